@@ -1,0 +1,123 @@
+// Breakdown ratings against a real run: the first configuration's turn-on with three parts
+// rated below the voltages it reaches reports exactly those parts, once each, with the
+// voltage and the time of the first violation; with the preset ratings it reports nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "analysis/timedomain/AnalHeadless.h"
+#include "circuit/Doc.h"
+#include "designs/Designs.h"
+#include "platform/core/Format.h"
+
+namespace {
+
+// Every violation falls inside the first 20 switching periods (the bulk charges in about
+// 0.2 ms); 30 periods show that nothing is repeated after it.
+constexpr double kCycles = 30;
+
+HeadlessRun RunDesign(const char* name) {
+    const RegressionDesign* design = nullptr;
+    for (const RegressionDesign& d : RegressionDesigns())
+        if (std::string(d.name) == name) design = &d;
+    if (!design) return {};
+    const std::string path = ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".SEF";
+    if (!WriteRegressionDesign(*design, path)) return {};
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(path, &problem);
+    std::remove(path.c_str());
+    if (!doc) return {};
+    return RunDesignHeadless(*doc, kCycles, nullptr, nullptr);
+}
+
+struct Reported {
+    std::string part;
+    double volts = 0.0, rating = 0.0, time = 0.0;
+};
+
+// The message's figures: "<text> \n\n<V> \t Volt  \n\n <R> \t Break Down Volt  \n\n <t> \t Time ".
+Reported Parse(const std::string& box) {
+    Reported r;
+    const size_t cut = box.find(" \n\n");
+    r.part = box.substr(0, cut);
+    std::sscanf(box.c_str() + cut, " %lf \t Volt %lf \t Break Down Volt %lf", &r.volts, &r.rating, &r.time);
+    return r;
+}
+
+// The bulk capacitor charging from rest through the line (1 uH, 0.1 ohm) into 1 mF, 48 V:
+// an overdamped series RLC, alpha = R/2L = 5e4 /s, w0^2 = 1/LC = 1e9 /s^2,
+// s1,2 = -alpha +- sqrt(alpha^2 - w0^2) = -11270, -88730 /s, and
+//   v(t) = V·(1 - (s2·e^(s1·t) - s1·e^(s2·t)) / (s2 - s1)).
+// Past a few microseconds e^(s2·t) is gone, so v reaches a level v* at
+//   t* = ln((1 - v*/V)·(s2 - s1)/s2) / s1.
+// The converter's draw (under an ampere while the output charges) slows it by a fraction of
+// a per cent.
+double BulkReaches(double level) {
+    const double alpha = 0.1 / (2.0 * 1e-6), w0sq = 1.0 / (1e-6 * 1e-3);
+    const double s1 = -alpha + std::sqrt(alpha * alpha - w0sq), s2 = -alpha - std::sqrt(alpha * alpha - w0sq);
+    return std::log((1.0 - level / 48.0) * (s2 - s1) / s2) / s1;
+}
+
+TEST(BreakdownDesign, ReportsExactlyThePartsRatedBelowTheirStress) {
+    const HeadlessRun run = RunDesign("breakdown");
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_EQ(run.messages.size(), 4u);
+    const Reported diode = Parse(run.messages[0]);
+    const Reported cap = Parse(run.messages[1]);
+    const Reported sw1 = Parse(run.messages[2]);
+    const Reported sw2 = Parse(run.messages[3]);
+    EXPECT_EQ(diode.part, "Reverse Break Down Volt Problem with output rectifier, D.2, output 1.");
+    EXPECT_EQ(cap.part, "Break Down Volt Problem with upper input bulk capacitor, C.IN1.");
+    EXPECT_EQ(sw1.part, "Break Down Volt Problem with primary switch, SW.1.");
+    EXPECT_EQ(sw2.part, "Break Down Volt Problem with primary switch, SW.2.");
+
+    // C.IN1 (40 V) is the bulk itself: shown at the step that crosses 40 V, whose voltage is
+    // within one step's rise (under 0.1 V at 9e4 V/s) of it, at t* = 171.0 us.
+    EXPECT_EQ(cap.rating, 40.0);
+    EXPECT_GE(cap.volts, 40.0);
+    EXPECT_LT(cap.volts, 40.1);
+    EXPECT_NEAR(cap.time, BulkReaches(40.0), 0.02 * BulkReaches(40.0));
+
+    // D.2 (38 V) blocks the secondary's on-state voltage k·Vbulk (k = 0.995, equal turns)
+    // less the forward rectifier's drop, plus the edge's ringing in the line inductance and
+    // the bulk's ESL. It can only trip while switching (the drive starts at once) and once
+    // the bulk is within that ringing of 38 V: after the bulk passes 34 V, and at the latest
+    // one period after it passes (38 + 0.7)/0.995 = 38.9 V. The reported voltage's magnitude
+    // lies between the rating and the open line voltage.
+    EXPECT_EQ(diode.rating, 38.0);
+    EXPECT_GE(std::fabs(diode.volts), 38.0);
+    EXPECT_LE(std::fabs(diode.volts), 48.0);
+    EXPECT_GT(diode.time, BulkReaches(34.0));
+    EXPECT_LT(diode.time, BulkReaches(38.9) + 1e-5);
+
+    // SW.1 and SW.2 (42 V, one shared rating) carry the same voltage in this two-switch
+    // primary: Vbulk plus a rectifier drop (0.7 V + 0.01 ohm x Ip) in the reset, plus the
+    // ringing of the turn-off edge. Both show at the same step, SW.1 first, after the bulk
+    // passes 38 V and at the latest one period after it passes 42 - 0.7 = 41.3 V; the
+    // voltage stays below the open line voltage plus the two rectifier drops.
+    EXPECT_EQ(sw1.rating, 42.0);
+    EXPECT_EQ(sw1.time, sw2.time);
+    EXPECT_EQ(sw1.volts, sw2.volts);
+    EXPECT_GE(sw1.volts, 42.0);
+    EXPECT_LT(sw1.volts, 48.0 + 2.0 * 0.75);
+    EXPECT_GT(sw1.time, BulkReaches(38.0));
+    EXPECT_LT(sw1.time, BulkReaches(41.3) + 1e-5);
+}
+
+// The preset ratings (switches and rectifiers 1e4 V and 100 V, capacitors 1e4 V) stand above
+// every voltage of a run: no other regression design shows anything through its start-up.
+TEST(BreakdownDesign, AdequateRatingsReportNothing) {
+    for (const RegressionDesign& d : RegressionDesigns()) {
+        if (std::string(d.name) == "breakdown") continue;
+        SCOPED_TRACE(d.name);
+        const HeadlessRun run = RunDesign(d.name);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    }
+}
+
+}  // namespace
