@@ -1,0 +1,208 @@
+// The sweeps of a closed loop fed from a rectified AC line, against the averaged small-signal
+// models of the DC-line designs they come from, taken at the bulk's mean voltage.
+//
+// The bulk ripples at 800 Hz (the 400 Hz line through the bridge) by several volts; the loop
+// modulates the duty by the error amplifier's answer to the output ripple. Each window holds
+// whole periods of the injection and of the ripple (the line retuned to fit), so the ripple
+// and the sidebands it folds onto the injection (f ± 800 Hz, f ± 1600 Hz ...) integrate out of
+// the sums; what is left at f is the average of the converter's response over the ripple. The
+// plant's gain is linear in the input voltage, so that average is the response at the mean
+// bulk voltage Vb.
+//
+// Voltage loop (the voltage_loop design's model, its output filter 100 uH and 10 uF here):
+//   Gc(s) = -(Rfb/R1) / (1 + s·Rfb·C3)        error amplifier x1/x2
+//   H(s)  = Zo / (Zo + s·L + Ro),  Zo = R || (ESR + s·ESL + 1/(s·C))
+//   loop  x1/x3 = Gc·Kfb·Fm·Vb·k·H,  Kfb = feedback gain·weight/target,  Fm = 1/(s2·T)
+//   amplifier vo/x2 = Gc·Fm·Vb·k·H (the loop opened before the amplifier)
+// with k the transformer's coupling (2 uH leakage on 200 uH) and Ro = Llk/T + 0.01 ohm the
+// leakage's duty loss and the rectifier (as the AC bridge's input-to-output test derives it):
+// with the 5 kHz resonance of 10 uF the damping matters at 4 kHz.
+// Average current (the average_current design's model, x_b = x_c + v the injection point):
+//   modulator x_c/x_a = P = Fm·Vb·k·Ks / (s·L + Zo + Ro), Ks = 0.1 V/A;
+//   error amplifier x_a = -Zca·x_b + (1 + Zca)·v_ref, Zca = Zf/R4 (Zf = 1/(s·C5) || (R5 +
+//   1/(s·C4))), the outer loop's reference v_ref = Gv·vo = Gv·Zo·x_c/Ks, Gv = -Kfb/(s·R1·C3):
+//     x_a/x_b = -Zca / (1 - P·(1 + Zca)·Gv·Zo/Ks),  loop x_c/x_b = P·x_a/x_b.
+// At 1 kHz the outer term moves the error amplifier's quantity by 1.5 dB and 12 degrees.
+//
+// Vb is measured, not derived: the steady-state run's first line period (the state the sweeps
+// start from) averages the bulk voltage over whole ripple periods.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/frequency/AnalFSwp.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kPi = std::numbers::pi;
+constexpr double kStart = 1000.0, kStop = 4000.0;
+#ifdef PQ_SANITIZE
+constexpr double kLast = kStart;  // one point under the sanitizers
+#else
+constexpr double kLast = kStop;
+#endif
+constexpr double kLeakage = 2e-6, kPeriod = 1e-5;
+const double kCoupling = std::sqrt(1.0 - kLeakage / 200e-6);
+constexpr double kRo = kLeakage / kPeriod + 0.01;
+
+double Db(cd h) { return 20.0 * std::log10(std::abs(h)); }
+double Deg(cd h) { return std::arg(h) * 180.0 / kPi; }
+double PhaseOff(double measured, double expected) { return std::remainder(measured - expected, 360.0); }
+
+// The mean bulk voltage over the steady state's first line period (250 switching periods).
+double MeanBulk(CPwrQuorraDoc& doc) {
+    CAnalysisConfig& config = *doc.GetAnalysisConfig();
+    const int32_t kind = config.GetAnalysisKind();
+    config.SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+    double area = 0.0, span = 0.0, last = 0.0;
+    const HeadlessRun run = RunDesignHeadless(doc, 250.0, nullptr, nullptr, [&](const AnalysisContext& c) {
+        const double t = c.stepState.time;
+        if (t > last) {
+            area += c.inputCapacitor.inputVoltage * (t - last);
+            span += t - last;
+        }
+        last = t;
+    });
+    config.SetAnalysisKind(kind);
+    EXPECT_EQ(run.ran, 1) << run.problem;
+    return span > 0.0 ? area / span : 0.0;
+}
+
+struct Plant {
+    double fm, vb, l, c, esr, esl, r;
+    cd Zo(cd s) const {
+        const cd zc = esr + s * esl + 1.0 / (s * c);
+        return r * zc / (r + zc);
+    }
+    // Output voltage per volt of control (x3 or x_a), and the choke current's.
+    cd Voltage(double f) const {
+        const cd s(0, 2 * kPi * f);
+        return fm * vb * kCoupling * Zo(s) / (Zo(s) + s * l + kRo);
+    }
+    cd Current(double f) const {
+        const cd s(0, 2 * kPi * f);
+        return fm * vb * kCoupling / (Zo(s) + s * l + kRo);
+    }
+};
+
+Plant PlantOf(CPwrQuorraDoc& doc, double vb) {
+    const ControlInputRec& ci = *doc.GetControlInput();
+    const OutputFilterInputRec& of = *doc.GetOutputFilterInput(0);
+    const double span = ci.clockUpperLimit - ci.clockLowerLimit;
+    const double period = span * (1.0 / std::fabs(ci.clockFirstSlope) + 1.0 / ci.clockSecondSlope);
+    return {1.0 / (ci.clockSecondSlope * period),
+            vb,
+            doc.GetOutputChokeInput(0)->inductance,
+            of.capACapacitance,
+            of.rippleResistance,
+            of.rippleInductance,
+            doc.GetLoadNetworkInput(0)->resistance};
+}
+
+struct AcSweep {
+    std::unique_ptr<CPwrQuorraDoc> doc;
+    SweepPoints sink{kStart, kStop};
+    HeadlessRun run;
+    double vb = 0.0;
+};
+
+// The design (built from its generator, written and read back) on the AC line, swept.
+void Sweep(void (*build)(CPwrQuorraDoc&), int32_t kind, double amplitude, AcSweep& s) {
+    s.doc = std::make_unique<CPwrQuorraDoc>();
+    s.doc->OnNewDocument();
+    build(*s.doc);
+    if (build != &BuildAcLoop) FeedFromAcLine(*s.doc, false);
+    s.vb = MeanBulk(*s.doc);
+    s.run = RunFrequencySweep(*s.doc, kind, {kStart, kLast, 3, amplitude}, &s.sink);
+}
+
+TEST(AcLoop, VoltageLoopFollowsTheAveragedModelAtTheMeanBulk) {
+    AcSweep s;
+    Sweep(&BuildAcLoop, CAnalysisConfig::KIND_VOLTAGE_LOOP, 0.02, s);
+    ASSERT_EQ(s.run.ran, 1) << s.run.problem;
+    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    // The bulk sits a few volts under the 60 V peak: the ripple is in the window's way.
+    ASSERT_GT(s.vb, 50.0);
+    ASSERT_LT(s.vb, 58.5);
+    const ControlInputRec& ci = *s.doc->GetControlInput();
+    const LoadNetworkInputRec& ld = *s.doc->GetLoadNetworkInput(0);
+    const Plant p = PlantOf(*s.doc, s.vb);
+    const double kfb = ci.feedbackGain * ld.rippleWeight / ld.outputVoltage;
+    const auto gc = [&](double f) {
+        return -(ci.veaFeedbackResistor / ci.veaResistor1) /
+               (1.0 + cd(0, 2 * kPi * f) * ci.veaFeedbackResistor * ci.veaCapacitor3);
+    };
+    const auto& gain = s.sink.points[1];
+#ifndef PQ_SANITIZE
+    ASSERT_EQ(gain.size(), 3u);
+    EXPECT_EQ(gain.rbegin()->first, kStop);
+#else
+    ASSERT_EQ(gain.size(), 1u);
+#endif
+    for (const auto& [f, db] : gain) {
+        const cd loop = gc(f) * kfb * p.Voltage(f);
+        EXPECT_NEAR(db, Db(loop), 1.0) << f;
+        EXPECT_NEAR(PhaseOff(s.sink.points[2][f], Deg(loop)), 0.0, 5.0) << f;
+        EXPECT_NEAR(s.sink.points[5][f], Db(gc(f)), 0.5) << f;
+        EXPECT_NEAR(PhaseOff(s.sink.points[6][f], Deg(gc(f))), 0.0, 3.0) << f;
+    }
+}
+
+TEST(AcLoop, AmplifierFollowsTheOpenLoopModelAtTheMeanBulk) {
+    AcSweep s;
+    // The output answers far below the sine at 4 kHz: a larger one stands above the ripple.
+    Sweep(&BuildAcLoop, CAnalysisConfig::KIND_AMPLIFIER, 0.2, s);
+    ASSERT_EQ(s.run.ran, 1) << s.run.problem;
+    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    const ControlInputRec& ci = *s.doc->GetControlInput();
+    const Plant p = PlantOf(*s.doc, s.vb);
+    const auto& gain = s.sink.points[1];
+    ASSERT_GE(gain.size(), 1u);
+    for (const auto& [f, db] : gain) {
+        const cd gc = -(ci.veaFeedbackResistor / ci.veaResistor1) /
+                      (1.0 + cd(0, 2 * kPi * f) * ci.veaFeedbackResistor * ci.veaCapacitor3);
+        const cd h = gc * p.Voltage(f);
+        EXPECT_NEAR(db, Db(h), 1.0) << f;
+        EXPECT_NEAR(PhaseOff(s.sink.points[2][f], Deg(h)), 0.0, 5.0) << f;
+    }
+}
+
+TEST(AcLoop, CurrentLoopFollowsTheAveragedModelAtTheMeanBulk) {
+    AcSweep s;
+    Sweep(&BuildAverageCurrent, CAnalysisConfig::KIND_CURRENT_LOOP, 0.02, s);
+    ASSERT_EQ(s.run.ran, 1) << s.run.problem;
+    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    const ControlInputRec& ci = *s.doc->GetControlInput();
+    const OutputChokeInputRec& ch = *s.doc->GetOutputChokeInput(0);
+    const Plant p = PlantOf(*s.doc, s.vb);
+    const double ks = ch.senseWeight * ch.seriesResistance * ch.seriesElementFactor;
+    const LoadNetworkInputRec& ld = *s.doc->GetLoadNetworkInput(0);
+    const double kfb = ci.feedbackGain * ld.rippleWeight / ld.outputVoltage;
+    const auto& gain = s.sink.points[1];
+    ASSERT_GE(gain.size(), 1u);
+    for (const auto& [f, db] : gain) {
+        const cd sw(0, 2 * kPi * f);
+        const cd zf = 1.0 / (sw * ci.currentAmpParallelCapacitance +
+                             1.0 / (ci.currentAmpSeriesResistance + 1.0 / (sw * ci.currentAmpSeriesCapacitance)));
+        const cd zca = zf / ci.currentAmpInputResistance;
+        const cd modulator = p.Current(f) * ks;
+        const cd gv = -kfb / (sw * ci.veaResistor1 * ci.veaCapacitor3);
+        const cd amp = -zca / (1.0 - modulator * (1.0 + zca) * gv * p.Zo(sw) / ks);
+        EXPECT_NEAR(s.sink.points[3][f], Db(amp), 0.3) << f;
+        EXPECT_NEAR(PhaseOff(s.sink.points[4][f], Deg(amp)), 0.0, 1.0) << f;
+        EXPECT_NEAR(s.sink.points[5][f], Db(modulator), 1.0) << f;
+        EXPECT_NEAR(PhaseOff(s.sink.points[6][f], Deg(modulator)), 0.0, 5.0) << f;
+        EXPECT_NEAR(db, Db(amp * modulator), 1.0) << f;
+    }
+}
+
+}  // namespace
