@@ -1,13 +1,17 @@
 // Every primary family sensed by a current transformer instead of a sense resistor: the power
-// stage is the same but for the transformer's primary resistance in the switch path (10 mohm
-// beside the resistor's 1 uohm, 3 A for a quarter of the period: a drop under 10 mV in 48 V),
-// so each output must match its sense-resistor twin closely over the same run.
+// stage is the same but for the transformer in the switch path: its primary resistance (1 mohm
+// beside the resistor's 1 uohm, 3 A for a quarter of the period: a drop under 5 mV in 48 V)
+// and its leakage (1 - k²)·Lp = 0.02·10 uH = 0.2 uH in series with the power transformer's
+// primary. The leakage lengthens the turn-on commutation and divides the on-time's voltage
+// (ForwardClosedForm.h with Lx = 0.2 uH): the first configuration's closed form puts the
+// transformer-sensed output 0.57 % under its resistor twin at the same duty.
 #include <gtest/gtest.h>
 
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "designs/ForwardClosedForm.h"
 
 namespace {
 
@@ -30,25 +34,43 @@ double RunOutput(void (*build)(CPwrQuorraDoc&), int variant, double* duty) {
     return fig.OutputAverage();
 }
 
-TEST(SenseTransformer, EveryFamilyRunsAsItsSenseResistorTwin) {
+// The output ratio of the transformer-sensed first configuration to its resistor twin, from
+// the closed form: the primary path's resistance 2 mohm of switches plus the resistor's 1 uohm,
+// or plus the transformer's 1 mohm and its leakage.
+double ClosedFormRatio() {
+    designs::ForwardCircuit resistor{48.0, 0.1, 0.25, 1e-5, 200e-6, 200e-6, 2e-6, 0.7, 0.01, 2e-3 + 1e-6,
+                                     100e-6 + 1e-10, 2e-6, 100e-6, 5.0};
+    designs::ForwardCircuit transformer = resistor;
+    transformer.rpri = 2e-3 + 1e-3;
+    transformer.primarySeries = (1.0 - 0.98) * 1e-5;
+    return designs::SolveForward(transformer).vout / designs::SolveForward(resistor).vout;
+}
+
+// The two switch is the closed form's own circuit. The other families share its output stage
+// but not its turn-on: the resonant reset's ring and the clamps' intervals move the duty the
+// commutation starts from, by up to 0.1 % of output (the resonant reset: 0.46 % under its twin).
+TEST(SenseTransformer, EveryFamilyRunsAsItsSenseResistorTwinLessTheLeakage) {
     struct Case {
         const char* name;
         void (*build)(CPwrQuorraDoc&);
         int transformerVariant;
+        double tolerance;  // of the output
     };
     const Case cases[] = {
-        {"two switch", &BuildFirstConfiguration, 0},
-        {"resonant reset", &BuildResonantReset, 4},
-        {"active clamp", &BuildActiveClamp, 6},
-        {"passive clamp", &BuildPassiveClamp, 8},
-        {"reset winding", &BuildResetWinding, 2},
+        {"two switch", &BuildFirstConfiguration, 0, 0.0005},
+        {"resonant reset", &BuildResonantReset, 4, 0.0015},
+        {"active clamp", &BuildActiveClamp, 6, 0.0015},
+        {"passive clamp", &BuildPassiveClamp, 8, 0.0015},
+        {"reset winding", &BuildResetWinding, 2, 0.0015},
     };
+    const double ratio = ClosedFormRatio();
+    EXPECT_NEAR(ratio, 1.0 - 0.0057, 0.0002);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double dutyResistor = 0.0, dutyTransformer = 0.0;
         const double withResistor = RunOutput(c.build, c.transformerVariant + 1, &dutyResistor);
         const double withTransformer = RunOutput(c.build, c.transformerVariant, &dutyTransformer);
-        EXPECT_NEAR(withTransformer, withResistor, 0.002 * withResistor);
+        EXPECT_NEAR(withTransformer, withResistor * ratio, c.tolerance * withResistor);
         EXPECT_NEAR(dutyTransformer, dutyResistor, 0.001);
     }
 }
