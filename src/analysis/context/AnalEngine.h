@@ -208,8 +208,11 @@ struct EngineStore {
         for (int32_t j = 0; j < kMaxOutputs; ++j)
             for (int32_t r = 0; r < 2; ++r) rectOnEdgeTimer[j][r] = rectOffEdgeTimer[j][r] = -1.0;
     }
-    // Peak current control: the ramp ended this period's pulse; the next period starts the next.
+    // One pulse per clock period: this period's pulse has ended; the next period starts the next.
     int32_t pulseEnded = 0;
+    // The clock started a period at the end of the last step: an off edge now ends the pulse of
+    // the period that ended, not this period's.
+    int32_t periodStarted = 0;
     int32_t switchStateChanged = 0;  // the state of this step differs from the last one
     int32_t deviceEventThisStep = 0; // a device changed state after the last step
     // Every device change after the last step was an output rectifier's current running out.

@@ -493,9 +493,13 @@ int32_t UpdateControlSectionState() {
         BeginDriveOnEdge(*ctx);
     } else if (step.driveOn && !want) {
         step.driveOn = 0;
-        if (onePulsePerPeriod) st.pulseEnded = 1;
+        // A saturated control voltage keeps the drive on up to the ramp's top; the inhibit (or
+        // the comparator at the top) then ends that pulse at the new period's first instant,
+        // which must leave the new period its own pulse.
+        if (onePulsePerPeriod && !st.periodStarted) st.pulseEnded = 1;
         BeginDriveOffEdge(*ctx, currentLimited);
     }
+    st.periodStarted = 0;
     return 1;
 }
 
@@ -806,6 +810,7 @@ int32_t CalcControlSectionQuantities() {
             step.cycleTime = 0.0;
             ctl.comparatorAux = 0.0;
             ctx->engine.pulseEnded = 0;
+            ctx->engine.periodStarted = 1;
         }
     }
     double inverting = ctl.clockVoltage;
