@@ -59,6 +59,7 @@ constexpr UINT kModuleAnalLoop = 56016;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kLevels = 8;  // 1..7
 constexpr UINT kNoPeriodEnd = 58960;
+constexpr UINT kQuickStartInstead = 58432;
 constexpr double kPeriodsWithoutEnd = 100.0;
 constexpr int32_t kMaxFilterStates = 6 * kMaxOutputs + 2 + 6 * kMaxLinePhases + 2;
 constexpr int32_t kActiveClampFamily = 7;
@@ -1618,6 +1619,8 @@ int32_t RunInitializationLoop() {
     // the cycle.
     const ControlInputRec& ci = *ctx.pControlInput;
     if (ci.controlMode == 3 && ci.senseSource == 2) {
+        // The user asked for the precise search: the start found another way is said.
+        ReportMessage(kQuickStartInstead, TRUE);
         if (const int32_t r = RunQuickShootingStep()) {
             Code(r == 1 ? 5030 : 5031);
             return r;
