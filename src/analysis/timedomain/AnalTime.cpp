@@ -32,7 +32,7 @@ void SampleTimeDomainGraphs(AnalysisContext& ctx, CTimeSampleEvaluator* evaluato
     const double x = ctx.stepState.time * 1e6;
     const double weight = ctx.stepState.inverseTimeStepTermA;
     for (int g = 1; g <= 4; ++g) {
-        if (!evaluator->IsValid(g)) continue;
+        if (!evaluator->IsValid(g) || !evaluator->IsComputed(g)) continue;
         double value = 0.0;
         if (!evaluator->Evaluate(g, value)) {
             ReportMessage1(kModuleAnalTime, 5101 + g, FALSE);

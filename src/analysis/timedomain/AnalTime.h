@@ -18,6 +18,8 @@ public:
     // Plotted quantity 1..4 has an equation that can be evaluated.
     virtual BOOL IsValid(int quantity) = 0;
     virtual BOOL Evaluate(int quantity, double& value) = 0;
+    // Every quantity the equation reads has been computed in this run.
+    virtual BOOL IsComputed(int) { return TRUE; }
 };
 
 // Builds the evaluators of a run from its context (at the start of the run, never in the
