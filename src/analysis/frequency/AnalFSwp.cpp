@@ -30,6 +30,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr UINT kMsgSweepNotRunnable = 58880;
 constexpr int32_t kStepBoxes[6] = {52210, 52187, 52211, 0, 52187, 52211};
+constexpr int32_t kNonFiniteStep = 7;  // SweepStep: the step left a non-finite value
 
 std::atomic<int32_t> g_lastPointCount{0};
 std::atomic<int64_t> g_lastStepCount{0};
@@ -47,7 +48,8 @@ struct SweepScope {
 };
 
 // One step of the model; inject(h) writes the injection target's value for the end of the
-// step of h seconds about to be taken. 0 done, else the index 1..6 of the call that failed.
+// step of h seconds about to be taken. 0 done, else the index 1..6 of the call that failed, or
+// kNonFiniteStep.
 template <typename Inject>
 int32_t SweepStep(AnalysisContext& ctx, const Inject& inject) {
     if (!DeterminePrimarySwitchState()) return 1;
@@ -55,11 +57,20 @@ int32_t SweepStep(AnalysisContext& ctx, const Inject& inject) {
     if (!DetermineTimeStep()) return 3;
     inject(ctx.stepState.inverseTimeStepTermA);
     if (!AssembleStateMatrices()) return 4;
-    if (!CalcControlSectionQuantities() || !StepStayedFinite()) return 5;
+    const int32_t controlled = CalcControlSectionQuantities();
+    if (!StepStayedFinite()) return kNonFiniteStep;
+    if (!controlled) return 5;
     return 0;
 }
 
 int32_t StepFailed(const SweepDriver& d, AnalysisContext& ctx, int32_t first, int32_t which) {
+    // A step left non-finite is logged as its control quantities' failure, told as itself.
+    if (which == kNonFiniteStep) {
+        ReportMessage1(d.module, first + 4, FALSE);
+        ReportMessageFirstBox(NonFiniteStepMessage(ctx.pSettings->loggingOn));
+        ctx.pParams->runStatus = 2;
+        return 1;
+    }
     ReportMessage1(d.module, first + which - 1, FALSE);
     if (kStepBoxes[which - 1]) ReportMessageFirstBox(UINT(kStepBoxes[which - 1]));
     ctx.pParams->runStatus = 2;
