@@ -33,6 +33,7 @@ struct AnalysisStateBlock {
 };
 // Compared and copied bytewise by the loop.
 static_assert(std::is_trivially_copyable_v<AnalysisStateBlock>);
+
 void StoreAnalysisSnapshot(AnalysisStateBlock& b);
 void LoadAnalysisSnapshot(const AnalysisStateBlock& b);
 
@@ -55,6 +56,7 @@ struct LoopCyclesResult {
     double integralA = 0.0;
     double max1 = 0.0, min1 = 0.0, max2 = 0.0, min2 = 0.0;
 };
+
 // The trial periods (AnalLoopCyc.cpp).
 int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r, int32_t mode, double settle);
 int32_t FindControlOffset(CycleSample* start, CycleSample* end, AnalysisStateBlock& block, double* offset,
