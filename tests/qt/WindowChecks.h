@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtServices.h"
 #include "platform/ui/Dialog.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 
 // Every caption of the window is shown whole: labels, button texts and
 // group titles fit the room their control has.

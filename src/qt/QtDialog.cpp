@@ -1,4 +1,4 @@
-#include "platform/qt/QtDialog.h"
+#include "qt/QtDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/qt/QtCanvas.h"
-#include "platform/qt/QtText.h"
+#include "qt/QtCanvas.h"
+#include "qt/QtText.h"
 
 namespace fw::qt {
 

@@ -13,9 +13,9 @@
 
 #include "WindowChecks.h"
 #include "circuit/Require.h"
-#include "platform/qt/QtDialog.h"
 #include "platform/core/ReportSink.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 #include "setup/CoreSatDlg.h"
 #include "setup/PartsDlg.h"
 #include "setup/RectDlg.h"

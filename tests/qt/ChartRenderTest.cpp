@@ -14,8 +14,8 @@
 
 #include "graphs/GraphPage.h"
 #include "platform/core/ReportSink.h"
-#include "platform/qt/QtChart.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtChart.h"
+#include "qt/QtServices.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <functional>
 
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtServices.h"
 #include "WindowChecks.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 #include "setup/GraphCfgDlg.h"
 #include "setup/PartsSrcDlg.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/core/ReportSink.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtServices.h"
 #include "viewer/ViewerWindow.h"
 
 namespace {

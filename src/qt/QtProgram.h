@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Morvane.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtServices.h"
 
 namespace fw::qt {
 

@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QToolBar>
 
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtText.h"
+#include "qt/QtFrame.h"
+#include "qt/QtServices.h"
+#include "qt/QtText.h"
 
 namespace {
 

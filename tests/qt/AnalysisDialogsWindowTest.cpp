@@ -5,13 +5,13 @@
 
 #include <QListWidget>
 
+#include "WindowChecks.h"
 #include "app/AnalDlg.h"
 #include "app/FreqSetupDlg.h"
 #include "circuit/Doc.h"
 #include "graphs/EquDlg.h"
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtServices.h"
-#include "WindowChecks.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 
 namespace {
 

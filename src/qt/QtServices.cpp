@@ -1,4 +1,4 @@
-#include "platform/qt/QtServices.h"
+#include "qt/QtServices.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -21,14 +21,14 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "platform/qt/QtCanvas.h"
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtText.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/System.h"
 #include "platform/ui/UiThread.h"
+#include "qt/QtCanvas.h"
+#include "qt/QtDialog.h"
+#include "qt/QtFrame.h"
+#include "qt/QtText.h"
 #include "resources/StringTable.h"
 
 namespace fw::qt {

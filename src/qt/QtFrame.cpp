@@ -1,4 +1,4 @@
-#include "platform/qt/QtFrame.h"
+#include "qt/QtFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "platform/qt/QtText.h"
 #include "platform/ui/ResourceImages.h"
+#include "qt/QtText.h"
 #include "resources/UiResources.h"
 
 namespace fw::qt {

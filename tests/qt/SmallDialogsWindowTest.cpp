@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "WindowChecks.h"
 #include "app/AboutDlg.h"
 #include "app/NotesDlg.h"
 #include "app/Splash.h"
 #include "app/USDataDlg.h"
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtServices.h"
-#include "WindowChecks.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 
 namespace {
 

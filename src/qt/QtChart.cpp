@@ -1,4 +1,4 @@
-#include "platform/qt/QtChart.h"
+#include "qt/QtChart.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "graphs/GraphPageRun.h"
-#include "platform/qt/QtCanvas.h"
-#include "platform/qt/QtText.h"
+#include "qt/QtCanvas.h"
+#include "qt/QtText.h"
 
 namespace fw::qt {
 

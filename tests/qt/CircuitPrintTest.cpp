@@ -11,7 +11,7 @@
 #include "app/DesignDoc.h"
 #include "app/Morvane.h"
 #include "app/View.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtServices.h"
 #include "schematics/Pictures.h"
 
 namespace {

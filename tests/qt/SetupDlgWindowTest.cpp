@@ -6,8 +6,8 @@
 
 #include "WindowChecks.h"
 #include "circuit/Doc.h"
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 #include "setup/LinVltDg.h"
 #include "setup/RequireDg.h"
 #include "setup/SelctDlg.h"

@@ -17,7 +17,7 @@
 #include "app/DesignDoc.h"
 #include "app/Morvane.h"
 #include "app/View.h"
-#include "platform/qt/QtServices.h"
+#include "qt/QtServices.h"
 
 namespace {
 

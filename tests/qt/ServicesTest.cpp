@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "platform/core/ReportSink.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtText.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/UiThread.h"
+#include "qt/QtServices.h"
+#include "qt/QtText.h"
 
 namespace {
 

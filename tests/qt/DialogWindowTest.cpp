@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "platform/core/ReportSink.h"
-#include "platform/qt/QtDialog.h"
-#include "platform/qt/QtServices.h"
 #include "platform/ui/DDX.h"
+#include "qt/QtDialog.h"
+#include "qt/QtServices.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "graphs/GraphMgr.h"
 #include "graphs/GraphPageRun.h"
 #include "platform/core/ReportSink.h"
-#include "platform/qt/QtChart.h"
+#include "qt/QtChart.h"
 
 namespace {
 

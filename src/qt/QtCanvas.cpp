@@ -1,9 +1,9 @@
-#include "platform/qt/QtCanvas.h"
+#include "qt/QtCanvas.h"
 
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "platform/qt/QtText.h"
+#include "qt/QtText.h"
 
 namespace fw::qt {
 

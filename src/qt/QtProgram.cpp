@@ -1,4 +1,4 @@
-#include "platform/qt/QtProgram.h"
+#include "qt/QtProgram.h"
 
 #include <QApplication>
 #include <QFont>
@@ -7,10 +7,10 @@
 
 #include "app/MainFrm.h"
 #include "graphs/GraphPageRun.h"
-#include "platform/qt/QtChart.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtText.h"
 #include "platform/ui/System.h"
+#include "qt/QtChart.h"
+#include "qt/QtFrame.h"
+#include "qt/QtText.h"
 #include "records/Utils.h"
 
 namespace fw::qt {
