@@ -32,6 +32,8 @@ void VoltageMode(CPwrQuorraDoc& doc, double level) {
     FixControlVoltage(doc, level);
 }
 void PeakCurrentMode(CPwrQuorraDoc& doc, double level) {
+    // At 0.9 of the period the two-switch forward's core walks (about 2 A a period): the sense
+    // turned down to 1 mV/A keeps that current below the control voltage over the run.
     BuildPeakCurrent(doc);
     FixControlVoltage(doc, level);
     doc.GetPrimarySection()->GetSenseAmplifier().m_dVoltageGain = 0.01;
