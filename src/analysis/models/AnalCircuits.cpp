@@ -619,7 +619,8 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
               {"Resistor Feedback", K::Resistor}}),
          Nets{{"<sensed output", "Resistor 1", "Resistor 2"},
               {"Resistor 2", "Capacitor 1"},
-              {"Resistor 1", "Capacitor 1", "Operational Amplifier.-", "Resistor 3", "Capacitor 3", "Resistor Feedback"},
+              {"Resistor 1", "Capacitor 1", "Operational Amplifier.-", "Resistor 3", "Capacitor 3",
+               "Resistor Feedback"},
               {"Resistor 3", "Capacitor 2"},
               {"Capacitor 2", "Capacitor 3", "Resistor Feedback", "Operational Amplifier.out", ">error"}} +
              kVeaReference},
