@@ -643,6 +643,29 @@ TEST_F(StepSetUp, AfterTheStepLandsOnListedTimesAndTheEndTime) {
     EXPECT_NEAR(after(8.05e-6 - 5e-11, 0.0), 1e-7, 1e-20);  // too close to land on
 }
 
+// A step that ends a rounding short of the end time (an edge landed on there computes its own
+// time) ends on it, so that the run does not take a whole step past its end; a step that ends
+// short of it by more than the slack does not, nor does any step while settling.
+TEST_F(StepSetUp, StepEndingARoundingShortOfTheEndTimeEndsOnIt) {
+    rec_.settings.endTime = 2e-4;
+    Start();
+    StepStateRec& step = ctx_->stepState;
+    const struct {
+        double shortBy;  // s
+        int32_t settling;
+        bool onEnd;
+    } cases[] = {{4.6e-19, 0, true}, {5e-11, 0, true}, {1e-9, 0, false}, {4.6e-19, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shortBy);
+        step.settling = c.settling;
+        step.nextTimeStep = rec_.settings.initialTimeStep;
+        step.inverseTimeStepTermA = rec_.settings.initialTimeStep;
+        step.time = rec_.settings.endTime - rec_.settings.initialTimeStep - c.shortBy;
+        ASSERT_EQ(DetermineTimeStep(), 1);
+        EXPECT_EQ(step.time == rec_.settings.endTime, c.onEnd);
+    }
+}
+
 // A whole run: a step ends exactly on each point of the DC line's transient table, and the
 // run ends exactly on its end time.
 TEST_F(StepSetUp, RunStepsOnEveryLineBreakpointAndEndsOnItsEndTime) {
