@@ -297,14 +297,23 @@ void ResetCapacitorStepLimits(AnalysisContext& ctx) {
         const double span = Known(bulk) ? std::min(std::fabs(v), bulk / 2.0) : std::fabs(v);
         step.LimitTimeStep(span / std::fabs(w[kWatchWindingVoltage].rate), 0, 0);
     }
-    // The turn-off ramp: the winding falls from the bulk through zero while the output's
-    // forward rectifier still conducts (state 3 here), at a rate set by the reset capacitor;
-    // the node of the output ramps down with it, and backward Euler loses s·h²/2 of its area
-    // per step: at most an eighth of the largest step there. (The ring that follows, state 1
-    // here, spans the whole off-time and is smooth: a quarter step there would double the
-    // steps per period and move the output by 0.05 %.)
-    if (pri.switchState == 3 && v > 0.0 && w[kWatchWindingVoltage].rate < 0.0)
-        step.LimitTimeStep(ctx.pSettings->initialTimeStep / 8.0, 0, 0);
+    // States 1 and 3 here split the reset by whether an output's forward rectifier conducts:
+    // state 3 is the turn-off transition until the ring begins, and again the ring-back once
+    // the winding swings positive. Every part rings the capacitor (with the magnetising
+    // inductance, or with the leakage while the forward rectifier conducts), and backward
+    // Euler takes (w·h)²/2 of a ring's amplitude each step: the reset (the ring and its
+    // ring-back) steps at a quarter of the largest step. At the largest step the most
+    // negative magnetising current came 10 % short of the circuit's.
+    EngineStore& st = ctx.engine;
+    if (pri.switchState == 1) st.resetRingBegun = 1;
+    else if (!ResetInterval(pri.switchState)) st.resetRingBegun = 0;
+    const double largest = ctx.pSettings->initialTimeStep;
+    // The turn-off transition steps at a sixteenth: the output's node ramps down with the
+    // winding, and backward Euler loses s·h²/2 of the node's area per step, (Von - Voff)·h/2
+    // a period, 0.13 % of the output there; the hand-over that follows sets the ring's
+    // amplitude.
+    if (pri.switchState == 3 && !st.resetRingBegun) step.LimitTimeStep(largest / 16.0, 0, 0);
+    else if (ResetInterval(pri.switchState)) step.LimitTimeStep(largest / 4.0, 0, 0);
     if (pri.switchState == 1) {
         const double i = pri.resetCapacitorCurrent, r = w[kWatchResetCapacitorCurrent].rate;
         if (Known(i) && r < 0.0) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);
