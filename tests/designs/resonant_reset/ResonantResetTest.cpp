@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
@@ -125,9 +123,11 @@ constexpr double kCycles = 800;
 constexpr double kCycles = 1000;
 #endif
 
-// The reset's step rules set these figures' error: the reset's quarter step (the ring and its
-// ring-back) the magnetising current's and the output's, the turn-off transition's sixteenth
-// the peak's and the output's. Without either the run falls outside the bounds below.
+// The reset's step rules set these figures' error. At the default steps the run reads -2.0 %
+// (the most negative magnetising current), -1.9 % (at the turn-on), -0.46 % (the peak) and
+// -0.24 % (the output). Without the reset's quarter step (the ring and its ring-back at the
+// largest step): -4.4 %, -4.1 %, -0.36 %, -0.48 %. With the turn-off transition at the quarter
+// instead of its sixteenth: -4.3 %, -4.2 %, -1.46 %, -0.57 %.
 TEST(ResonantReset, SettlesOnTheClosedForms) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("resonant_reset", &problem);
