@@ -13,6 +13,7 @@
 #include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMVea.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalLine.h"
@@ -158,18 +159,21 @@ void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_
 }
 
 // While its rectifier conducts, the sense transformer's magnetising current relaxes towards
-// the switch current with tau = Ls/R: Ls the secondary saturating with the core (the ratio of
-// the step's looked-up primary inductance to the table's point at 0 A), R its loop. The sensed
+// the switch current (and the rectifier drop's share) with tau = Ls/R: Ls the secondary
+// saturating with the core (the ratio of the step's looked-up primary inductance to the table's
+// point at 0 A), R its loop with the secondary's effective resistance. The sensed
 // current's own rate does not see tau (the droop and the ramp partly cancel), and past the
 // knee tau falls to a fraction of its value under the same steps; a step a fixed fraction of
 // tau keeps the droop's step error small there; it costs steps only where tau is short.
 void ProposeSenseRelaxation(AnalysisContext& ctx, StepStateRec& step) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& pri = ctx.primary;
-    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0)) return;
+    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0) || ctx.engine.senseRectifierBlocked) return;
     const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
     if (!table || table->count < 1 || !(table->points[0].magnitude > 0.0)) return;
-    const double r = pi.senseResistance + pi.senseXfmrSecondaryResistance + pi.senseSeriesResistance;
+    const InductorLoss& secondary = ctx.engine.loss.primarySense[kLossPrimarySenseSecondary];
+    const double r = pi.senseResistance + (secondary.on ? secondary.w.windingResistance : pi.senseXfmrSecondaryResistance) +
+                     pi.senseSeriesResistance;
     const double lp = pri.senseXfmrInductance, ls = pi.senseXfmrSecondaryNominal;
     if (!Known(lp) || !Known(ls) || !(r > 0.0)) return;
     const double tau = lp / table->points[0].magnitude * ls / r;
@@ -609,6 +613,7 @@ int32_t DetermineTimeStep() {
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
     ProposeLineDiodeEvents(step);
     ProposeFilterSenseEvents(step);
+    ProposeSenseRectifierEnd(step);
     // A reversed primary current drawn through the input capacitor while the switch is on:
     // a step ends where it turns.
     const StepWatch& draw = st.watch.primary[kWatchBulkDraw];
@@ -921,6 +926,7 @@ int32_t DetermineTimeStepAfterStep() {
     }
     if (UpdateLineDiodeConduction()) event = 1;
     if (UpdateFilterSenseDiodes()) event = 1;
+    if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
     event |= currentEnd;
     st.deviceEventThisStep = event;
