@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,32 +71,58 @@ struct PaneSpy : QObject {
     }
 };
 
-// The sweep as the program runs it, timed from the start to the result box.
-double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok) {
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts every widget's paint while a sweep runs: the user-interface thread's drawing.
+struct AllPaints : QObject {
+    bool counting = false;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (counting && e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+AllPaints g_allPaints;
+
+// The sweep as the program runs it, timed from the start to the result box; uiCpu is what the
+// user-interface thread spent meanwhile (painting, posts, timers).
+double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
     CPwrQuorraDoc& doc = p.App().GetDocument()->Design();
     CMainFrame& frame = *p.App().GetMainFrame();
     QString result;
     double seconds = 0.0;
     QElapsedTimer clock;
     QTimer answer;
+    // The program's own loop waits for events; a loop of processEvents would spin beside the worker.
+    QEventLoop loop;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             if (result.isEmpty()) {
                 seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+                uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
                 spy.counting = false;
+                g_allPaints.counting = false;
             }
             result = box->text();
             box->accept();
+            loop.quit();
         }
     });
     answer.start(2);
     ok = false;
     if (!doc.PrepareAnalysis() || !CheckAnalysisCanRun(doc)) return 0.0;
     spy.counting = true;
+    g_allPaints.counting = true;
+    uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     clock.start();
     frame.SetStartStopMenu(TRUE);
     if (!doc.StartAnalysis()) return 0.0;
-    while (result.isEmpty() && clock.elapsed() < 600000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
     answer.stop();
     ok = result == QStringLiteral("Analysis was successful.");
     if (!ok) std::fprintf(stderr, "program: %s\n", qPrintable(result));
@@ -182,15 +211,17 @@ int main(int argc, char** argv) {
     p.FrameWindow()->resize(1600, 1000);
     QCoreApplication::processEvents();
 
+    qapp.installEventFilter(&g_allPaints);
     PaneSpy spy;
     spy.label = p.FrameWindow()->StatusPane(4);
     if (spy.label) spy.label->installEventFilter(&spy);
-    std::vector<double> program, runner_s;
+    std::vector<double> program, runner_s, ui;
     int points = 0;
     for (int r = 0; r < o.rounds; ++r) {
         bool okRunner = false, okProgram = false;
         const double rs = RunnerSweep(runner, copy, o.kind, okRunner);
-        const double ps = ProgramSweep(p, spy, okProgram);
+        double uiCpu = 0.0;
+        const double ps = ProgramSweep(p, spy, okProgram, uiCpu);
         points = LastSweepPointCount();
         if (!okRunner || !okProgram) {
             QFile::remove(copy);
@@ -198,7 +229,9 @@ int main(int argc, char** argv) {
         }
         runner_s.push_back(rs);
         program.push_back(ps);
-        std::printf("round=%d program_s=%.3f runner_s=%.3f points=%d\n", r + 1, ps, rs, points);
+        ui.push_back(uiCpu);
+        std::printf("round=%d program_s=%.3f runner_s=%.3f ui_thread_cpu_s=%.3f points=%d\n", r + 1, ps, rs, uiCpu,
+                    points);
         std::fflush(stdout);
     }
     QFile::remove(copy);
@@ -206,8 +239,10 @@ int main(int argc, char** argv) {
     int turns = 0;
     for (const QString& s : spy.drawn) turns += kSpinner.count(s) ? 1 : 0;
     const double pm = Median(program), rm = Median(runner_s);
-    std::printf("points=%d program_median_s=%.3f runner_median_s=%.3f ratio=%.3f pane_paints=%d spinner_positions=%d\n",
-                points, pm, rm, rm > 0 ? pm / rm : 0.0, spy.paints, turns);
+    std::printf(
+        "points=%d program_median_s=%.3f runner_median_s=%.3f ratio=%.3f ui_thread_cpu_median_s=%.3f widget_paints=%d "
+        "pane_paints=%d spinner_positions=%d\n",
+        points, pm, rm, rm > 0 ? pm / rm : 0.0, Median(ui), g_allPaints.paints, spy.paints, turns);
     host->SetModifiedFlag(FALSE);
     return 0;
 }
