@@ -5,6 +5,7 @@
 //   SweepBench DESIGN.SEF [--kind 2..5] [--sweep START STOP PER_DECADE] [--rounds N]
 // Prints per round program_s=<x> runner_s=<y>, then the medians and their ratio, and how many
 // spinner positions the progress pane drew during the program's runs.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -81,8 +83,13 @@ double CpuSeconds(clockid_t clock) {
 struct AllPaints : QObject {
     bool counting = false;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
+    int waits = 0;  // the loop about to wait for events: one idle pass each
+    // The result box as it shows: watched, not polled, so no timer of ours wakes the loop.
+    std::function<void(QMessageBox*)> onBox;
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (counting && e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::Show && onBox)
+            if (auto* box = qobject_cast<QMessageBox*>(o)) onBox(box);
         return false;
     }
 };
@@ -96,23 +103,19 @@ double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
     QString result;
     double seconds = 0.0;
     QElapsedTimer clock;
-    QTimer answer;
     // The program's own loop waits for events; a loop of processEvents would spin beside the worker.
     QEventLoop loop;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (result.isEmpty()) {
-                seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-                uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
-                spy.counting = false;
-                g_allPaints.counting = false;
-            }
-            result = box->text();
-            box->accept();
-            loop.quit();
+    g_allPaints.onBox = [&](QMessageBox* box) {
+        if (result.isEmpty()) {
+            seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
+            spy.counting = false;
+            g_allPaints.counting = false;
         }
-    });
-    answer.start(2);
+        result = box->text();
+        QTimer::singleShot(0, box, [box] { box->accept(); });
+        loop.quit();
+    };
     ok = false;
     if (!doc.PrepareAnalysis() || !CheckAnalysisCanRun(doc)) return 0.0;
     spy.counting = true;
@@ -123,7 +126,7 @@ double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
     if (!doc.StartAnalysis()) return 0.0;
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
-    answer.stop();
+    g_allPaints.onBox = nullptr;
     ok = result == QStringLiteral("Analysis was successful.");
     if (!ok) std::fprintf(stderr, "program: %s\n", qPrintable(result));
     return seconds;
@@ -212,6 +215,9 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     qapp.installEventFilter(&g_allPaints);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &g_allPaints, [] {
+        if (g_allPaints.counting) ++g_allPaints.waits;
+    });
     PaneSpy spy;
     spy.label = p.FrameWindow()->StatusPane(4);
     if (spy.label) spy.label->installEventFilter(&spy);
@@ -241,8 +247,8 @@ int main(int argc, char** argv) {
     const double pm = Median(program), rm = Median(runner_s);
     std::printf(
         "points=%d program_median_s=%.3f runner_median_s=%.3f ratio=%.3f ui_thread_cpu_median_s=%.3f widget_paints=%d "
-        "pane_paints=%d spinner_positions=%d\n",
-        points, pm, rm, rm > 0 ? pm / rm : 0.0, Median(ui), g_allPaints.paints, spy.paints, turns);
+        "loop_waits=%d pane_paints=%d spinner_positions=%d\n",
+        points, pm, rm, rm > 0 ? pm / rm : 0.0, Median(ui), g_allPaints.paints, g_allPaints.waits, spy.paints, turns);
     host->SetModifiedFlag(FALSE);
     return 0;
 }
