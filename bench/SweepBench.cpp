@@ -3,8 +3,9 @@
 // and the time runs to the result box; the runner (pq_run_design beside this program) runs the
 // same design and points, alternately, so a busy machine weighs on both alike.
 //   SweepBench DESIGN.SEF [--kind 2..5] [--sweep START STOP PER_DECADE] [--rounds N]
-// Prints per round program_s=<x> runner_s=<y>, then the medians and their ratio, and how many
-// spinner positions the progress pane drew during the program's runs.
+// Prints per round program_s=<x> runner_s=<y> and the user-interface thread's CPU time during
+// the program's run, then the medians and their ratio, the widget paints and loop waits of the
+// program's runs, and how many spinner positions the progress pane drew (it must turn).
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
