@@ -5,8 +5,10 @@
 //   Vbulk   = Vin - Rline·Iin,  Iin = Deff·k·(IL + Io) average line current (the magnetising
 //                                                      charge returns in the reset; Io the other
 //                                                      outputs' choke currents on the same primary)
-//   Vp      = Vbulk - (k·(IL + Io) + Im/2)·Rpri        primary winding voltage while on (Rpri:
-//                                                      every switch and sense resistor in the path)
+//   Vp      = Vbulk - (k·(IL + Io) + Im/2)·Rpri - Vx   primary winding voltage while on (Rpri:
+//                                                      every switch and sense resistor in the path;
+//                                                      Vx a fixed drop there, a current-sense
+//                                                      rectifier's n·Vf)
 //   E       = k·Vp·sqrt(Ls/Lp)                         open-circuit secondary voltage
 //   Von     = (E - Vf - (Rd + Rsec)·IL)·L/(L + Llk) + Vo·Llk/(L + Llk)
 //                                                      choke node while forward: the leakage
@@ -38,6 +40,7 @@ struct ForwardCircuit {
     double otherOutputsCurrent = 0.0;  // Io: the other outputs' choke currents, equal windings (A)
     double rsec = 0.0;                 // secondary winding resistance, in the forward path only (ohm)
     double primarySeries = 0.0;        // Lx: series inductance of the primary path (H)
+    double primaryDrop = 0.0;          // Vx: fixed drop in the primary path while on (V)
 };
 
 struct ForwardSteadyState {
@@ -54,7 +57,7 @@ inline ForwardSteadyState SolveForward(const ForwardCircuit& x) {
         il = vo / x.r;
         vbulk = x.vin - x.rline * deff * k * (il + x.otherOutputsCurrent);
         im = vp * x.duty * x.period / x.lp;
-        vp = vbulk - (k * (il + x.otherOutputsCurrent) + im / 2.0) * x.rpri;
+        vp = vbulk - (k * (il + x.otherOutputsCurrent) + im / 2.0) * x.rpri - x.primaryDrop;
         const double e = k * vp * std::sqrt(x.ls / x.lp) * divider;
         const double von = (e - x.vf - (x.rd + x.rsec) * il) * x.l / (x.l + llk) + vo * llk / (x.l + llk);
         const double voff = -(x.vf + x.rd * il);

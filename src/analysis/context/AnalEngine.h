@@ -109,6 +109,8 @@ struct InductorLoss {
 enum LineLossInductor { kLossFirstInductor, kLossSecondInductor, kLossDampingInductor, kLossLineInductors };
 enum OutputLossInductor { kLossSkim, kLossSecondStage, kLossOutputDamping, kLossLoad1, kLossLoad2,
                           kLossSensePrimary, kLossSenseSecondary, kLossOutputInductors };
+// The primary's current sense transformer: its primary and its secondary winding.
+enum PrimarySenseWinding { kLossPrimarySenseWinding, kLossPrimarySenseSecondary, kLossPrimarySenseWindings };
 
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.
@@ -132,6 +134,7 @@ struct MagneticLossStore {
     double coupledE[kMaxOutputs] = {};
     InductorLoss line[kMaxLinePhases][kLossLineInductors];
     InductorLoss output[kMaxOutputs][kLossOutputInductors];
+    InductorLoss primarySense[kLossPrimarySenseWindings];
 };
 
 struct EngineStore {
@@ -163,6 +166,13 @@ struct EngineStore {
     double resetCurrentPrev = 0.0;    // step, after a hand-over between them (A)
     // The current sense transformer's rectifier conducts in this step.
     int32_t senseTransformerConducting = 0;
+    // Its state in this step (SenseRectifierState, AnalMPri.h); its current ended while the switch
+    // path still carries forward current (cleared when the path stops); after the solve its
+    // secondary current's rate (A/s) and the core's voltage Lm·dIm/dt seen from the primary (V).
+    int32_t senseRectifierState = 0;
+    int32_t senseRectifierBlocked = 0;
+    double senseSecondarySlope = 0.0;
+    double senseCoreVoltage = 0.0;
     // Resonant reset: the reset capacitor (in clampCapacitor) beside switch 1.
     BranchPair drainSource;
 
@@ -219,6 +229,7 @@ struct EngineStore {
     int32_t outputCurrentEndsOnly = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
+    int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off
     double currentLimitFiltered = 0.0;  // current-limit feedback after its RC filter (V)
     // Last: the step reads little of it while no part has losses.
     MagneticLossStore loss;

@@ -13,6 +13,7 @@
 #include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMVea.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalLine.h"
@@ -158,18 +159,21 @@ void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_
 }
 
 // While its rectifier conducts, the sense transformer's magnetising current relaxes towards
-// the switch current with tau = Ls/R: Ls the secondary saturating with the core (the ratio of
-// the step's looked-up primary inductance to the table's point at 0 A), R its loop. The sensed
+// the switch current (and the rectifier drop's share) with tau = Ls/R: Ls the secondary
+// saturating with the core (the ratio of the step's looked-up primary inductance to the table's
+// point at 0 A), R its loop with the secondary's effective resistance. The sensed
 // current's own rate does not see tau (the droop and the ramp partly cancel), and past the
 // knee tau falls to a fraction of its value under the same steps; a step a fixed fraction of
 // tau keeps the droop's step error small there; it costs steps only where tau is short.
 void ProposeSenseRelaxation(AnalysisContext& ctx, StepStateRec& step) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& pri = ctx.primary;
-    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0)) return;
+    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0) || ctx.engine.senseRectifierBlocked) return;
     const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
     if (!table || table->count < 1 || !(table->points[0].magnitude > 0.0)) return;
-    const double r = pi.senseResistance + pi.senseXfmrSecondaryResistance + pi.senseSeriesResistance;
+    const InductorLoss& secondary = ctx.engine.loss.primarySense[kLossPrimarySenseSecondary];
+    const double r = pi.senseResistance + (secondary.on ? secondary.w.windingResistance : pi.senseXfmrSecondaryResistance) +
+                     pi.senseSeriesResistance;
     const double lp = pri.senseXfmrInductance, ls = pi.senseXfmrSecondaryNominal;
     if (!Known(lp) || !Known(ls) || !(r > 0.0)) return;
     const double tau = lp / table->points[0].magnitude * ls / r;
@@ -297,14 +301,23 @@ void ResetCapacitorStepLimits(AnalysisContext& ctx) {
         const double span = Known(bulk) ? std::min(std::fabs(v), bulk / 2.0) : std::fabs(v);
         step.LimitTimeStep(span / std::fabs(w[kWatchWindingVoltage].rate), 0, 0);
     }
-    // The turn-off ramp: the winding falls from the bulk through zero while the output's
-    // forward rectifier still conducts (state 3 here), at a rate set by the reset capacitor;
-    // the node of the output ramps down with it, and backward Euler loses s·h²/2 of its area
-    // per step: at most an eighth of the largest step there. (The ring that follows, state 1
-    // here, spans the whole off-time and is smooth: a quarter step there would double the
-    // steps per period and move the output by 0.05 %.)
-    if (pri.switchState == 3 && v > 0.0 && w[kWatchWindingVoltage].rate < 0.0)
-        step.LimitTimeStep(ctx.pSettings->initialTimeStep / 8.0, 0, 0);
+    // States 1 and 3 here split the reset by whether an output's forward rectifier conducts:
+    // state 3 is the turn-off transition until the ring begins, and again the ring-back once
+    // the winding swings positive. Every part rings the capacitor (with the magnetising
+    // inductance, or with the leakage while the forward rectifier conducts), and backward
+    // Euler takes (w·h)²/2 of a ring's amplitude each step: the reset (the ring and its
+    // ring-back) steps at a quarter of the largest step. At the largest step the most
+    // negative magnetising current came 10 % short of the circuit's.
+    EngineStore& st = ctx.engine;
+    if (pri.switchState == 1) st.resetRingBegun = 1;
+    else if (!ResetInterval(pri.switchState)) st.resetRingBegun = 0;
+    const double largest = ctx.pSettings->initialTimeStep;
+    // The turn-off transition steps at a sixteenth: the output's node ramps down with the
+    // winding, and backward Euler loses s·h²/2 of the node's area per step, (Von - Voff)·h/2
+    // a period, 0.13 % of the output there; the hand-over that follows sets the ring's
+    // amplitude.
+    if (pri.switchState == 3 && !st.resetRingBegun) step.LimitTimeStep(largest / 16.0, 0, 0);
+    else if (ResetInterval(pri.switchState)) step.LimitTimeStep(largest / 4.0, 0, 0);
     if (pri.switchState == 1) {
         const double i = pri.resetCapacitorCurrent, r = w[kWatchResetCapacitorCurrent].rate;
         if (Known(i) && r < 0.0) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);
@@ -604,6 +617,7 @@ int32_t DetermineTimeStep() {
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
     ProposeLineDiodeEvents(step);
     ProposeFilterSenseEvents(step);
+    ProposeSenseRectifierEnd(step);
     // A reversed primary current drawn through the input capacitor while the switch is on:
     // a step ends where it turns.
     const StepWatch& draw = st.watch.primary[kWatchBulkDraw];
@@ -640,8 +654,10 @@ int32_t DetermineTimeStep() {
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
     st.stepRampPeak = std::max(st.stepRampPeak, h);
-    // A step that lands on the end time ends there exactly, not a rounding away.
-    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= 1e-15 * std::fabs(set.endTime))
+    // A step that ends within the slack of the end time ends there exactly: what is left is
+    // rounding (an edge landed on at the end time computes its own time), and a step for it
+    // would run past the end by a whole step.
+    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
         step.time = set.endTime;
     else
         step.time += h;
@@ -915,6 +931,7 @@ int32_t DetermineTimeStepAfterStep() {
     }
     if (UpdateLineDiodeConduction()) event = 1;
     if (UpdateFilterSenseDiodes()) event = 1;
+    if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
     event |= currentEnd;
     st.deviceEventThisStep = event;
@@ -925,7 +942,8 @@ int32_t DetermineTimeStepAfterStep() {
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)
-    // The last step ends on the end time (a turn-on transient runs on past it).
+    // The last step ends on the end time (a turn-on transient, settling throughout, runs on
+    // past it).
     const double left = set.endTime - step.time;
     if (left < step.nextTimeStep && !step.settling && left > kEndLandingSlack) step.LimitTimeStep(left, 0, 1);
     return 1;

@@ -91,6 +91,43 @@ TEST(CoreLossShunts, ASenseCoreLossBeyondItsWindingStopsTheRun) {
         << r.run.problem;
 }
 
+// The primary's current sense transformer (the sense_droop design) with 0.1 W of core loss: its
+// primary's voltage is mostly its own effective resistance's drop (the preset's 1 ohm AC, three
+// quarters of an ohm for the switch's pulse, at up to 3 A: about 0.8 V rms against 1.1 A rms, so
+// 0.1 W is well inside what the winding can take). The shunt across its terminals takes the
+// 0.1 W, and both windings' effective resistances their currents' AC/DC split (the secondary's
+// of the same pulse, n times smaller).
+TEST(CoreLossShunts, PrimarySenseTransformer) {
+    const ShuntRun r = RunShunted(
+        "sense_droop",
+        [](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = 0.1; },
+        [](const AnalysisContext& c) {
+            const double v = c.primary.senseXfmrVoltage;
+            return c.engine.loss.primarySense[kLossPrimarySenseWinding].conductance * v * v;
+        });
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+    const InductorLoss& primary = r.loss.primarySense[kLossPrimarySenseWinding];
+    ASSERT_TRUE(primary.on);
+    EXPECT_GT(primary.conductance, 0.0);
+    EXPECT_NEAR(r.shuntPower, 0.1, 0.02 * 0.1);
+    ExpectAcDcSplit(primary.w, 1e-3, 1.0);
+    const InductorLoss& secondary = r.loss.primarySense[kLossPrimarySenseSecondary];
+    ASSERT_TRUE(secondary.on);
+    ExpectAcDcSplit(secondary.w, 1e-3, 1.0);
+}
+
+// A core loss beyond the sense primary's rms voltage times its rms current stops the run with
+// the message that names the primary section's sense transformer.
+TEST(CoreLossShunts, APrimarySenseCoreLossBeyondItsWindingStopsTheRun) {
+    const ShuntRun r = RunShunted(
+        "sense_droop",
+        [](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = 5.0; },
+        [](const AnalysisContext&) { return 0.0; });
+    EXPECT_NE(r.run.ran, 1);
+    EXPECT_NE(r.run.problem.find("primary section's current sense transformer"), std::string::npos) << r.run.problem;
+}
+
 // The coupled_chokes design (two 100 uH chokes on one core, k = 0.5) with 0.3 W and 0.15 W
 // of core loss and 0.2 ohm AC on each: each shunt takes its own choke's loss, the coupling
 // notwithstanding, and each winding's effective resistance its current's AC/DC split.
