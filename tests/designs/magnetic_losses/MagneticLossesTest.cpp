@@ -113,9 +113,13 @@ TEST_F(LossyMagnetics, TheExtraInputPowerIsTheCoreAndWindingLosses) {
 //   primary     m = D·(k·IL + Im/2) + D·Im/2,                           (pulse and the reset's
 //               b = D·(k²·(IL² + dIL²/12) + k·IL·Im + Im²/3) + D·Im²/3    magnetising return)
 // The core-loss resistances leave the output alone to first order: the transformer's draws
-// from the bulk (64 mA at 48 V), the choke's passes the output's mean current around the choke.
-// The closed form's own error (0.5 % of the output, SaturatingChokeTest.cpp) is nearly the
-// same in both runs; their difference, about 0.15 V, within 5 %.
+// from the bulk (64 mA at 48 V); the choke's passes the output's mean current around the
+// choke, and the current it takes steps through the transformer's leakage at the edges, the
+// forward edge rising in Llk/Rp = 2 uH/790 ohm, 2.5 ns: some (Von + Vf)·2.5 ns/T, 12 mV, less
+// the commutation it shortens and the turn-off edge it slows, a few millivolts in all. The
+// closed form's own error (0.5 % of the output, SaturatingChokeTest.cpp) is nearly the same
+// in both runs; their difference, about 0.11 V, within 5 %. (A freewheel rectifier left off
+// for a whole step past its knee at the turn-off edge took 37 mV more here.)
 TEST_F(LossyMagnetics, TheOutputDropsByTheEffectiveResistances) {
     const LossRun& lossy = *lossy_;
     const LossRun& plain = *plain_;
