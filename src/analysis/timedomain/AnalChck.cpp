@@ -488,7 +488,7 @@ int32_t SplitRectifierCurrents(int32_t output) {
     OutputStepStore& o = ctx.engine.output[output - 1];
     OutputChokeStateRec& ch = ctx.outputChoke[output - 1];
     if (r.rectifier1On && r.diodeConducting) return 1;  // both conduct: as solved
-    if (!r.rectifier1On && !r.diodeConducting) ch.chokeCurrent = 0.0;
+    if (!r.rectifier1On && !r.diodeConducting) ch.chokeCurrent = ch.reportedChokeCurrent = 0.0;
     const double forward = r.rectifier1On ? ch.chokeCurrent : 0.0;
     const double freewheel = r.diodeConducting ? ch.chokeCurrent : 0.0;
     o.forwardCurrent = forward;
