@@ -118,6 +118,12 @@ WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j) {
     return {Given(ci.chokeAcResistance), Given(ci.chokeCoreLoss), Given(ci.windingResistance)};
 }
 
+double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
+    const OutputChokeStateRec& ch = ctx.outputChoke[j];
+    const double ib = ch.reportedChokeCurrent;
+    return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
+}
+
 void ResetMagneticLosses(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;

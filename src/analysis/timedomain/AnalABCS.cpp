@@ -102,15 +102,6 @@ double SkimOwnCurrent(const OutputChokeStateRec& ch) {
     return std::isfinite(ch.skimCurrent) && ch.skimCurrent != NOT_SET ? ch.skimCurrent : ch.chokeCurrent;
 }
 
-// The current of the parts in series with choke j's winding (its sense resistor, an unshunted
-// skim inductor) at the step's start: the branch's. A core-loss shunt across the winding
-// makes the winding's own current, the state, differ from it by what the shunt takes.
-double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
-    const OutputChokeStateRec& ch = ctx.outputChoke[j];
-    const double ib = ch.reportedChokeCurrent;
-    return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
-}
-
 // The skim inductor's inductance of the step: looked up by the choke's pass when it saturates.
 double SkimInductance(const AnalysisContext& ctx, int32_t j) {
     const TimeMagnitudeTable* table = OutputTable(ctx, j, kSkimTable);

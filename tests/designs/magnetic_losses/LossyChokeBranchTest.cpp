@@ -5,10 +5,12 @@
 // is no part of the circuit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -23,6 +25,7 @@ using DesignEdit = std::function<void(CPwrQuorraDoc&)>;
 struct Outputs {
     HeadlessRun run;
     double v[2] = {};
+    double blocked = 0.0;  // output 1's freewheel rectifier: its largest reverse voltage (V)
 };
 
 Outputs RunOutputs(const char* design, int32_t kind, double cycles, const DesignEdit& set) {
@@ -37,7 +40,9 @@ Outputs RunOutputs(const char* design, int32_t kind, double cycles, const Design
     doc->GetAnalysisConfig()->SetAnalysisKind(kind);
     doc->CheckAllSections();
     CRunFigures fig(FigureWindowStart(cycles * 1e-5));
-    r.run = RunDesignHeadless(*doc, cycles, &fig, nullptr);
+    r.run = RunDesignHeadless(*doc, cycles, &fig, nullptr, [&r](const AnalysisContext& c) {
+        r.blocked = std::max(r.blocked, -c.secondaryRectifier[0].rectifierVoltage);
+    });
     for (int k = 0; k < 2; ++k) r.v[k] = fig.OutputAverage(k);
     return r;
 }
@@ -68,7 +73,11 @@ void AddSkim(CPwrQuorraDoc& doc) {
 // transformer's leakage: the forward edge rises in Llk/Rp, by less than (Von + Vf)·Llk/(Rp·T)
 // = 47 V·2 uH/(1.3 kohm·10 us), 7 mV of the output, against the lossless design: within
 // 0.5 %. Run as a turn-on, where the spurious L·g·V/h kept skim_choke from coming up at all
-// (0.22 V).
+// (0.22 V). A rectifier that takes the choke over alone takes the branch's current too: the
+// leakage handed the winding's instead, the skim carrying the branch's, the two were forced
+// together in one step, 82 V across the blocking rectifier where the circuit puts the
+// secondary's forward voltage; the shunt only slows the edges, so the largest reverse voltage
+// stays within 2 % of the lossless design's.
 TEST(LossyChokeBranch, TheSeriesPartsCarryTheBranchCurrent) {
     struct Case {
         const char* design;
@@ -98,6 +107,7 @@ TEST(LossyChokeBranch, TheSeriesPartsCarryTheBranchCurrent) {
             EXPECT_NEAR(lossy.v[k], skimPath.v[k], 1e-3 * skimPath.v[k]);
             EXPECT_NEAR(lossy.v[k], lossless.v[k], 5e-3 * lossless.v[k]);
         }
+        EXPECT_LT(lossy.blocked, 1.02 * lossless.blocked);
     }
 }
 
