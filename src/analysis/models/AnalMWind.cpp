@@ -40,6 +40,7 @@ int OutputCode(int32_t j) { return 5938 - j; }
 constexpr UINT kLineWindingMessage = 52172;
 constexpr UINT kLineCoreLossMessage = 58975;
 constexpr UINT kOutputCoreLossMessage = 58976;
+constexpr UINT kChokeCoreLossMessage = 58978;
 
 // The line filter inductors: present, and their values.
 bool LineInductorPresent(const LineSourceInputRec& li, int k) {
@@ -284,6 +285,9 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
     const double period = l.periodTime;
     l.periodTime = 0.0;
     const bool early = step.stepCount < 10 || step.time < step.switchingPeriod / 2.0;
+    // The means stand for the operating point where they were seeded there: every run but a
+    // turn-on (AnalMLoss.h, HoldCoreResistance).
+    const bool operatingPoint = ctx.pSettings->analysisKind != 0;
     if (pi.powerTransformerOn) {
         if (l.primaryOn && !AverageWindingCurrents(&l.primary, period, early, PrimaryValues(pi))) {
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
@@ -298,21 +302,25 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
                 !AverageWindingCurrents(&l.secondary[j], period, early, SecondaryValues(*ctx.pSecondaryRectifierInput[j])))
                 return Failed(5912, kOutputWindingMessage, j + 1);
     }
-    for (int32_t j = n - 1; j >= 0; --j)
-        if (l.chokeOn[j] && !AverageWindingCurrents(&l.choke[j], period, early, ChokeLossValues(ctx, j)))
-            return Failed(5904, kOutputWindingMessage, j + 1);
+    for (int32_t j = n - 1; j >= 0; --j) {
+        if (!l.chokeOn[j]) continue;
+        const WindingLossValues v = ChokeLossValues(ctx, j);
+        if (!AverageWindingCurrents(&l.choke[j], period, early, v)) return Failed(5904, kOutputWindingMessage, j + 1);
+        if (HoldCoreResistance(&l.choke[j], v.coreLoss) && operatingPoint)
+            return Failed(5904, kChokeCoreLossMessage, j + 1);
+    }
     for (int32_t p = kMaxLinePhases - 1; p >= 0; --p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             if (!l.line[p][k].on) continue;
             const int32_t done = AverageInductorLoss(&l.line[p][k], period, early);
-            if (done == 2) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
+            if (done == 2 && operatingPoint) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
             if (!done) return Failed(kLineAverageCode[k], kLineWindingMessage);
         }
     for (int32_t j = n - 1; j >= 0; --j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             if (!l.output[j][k].on) continue;
             const int32_t done = AverageInductorLoss(&l.output[j][k], period, early);
-            if (done == 2)
+            if (done == 2 && operatingPoint)
                 return Failed(kOutputAverageCode[k], k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage,
                               j + 1);
             if (!done) {
