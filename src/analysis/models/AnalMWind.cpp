@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMPri.h"
 #include "records/Utils.h"
 
 namespace {
@@ -375,8 +376,16 @@ int32_t AccumulateTransformerWindings(AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     PrimaryStateRec& pri = ctx.primary;
     if (!pi.powerTransformerOn) return 1;
-    if (l.primaryOn &&
-        !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, pri.primaryWindingVoltage, h))
+    // The primary's slot holds the core's loss, so its voltage is the one across the core-loss
+    // resistance referred to the primary: while the reset winding carries the core (state 1 of
+    // the reset-winding primaries) the resistance sits across it, referred by Lr/Lp, and sees
+    // its voltage, Np/Nr = sqrt(Lp/Lr) times the primary's; the open primary's own voltage
+    // misses what the leakage takes (most of it while the output rectifiers commutate).
+    const ResetWindingParams& r = ctx.engine.reset;
+    const double core = IsResetWinding(pi.topology) && pri.switchState == 1 && r.lr > 0.0
+                            ? pri.resetWindingVoltage * std::sqrt(ctx.engine.xfmr.lp / r.lr)
+                            : pri.primaryWindingVoltage;
+    if (l.primaryOn && !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, core, h))
         return Failed(5927, kPrimaryWindingMessage);
     if (l.resetOn && !AccumulateWindingStep(&l.reset, nullptr, pri.resetWindingCurrent, pri.resetWindingVoltage, h))
         return Failed(5928, kPrimaryWindingMessage);
