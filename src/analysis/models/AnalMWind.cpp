@@ -58,6 +58,7 @@ int OutputCode(int32_t j) { return 5938 - j; }
 constexpr UINT kLineWindingMessage = 52172;
 constexpr UINT kLineCoreLossMessage = 58975;
 constexpr UINT kOutputCoreLossMessage = 58976;
+constexpr UINT kChokeCoreLossMessage = 58978;
 
 // The line filter inductors: present, and their values.
 bool LineInductorPresent(const LineSourceInputRec& li, int k) {
@@ -139,6 +140,12 @@ void ClearIntegrals(WindingLoss* w) { w->currentIntegral = w->squareCurrentInteg
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j) {
     const OutputChokeInputRec& ci = *ctx.pOutputChokeInput[j];
     return {Given(ci.chokeAcResistance), Given(ci.chokeCoreLoss), Given(ci.windingResistance)};
+}
+
+double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
+    const OutputChokeStateRec& ch = ctx.outputChoke[j];
+    const double ib = ch.reportedChokeCurrent;
+    return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
 }
 
 void ResetMagneticLosses(AnalysisContext& ctx) {
@@ -340,6 +347,9 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
     const double period = l.periodTime;
     l.periodTime = 0.0;
     const bool early = step.stepCount < 10 || step.time < step.switchingPeriod / 2.0;
+    // The means stand for the operating point where they were seeded there: every run but a
+    // turn-on (AnalMLoss.h, HoldCoreResistance).
+    const bool operatingPoint = ctx.pSettings->analysisKind != 0;
     if (pi.powerTransformerOn) {
         if (l.primaryOn && !AverageWindingCurrents(&l.primary, period, early, PrimaryValues(pi))) {
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
@@ -354,21 +364,25 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
                 !AverageWindingCurrents(&l.secondary[j], period, early, SecondaryValues(*ctx.pSecondaryRectifierInput[j])))
                 return Failed(5912, kOutputWindingMessage, j + 1);
     }
-    for (int32_t j = n - 1; j >= 0; --j)
-        if (l.chokeOn[j] && !AverageWindingCurrents(&l.choke[j], period, early, ChokeLossValues(ctx, j)))
-            return Failed(5904, kOutputWindingMessage, j + 1);
+    for (int32_t j = n - 1; j >= 0; --j) {
+        if (!l.chokeOn[j]) continue;
+        const WindingLossValues v = ChokeLossValues(ctx, j);
+        if (!AverageWindingCurrents(&l.choke[j], period, early, v)) return Failed(5904, kOutputWindingMessage, j + 1);
+        if (HoldCoreResistance(&l.choke[j], v.coreLoss) && operatingPoint)
+            return Failed(5904, kChokeCoreLossMessage, j + 1);
+    }
     for (int32_t p = kMaxLinePhases - 1; p >= 0; --p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             if (!l.line[p][k].on) continue;
             const int32_t done = AverageInductorLoss(&l.line[p][k], period, early);
-            if (done == 2) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
+            if (done == 2 && operatingPoint) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
             if (!done) return Failed(kLineAverageCode[k], kLineWindingMessage);
         }
     for (int32_t j = n - 1; j >= 0; --j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             if (!l.output[j][k].on) continue;
             const int32_t done = AverageInductorLoss(&l.output[j][k], period, early);
-            if (done == 2)
+            if (done == 2 && operatingPoint)
                 return Failed(kOutputAverageCode[k], k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage,
                               j + 1);
             if (!done) {
@@ -429,8 +443,16 @@ int32_t AccumulateTransformerWindings(AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     PrimaryStateRec& pri = ctx.primary;
     if (!pi.powerTransformerOn) return 1;
-    if (l.primaryOn &&
-        !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, pri.primaryWindingVoltage, h))
+    // The primary's slot holds the core's loss, so its voltage is the one across the core-loss
+    // resistance referred to the primary: while the reset winding carries the core (state 1 of
+    // the reset-winding primaries) the resistance sits across it, referred by Lr/Lp, and sees
+    // its voltage, Np/Nr = sqrt(Lp/Lr) times the primary's; the open primary's own voltage
+    // misses what the leakage takes (most of it while the output rectifiers commutate).
+    const ResetWindingParams& r = ctx.engine.reset;
+    const double core = IsResetWinding(pi.topology) && pri.switchState == 1 && r.lr > 0.0
+                            ? pri.resetWindingVoltage * std::sqrt(ctx.engine.xfmr.lp / r.lr)
+                            : pri.primaryWindingVoltage;
+    if (l.primaryOn && !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, core, h))
         return Failed(5927, kPrimaryWindingMessage);
     if (l.resetOn && !AccumulateWindingStep(&l.reset, nullptr, pri.resetWindingCurrent, pri.resetWindingVoltage, h))
         return Failed(5928, kPrimaryWindingMessage);

@@ -49,3 +49,9 @@ int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, doub
 
 // A choke's loss values: its AC resistance, core loss and DC (winding) resistance.
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j);
+
+// The current of the parts in series with choke j's winding (its sense resistor, an unshunted
+// skim inductor, the rectifiers) at the step's start: the branch's. A core-loss shunt across
+// the winding makes the winding's own current, the state, differ from it by what the shunt
+// takes.
+double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j);

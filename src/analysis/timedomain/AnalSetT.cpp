@@ -194,11 +194,14 @@ void Watch(StepWatch& w, double value, double h) {
 }
 
 // A blocking rectifier's voltage V rising at r towards its forward voltage: an event at (Vf - V)/r.
-// Within a hundredth of Vf it is there already: a voltage that creeps up to its knee without
-// crossing it would otherwise hold every step at its approach's time constant.
+// Within a hundredth of Vf the step aims a hundredth past the knee instead: a voltage that
+// creeps up to its knee without crossing it would otherwise hold every step at its approach's
+// time constant, and one that races at it, landing short each step as a fast decay does, must
+// still be stopped at the knee rather than run through it, off, for a whole step.
 void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) {
-    if (w.seen && w.rate > 0.0 && Known(v) && Known(vf) && v < vf - 0.01 * std::fabs(vf))
-        step.LimitTimeStep((vf - v) / w.rate, 0, 1);
+    if (!(w.seen && w.rate > 0.0 && Known(v) && Known(vf) && v < vf)) return;
+    const double band = 0.01 * std::fabs(vf);
+    step.LimitTimeStep((v < vf - band ? vf - v : vf + band - v) / w.rate, 0, 1);
 }
 
 void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);

@@ -128,6 +128,38 @@ TEST(CoreLossShunts, APrimarySenseCoreLossBeyondItsWindingStopsTheRun) {
     EXPECT_NE(r.run.problem.find("primary section's current sense transformer"), std::string::npos) << r.run.problem;
 }
 
+// The reset_winding design with half the primary's turns on its reset winding (50 uH, the same
+// couplings) and 1.5 W of core loss on the transformer. The core-loss resistance Rp = c/P
+// follows the mean square c of the voltage across it, referred to the primary: Vb for D·T,
+// then the reset winding's Vb referred by Np/Nr = 2 for the D·T/2 the core resets, c =
+// 3·D·Vb². While the reset winding carries the core the resistance sits across it, referred
+// by (Nr/Np)² = Lr/Lp: a quarter of Rp with Vb across it for D·T/2 takes 2·D·Vb²/Rp, the
+// on-time D·Vb²/Rp, together c/Rp = 1.5 W (within 2 %). Referred by the inverse ratio it took
+// (1 + 1/8)·D·Vb²/Rp, 0.56 W; with c from the open primary's own voltage, which misses what
+// the leakage takes while the output rectifiers commutate, 1.77 W.
+TEST(CoreLossShunts, ResetWindingOfHalfThePrimarysTurns) {
+    const ShuntRun r = RunShunted(
+        "reset_winding",
+        [](CPwrQuorraDoc& doc) {
+            CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
+            x.m_dTurns[CPwrTransformer::kReset] = x.m_dTurns[CPwrTransformer::kPrimary] / 2.0;
+            x.m_dOpenInductance[CPwrTransformer::kReset] = x.m_dOpenInductance[CPwrTransformer::kPrimary] / 4.0;
+            OutputEnables enables;
+            enables.flags = {1, 0, 0, 0};
+            x.ComputeCoupling(enables, TRUE);
+            x.m_dCorePowerLoss = 1.5;
+        },
+        [](const AnalysisContext& c) {
+            const PrimaryStateRec& p = c.primary;
+            const double v = p.switchState == 1 ? p.resetWindingVoltage : p.primaryWindingVoltage;
+            return c.engine.loss.centreConductance * v * v;
+        });
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+    ASSERT_TRUE(r.loss.primaryOn);
+    EXPECT_NEAR(r.shuntPower, 1.5, 0.02 * 1.5);
+}
+
 // The coupled_chokes design (two 100 uH chokes on one core, k = 0.5) with 0.3 W and 0.15 W
 // of core loss and 0.2 ohm AC on each: each shunt takes its own choke's loss, the coupling
 // notwithstanding, and each winding's effective resistance its current's AC/DC split.
