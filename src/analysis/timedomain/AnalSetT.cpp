@@ -636,8 +636,10 @@ int32_t DetermineTimeStep() {
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
     st.stepRampPeak = std::max(st.stepRampPeak, h);
-    // A step that lands on the end time ends there exactly, not a rounding away.
-    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= 1e-15 * std::fabs(set.endTime))
+    // A step that lands on the end time ends there exactly, not a rounding away (a time-domain
+    // run's: a sweep runs to its own end).
+    if (set.analysisKind <= 1 && !step.settling &&
+        std::fabs(set.endTime - (step.time + h)) <= 1e-15 * std::fabs(set.endTime))
         step.time = set.endTime;
     else
         step.time += h;
@@ -920,8 +922,10 @@ int32_t DetermineTimeStepAfterStep() {
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)
-    // The last step ends on the end time (a turn-on transient runs on past it).
+    // The last step of a time-domain run ends on the end time (a turn-on transient runs on past
+    // it). A sweep runs to its own end: the design's run length is no part of it.
     const double left = set.endTime - step.time;
-    if (left < step.nextTimeStep && !step.settling && left > kEndLandingSlack) step.LimitTimeStep(left, 0, 1);
+    if (set.analysisKind <= 1 && left < step.nextTimeStep && !step.settling && left > kEndLandingSlack)
+        step.LimitTimeStep(left, 0, 1);
     return 1;
 }
