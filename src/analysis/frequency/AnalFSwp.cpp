@@ -14,7 +14,7 @@
 #include "analysis/frequency/AnalFCLp.h"
 #include "analysis/frequency/AnalFI2O.h"
 #include "analysis/frequency/AnalFVLR.h"
-#include "analysis/models/AnalInSS.h"
+#include "analysis/context/AnalSrcCycle.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalChck.h"
