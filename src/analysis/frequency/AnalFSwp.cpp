@@ -460,18 +460,19 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
     SweepScope scope{d, ctx};
     double operatingMean = 0.0;
     if (d.operatingValue) {
-        // Trapezoids over the steps: the quantity is linear over each.
-        double area = 0.0, last = d.operatingValue(ctx);
-        const double span = OperatingPointPeriod(ctx);
+        // Trapezoids over the steps: the quantity is linear over each (the first step's start,
+        // which the set-up may not have written, taken as its end).
+        double area = 0.0, spent = 0.0, last = 0.0;
         const int32_t result = StepTo(
-            d, ctx, step.time + span, [](double) {},
+            d, ctx, step.time + OperatingPointPeriod(ctx), [](double) {},
             [&](double h) {
                 const double now = d.operatingValue(ctx);
-                area += (last + now) / 2.0 * h;
+                area += ((spent > 0.0 ? last : now) + now) / 2.0 * h;
+                spent += h;
                 last = now;
             });
         if (result != kReached) return result;
-        operatingMean = step.time > 0.0 ? area / step.time : last;
+        operatingMean = spent > 0.0 ? area / spent : last;
         RestartClock(step);
     }
     const double nominal = d.begin ? d.begin(ctx, operatingMean) : 0.0;

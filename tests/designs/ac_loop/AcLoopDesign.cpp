@@ -50,6 +50,10 @@ void BuildAcMainsLoop(CPwrQuorraDoc& doc) {
     stim.m_dStartFrequency = 1000.0;
     stim.m_dStopFrequency = 10e3;
     stim.m_nPointsPerDecade = 2;
-    for (int g = 8; g < 20; ++g) config.GetGraphCfg(g)->m_dXMax = 10e3;
+    // Each sweep's four graphs from setting 8 on, kinds 2 to 5.
+    for (int g = 8; g < 24; ++g) {
+        config.GetGraphCfg(g)->m_dXMin = 1000.0;
+        config.GetGraphCfg(g)->m_dXMax = 10e3;
+    }
     doc.CheckAllSections();
 }
