@@ -105,14 +105,16 @@ TEST(AcBridge, InputToOutputOnTheRectifiedLineFollowsTheAveragedModel) {
         ASSERT_EQ(run.ran, 1) << run.problem;
         // Told once each: the quantities over the line are not plotted; the line moves, by 5.41 %
         // at 3.16 kHz (15 injection periods in two line periods of 421.6 Hz; 1 kHz fits five in
-        // two of the design's 400 Hz).
-        ASSERT_EQ(run.messages.size(), 2u);
+        // two of the design's 400 Hz, and alone moves nothing).
+        ASSERT_GE(run.messages.size(), 1u);
         EXPECT_TRUE(OverTheLineNotice(run.messages[0])) << run.messages[0];
-        ASSERT_EQ(LineMoveNotices(run.messages).size(), 1u);
         EXPECT_DOUBLE_EQ(sink.line[kStart], 400.0);
 #ifndef PQ_SANITIZE
+        ASSERT_EQ(run.messages.size(), 2u);
         EXPECT_NEAR(sink.LargestMovePercent(400.0), 5.41, 0.005);
         EXPECT_NE(run.messages[1].find("up to 5.41 % off its 400 Hz"), std::string::npos) << run.messages[1];
+#else
+        EXPECT_EQ(run.messages.size(), 1u);
 #endif
         for (int q : {1, 2, 5, 6}) EXPECT_TRUE(sink.points[q].empty()) << q;
 

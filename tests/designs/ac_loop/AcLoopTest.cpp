@@ -317,7 +317,7 @@ TEST(AcLoop, IntegratingAmplifierOnA60HzLineFollowsItsLoopGain) {
 #else
     const double start = 1000.0, stop = 10e3;
 #endif
-    MainsSweep loop, amp, one;
+    MainsSweep loop, amp;
     SweepMains(CAnalysisConfig::KIND_VOLTAGE_LOOP, start, stop, 0.02, loop);
     SweepMains(CAnalysisConfig::KIND_AMPLIFIER, start, stop, 0.2, amp);
     const ControlInputRec& ci = *loop.doc->GetControlInput();
@@ -332,12 +332,15 @@ TEST(AcLoop, IntegratingAmplifierOnA60HzLineFollowsItsLoopGain) {
         EXPECT_NEAR(db, loop.sink.points[1][f] - kfbDb, 1.0) << f;
         EXPECT_NEAR(PhaseOff(amp.sink.points[2][f], loop.sink.points[2][f]), 0.0, 5.0) << f;
     }
-    // The point swept alone.
+#ifndef PQ_SANITIZE
+    // The point swept alone (under the sanitizers the sweep above is that one point).
     const double f = std::next(amp.sink.points[1].begin(), amp.sink.points[1].size() / 2)->first;
+    MainsSweep one;
     SweepMains(CAnalysisConfig::KIND_AMPLIFIER, f, f, 0.2, one);
     ASSERT_EQ(one.sink.points[1].size(), 1u);
     EXPECT_NEAR(one.sink.points[1][f], loop.sink.points[1][f] - kfbDb, 1.0);
     EXPECT_NEAR(PhaseOff(one.sink.points[2][f], loop.sink.points[2][f]), 0.0, 5.0);
+#endif
 }
 
 }  // namespace
