@@ -237,7 +237,8 @@ TEST(VoltageLoop, SweepDoesNotReadTheRunLength) {
         doc.GetAnalysisConfig()->m_dTime = runLength;
         doc.CheckAllSections();
         SweepPoints sink(5000.0, 20e3);
-        const HeadlessRun run = RunFrequencySweep(doc, CAnalysisConfig::KIND_VOLTAGE_LOOP, {5000.0, 5000.0, 3, 0.02}, &sink);
+        const HeadlessRun run =
+            RunFrequencySweep(doc, CAnalysisConfig::KIND_VOLTAGE_LOOP, {5000.0, 5000.0, 3, 0.02}, &sink);
         ASSERT_EQ(run.ran, 1) << run.problem;
         results.push_back({LastSweepStepCount(), sink.points[1]});
     }
