@@ -216,8 +216,8 @@ TEST(AnalEngineLink, DesignTheEngineCannotRunIsRefusedBeforeTheStart) {
     doc.EndAnalysis();
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0],
-              "Problem:  Analysis was not run: the current loop analysis needs peak current\nor average current "
-              "control.");
+              "Problem:  Analysis was not run: the current loop analysis needs peak current,\naverage current or "
+              "hysteretic current control.");
 }
 
 }  // namespace

@@ -659,8 +659,8 @@ int32_t DetermineTimeStep() {
     st.stepRampPeak = std::max(st.stepRampPeak, h);
     // A step that ends within the slack of the end time ends there exactly: what is left is
     // rounding (an edge landed on at the end time computes its own time), and a step for it
-    // would run past the end by a whole step.
-    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
+    // would run past the end by a whole step. A time-domain run's only: a sweep runs to its own end.
+    if (set.analysisKind <= 1 && !step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
         step.time = set.endTime;
     else
         step.time += h;
@@ -945,9 +945,11 @@ int32_t DetermineTimeStepAfterStep() {
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)
-    // The last step ends on the end time (a turn-on transient, settling throughout, runs on
-    // past it).
+    // The last step of a time-domain run ends on the end time (a turn-on transient, settling
+    // throughout, runs on past it). A sweep runs to its own end: the design's run length is no
+    // part of it.
     const double left = set.endTime - step.time;
-    if (left < step.nextTimeStep && !step.settling && left > kEndLandingSlack) step.LimitTimeStep(left, 0, 1);
+    if (set.analysisKind <= 1 && left < step.nextTimeStep && !step.settling && left > kEndLandingSlack)
+        step.LimitTimeStep(left, 0, 1);
     return 1;
 }
