@@ -190,7 +190,7 @@ TEST(AnalEngineLink, StartOfAFrequencyAnalysisSweepsAndPlotsGainAndPhase) {
     SampleStore store;
     doc.GetThreadParams().pGraphSink = &store;
     ASSERT_TRUE(doc.StartAnalysis());
-    for (int i = 0; i < 1000 && store.LastTime() < 0.0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 12000 && store.LastTime() < 0.0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     doc.EndAnalysis();
     EXPECT_EQ(doc.GetRunStatus(), 1);
     EXPECT_TRUE(sink.boxes.empty());

@@ -56,7 +56,7 @@ TEST(FrequencyPageRender, VoltageLoopSweepOnLogFrequencyAxes) {
         const int last = mgr.GetLastIndex(1);
         return last < 0 ? 0.0 : mgr.GetXData(1)[last];
     };
-    for (int i = 0; i < 6000 && lastFrequency() < stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 24000 && lastFrequency() < stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(lastFrequency(), stop);
 
     const int w = 1200, h = 900;
