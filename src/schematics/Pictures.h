@@ -18,6 +18,7 @@ struct PlacedSymbol {
     Symbol symbol;
     fw::Rect box;    // the symbol is drawn inside it
     int group;
+    bool turned = false;  // as schem::DrawSymbol takes it
 };
 struct PictureDescription {
     int width = 0;
