@@ -1153,9 +1153,7 @@ void DrawLetter(fw::Canvas& dc, char letter, int x, int y) {
 
 // The four secondary windings, winding 4 on top, each with its upper and
 // lower terminal named.
-void DrawWindings(fw::Image& out) {
-    out = fw::Image(150, 300, 0xFFFFFFFFu);
-    schem::ImageCanvas dc(out);
+void DrawWindings(fw::Canvas& dc) {
     const char names[4][2] = {{'H', 'G'}, {'F', 'E'}, {'D', 'C'}, {'B', 'A'}};
     for (int i = 0; i < 4; ++i) {
         const int top = 10 + i * 72;
@@ -1175,9 +1173,17 @@ void DrawWindings(fw::Image& out) {
 
 namespace {
 
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height);
 bool DrawPicture(UINT pictureId, fw::Image& out);
 
 }  // namespace
+
+bool DrawSectionPicture(UINT pictureId, fw::Canvas& dc, const fw::Rect& dest) {
+    int width = 0, height = 0;
+    if (!PaintPicture(pictureId, nullptr, width, height) || dest.IsEmpty()) return false;
+    schem::TransformCanvas scaled(dc, double(dest.Width()) / width, double(dest.Height()) / height, dest.left, dest.top);
+    return PaintPicture(pictureId, &scaled, width, height);
+}
 
 bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
     // Drawn once: painting asks for the picture at every repaint. Pictures
@@ -1198,16 +1204,25 @@ bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
 
 namespace {
 
-bool DrawPicture(UINT pictureId, fw::Image& out) {
+// The picture's size, and its drawing on a canvas in picture pixels (on
+// white, with a black pen of one pixel); false without a picture of the id.
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height) {
+    PictureDescription d;
+    if (pictureId == 530) width = 150, height = 300;
+    else if (pictureId == 540 || pictureId == 541) width = 120, height = 120;
+    else if (DescribePicture(pictureId, d)) width = d.width, height = d.height;
+    else return false;
+    if (!canvas) return true;
+    fw::Canvas& dc = *canvas;
+    dc.SelectPen({fw::Pen::Solid, 1, fw::colors::Black});
+    dc.SelectBrush({false, fw::colors::White});
     if (pictureId == 530) {
-        DrawWindings(out);
+        DrawWindings(dc);
         return true;
     }
     if (pictureId == 540 || pictureId == 541) {
         // 540: a section whose variant has no parts, a wire straight through;
         // 541: a section not chosen, an empty crossed box.
-        out = fw::Image(120, 120, 0xFFFFFFFFu);
-        schem::ImageCanvas dc(out);
         // Lines three pixels wide, so that they survive the Circuit dialog's shrinking.
         for (int k = -1; k <= 1; ++k) {
             if (pictureId == 540) {
@@ -1230,13 +1245,6 @@ bool DrawPicture(UINT pictureId, fw::Image& out) {
         }
         return true;
     }
-    PictureDescription d;
-    if (!DescribePicture(pictureId, d)) {
-        out = fw::Image();
-        return false;
-    }
-    out = fw::Image(d.width, d.height, 0xFFFFFFFFu);
-    schem::ImageCanvas dc(out);
     for (const PlacedSymbol& p : d.symbols) {
         dc.SetClip(&p.box);
         schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
@@ -1262,6 +1270,17 @@ bool DrawPicture(UINT pictureId, fw::Image& out) {
     for (fw::Point g : d.grounds) schem::DrawGround(dc, g);
     for (fw::Point m : d.marks) dc.Rectangle(m.x - 2, m.y - 2, m.x + 3, m.y + 3);
     return true;
+}
+
+bool DrawPicture(UINT pictureId, fw::Image& out) {
+    int width = 0, height = 0;
+    if (!PaintPicture(pictureId, nullptr, width, height)) {
+        out = fw::Image();
+        return false;
+    }
+    out = fw::Image(width, height, 0xFFFFFFFFu);
+    schem::ImageCanvas dc(out);
+    return PaintPicture(pictureId, &dc, width, height);
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "schematics/SchemDlg.h"
 
 // False (and a null image) when the program has no picture of the id.
 bool LoadSectionPicture(UINT pictureId, fw::Image& out);
+// The same picture drawn line by line on a canvas, stretched over dest: on
+// a printer it stays lines, sharp at any size. False (nothing drawn) when
+// the program has no picture of the id.
+bool DrawSectionPicture(UINT pictureId, fw::Canvas& dc, const fw::Rect& dest);
 
 // What a picture is made of, in picture pixels (client pixels less the
 // picture's margin).
