@@ -1120,6 +1120,11 @@ bool DescribePicture(UINT pictureId, PictureDescription& out) {
     return true;
 }
 
+UINT PictureTitleId(UINT pictureId) {
+    const SchematicClass* cls = ClassOfPicture(pictureId);
+    return cls ? cls->titleId : 0;
+}
+
 std::vector<UINT> AllPictureIds() {
     std::vector<UINT> ids;
     for (const SchematicClass* c : AllSchematicClasses()) ids.push_back(SchematicPictureId(c->kind, c->topology));

@@ -56,5 +56,7 @@ struct PictureDescription {
     std::vector<Net> nets;
 };
 bool DescribePicture(UINT pictureId, PictureDescription& out);
+// The string id of the title of the variant a picture shows; 0 when none.
+UINT PictureTitleId(UINT pictureId);
 // Every picture id the program has.
 std::vector<UINT> AllPictureIds();

@@ -224,8 +224,20 @@ TEST(QtSchematics, CircuitWindowDrawsEachChosenSection) {
     auto* window = static_cast<fw::qt::QtDialog*>(fw::qt::WidgetOf(&circuit));
     for (int id : {1900, 1906, 1930}) {  // a picture, a section not chosen, the control section
         const QRect r = window->ControlWidget(id)->geometry();
-        // Shrunk pictures are averaged down: their lines show grey, not black.
         EXPECT_GT(Darker(img, r, 200), 0) << id;
+    }
+    // The densest pictures, the primary and the control section, are drawn
+    // at least 0.4 of their size, their lines black: small and averaged
+    // down they were grey tangles.
+    for (const auto& [id, pictureId] : {std::pair{1907, 436u}, std::pair{1930, 520u}}) {
+        fw::Image picture;
+        ASSERT_TRUE(LoadSectionPicture(pictureId, picture));
+        const QRect r = window->ControlWidget(id)->geometry();
+        int left = r.right(), right = r.left();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 64) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GE(right - left, picture.Width() * 2 / 5) << id;
     }
     // The hand over a picture that opens on a click, the arrow over one that does not.
     for (const auto& [id, shape] : {std::pair{1900, Qt::PointingHandCursor}, std::pair{1906, Qt::ArrowCursor},
@@ -237,6 +249,12 @@ TEST(QtSchematics, CircuitWindowDrawsEachChosenSection) {
         EXPECT_EQ(button->cursor().shape(), shape) << id;
     }
     circuit.DestroyWindow();
+
+    // The enlarged picture names its section in the title bar.
+    CEnlargedPictureDlg enlarged(461, nullptr, CircuitPictureTitle(1913, 461));
+    Show(enlarged, "circuit-enlarged");
+    EXPECT_EQ(fw::qt::WidgetOf(&enlarged)->windowTitle().toStdString(), "Output Choke 2: Output Choke with Skim Inductor");
+    enlarged.DestroyWindow();
 }
 
 }  // namespace
