@@ -169,6 +169,34 @@ TEST(QtSchematics, EveryLabelLiesInsideItsPictureOffTheLines) {
         }
     }
     if (!keep) return;
+    // The Circuit dialog with every section chosen, three line phases and four outputs.
+    {
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        doc.GetLineFilter()->SetLineSourceType(CLineFilter::SOURCE_3_PHASE_AC);
+        doc.GetLineFilter()->SetTopology(8);
+        doc.GetLineRectifier()->SetTopology(2);
+        doc.GetInputCapacitor()->SetTopology(3);
+        doc.GetPrimarySection()->SetTopology(0);
+        for (int i = 0; i < 4; ++i) doc.GetRequirements()->GetOutput(i)->SetEnabled(TRUE);
+        CSection* const outputs[4][5] = {
+            {doc.GetSecondarySection1(), doc.GetOutputChoke1(), doc.Get1StgOutputFilter1(), doc.Get2StgOutputFilter1(), doc.GetLoadNetwork1()},
+            {doc.GetSecondarySection2(), doc.GetOutputChoke2(), doc.Get1StgOutputFilter2(), doc.Get2StgOutputFilter2(), doc.GetLoadNetwork2()},
+            {doc.GetSecondarySection3(), doc.GetOutputChoke3(), doc.Get1StgOutputFilter3(), doc.Get2StgOutputFilter3(), doc.GetLoadNetwork3()},
+            {doc.GetSecondarySection4(), doc.GetOutputChoke4(), doc.Get1StgOutputFilter4(), doc.Get2StgOutputFilter4(), doc.GetLoadNetwork4()}};
+        const WORD variants[4][5] = {{0, 0, 1, 3, 0}, {0, 1, 3, 5, 3}, {0, 0, 2, 6, 2}, {0, 1, 0, 1, 1}};
+        for (int o = 0; o < 4; ++o)
+            for (int k = 0; k < 5; ++k) outputs[o][k]->SetTopology(variants[o][k]);
+        doc.GetVoltageErrorAmp()->SetTopology(2);
+        doc.GetOptoIsolator()->SetTopology(3);
+        doc.GetControlSection()->SetTopology(4);
+        CCircuitDlg circuit(&doc);
+        ASSERT_TRUE(circuit.Create(nullptr));
+        auto* window = static_cast<fw::qt::QtDialog*>(fw::qt::WidgetOf(&circuit));
+        window->show();
+        window->grab().toImage().save(QString("%1/circuit.png").arg(keep));
+        circuit.DestroyWindow();
+    }
     // Designs to try the program on, beside the sheets.
     for (const RegressionDesign& d : RegressionDesigns())
         WriteRegressionDesign(d, std::string(keep) + "/" + d.name + ".SEF");
