@@ -10,7 +10,7 @@
 
 #include "graphs/GraphMgr.h"
 #include "graphs/GraphPageRun.h"
-#include "platform/qt/QtChart.h"
+#include "qt/QtChart.h"
 
 namespace {
 

@@ -240,7 +240,10 @@ void CMainFrame::RegisterCommands() {
         SetTimer(ID_GRAPH_REDRAW, 1);
     });
     m.OnCommand(ID_GRAPH_PRINT, [this] {
-        view_.ProposePrintFile(RunGraphPage().GetJobName());
+        // The blown-up graph is a job of its own: its file never replaces the whole page's.
+        const auto& page = RunGraphPage().Page();
+        view_.ProposePrintFile(page.IsBlownUp() ? "Graph " + std::to_string(page.GetSelectedGraph())
+                                                : RunGraphPage().GetJobName());
         RunGraphPage().Page().Print();
     });
     m.OnCommand(ID_GRAPH_COPY, [] { RunGraphPage().Page().Copy(); });

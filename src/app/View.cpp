@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "app/CircuitPage.h"
@@ -65,12 +66,17 @@ namespace {
 // A printer-file dialog offers the job's name as the file name.
 std::string JobName(const CDocumentHost* doc) { return doc ? PlainTitle(*doc) : std::string(); }
 
-// A name a file can carry: no folder separators or line breaks.
-std::string FileNamePart(std::string text) {
-    for (char& c : text)
-        if (c == '/' || c == '\\' || c == '\r' || c == '\n' || c == '\t') c = ' ';
+// A name a file can carry on any disk it may be copied to: no folder separators, line breaks or
+// characters other systems refuse; a caption's colon reads as a dash.
+std::string FileNamePart(const std::string& text) {
+    std::string spaced;
+    for (char c : text) {
+        if (c == ':') spaced += " -";
+        else if (c != '\0' && std::strchr("/\\\r\n\t*?\"<>|", c)) spaced += ' ';
+        else spaced += c;
+    }
     std::string out;
-    for (char c : text)
+    for (char c : spaced)
         if (!(c == ' ' && (out.empty() || out.back() == ' '))) out += c;
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;

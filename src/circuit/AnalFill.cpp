@@ -56,6 +56,9 @@ constexpr EditorRange kEditorRanges[] = {
     {"", " VBE", -20.0, 20.0},
     {"Q1", " forward bias voltage", -20.0, 20.0},
     {"Comparator PWM2", " soft start threshold", 0.0, 1000.0},
+    {"DC", " magnitude", -kLineMagnitudeLimit, kLineMagnitudeLimit},  // the line voltage
+    {"AC peak", " magnitude", -kLineMagnitudeLimit, kLineMagnitudeLimit},
+    {"AC", " frequency", 0.0, kLineMaxFrequency},
 };
 
 // A temperature-scaled value is checked at its part: the base values and coefficients.

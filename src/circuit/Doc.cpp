@@ -260,6 +260,9 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
         try {
             CurrentDocScope current(this);
             m_pDesign->Serialize(ar);
+            // Bytes after the last record mean the records were not read as they were written
+            // (a file re-encoded as text, say): what was read is not the file's design.
+            if (!ar.AtEnd()) throw fw::ArchiveError("bytes after the design");
             CDesignRecords& d = *m_pDesign;
             for (CSection* s : {static_cast<CSection*>(&d.m_LineFilter), static_cast<CSection*>(&d.m_LineRectifier),
                                 static_cast<CSection*>(&d.m_InputCapacitor), static_cast<CSection*>(&d.m_PrimarySection),

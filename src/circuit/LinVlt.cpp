@@ -30,12 +30,12 @@ void CLineVoltage::Serialize(fw::Archive& ar) {
     fw::LoadFields(ar, FieldsOf(*this));
     // 0 is a DC source's frequency; below it nothing is meaningful.
     bool damaged = false;
-    if (!std::isfinite(m_dACFrequency) || m_dACFrequency < 0.0) {
+    if (!std::isfinite(m_dACFrequency) || m_dACFrequency < 0.0 || m_dACFrequency > kLineMaxFrequency) {
         m_dACFrequency = 0.0;
         damaged = true;
     }
     for (double* magnitude : {&m_dACPeakMagnitude, &m_dDCMagnitude}) {
-        if (!std::isfinite(*magnitude)) {
+        if (!std::isfinite(*magnitude) || std::fabs(*magnitude) > kLineMagnitudeLimit) {
             *magnitude = 0.0;
             damaged = true;
         }

@@ -12,6 +12,9 @@
 
 constexpr UINT kModuleLinVlt = 56052;
 constexpr const char* kLineVoltageTag = "<LINE_VOLTAGE_DATA>";
+// What the line voltage's editor takes: a magnitude within +-10 kV, a frequency up to 10 MHz.
+constexpr double kLineMagnitudeLimit = 10000.0;
+constexpr double kLineMaxFrequency = 10000000.0;
 
 class CLineVoltage : public fw::Object {
 public:
@@ -22,9 +25,9 @@ public:
 
     void InitDefaults();
     // Archived AC peak first, then frequency, then DC magnitude, then the DC
-    // and AC tables. A negative or non-finite frequency, or a magnitude that
-    // is not finite, read from a file is damage (52080, code 13102) and reads
-    // as 0.
+    // and AC tables. A frequency or magnitude that is not finite or lies outside
+    // what the editor takes, read from a file, is damage (52080, code 13102) and
+    // reads as 0.
     void Serialize(fw::Archive& ar) override;
     // The tag, the three values and both tables.
     CLineVoltage& operator=(const CLineVoltage& other);

@@ -1,6 +1,6 @@
 // Power Quorra Designer.
 #include "app/DesignDoc.h"
-#include "platform/qt/QtProgram.h"
+#include "qt/QtProgram.h"
 
 int main(int argc, char** argv) {
     CDesignDocFactory documents;

@@ -66,20 +66,20 @@ const PartDef kVISChoke =
     CTL_SENSE("Feedback Current Source VIS", GetFeedbackCurrentSourceVIS, IDD_CURRENT_SOURCE_CHOKE_CAP);
 const PartDef kVISCL = CTL_SENSE("Limit Current Source VISCL", GetLimitCurrentSourceVISCL, IDD_CURRENT_SOURCE_PRI_CHOKE);
 const PartDef kPwm{{nullptr, &Edit<MEMBER(S, CComparator, GetComparator1), CComparatorDlg, IDD_COMPARATOR>,
-                    Symbol::Comparator}};
+                    Symbol::Comparator, "Comparator PWM"}};
 const PartDef kPwmLogic{{nullptr, &Edit<MEMBER(S, CComparator, GetComparator1), CComparatorDlg2, IDD_COMPARATOR_LOGIC>,
-                         Symbol::Comparator}};
+                         Symbol::Comparator, "Comparator PWM"}};
 const PartDef kPwm2{{nullptr,
                      &Edit<MEMBER(S, CComparator, GetComparator2), CComparatorDlg3, IDD_COMPARATOR_SOFT_START>,
-                     Symbol::Comparator}};
+                     Symbol::Comparator, "Comparator PWM2"}};
 const PartDef kReset{{nullptr, &Edit<MEMBER(S, CResetSwitch, GetResetSwitch), CResetSwitchDlg, IDD_RESET_SWITCH>,
-                      Symbol::Switch}};
+                      Symbol::Switch, "Reset Switch"}};
 const PartDef kOpAmp{{nullptr,
                       &Edit<MEMBER(S, COperationalAmplifier, GetOperationalAmplifier), COperationalAmplifierDlg,
                             IDD_OPERATIONAL_AMPLIFIER>,
-                      Symbol::OpAmp}};
-const PartDef kRamp{{nullptr, &EditSawtooth<0>, Symbol::Clock}};
-const PartDef kRampInhibit{{nullptr, &EditSawtooth<1>, Symbol::Clock}};
+                      Symbol::OpAmp, "Operational Amplifier"}};
+const PartDef kRamp{{nullptr, &EditSawtooth<0>, Symbol::Clock, "Sawtooth Clock"}};
+const PartDef kRampInhibit{{nullptr, &EditSawtooth<1>, Symbol::Clock, "Sawtooth Clock"}};
 
 SchematicClass Variant(WORD t, const std::vector<PartDef>& parts) {
     return MakeClass(SectionKind::ControlSection, t, 51720u + t, 0, kModuleCtlSecDg, 2300u + 2 * t, 920u + t, parts);

@@ -45,7 +45,7 @@ const PartDef kAmp2 = OPTO_R("Resistor Amp 2", GetResistorAmp2);
 const PartDef kOpAmp{{nullptr,
                       &Edit<MEMBER(S, COperationalAmplifier, GetOperationalAmplifier), COperationalAmplifierDlg,
                             IDD_OPERATIONAL_AMPLIFIER>,
-                      Symbol::OpAmp}};
+                      Symbol::OpAmp, "Operational Amplifier"}};
 const PartDef kVRef{{"Voltage Source V Ref", &EditSource<S, &S::GetVoltageSourceVRef, 0, IDD_VOLTAGE_SOURCE>,
                      Symbol::VoltageSource}};
 

@@ -51,6 +51,7 @@ struct SchematicPart {
     // Edits the part on a copy; TRUE when the section changed.
     BOOL (*edit)(CSection& section, const char* caption, const SchematicContext& context);
     Symbol symbol;
+    const char* name = nullptr;  // where no caption is passed: the name the design gives the part
 };
 
 struct SchematicLabel {

@@ -89,7 +89,8 @@ const std::vector<SchematicClass>& SecondarySectionSchematics() {
                          1,
                          kModuleSecSecDg,
                          4600,
-                         {{nullptr, &EditRectifier<1>, Symbol::Diode}, {nullptr, &EditRectifier<2>, Symbol::Diode}},
+                         {{nullptr, &EditRectifier<1>, Symbol::Diode, "Rectifier 1"},
+                          {nullptr, &EditRectifier<2>, Symbol::Diode, "Rectifier 2"}},
                          {{1, &KindLabel<1>}, {3, &KindLabel<2>}}};
         c.okCheck = &BothAlike;
         return std::vector<SchematicClass>{c};

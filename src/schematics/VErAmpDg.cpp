@@ -33,11 +33,11 @@ const PartDef kVRef{{"Voltage Source V Ref", &EditSource<S, &S::GetVoltageSource
 const PartDef kOpAmp{{nullptr,
                       &Edit<MEMBER(S, COperationalAmplifier, GetOperationalAmplifier), COperationalAmplifierDlg,
                             IDD_OPERATIONAL_AMPLIFIER>,
-                      Symbol::OpAmp}};
+                      Symbol::OpAmp, "Operational Amplifier"}};
 const PartDef kUvlo{{nullptr,
                      &Edit<MEMBER(S, CUnderVoltLockOut, GetUnderVoltLockOut), CUnderVoltLockOutDlg,
                            IDD_UNDERVOLTAGE_LOCKOUT>,
-                     Symbol::Block}};
+                     Symbol::Block, "Undervoltage Lock Out"}};
 
 SchematicClass Variant(WORD t, std::vector<PartDef> parts) {
     if (t >= 4) parts.insert(parts.end() - 2, kRf);  // after the reference source

@@ -61,8 +61,8 @@ const fw::FormTable kTransientTableForm{
 fw::FormRegistrar g_lineVoltageForm(kLineVoltageForm);
 fw::FormRegistrar g_transientTableForm(kTransientTableForm);
 
-constexpr double kMagnitudeLimit = 10000.0;
-constexpr double kMaxFrequency = 10000000.0;
+constexpr double kMagnitudeLimit = kLineMagnitudeLimit;
+constexpr double kMaxFrequency = kLineMaxFrequency;
 constexpr UINT kMsgNeedsFrequency = 53000;
 
 }  // namespace

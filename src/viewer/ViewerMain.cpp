@@ -5,9 +5,9 @@
 #include <QFont>
 
 #include "app/Morvane.h"
-#include "platform/qt/QtChart.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtText.h"
+#include "qt/QtChart.h"
+#include "qt/QtServices.h"
+#include "qt/QtText.h"
 #include "records/Utils.h"
 #include "viewer/ViewerWindow.h"
 

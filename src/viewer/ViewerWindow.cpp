@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "platform/qt/QtText.h"
 #include "platform/ui/Services.h"
+#include "qt/QtText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphs/ViewerData.h"
-#include "platform/qt/QtChart.h"
+#include "qt/QtChart.h"
 
 class QAction;
 class QLabel;

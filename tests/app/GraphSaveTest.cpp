@@ -5,6 +5,8 @@
 #include "AppFixture.h"
 #include "app/DesignDoc.h"
 #include "app/GraphLink.h"
+#include "app/View.h"
+#include "platform/ui/Canvas.h"
 #include "graphs/GraphMgr.h"
 #include "graphs/GraphPageRun.h"
 #include "graphs/KXGraph.h"
@@ -169,16 +171,38 @@ TEST_F(GraphSaveTest, AnotherDesignStartsOnEmptyGraphs) {
 TEST_F(GraphSaveTest, EachPrintJobProposesAFileNamedAfterTheDesignAndTheJob) {
     ASSERT_NE(app_.OpenDocumentFile((dir_ / "buck.SEF").string()), nullptr);
     CGraphMgr& mgr = GraphMgr();
-    mgr.Reset(1);
+    mgr.Reset(2);
     const WORD ids[kGraphItemIds] = {};
     mgr.AttachGraph(1, 0, ids, 0.0, 10.0);
     mgr.PlotSample(1, 1.0, 2.0, 0.0);
     mgr.PlotSample(1, 3.0, -4.0, 0.0);
+    mgr.AttachGraph(2, 0, ids, 0.0, 10.0);  // Blow Up needs a second graph
+    mgr.PlotSample(2, 1.0, 2.0, 0.0);
     Frame().UpdateCommandUI();
     EXPECT_TRUE(Frame().OnUserCommand(fw::ID_FILE_PRINT));
     EXPECT_TRUE(Frame().OnUserCommand(ID_GRAPH_PRINT));
+    {  // the page is laid out at its first paint, as on the screen
+        fw::RecordingCanvas dc({800, 600});
+        chart::CanvasSurface surface(dc);
+        RunGraphPage().Page().Paint(surface, {800, 600});
+    }
+    EXPECT_TRUE(Frame().OnUserCommand(ID_GRAPH_BLOW_UP));
+    EXPECT_TRUE(Frame().OnUserCommand(ID_GRAPH_PRINT));
     EXPECT_EQ(ui_.printing.proposedFiles,
-              (std::vector<std::string>{(dir_ / "buck - Summary.pdf").string(), (dir_ / "buck - Graphs.pdf").string()}));
+              (std::vector<std::string>{(dir_ / "buck - Summary.pdf").string(), (dir_ / "buck - Graphs.pdf").string(),
+                                        (dir_ / "buck - Graph 1.pdf").string()}));
+    // A picture's caption holds a colon and other names may hold what other disks refuse.
+    CPwrQuorraView* view = Frame().GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* job;
+        const char* file;
+    } cases[] = {
+        {"Primary Section: Single Switch Forward", "buck - Primary Section - Single Switch Forward.pdf"},
+        {"Output 1: Choke", "buck - Output 1 - Choke.pdf"},
+        {"a/b\\c*d?e\"f<g>h|i", "buck - a b c d e f g h i.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(view->PrintFileFor(c.job), (dir_ / c.file).string()) << c.job;
 }
 
 TEST_F(GraphSaveTest, TheLinkFindsAGraphWithoutAPoint) {

@@ -258,7 +258,10 @@ TEST_F(DocTest, FailedSaveSaysSoAndKeepsTheDesignModified) {
     EXPECT_EQ(doc->GetPathName(), "");
 }
 
-TEST_F(DocTest, ADamagedFirstRecordTakesItsDefaultsAndTheFileStillOpens) {
+// A damaged signature stops its record short, so every record after it is read from the wrong
+// place: the records' warning is given, the code logged, and the file is refused as misread
+// instead of replacing the open design with defaults.
+TEST_F(DocTest, ADamagedFirstRecordMisreadsTheRestAndTheFileIsRefused) {
     std::string log = StartLog("damaged_first.log");
     auto a = NewDoc();
     std::vector<uint8_t> bytes = Store(*a);
@@ -269,8 +272,9 @@ TEST_F(DocTest, ADamagedFirstRecordTakesItsDefaultsAndTheFileStillOpens) {
     WriteBytes(path, bytes);
 
     auto b = NewDoc();
-    ASSERT_TRUE(b->OnOpenDocument(path));
-    EXPECT_EQ(sink.boxes, std::vector<std::string>{"The SEF file has been corrupted.\nNot all data has been restored."});
+    EXPECT_FALSE(b->OnOpenDocument(path));
+    const std::string corrupted = "The SEF file has been corrupted.\nNot all data has been restored.";
+    EXPECT_EQ(sink.boxes, (std::vector<std::string>{corrupted, "Problem:  Could not open the file " + path + "\n" + corrupted}));
     EXPECT_EQ(b->GetSignature()->GetSignature(), "Halverd-PowerQuorra");
     EXPECT_NE(ReadAll(log).find("CODE 4100"), std::string::npos);
 }
@@ -324,6 +328,42 @@ TEST_F(DocTest, AFileThatIsNotAWholeDesignDoesNotOpen) {
         if (c.logged) {
             EXPECT_NE(ReadAll(log).find(c.logged), std::string::npos);
         }
+    }
+}
+
+// A design file re-encoded as a text editor may do (its bytes read as Latin-1, written as UTF-8)
+// or with bytes after its last record was not read as it was written: it is refused, after
+// whatever a record said, and the open design stays.
+TEST_F(DocTest, AFileWhoseRecordsDoNotParseIsRefusedAndTheOpenDesignStays) {
+    auto source = NewDoc();
+    Customise(*source);
+    const std::vector<uint8_t> good = Store(*source);
+    std::vector<uint8_t> reencoded;
+    for (uint8_t b : good) {
+        if (b < 0x80) {
+            reencoded.push_back(b);
+        } else {
+            reencoded.push_back(uint8_t(0xC0 | (b >> 6)));
+            reencoded.push_back(uint8_t(0x80 | (b & 0x3F)));
+        }
+    }
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    for (const auto& [name, bytes] : {std::pair{"re-encoded", reencoded}, std::pair{"a byte after the design", trailing}}) {
+        SCOPED_TRACE(name);
+        sink.Clear();
+        auto doc = NewDoc();
+        doc->SetModifiedAndCheck();
+        auto expected = NewDoc();
+        expected->SetModifiedAndCheck();
+        const std::string path = TempPath("not_parsed.SEF");
+        WriteBytes(path, bytes);
+        EXPECT_FALSE(doc->OnOpenDocument(path));
+        ASSERT_FALSE(sink.boxes.empty());
+        EXPECT_EQ(sink.boxes.back(), "Problem:  Could not open the file " + path +
+                                         "\nThe SEF file has been corrupted.\nNot all data has been restored.");
+        EXPECT_EQ(DifferingRecords(*doc, *expected), std::vector<std::string>{});
+        EXPECT_EQ(doc->GetTitle(), "untitled*");
     }
 }
 

@@ -528,6 +528,8 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndDamagedFrequency) {
     const Bytes tail = ByteBuilder().F64(170).F64(-60).F64(0).U16(0).U16(0).bytes;
     const Bytes notANumber = ByteBuilder().F64(std::nan("")).F64(60).F64(0).U16(0).U16(0).bytes;
     const Bytes infinite = ByteBuilder().F64(0).F64(60).F64(-HUGE_VAL).U16(0).U16(0).bytes;
+    const Bytes impossible = ByteBuilder().F64(1e300).F64(60).F64(0).U16(0).U16(0).bytes;
+    const Bytes tooFast = ByteBuilder().F64(170).F64(2e7).F64(0).U16(0).U16(0).bytes;
     const Case cases[] = {
         {"wrong tag", ByteBuilder().Str("<LINE_VOLT>").bytes, {Msg(52080)}, {Msg(52080), Code(56052, 13100)}, 0.0},
         {"wrong schema", ByteBuilder().Str("<LINE_VOLTAGE_DATA>").U16(2).bytes, {Msg(52081)},
@@ -539,6 +541,11 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndDamagedFrequency) {
          {Msg(52080)}, 60.0},
         {"infinite DC magnitude", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(infinite).bytes, {Msg(52080)},
          {Msg(52080)}, 60.0},
+        // Finite, but more than the editor takes: damage as well.
+        {"AC peak of 1e300 V", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(impossible).bytes, {Msg(52080)},
+         {Msg(52080), Code(56052, 13102)}, 60.0},
+        {"AC frequency of 20 MHz", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tooFast).bytes, {Msg(52080)},
+         {Msg(52080), Code(56052, 13102)}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,6 +72,8 @@ SteadyStartRun RunSteadyStart(CPwrQuorraDoc& doc, int32_t initMode, double cycle
             first = false;
         }
         periods.Observe(c);
+        result.lastTime = c.stepState.time;
+        result.endTime = c.pSettings->endTime;
     });
     periods.Close();
     // The first cycle: the periods the run was asked for.

@@ -27,6 +27,9 @@ struct SteadyStartRun {
     // T·I/C/100 and the choke's T·V/L/100, each at least 1 mV or 1 mA.
     double capTolerance = 0.0;
     double chokeTolerance = 0.0;
+    // The time of the run's last step and the run's end time (s).
+    double lastTime = -1.0;
+    double endTime = 0.0;
 };
 
 // Runs the design's steady-state analysis for `cycles` switching periods with the given

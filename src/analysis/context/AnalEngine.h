@@ -216,6 +216,7 @@ struct EngineStore {
     int32_t outputCurrentEndsOnly = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
+    int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off
     double currentLimitFiltered = 0.0;  // current-limit feedback after its RC filter (V)
     // Last: the step reads little of it while no part has losses.
     MagneticLossStore loss;

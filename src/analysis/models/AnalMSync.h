@@ -13,7 +13,7 @@
 //     I = (V - Vf)/Rd + (V - Vf)/Rb   so   V = Vf + (Rd·Rb/(Rd + Rb))·I
 // and the position is that one branch.
 //
-// The operating-point estimate of such an output (AnalInSS.cpp), in magnitudes (the output's
+// The operating-point estimate of such an output (AnalInSSOut.cpp), in magnitudes (the output's
 // sign folded into V and I). Rectifier 1 conducts during the on-time D·T, its channel driven
 // (V1 = Ron1·I) or its diode (V1 = Vd1 + Rd1·I); rectifier 2 during the off-time, likewise
 // (V2 = Ron2·I or Vf2 + Rd2·I). The primary (n²·Rp) and the winding (Rw) carry the current in

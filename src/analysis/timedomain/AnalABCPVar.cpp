@@ -8,7 +8,7 @@
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMXfmr.h"
 #include "analysis/timedomain/AnalEdge.h"
-#include "circuit/AnalFill.h"
+#include "analysis/context/AnalTableIndex.h"
 #include "records/Utils.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/context/AnalParams.h"
+#include "analysis/context/AnalSrcCycle.h"
 #include "analysis/context/AnalTableIndex.h"
 #include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalMHyst.h"

@@ -297,14 +297,23 @@ void ResetCapacitorStepLimits(AnalysisContext& ctx) {
         const double span = Known(bulk) ? std::min(std::fabs(v), bulk / 2.0) : std::fabs(v);
         step.LimitTimeStep(span / std::fabs(w[kWatchWindingVoltage].rate), 0, 0);
     }
-    // The turn-off ramp: the winding falls from the bulk through zero while the output's
-    // forward rectifier still conducts (state 3 here), at a rate set by the reset capacitor;
-    // the node of the output ramps down with it, and backward Euler loses s·h²/2 of its area
-    // per step: at most an eighth of the largest step there. (The ring that follows, state 1
-    // here, spans the whole off-time and is smooth: a quarter step there would double the
-    // steps per period and move the output by 0.05 %.)
-    if (pri.switchState == 3 && v > 0.0 && w[kWatchWindingVoltage].rate < 0.0)
-        step.LimitTimeStep(ctx.pSettings->initialTimeStep / 8.0, 0, 0);
+    // States 1 and 3 here split the reset by whether an output's forward rectifier conducts:
+    // state 3 is the turn-off transition until the ring begins, and again the ring-back once
+    // the winding swings positive. Every part rings the capacitor (with the magnetising
+    // inductance, or with the leakage while the forward rectifier conducts), and backward
+    // Euler takes (w·h)²/2 of a ring's amplitude each step: the reset (the ring and its
+    // ring-back) steps at a quarter of the largest step. At the largest step the most
+    // negative magnetising current came 10 % short of the circuit's.
+    EngineStore& st = ctx.engine;
+    if (pri.switchState == 1) st.resetRingBegun = 1;
+    else if (!ResetInterval(pri.switchState)) st.resetRingBegun = 0;
+    const double largest = ctx.pSettings->initialTimeStep;
+    // The turn-off transition steps at a sixteenth: the output's node ramps down with the
+    // winding, and backward Euler loses s·h²/2 of the node's area per step, (Von - Voff)·h/2
+    // a period, 0.13 % of the output there; the hand-over that follows sets the ring's
+    // amplitude.
+    if (pri.switchState == 3 && !st.resetRingBegun) step.LimitTimeStep(largest / 16.0, 0, 0);
+    else if (ResetInterval(pri.switchState)) step.LimitTimeStep(largest / 4.0, 0, 0);
     if (pri.switchState == 1) {
         const double i = pri.resetCapacitorCurrent, r = w[kWatchResetCapacitorCurrent].rate;
         if (Known(i) && r < 0.0) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);
@@ -636,8 +645,10 @@ int32_t DetermineTimeStep() {
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
     st.stepRampPeak = std::max(st.stepRampPeak, h);
-    // A step that lands on the end time ends there exactly, not a rounding away.
-    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= 1e-15 * std::fabs(set.endTime))
+    // A step that ends within the slack of the end time ends there exactly: what is left is
+    // rounding (an edge landed on at the end time computes its own time), and a step for it
+    // would run past the end by a whole step.
+    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
         step.time = set.endTime;
     else
         step.time += h;
@@ -920,7 +931,8 @@ int32_t DetermineTimeStepAfterStep() {
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)
-    // The last step ends on the end time (a turn-on transient runs on past it).
+    // The last step ends on the end time (a turn-on transient, settling throughout, runs on
+    // past it).
     const double left = set.endTime - step.time;
     if (left < step.nextTimeStep && !step.settling && left > kEndLandingSlack) step.LimitTimeStep(left, 0, 1);
     return 1;

@@ -3,7 +3,7 @@
 #include <cfenv>
 
 #include "analysis/context/AnalContext.h"
-#include "analysis/models/AnalInSS.h"
+#include "analysis/context/AnalSrcCycle.h"
 #include "analysis/timedomain/AnalCaps.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "platform/core/ReportSink.h"

@@ -318,7 +318,7 @@ std::string SaveTarget(const std::string& path) {
 
 // A new file of a unique name in the folder of `target`, created exclusively and never through
 // a link planted at its name; -1 with errno when none could be made.
-int CreateTemporaryBeside(const std::string& target, std::string* name) {
+int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string* name) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -335,7 +335,7 @@ int CreateTemporaryBeside(const std::string& target, std::string* name) {
             for (char& c : suffix) c = kChars[rng() % (sizeof kChars - 1)];
         }
         *name = folder + "." + base + "." + suffix + ".tmp";
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -347,13 +347,18 @@ int CreateTemporaryBeside(const std::string& target, std::string* name) {
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* errorText) {
     const std::string target = SaveTarget(path);
     std::string tmp;
-    // Only a regular file is replaced: a device, a folder or a socket in the way stays, and
-    // the write goes to it as it is, or fails.
+    // Only a regular file is replaced: a character device in the way stays and takes the
+    // write as it is; a folder, a pipe or a socket is refused, as opening a pipe for writing
+    // would wait for a reader that may never come.
     struct stat existing;
     if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode)) {
             errno = EISDIR;
             if (errorText) *errorText = std::string("cannot replace file: ") + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISCHR(existing.st_mode)) {
+            if (errorText) *errorText = "cannot write to a pipe, socket or block device: not a regular file";
             return false;
         }
         const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -390,12 +395,22 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
         errno = e;
         return fail(what);
     };
-    const int fd = CreateTemporaryBeside(target, &tmp);
-    if (fd < 0) return fail("cannot create file");
     // The replacement keeps the permissions (and, where allowed, the group) of the file it
-    // replaces; a new file takes the usual ones under the umask.
+    // replaces, from its creation on: a private design is never readable by others, not even
+    // while its replacement is being written. A new file takes the usual ones under the umask.
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int fd = CreateTemporaryBeside(target, replacing ? mode_t(old.st_mode & 0777) : mode_t(0666), &tmp);
+    if (fd < 0) {
+        // A file that may be written in a folder that may not: the user can only Save As elsewhere.
+        if ((errno == EACCES || errno == EROFS || errno == EPERM) && replacing) {
+            const int e = errno;
+            if (errorText) *errorText = std::string("cannot create file beside it: the folder is read-only (") + std::strerror(e) + ")";
+            return false;
+        }
+        return fail("cannot create file");
+    }
+    if (replacing) {
         if (::fchmod(fd, old.st_mode & 07777) != 0) return discard(fd, "cannot set permissions");
         if (::fchown(fd, uid_t(-1), old.st_gid) != 0) { /* another group is not ours to give */ }
     }

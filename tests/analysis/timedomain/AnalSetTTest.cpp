@@ -528,25 +528,31 @@ TEST_F(StepSetUp, StepRulesPropose) {
     EXPECT_EQ(step.time, before + 37e-9);
     table.Clear();
 
-    // The resonant reset, its winding at 20 V falling at 1 V/ns after the turn-off (the
-    // forward rectifier on: state 3): the step lands where it would reach zero, and on the way
-    // takes at most an eighth of the largest step. In the reset (state 1) the capacitor's
-    // current, 0.1 A falling at 10 A/us, ends in 10 ns.
+    // The resonant reset, its winding at 5 V falling at 1 V/ns after the turn-off (the forward
+    // rectifier on: state 3): the step lands where it would reach zero; further off it takes a
+    // sixteenth of the largest step while the turn-off transition lasts. Once the ring has begun
+    // (state 1), and in its ring-back (state 3 again), a quarter; in the ring the capacitor's
+    // current, 0.1 A falling at 10 A/us, ends in 10 ns. The next turn-on starts a transition
+    // again.
     PrimaryStateRec& pri = ctx_->primary;
     ctx_->pPrimaryInput->topology = 5;
-    pri.switchState = 3;
-    pri.primaryWindingVoltage = 10.0;
+    const auto reset = [&](int32_t state, double v, double rate) {
+        pri.switchState = state;
+        pri.primaryWindingVoltage = v;
+        st.watch.primary[kWatchWindingVoltage] = {v, rate, 1};
+        return choose();
+    };
     ctx_->inputCapacitor.inputVoltage = 48.0;
-    st.watch.primary[kWatchWindingVoltage] = {10.0, -1e9, 1};
-    EXPECT_NEAR(choose(), 1e-8, 1e-20);
-    pri.primaryWindingVoltage = 20.0;
-    EXPECT_NEAR(choose(), 1.25e-8, 1e-20);
-    st.watch.primary[kWatchWindingVoltage].rate = -1e6;  // slow: 20 us away
-    pri.switchState = 1;
-    EXPECT_NEAR(choose(), 1e-7, 1e-20);
+    EXPECT_NEAR(reset(3, 5.0, -1e9), 5e-9, 1e-20);
+    EXPECT_NEAR(reset(3, 20.0, -1e9), 6.25e-9, 1e-20);
+    EXPECT_NEAR(reset(1, -20.0, -1e6), 2.5e-8, 1e-20);
     pri.resetCapacitorCurrent = 0.1;
     st.watch.primary[kWatchResetCapacitorCurrent] = {0.1, -1e7, 1};
     EXPECT_NEAR(choose(), 1e-8, 1e-20);
+    st.watch.primary[kWatchResetCapacitorCurrent] = {};
+    EXPECT_NEAR(reset(3, 2.0, 1e6), 2.5e-8, 1e-20);
+    EXPECT_NEAR(reset(2, 48.0, 0.0), 1e-7, 1e-20);
+    EXPECT_NEAR(reset(3, 20.0, -1e6), 6.25e-9, 1e-20);
     pri.switchState = 0;
     ctx_->pPrimaryInput->topology = 1;
     quiet();
@@ -641,6 +647,29 @@ TEST_F(StepSetUp, AfterTheStepLandsOnListedTimesAndTheEndTime) {
     EXPECT_NEAR(after(6e-6, 0.0), 1e-7, 1e-20);      // all passed: nothing
     EXPECT_NEAR(after(8e-6, 0.0), 5e-8, 1e-18);      // the end time
     EXPECT_NEAR(after(8.05e-6 - 5e-11, 0.0), 1e-7, 1e-20);  // too close to land on
+}
+
+// A step that ends a rounding short of the end time (an edge landed on there computes its own
+// time) ends on it, so that the run does not take a whole step past its end; a step that ends
+// short of it by more than the slack does not, nor does any step while settling.
+TEST_F(StepSetUp, StepEndingARoundingShortOfTheEndTimeEndsOnIt) {
+    rec_.settings.endTime = 2e-4;
+    Start();
+    StepStateRec& step = ctx_->stepState;
+    const struct {
+        double shortBy;  // s
+        int32_t settling;
+        bool onEnd;
+    } cases[] = {{4.6e-19, 0, true}, {5e-11, 0, true}, {1e-9, 0, false}, {4.6e-19, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shortBy);
+        step.settling = c.settling;
+        step.nextTimeStep = rec_.settings.initialTimeStep;
+        step.inverseTimeStepTermA = rec_.settings.initialTimeStep;
+        step.time = rec_.settings.endTime - rec_.settings.initialTimeStep - c.shortBy;
+        ASSERT_EQ(DetermineTimeStep(), 1);
+        EXPECT_EQ(step.time == rec_.settings.endTime, c.onEnd);
+    }
 }
 
 // A whole run: a step ends exactly on each point of the DC line's transient table, and the

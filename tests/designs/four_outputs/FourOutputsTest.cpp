@@ -101,7 +101,8 @@ TEST(FourOutputs, HandOversLastTheirClosedForms) {
         SCOPED_TRACE(j + 1);
         ASSERT_GT(counted[j], 10);
         const double mean = duration[j] / counted[j], expected = closedForm[j] / counted[j];
-        // The run's first step after the turn-on is 0.1 ns.
+        // The run's first step after the turn-on is 0.1 ns: output 4's hand-over reads 4.84 ns
+        // against 4.77 ns; starting at the 1 ns restart step instead, 5.74 ns (+20 %).
         EXPECT_NEAR(mean, expected, 0.01 * expected + 0.2e-9);
     }
 }

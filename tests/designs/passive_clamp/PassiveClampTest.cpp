@@ -37,7 +37,8 @@ constexpr double kClampC = 2.2e-6, kClampR = 560.0, kClampVf = 0.7;
 // a falling ramp of I over steps of h loses I·h/2. At the largest step h = T/100 that is
 // 0.03 uC of the 0.69 uC reset charge, and about as much again in the commutation's growing
 // steps: some 6 % of the charge, so the clamp voltage (Vcl² goes nearly as the charge) sits
-// about 3 % under the balance. The run must lie between 5 % under it and the balance itself.
+// about 3 % under the balance (3.9 % at steps that at most double; growing tenfold a step,
+// 6.8 %). The run must lie between 5 % under it and the balance itself.
 double ClampVoltage(const designs::ForwardSteadyState& cf) {
     const double n = std::sqrt(kLs / kLp);
     const double ilpk = cf.il + cf.dil / 2.0;

@@ -3,7 +3,8 @@
 // are within 0.5 % of what a turn-on run over the design's own analysis time settles to,
 // and the state at the end of that cycle is where it began, within the initialisation
 // loop's tolerances (the capacitor's drift T·I/C/100, the choke's T·V/L/100, each at least
-// 1 mV or 1 mA). A cycle is one switching period, or a periodic source's whole period.
+// 1 mV or 1 mA), and the run's last step ends on its end time. A cycle is one switching
+// period, or a periodic source's whole period.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +36,8 @@ void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
 
     EXPECT_NEAR(ss.end.vout, ss.start.vout, ss.capTolerance);
     EXPECT_NEAR(ss.end.il, ss.start.il, ss.chokeTolerance);
+    // The run ends on its end time, a switching period's end, not a step past it.
+    EXPECT_EQ(ss.lastTime, ss.endTime);
 
     // The quick start (the estimate, up to three Newton steps on one period's map, the
     // stabilisation periods; over a source cycle up to three whole cycles run on first, and a
@@ -43,6 +46,7 @@ void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
     ASSERT_EQ(quick.run.ran, 1) << quick.run.problem;
     EXPECT_NEAR(quick.firstAverage.vout, settled.vout, 0.005 * std::fabs(settled.vout));
     EXPECT_NEAR(quick.firstAverage.il, settled.il, 0.005 * std::fabs(settled.il));
+    EXPECT_EQ(quick.lastTime, quick.endTime);
 }
 
 TEST_P(SteadyStartOf, PreciseStartIsThePeriodicOperatingPoint) {
@@ -56,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(Designs, SteadyStartOf, ::testing::ValuesIn(RegressionD
                          [](const ::testing::TestParamInfo<RegressionDesign>& info) {
                              return std::string(info.param.name);
                          });
+
+// A steady-state run of a hundred switching periods ends on its end time, a period's end where
+// the clock's own turn is landed on too: rounding apart (at 1 ms the two differ by some 1e-19 s)
+// both are the same instant, and the run takes no further step past it.
+TEST_P(SteadyStartOf, RunOfAHundredPeriodsEndsOnItsEndTime) {
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    GetParam().build(doc);
+    const SteadyStartRun run = RunSteadyStart(doc, CAnalysisConfig::INIT_FAST, 100.0);
+    ASSERT_EQ(run.run.ran, 1) << run.run.problem;
+    EXPECT_EQ(run.lastTime, run.endTime);
+}
 
 // The primary families sensed by a current transformer start at their operating point too.
 TEST(SteadyStartSensedByTransformer, EveryFamilyStartsAtItsOperatingPoint) {

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <random>
 
 #include "platform/core/Archive.h"
@@ -294,4 +301,104 @@ TEST_F(SaveFolder, SaveThroughLinkKeepsLinkAndPermissions) {
     struct stat st;
     ASSERT_EQ(::stat((dir_ + "/new.SEF").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Root looks at a folder as an ordinary user in the tests below: every folder on the way to
+// it (a test's own scratch folder is private) must let that user pass.
+void LetOthersReach(const std::string& dir) {
+    for (std::filesystem::path p = std::filesystem::path(dir).parent_path(); p.has_relative_path(); p = p.parent_path()) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && (~st.st_mode & (S_IXGRP | S_IXOTH))) ::chmod(p.c_str(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH);
+    }
+}
+
+// A pipe at the target would hold the save in open() until some reader came: it is refused at
+// once with a reason, and nothing is left beside it.
+TEST_F(SaveFolder, PipeAtTheTargetIsRefusedWithoutWaiting) {
+    const std::string fifo = dir_ + "/design.SEF";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string err;
+    auto save = std::async(std::launch::async, [&] { return fw::WriteFileAtomic(fifo, Bytes({1, 2}), &err); });
+    if (save.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the blocked save end
+        save.wait();
+        if (reader >= 0) ::close(reader);
+        FAIL() << "the save waited for a reader of the pipe";
+    }
+    EXPECT_FALSE(save.get());
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_EQ(Names(), std::vector<std::string>{"design.SEF"});
+    // A character device still takes the bytes as they are.
+    EXPECT_TRUE(fw::WriteFileAtomic("/dev/null", Bytes({1})));
+}
+
+// Another user watching the folder opens every new file as it appears: the replacement of a
+// private design must be private from its creation, not only once it is finished. The watcher
+// looks as an ordinary user (its own thread's file-system identity), so the permissions the
+// file has at the instant it is opened decide.
+TEST_F(SaveFolder, ReplacementOfAPrivateFileIsNeverReadableByOthers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to look at the folder as another user";
+    const std::string target = dir_ + "/private.SEF";
+    ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({1})));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    LetOthersReach(dir_);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> opened{0};
+    std::thread watcher([&] {
+        ::syscall(SYS_setfsuid, 65534);
+        ::syscall(SYS_setfsgid, 65534);
+        alignas(inotify_event) char buf[4096];
+        while (!done) {
+            const ssize_t n = ::read(watch, buf, sizeof buf);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+                const int fd = ev->len ? ::open((dir_ + "/" + ev->name).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+                if (fd >= 0) {
+                    ++opened;
+                    ::close(fd);
+                }
+                at += ssize_t(sizeof(inotify_event) + ev->len);
+            }
+        }
+    });
+    const mode_t mask = ::umask(0);  // the widest the usual permissions can be
+    for (int i = 0; i < 300 && opened == 0; ++i) ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({uint8_t(i)})));
+    ::umask(mask);
+    done = true;
+    watcher.join();
+    ::close(watch);
+    EXPECT_EQ(opened.load(), 0) << "another user opened a replacement of a private design";
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A file that may be written in a folder that may not cannot be replaced: the reason says the
+// folder is read-only, so that the user knows to save elsewhere, and the file stays as it was.
+TEST_F(SaveFolder, WritableFileInAReadOnlyFolderSaysTheFolderIsReadOnly) {
+    const std::string target = dir_ + "/design.SEF";
+    ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({7})));
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    std::string err;
+    bool saved;
+    if (::geteuid() == 0) {
+        // Root writes into any folder: look at it as an ordinary user, for whom the folder (root's,
+        // 0755) is read-only and the file (0666) is writable.
+        ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+        LetOthersReach(dir_);
+        ASSERT_EQ(::seteuid(65534), 0);
+        saved = fw::WriteFileAtomic(target, Bytes({8}), &err);
+        ASSERT_EQ(::seteuid(0), 0);
+    } else {
+        ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+        saved = fw::WriteFileAtomic(target, Bytes({8}), &err);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_NE(err.find("the folder is read-only"), std::string::npos) << err;
+    EXPECT_EQ(fw::ReadFileBytes(target), Bytes({7}));
 }

@@ -1,0 +1,145 @@
+// What the initialisation loop's files share: the start-state block and its snapshots, the
+// trial periods, the filter states' Newton step and the shooting slots, as the loop calls them.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalLoop.h"
+#include "records/Utils.h"
+
+namespace loop_parts {
+
+constexpr UINT kModuleAnalLoop = 56016;
+constexpr int32_t kMaxFilterStates = 6 * kMaxOutputs + 2 + 6 * kMaxLinePhases + 2;
+constexpr int32_t kResonantResetFamily = 5;
+
+// A complete copy of the context's state: the start state of the next trial period. The
+// step's own hand-over slots and device bookkeeping belong to the state as well.
+struct AnalysisStateBlock {
+    StepStateRec step;
+    LinePhaseStateRec linePhase[kMaxLinePhases];
+    LineRectifierStateRec lineRectifier;
+    InputCapacitorStateRec inputCapacitor;
+    PrimaryStateRec primary;
+    SecondaryWindingStateRec secondaryWinding[kMaxOutputs];
+    SecondaryRectifierStateRec secondaryRectifier[kMaxOutputs];
+    OutputChokeStateRec outputChoke[kMaxOutputs];
+    OutputFilterStateRec outputFilter[kMaxOutputs];
+    LoadNetworkStateRec loadNetwork[kMaxOutputs];
+    ControlStateRec control;
+    EngineStore engine;
+};
+// Compared and copied bytewise by the loop.
+static_assert(std::is_trivially_copyable_v<AnalysisStateBlock>);
+
+void StoreAnalysisSnapshot(AnalysisStateBlock& b);
+void LoadAnalysisSnapshot(const AnalysisStateBlock& b);
+
+inline int32_t OutputsInUse(const AnalysisContext& ctx) {
+    const int32_t n = ctx.pSettings->outputCount;
+    return n >= 1 && n <= kMaxOutputs ? n : 0;
+}
+
+inline int32_t Code(int code) {
+    ReportMessage1(kModuleAnalLoop, code, FALSE);
+    return 0;
+}
+
+struct LoopCyclesResult {
+    int32_t stateTwo = 0;
+    double duty = 0.0;
+    double balance = 0.0;
+    double integralB = 0.0;
+    double lastFlow = 0.0;
+    double integralA = 0.0;
+    double max1 = 0.0, min1 = 0.0, max2 = 0.0, min2 = 0.0;
+};
+
+// The trial periods (AnalLoopCyc.cpp).
+int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r, int32_t mode, double settle);
+int32_t FindControlOffset(CycleSample* start, CycleSample* end, AnalysisStateBlock& block, double* offset,
+                          LoopCyclesResult& r);
+int32_t SourceCyclePeriods();
+
+// The output filters' slow states, solved together by Newton steps on the drift over a
+// trial: each output's first-stage capacitor and choke, its damping capacitor, and the second
+// stage's inductor and capacitors. The chokes on one core, the outputs that share the
+// transformer's drops and the second stage's resonance all couple them, so the drift of each
+// depends on every other: the trial's Jacobian is measured by perturbing one state at a time
+// and reused (chord steps) while the drifts keep shrinking by half.
+enum FilterQuantity {
+    kCapA, kChoke, kCapA2, kInductorB, kCapB, kCapB2,
+    // The DC line side (the index is the line phase's): the bulk capacitors, the line's own
+    // inductance and the line filter's inductors and capacitors.
+    kBulk1, kBulk2, kLineCurrent, kLineInductor1, kLineInductor2, kLineDamping, kLineCapacitor, kLineCapacitor2,
+    // The primary's clamp (or reset) capacitor, and the primary current that an active
+    // clamp's capacitor rings with through the magnetising inductance.
+    kClamp, kPrimaryCurrent
+};
+
+struct FilterStates {
+    int32_t count = 0;
+    int32_t output[kMaxFilterStates];
+    FilterQuantity quantity[kMaxFilterStates];
+    double tolerance[kMaxFilterStates];  // the loop's tolerance on its drift over one trial
+    double perturbation[kMaxFilterStates];
+};
+
+// The filter states' Newton step (AnalLoopFlt.cpp).
+void SetBlockValue(AnalysisStateBlock& b, int32_t j, FilterQuantity q, double value);
+FilterStates FilterStatesOf(const AnalysisStateBlock& b, int32_t periods);
+
+// A fixed-point step over a whole source cycle, judged by the largest drift `norm` of its
+// trial against the last step's: the step is taken only while each cycle shrinks it at least
+// tenfold. A map that shrank the drift by rho leaves its fixed point within rho/(1 - rho)·norm
+// of the trial's end, so the end is converged where that is below `bound`. The first step has
+// nothing to compare with and is always taken. kHeld: not contracting, *lastNorm kept.
+enum class Contraction { kHeld, kStepped, kConverged };
+Contraction ContractionStep(double norm, double* lastNorm, double bound);
+
+// The last trial over a whole source cycle: the block it started from and the state it ended
+// in. A trial is a deterministic function of its block, so the shooting refinement's first
+// trial from the block the filters' refinement last tried is read from here, not run again.
+struct TrialMemo {
+    int32_t periods = 0;  // 0: none yet
+    AnalysisStateBlock start;
+    AnalysisStateBlock end;
+};
+
+int32_t TrialDrifts(AnalysisStateBlock& block, const FilterStates& st, int32_t periods, CycleSample* start,
+                    CycleSample* end, double* drift, TrialMemo* memo);
+int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, CycleSample* end, bool first,
+                            bool* converged, TrialMemo* memo);
+
+// The shooting refinement's slow states (AnalLoopSlot.cpp).
+enum class SlotKind { CapA, Choke, CapB, InductorB, Modulator, Control };
+
+struct Slot {
+    SlotKind kind = SlotKind::Control;
+    int32_t j = 0;                          // output
+    double ControlStateRec::*field = nullptr;
+    double delta = 0.0;                     // finite-difference step
+    double tolerance = 0.0;                 // a Newton step below it is converged
+    double range = 0.0;                     // the largest step taken at once
+};
+
+constexpr int kMaxSlots = 24;
+
+template <class State>
+double& SlotValue(State& s, const Slot& k) {
+    switch (k.kind) {
+    case SlotKind::CapA: return s.outputFilter[k.j].capAVoltage;
+    case SlotKind::Choke: return s.outputChoke[k.j].chokeCurrent;
+    case SlotKind::CapB: return s.outputFilter[k.j].capBVoltage;
+    case SlotKind::InductorB: return s.outputFilter[k.j].inductorBCurrent;
+    case SlotKind::Modulator: return s.secondaryRectifier[k.j].modulatorVoltage;
+    default: return s.control.*k.field;
+    }
+}
+
+void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v);
+int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, Slot* slots);
+
+}  // namespace loop_parts

@@ -1,0 +1,129 @@
+// The shooting refinement's slots: the slow states of the power stage and the control whose
+// period map the loop solves, each with its step, tolerance and range.
+//
+// The shooting refinement: the period map x -> F(x) of the slow states (each output's
+// capacitor voltages and inductor currents, the capacitors of the control networks) solved
+// for F(x) = x by Newton steps, the Jacobian of the drift g(x) = F(x) - x taken by finite
+// differences, one trial period per state:
+//   J·dx = -g(x),  J[:, i] = (g(x + d_i·e_i) - g(x)) / d_i.
+// The per-quantity corrections leave what couples the outputs to the control: an
+// integrating error amplifier drifts by only T/(R1·C3) of the feedback error in a period,
+// so its charge is far below any drift tolerance when the duty is wrong by a per cent, and a
+// current limit makes the choke's end current independent of its start. Both are plain
+// entries of J. A step is limited to a share of each state's range; the state whose Newton
+// step was smallest is kept when the iterations run out.
+#include "analysis/timedomain/AnalLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMOpto.h"
+#include "analysis/models/AnalMRamp.h"
+#include "analysis/models/AnalMVea.h"
+#include "analysis/timedomain/AnalLoopShared.h"
+
+using namespace loop_parts;
+
+namespace loop_parts {
+
+void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v) {
+    const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[k.j];
+    switch (k.kind) {
+    case SlotKind::CapA:
+        SetBlockValue(b, k.j, kCapA, v);
+        if (fi.hasCapA2) SetBlockValue(b, k.j, kCapA2, v);
+        break;
+    case SlotKind::Choke: SetBlockValue(b, k.j, kChoke, v); break;
+    case SlotKind::CapB:
+        SetBlockValue(b, k.j, kCapB, v);
+        if (fi.hasCapB2) SetBlockValue(b, k.j, kCapB2, v);
+        break;
+    case SlotKind::InductorB: SetBlockValue(b, k.j, kInductorB, v); break;
+    case SlotKind::Modulator: b.secondaryRectifier[k.j].modulatorVoltage = v; break;
+    default: b.control.*k.field = v; break;
+    }
+}
+
+// The slow states of the design at the block's start state.
+int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, Slot* slots) {
+    int32_t n = 0;
+    const auto add = [&](Slot k) {
+        if (n < kMaxSlots) slots[n++] = k;
+    };
+    const auto volts = [](double v, double floor) {
+        const double scale = std::max(std::fabs(v), floor);
+        return Slot{SlotKind::CapA, 0, nullptr, 1e-3 * scale, 1e-4 * scale, 0.2 * scale};
+    };
+    for (int32_t j = 0; j < OutputsInUse(ctx); ++j) {
+        const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[j];
+        const double v = std::fabs(ctx.pLoadNetworkInput[j]->outputVoltage);
+        const double i = std::max(std::fabs(b.loadNetwork[j].loadCurrent), 0.01);
+        const Slot amps{SlotKind::Choke, j, nullptr, 1e-3 * i, 1e-4 * i, 0.5 * i};
+        if (fi.capacitorOn) {
+            Slot k = volts(v, 1.0);
+            k.j = j;
+            add(k);
+        }
+        // A choke that runs dry starts every period at 0 A: no state of its own.
+        const int32_t sign = fi.outputSign < 0 ? -1 : 1;
+        if (ctx.pOutputChokeInput[j]->chokeOn && sign * b.outputChoke[j].chokeCurrent > 0.0 &&
+            b.secondaryRectifier[j].diodeConducting) {
+            Slot k = amps;
+            add(k);
+        }
+        if (fi.hasCapB) {
+            Slot k = volts(v, 1.0);
+            k.kind = SlotKind::CapB;
+            k.j = j;
+            add(k);
+        }
+        if (fi.hasInductorB) {
+            Slot k = amps;
+            k.kind = SlotKind::InductorB;
+            add(k);
+        }
+        // The feedback's modulator lag, where it remembers more than e^-5 of its start over a
+        // period.
+        if (ctx.pSecondaryRectifierInput[j]->dutyWeight != 0.0 &&
+            fi.engineSetupParamA > 0.2 * ctx.stepState.switchingPeriod) {
+            Slot k = volts(v, 1.0);
+            k.kind = SlotKind::Modulator;
+            k.j = j;
+            add(k);
+        }
+    }
+    const ControlInputRec& ci = *ctx.pControlInput;
+    const auto control = [&](double ControlStateRec::*field, double scale) {
+        add(Slot{SlotKind::Control, 0, field, 1e-3 * scale, 1e-5 * scale, 0.25 * scale});
+    };
+    // The error amplifier's capacitors: C3 (the feedback network's voltage), C2, C1.
+    const VeaNetwork vea = VeaNetworkOf(ci);
+    const double span = std::max(vea.upper - vea.lower, 0.1);
+    if (vea.HasC3()) control(&ControlStateRec::errorAmpStateC, span);
+    if (vea.HasR3C2()) control(&ControlStateRec::errorAmpStateB, span);
+    if (vea.HasInputBranch()) control(&ControlStateRec::errorAmpAux, span);
+    if (ci.hasCurrentAmp) {
+        const VeaNetwork ca = CurrentAmpNetworkOf(ci);
+        const double caSpan = std::max(ca.upper - ca.lower, 0.1);
+        control(&ControlStateRec::currentAmpStateB, caSpan);
+        control(&ControlStateRec::currentAmpStateA, caSpan);
+    }
+    const OptoNetwork opto = OptoNetworkOf(ci);
+    if (opto.topology >= 0 && opto.topology <= 5) {
+        // The photo transistor's lag: its collector current.
+        control(&ControlStateRec::optoLedCurrent, std::max(std::fabs(b.control.optoLedCurrent), 1e-4));
+        if (opto.HasPole()) control(&ControlStateRec::errorAmpStateA, std::max(opto.biasVoltage, 0.1));
+    }
+    if (ci.controlMode == 0) {
+        // The peak current ramp's capacitors, where they hold charge across the period.
+        const RampNetwork ramp = RampNetworkOf(ci);
+        const double period = ctx.stepState.switchingPeriod;
+        const double clockSpan = std::max(ci.clockUpperLimit - ci.clockLowerLimit, 0.1);
+        if (ramp.ra * ramp.ca > 0.05 * period) control(&ControlStateRec::clockDividerVoltage, clockSpan);
+        if (ramp.rb * ramp.cb > 0.05 * period) control(&ControlStateRec::rampCapacitorVoltage, clockSpan);
+    }
+    return n;
+}
+
+}  // namespace loop_parts
