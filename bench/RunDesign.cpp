@@ -1,5 +1,6 @@
 // Headless runner: runs a design's turn-on transient for a number of switching cycles and
-// prints one line of key=value figures, measured over the last tenth of the run; for every
+// prints one line of key=value figures, measured over the last tenth of the run (on an AC line
+// the line's and the loads' powers over the whole line periods that end the run); for every
 // regression design also the time a steady-state run needs to its steady state against the
 // time a turn-on run needs to settle.
 //   pq_run_design DESIGN.SEF [--cycles N] [--kind 0|1] [--export FILE]   a turn-on (0, the
@@ -110,9 +111,12 @@ ExportRun RunWithExport(CPwrQuorraDoc& doc, double cycles, CRunFigures& fig, con
     doc.GetThreadParams().pGraphSink = &GraphMgr();
     CRunGraphPage page;
     page.CreatePage();  // the start rebuilds it with the run's graphs
-    fig = CRunFigures(FigureWindowStart(cycles * period));
+    const double end = cycles * period;
+    fig = CRunFigures(FigureWindowStart(end));
     std::atomic<int64_t> steps{0};
     SetTimeStepObserver([&](const AnalysisContext& c) {
+        // The line's period is the run's own: the powers' window is set at its first step.
+        if (steps == 0) fig = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c)));
         fig.Observe(c);
         ++steps;
     });

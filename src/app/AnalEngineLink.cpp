@@ -9,6 +9,7 @@
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "circuit/Doc.h"
+#include "circuit/EquObj.h"
 #include "graphs/ParsCalc.h"
 #include "records/Utils.h"
 
@@ -18,7 +19,8 @@ namespace {
 class CEquationSampleEvaluator : public CTimeSampleEvaluator {
 public:
     explicit CEquationSampleEvaluator(AnalysisContext& ctx)
-        : evaluators_{{ctx.pEquation[0], &table_},
+        : equations_{ctx.pEquation[0], ctx.pEquation[1], ctx.pEquation[2], ctx.pEquation[3]},
+          evaluators_{{ctx.pEquation[0], &table_},
                       {ctx.pEquation[1], &table_},
                       {ctx.pEquation[2], &table_},
                       {ctx.pEquation[3], &table_}} {
@@ -26,9 +28,24 @@ public:
     }
     BOOL IsValid(int quantity) override { return evaluators_[quantity - 1].IsValid(); }
     BOOL Evaluate(int quantity, double& value) override { return evaluators_[quantity - 1].Evaluate(value); }
+    // A turn-on from rest computes many quantities first in its first step: until then they
+    // hold the not-set mark, which is no value to plot.
+    BOOL IsComputed(int quantity) override {
+        const CEquation* eq = equations_[quantity - 1];
+        if (!eq) return TRUE;
+        const CObArrayEquation& tokens = eq->GetTokens();
+        for (int i = 0; i < tokens.GetCount(); ++i) {
+            const CObEquation* t = tokens.GetTokenAt(i);
+            if (!t || t->m_nKind != CObEquation::KIND_VARIABLE) continue;
+            const double* v = table_.GetPtr(t->m_nVarId);
+            if (v && *v == NOT_SET) return FALSE;
+        }
+        return TRUE;
+    }
 
 private:
     CVarPtrTable table_;
+    const CEquation* equations_[4];
     CEquationEvaluator evaluators_[4];
 };
 

@@ -778,7 +778,8 @@ void CAnalysisFill::FillPrimaryInput() {
     } else {
         CTransformer& ct = pri.GetCurrentSenseTransformer();
         Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
-        // The record carries the windings' DC resistances alone: they keep them through the run.
+        // The windings' DC resistances; their AC resistances and the core loss come in through
+        // the loss means.
         Put(r.senseXfmrWindingResistance, ct.m_dPrimaryDcResistance, sec, "current sense transformer resistance");
         Put(r.senseXfmrPrimaryTurnsCount, ct.m_dPrimaryTurns, sec, "current sense transformer primary turns");
         Put(r.senseXfmrSecondaryResistance, ct.m_dSecondaryDcResistance, sec,
@@ -787,6 +788,10 @@ void CAnalysisFill::FillPrimaryInput() {
             "current sense transformer secondary turns");
         Put(r.senseXfmrSecondaryNominal, ct.m_dSecondaryInductance, sec,
             "current sense transformer secondary inductance");
+        Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec, "current sense transformer AC resistance");
+        Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
+            "current sense transformer secondary AC resistance");
+        Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, "current sense transformer core loss");
         Put(r.senseRectifierBreakdownVoltage, pri.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
             "current sense diode breakdown voltage");
         Put(r.senseRectifierForwardVoltage, ForwardVoltageAt(pri.GetCurrentSenseDiode()), sec,

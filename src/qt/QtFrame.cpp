@@ -230,6 +230,10 @@ void QtFrame::UpdateNow() {
     statusBar()->repaint();
 }
 
+// The progress pane turns many times a second during a run: repainting the whole window (the
+// graph page, toolbar, menu) each time cost the user-interface thread far more than the pane.
+void QtFrame::UpdateStatusBarNow() { statusBar()->repaint(); }
+
 void QtFrame::BringToFront() {
     // Un-minimised into the state it had: a maximised window stays maximised.
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -41,6 +41,7 @@ public:
     void CommandStatesChanged() override;
     void ToolBarChanged() override;
     void StatusPaneChanged(int index) override;
+    void UpdateStatusBarNow() override;
     void ControlBarsChanged() override;
     void WakeForPosts() override;
     void ChildChanged() override;

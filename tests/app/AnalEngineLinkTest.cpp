@@ -115,6 +115,67 @@ TEST(AnalEngineLink, SteadyStateRunPlotsFromTheOperatingPoint) {
     for (const auto& s : store.vout) EXPECT_NEAR(s.second, 10.687, 0.06) << "at " << s.first << " us";
 }
 
+// A turn-on from rest computes many quantities first in its first step (the control path, the
+// line's voltage, the references, the bulk's current): none is plotted before it has a value,
+// alone or inside an equation.
+TEST(AnalEngineLink, TurnOnPlotsNoQuantityBeforeItIsComputed) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    CDesignDocument host;
+    CPwrQuorraDoc& doc = host.Design();
+    ASSERT_TRUE(doc.OnNewDocument());
+    BuildFirstConfiguration(doc);
+    CAnalysisConfig& cfg = *doc.GetAnalysisConfig();
+    cfg.m_dTime = 20e-6;
+    constexpr int kPwmControlVoltage = 437, kLineVoltage = 51, kReference = 460;
+    PlotVariable(*cfg.GetEquation(1), kPwmControlVoltage);
+    PlotVariable(*cfg.GetEquation(2), kLineVoltage);
+    PlotVariable(*cfg.GetEquation(3), kReference);
+    // Output 1's voltage (set from rest) less the control voltage.
+    CEquation& difference = *cfg.GetEquation(4);
+    PlotVariable(difference, kOutput1Voltage);
+    CObEquation token;
+    token.m_nKind = CObEquation::KIND_OPERATOR;
+    token.m_nOperator = CObEquation::OP_SUBTRACT;
+    difference.GetTokens().AddCopy(token);
+    token.m_nKind = CObEquation::KIND_VARIABLE;
+    token.m_nVarId = kPwmControlVoltage;
+    difference.GetTokens().AddCopy(token);
+
+    class AllGraphs : public CGraphSampleSink {
+    public:
+        BOOL GetVariableGraph(int quantity, int& graph) override {
+            graph = quantity;
+            return TRUE;
+        }
+        double GetGraphStart(int) override { return 0.0; }
+        double GetGraphStop(int) override { return 1e6; }
+        BOOL PlotSample(int graph, double x, double y, double) override {
+            std::lock_guard<std::mutex> lock(m);
+            if (graph >= 1 && graph <= 4) samples[graph - 1].push_back({x, y});
+            return TRUE;
+        }
+        std::mutex m;
+        std::vector<std::pair<double, double>> samples[4];
+    } store;
+    ASSERT_TRUE(doc.PrepareAnalysis());
+    ASSERT_TRUE(CheckAnalysisCanRun(doc));
+    doc.GetThreadParams().pGraphSink = &store;
+    ASSERT_TRUE(doc.StartAnalysis());
+    const auto ended = [&store] {
+        std::lock_guard<std::mutex> lock(store.m);
+        return !store.samples[3].empty() && store.samples[3].back().first >= 20.0;
+    };
+    for (int i = 0; i < 500 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    doc.EndAnalysis();
+    ASSERT_EQ(doc.GetRunStatus(), 1);
+    for (int q = 0; q < 4; ++q) {
+        SCOPED_TRACE(q + 1);
+        ASSERT_GT(store.samples[q].size(), 10u);
+        for (const auto& s : store.samples[q]) EXPECT_GT(s.second, -1e6) << "at " << s.first << " us";
+    }
+}
+
 TEST(AnalEngineLink, StartOfAFrequencyAnalysisSweepsAndPlotsGainAndPhase) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
@@ -155,8 +216,8 @@ TEST(AnalEngineLink, DesignTheEngineCannotRunIsRefusedBeforeTheStart) {
     doc.EndAnalysis();
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0],
-              "Problem:  Analysis was not run: the current loop analysis needs peak current\nor average current "
-              "control.");
+              "Problem:  Analysis was not run: the current loop analysis needs peak current,\naverage current or "
+              "hysteretic current control.");
 }
 
 }  // namespace

@@ -877,6 +877,10 @@ TEST_F(AnalFillTest, PrimaryVariantsSetTheirMembers) {
         EXPECT_EQ(doc->GetTable(kSenseXfmrTable)->count, c.ct) << c.variant;
         EXPECT_EQ(r.senseSeriesResistance, c.ct ? pri.GetCurrentSenseDiode().m_dDynamicResistance : NOT_SET)
             << c.variant;
+        const CTransformer& ct = pri.GetCurrentSenseTransformer();
+        EXPECT_EQ(r.senseXfmrAcResistance, c.ct ? ct.m_dPrimaryAcResistance : NOT_SET) << c.variant;
+        EXPECT_EQ(r.senseXfmrSecondaryAcResistance, c.ct ? ct.m_dSecondaryAcResistance : NOT_SET) << c.variant;
+        EXPECT_EQ(r.senseXfmrCoreLoss, c.ct ? ct.m_dCorePowerLoss : NOT_SET) << c.variant;
         // The clamp and reset diodes' drops and resistances; one capacitance for the clamp or
         // the reset capacitor, whichever the variant has.
         const bool passiveClamp = c.clampR != 0;

@@ -65,7 +65,8 @@ HeadlessRun RunDesignHeadless(CPwrQuorraDoc& doc, double cycles, CRunFigures* fi
         if (cycles > 0.0) ctx->pSettings->endTime = cycles * result.switchingPeriod;
         if (figures) {
             const double level = figures->WatchedLevel();
-            *figures = CRunFigures(FigureWindowStart(ctx->pSettings->endTime));
+            const double end = ctx->pSettings->endTime;
+            *figures = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), LinePeriod(*ctx)));
             figures->WatchOutputLevel(level);
         }
         SetTimeStepObserver([figures, &observer](const AnalysisContext& c) {

@@ -85,6 +85,8 @@ void BuildAcDoubler(CPwrQuorraDoc& doc);
 // design built on the first configuration.
 void FeedFromAcLine(CPwrQuorraDoc& doc, bool doubler);
 void BuildAcLoop(CPwrQuorraDoc& doc);
+// The AC loop on a 60 Hz line under an integrating error amplifier, switched at 120 kHz.
+void BuildAcMainsLoop(CPwrQuorraDoc& doc);
 void BuildSkimChoke(CPwrQuorraDoc& doc);
 void BuildLoadSource(CPwrQuorraDoc& doc);
 void BuildTwoStage(CPwrQuorraDoc& doc);

@@ -5,8 +5,10 @@
 //   Vbulk   = Vin - Rline·Iin,  Iin = Deff·k·(IL + Io) average line current (the magnetising
 //                                                      charge returns in the reset; Io the other
 //                                                      outputs' choke currents on the same primary)
-//   Vp      = Vbulk - (k·(IL + Io) + Im/2)·Rpri        primary winding voltage while on (Rpri:
-//                                                      every switch and sense resistor in the path)
+//   Vp      = Vbulk - (k·(IL + Io) + Im/2)·Rpri - Vx   primary winding voltage while on (Rpri:
+//                                                      every switch and sense resistor in the path;
+//                                                      Vx a fixed drop there, a current-sense
+//                                                      rectifier's n·Vf)
 //   E       = k·Vp·sqrt(Ls/Lp)                         open-circuit secondary voltage
 //   Von     = (E - Vf - (Rd + Rsec)·IL)·L/(L + Llk) + Vo·Llk/(L + Llk)
 //                                                      choke node while forward: the leakage
@@ -23,6 +25,18 @@
 // Then the ripple of the output (capacitor takes the triangle): dVo = dIL·T / (8·C); the
 // magnetising current at the end of the on-time Im = Vp·D·T/Lp; the peak primary current
 // k·(IL + dIL/2) + Im.
+// A conductance g across the choke's winding (its core-loss resistance Rp = 1/g) takes
+// g·(Von - Vo) more from the secondary while forward, through its resistances and the
+// primary's as the other outputs' currents do, and g·(Vo + Vf) less while freewheeling, so the
+// commutation hands over the branch's valley IL - dIL/2 - g·(Vo + Vf). At the edges the
+// winding's current stands still and the current the shunt takes steps through the leakage,
+// the node moving at tau = Llk·g:
+//   forward edge  from -Vf up to Von:          (Von + Vf)·tau of the node lost
+//   turn-off      from Von towards -Er (the reset's voltage across the secondary, about E)
+//                 until the freewheel rectifier takes over at -Vf, Vn = -Er + (Von + Er)·e^(-t/tau):
+//                 (Von + Vf)·tau - (Er - Vf)·tau·ln((Von + Er)/(Er - Vf)) gained
+// so the output loses (Er - Vf)·tau·ln((Von + Er)/(Er - Vf))/T, less what the shorter
+// commutation gives back (in Deff).
 #pragma once
 
 #include <cmath>
@@ -38,6 +52,8 @@ struct ForwardCircuit {
     double otherOutputsCurrent = 0.0;  // Io: the other outputs' choke currents, equal windings (A)
     double rsec = 0.0;                 // secondary winding resistance, in the forward path only (ohm)
     double primarySeries = 0.0;        // Lx: series inductance of the primary path (H)
+    double primaryDrop = 0.0;          // Vx: fixed drop in the primary path while on (V)
+    double chokeShunt = 0.0;           // g: conductance across the choke's winding (S)
 };
 
 struct ForwardSteadyState {
@@ -49,19 +65,23 @@ inline ForwardSteadyState SolveForward(const ForwardCircuit& x) {
     const double k = std::sqrt(1.0 - x.leakage / x.ls);
     const double divider = x.lp / (x.lp + x.primarySeries);
     const double llk = x.primarySeries > 0.0 ? x.ls - k * k * x.ls * divider : x.leakage;
-    double vo = 10.0, deff = x.duty, il = 0.0, dil = 0.0, vbulk = x.vin, vp = x.vin, im = 0.0;
+    const double g = x.chokeShunt, tau = llk * g;
+    double vo = 10.0, deff = x.duty, il = 0.0, dil = 0.0, vbulk = x.vin, vp = x.vin, im = 0.0, von = vo;
     for (int pass = 0; pass < 50; ++pass) {
         il = vo / x.r;
-        vbulk = x.vin - x.rline * deff * k * (il + x.otherOutputsCurrent);
+        const double shunt = g * (von - vo);  // the shunt's share while forward
+        const double forward = il + shunt;
+        vbulk = x.vin - x.rline * deff * k * (forward + x.otherOutputsCurrent);
         im = vp * x.duty * x.period / x.lp;
-        vp = vbulk - (k * (il + x.otherOutputsCurrent) + im / 2.0) * x.rpri;
+        vp = vbulk - (k * (forward + x.otherOutputsCurrent) + im / 2.0) * x.rpri - x.primaryDrop;
         const double e = k * vp * std::sqrt(x.ls / x.lp) * divider;
-        const double von = (e - x.vf - (x.rd + x.rsec) * il) * x.l / (x.l + llk) + vo * llk / (x.l + llk);
+        von = (e - x.vf - (x.rd + x.rsec) * forward) * x.l / (x.l + llk) + vo * llk / (x.l + llk);
         const double voff = -(x.vf + x.rd * il);
         dil = (von - vo) * deff * x.period / x.l;
-        const double tc = llk * (il - dil / 2.0) / e;
+        const double tc = llk * (il - dil / 2.0 - g * (vo + x.vf)) / e;
         deff = x.duty - tc / x.period;
-        vo = deff * von + (1.0 - deff) * voff - x.rchoke * il;
+        const double edges = tau > 0.0 ? (e - x.vf) * tau * std::log((von + e) / (e - x.vf)) / x.period : 0.0;
+        vo = deff * von + (1.0 - deff) * voff - x.rchoke * il - edges;
     }
     return {vo, il, dil, dil * x.period / (8.0 * x.c), k * (il + dil / 2.0) + im, vbulk, vp, im, k};
 }

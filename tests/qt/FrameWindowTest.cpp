@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -394,6 +396,37 @@ TEST(QtFrameWindow, TheProgressPaneTurnsWhileASweepRuns) {
     // A fresh design for the tests after this one, without the question to save this one.
     p.App().GetDocument()->SetModifiedFlag(FALSE);
     p.App().OnFileNew();
+}
+
+// A progress text is drawn at once, and only the status bar is drawn for it: a run posts one
+// many times a second, and a repaint of the whole frame (graph page, toolbar, menu) each time
+// took the user-interface thread's time from the drawing that matters.
+TEST(QtFrameWindow, AProgressTextRepaintsTheStatusBarAlone) {
+    fw::qt::Program& p = TheProgram();
+    p.App().OnFileNew();
+    QCoreApplication::processEvents();
+    fw::qt::QtFrame* window = p.FrameWindow();
+    ASSERT_NE(window, nullptr);
+    // Nothing left waiting to be drawn: a repaint also draws what waits in its window.
+    window->repaint();
+    struct PaintSpy : QObject {
+        std::vector<QWidget*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted.push_back(static_cast<QWidget*>(o));
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    p.App().GetMainFrame()->SetProgressText("   /");
+    qApp->removeEventFilter(&spy);
+    QLabel* pane = window->StatusPane(4);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(std::find(spy.painted.begin(), spy.painted.end(), pane), spy.painted.end());
+    // The window itself draws the background under the status bar.
+    for (QWidget* w : spy.painted)
+        EXPECT_TRUE(w == window || w == window->statusBar() || window->statusBar()->isAncestorOf(w))
+            << qPrintable(w->metaObject()->className()) << " painted";
+    p.App().GetDocument()->SetModifiedFlag(FALSE);
 }
 
 // A second start of the program finds this one, asks it to come forward and

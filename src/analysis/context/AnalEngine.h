@@ -109,6 +109,8 @@ struct InductorLoss {
 enum LineLossInductor { kLossFirstInductor, kLossSecondInductor, kLossDampingInductor, kLossLineInductors };
 enum OutputLossInductor { kLossSkim, kLossSecondStage, kLossOutputDamping, kLossLoad1, kLossLoad2,
                           kLossSensePrimary, kLossSenseSecondary, kLossOutputInductors };
+// The primary's current sense transformer: its primary and its secondary winding.
+enum PrimarySenseWinding { kLossPrimarySenseWinding, kLossPrimarySenseSecondary, kLossPrimarySenseWindings };
 
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.
@@ -132,6 +134,7 @@ struct MagneticLossStore {
     double coupledE[kMaxOutputs] = {};
     InductorLoss line[kMaxLinePhases][kLossLineInductors];
     InductorLoss output[kMaxOutputs][kLossOutputInductors];
+    InductorLoss primarySense[kLossPrimarySenseWindings];
 };
 
 struct EngineStore {
@@ -163,6 +166,13 @@ struct EngineStore {
     double resetCurrentPrev = 0.0;    // step, after a hand-over between them (A)
     // The current sense transformer's rectifier conducts in this step.
     int32_t senseTransformerConducting = 0;
+    // Its state in this step (SenseRectifierState, AnalMPri.h); its current ended while the switch
+    // path still carries forward current (cleared when the path stops); after the solve its
+    // secondary current's rate (A/s) and the core's voltage Lm·dIm/dt seen from the primary (V).
+    int32_t senseRectifierState = 0;
+    int32_t senseRectifierBlocked = 0;
+    double senseSecondarySlope = 0.0;
+    double senseCoreVoltage = 0.0;
     // Resonant reset: the reset capacitor (in clampCapacitor) beside switch 1.
     BranchPair drainSource;
 
@@ -208,8 +218,11 @@ struct EngineStore {
         for (int32_t j = 0; j < kMaxOutputs; ++j)
             for (int32_t r = 0; r < 2; ++r) rectOnEdgeTimer[j][r] = rectOffEdgeTimer[j][r] = -1.0;
     }
-    // Peak current control: the ramp ended this period's pulse; the next period starts the next.
+    // One pulse per clock period: this period's pulse has ended; the next period starts the next.
     int32_t pulseEnded = 0;
+    // The clock started a period at the end of the last step: an off edge now ends the pulse of
+    // the period that ended, not this period's.
+    int32_t periodStarted = 0;
     int32_t switchStateChanged = 0;  // the state of this step differs from the last one
     int32_t deviceEventThisStep = 0; // a device changed state after the last step
     // Every device change after the last step was an output rectifier's current running out.

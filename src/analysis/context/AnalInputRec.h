@@ -320,6 +320,10 @@ struct PrimaryInputRec {
     double senseXfmrSecondaryTurnsCount = NOT_SET;  // current sense transformer secondary turns
     // nominal inductance of the current sense transformer's second winding (H)
     double senseXfmrSecondaryNominal = NOT_SET;
+    // The current sense transformer's AC resistances (ohm) and core loss (W) for its loss means.
+    double senseXfmrAcResistance = NOT_SET;
+    double senseXfmrSecondaryAcResistance = NOT_SET;
+    double senseXfmrCoreLoss = NOT_SET;
     // The primary and reset winding slots' own constants for their loss means (ohm, W).
     double primaryWindingAcResistance = NOT_SET;
     double resetWindingAcResistance = NOT_SET;

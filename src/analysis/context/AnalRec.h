@@ -38,6 +38,9 @@ struct StepStateRec {
     double nextTimeStep = NOT_SET;  // smallest time-step proposal of the present step (s)
     double lastDriveEdgeTime = NOT_SET;  // time of the previous rising edge of the control drive (s)
     double lineInputInjection = 0.0;  // sine injection of the line-to-output analysis (V)
+    // 1: the injection rides on the line's peak magnitude, not on its voltage (a rectified AC
+    // line, which a sine added to its voltage reaches with the line's polarity)
+    int32_t lineInjectionOnMagnitude = 0;
     double lineMagnitudeNow = NOT_SET;  // line magnitude plus the magnitude transient (V)
     double mutualInductance12 = NOT_SET;  // mutual inductance of output chokes 1-2 (H)
     double mutualInductance13 = NOT_SET;  // mutual inductance of output chokes 1-3 (H)

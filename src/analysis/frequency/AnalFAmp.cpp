@@ -1,5 +1,7 @@
 #include "analysis/frequency/AnalFAmp.h"
 
+#include <cmath>
+
 #include "analysis/context/AnalContext.h"
 #include "analysis/frequency/AnalFSwp.h"
 #include "records/Utils.h"
@@ -8,11 +10,15 @@ namespace {
 
 constexpr uint32_t kModuleAnalFAmp = 56009;
 
-double Begin(AnalysisContext& ctx) {
+// The amplifier's input as the loop drives it (the weighted feedback).
+double Feedback(const AnalysisContext& ctx) { return ctx.control.veaReferenceCopy; }
+
+double Begin(AnalysisContext& ctx, double meanFeedback) {
     ControlStateRec& c = ctx.control;
-    // The input the loop held at the operating point: the sweep stays round it instead of
-    // stepping the amplifier off its working point.
-    c.amplifierInput = c.veaReferenceCopy;
+    // The feedback's mean over the operating point's source period: what the loop holds the
+    // amplifier at. One sample of it carries the output's ripple (an AC line's most of all),
+    // which an integrating amplifier would integrate off the operating point during the sweep.
+    c.amplifierInput = std::isfinite(meanFeedback) ? meanFeedback : c.veaReferenceCopy;
     c.amplifierInputOn = 1;
     return c.amplifierInput;
 }
@@ -58,8 +64,8 @@ int32_t Evaluate(AnalysisContext& ctx, FrequencySweepState& st, int32_t n, int32
 }
 
 constexpr SweepDriver kAmplifier{kModuleAnalFAmp, 5204, 5206, 5212, 5218, 5202, 5200, 5201, 2, 2,
-                                 DutyFlagClear::kNone, false, Inject, Read, Evaluate, Begin, Finish, nullptr,
-                                 true};
+                                 DutyFlagClear::kNone, false, Inject, Read, Evaluate, Begin, Finish, false,
+                                 true, Feedback};
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kModuleAnalFCLp = 56010;
 
-double Begin(AnalysisContext& ctx) {
+double Begin(AnalysisContext& ctx, double) {
     ctx.control.currentLoopSweepInjection = 0.0;
     return 0.0;
 }
@@ -72,7 +72,7 @@ int32_t Evaluate(AnalysisContext& ctx, FrequencySweepState& st, int32_t n, int32
 
 constexpr SweepDriver kCurrentLoop{kModuleAnalFCLp, 5304, 5306, 5312, 5317, 5302, 5300, 5301, 3, 6,
                                    DutyFlagClear::kBothFlags, false, Inject, Read, Evaluate, Begin, Finish,
-                                   nullptr, true};
+                                   false, true};
 
 }  // namespace
 

@@ -10,37 +10,28 @@ namespace {
 
 constexpr uint32_t kModuleAnalFI2O = 56011;
 
-// Whole counts of periods, a ratio a rounding away from a whole number taken as that number.
-double FloorNear(double x) { return std::floor(x + 1e-9); }
-double CeilNear(double x) { return std::ceil(x - 1e-9); }
+constexpr UINT kMsgLineQuantitiesNotPlotted = 58883;
+constexpr UINT kMsgOnlyLineQuantities = 58884;
+// Input Filter and Line to Output, gain and phase (see the header).
+constexpr uint32_t kOverTheLine = 1u << 0 | 1u << 1 | 1u << 4 | 1u << 5;
 
-// The design's line frequency, kept when the sweep begins: every frequency's window is fitted
-// to it, not to the one the previous frequency retuned the line to (the run's worker only).
-double g_designLineFrequency = 0.0;
-
-// The window for the sweep: the ripple-commensurate one, with the line retuned to it.
-double Window(AnalysisContext& ctx, double frequency, double period) {
-    LineSourceInputRec& line = *ctx.pLineSourceInput;
-    const AnalysisSettingsRec& set = *ctx.pSettings;
-    const LineRippleWindow w =
-        RippleCommensurateWindow(frequency, g_designLineFrequency, set.lineRectifierVariant, set.linePhaseCount);
-    if (!(w.window > 0.0)) return SweepWindowLength(frequency, period);
-    line.lineFrequency = w.lineFrequency;
-    return w.window;
-}
-
-double Begin(AnalysisContext& ctx) {
+double Begin(AnalysisContext& ctx, double) {
     ctx.stepState.lineInputInjection = 0.0;
-    g_designLineFrequency = ctx.pLineSourceInput->lineFrequency;
+    // On a rectified AC line the sine rides on the line's magnitude (see the header).
+    ctx.stepState.lineInjectionOnMagnitude = RectifiedAcLine(ctx) ? 1 : 0;
     return 0.0;
 }
 
-void Finish(AnalysisContext& ctx) { ctx.stepState.lineInputInjection = 0.0; }
+void Finish(AnalysisContext& ctx) {
+    ctx.stepState.lineInputInjection = 0.0;
+    ctx.stepState.lineInjectionOnMagnitude = 0;
+}
 
 void Inject(AnalysisContext& ctx, double value) { ctx.stepState.lineInputInjection = value; }
 
 int32_t Read(AnalysisContext& ctx, FrequencySweepState& st) {
-    st.measured[0] = ctx.linePhase[0].sourceVoltage;
+    st.measured[0] =
+        ctx.stepState.lineInjectionOnMagnitude ? ctx.stepState.lineMagnitudeNow : ctx.linePhase[0].sourceVoltage;
     st.measured[1] = ctx.inputCapacitor.inputVoltage;
     const int32_t out = ctx.pSettings->inputToOutputOutput;
     if (out < 0 || out > 3 || out >= ctx.pSettings->outputCount) {
@@ -91,47 +82,10 @@ int32_t Evaluate(AnalysisContext& ctx, FrequencySweepState& st, int32_t n, int32
 }
 
 constexpr SweepDriver kLineToOutput{kModuleAnalFI2O, 5404, 5406, 5412, 5418, 5402, 5400, 5401, 3, 6,
-                                    DutyFlagClear::kStepFlag, true, Inject, Read, Evaluate, Begin, Finish, Window,
-                                    true};
+                                    DutyFlagClear::kStepFlag, true, Inject, Read, Evaluate, Begin, Finish, true,
+                                    true, nullptr, kOverTheLine, kMsgLineQuantitiesNotPlotted,
+                                    kMsgOnlyLineQuantities};
 
 }  // namespace
-
-LineRippleWindow RippleCommensurateWindow(double frequency, double lineFrequency, int32_t rectifierCase,
-                                          int32_t phases) {
-    LineRippleWindow w;
-    if (rectifierCase == 0 || !(lineFrequency > 0.0) || !std::isfinite(lineFrequency) || !(frequency > 0.0))
-        return w;
-    double ripple = 1.0 / lineFrequency;
-    double perLine = 1.0;  // ripple periods per line period
-    if (rectifierCase < 1 || rectifierCase > 3) perLine *= 2.0;
-    if (phases == 3) perLine *= 3.0;
-    ripple /= perLine;
-    const double inj = 1.0 / frequency;
-    // Each branch fits m ripple periods into k injection periods (or k into m): the window is
-    // the k injection periods, the adjusted ripple period window / m.
-    double adjusted = 0.0;
-    if (inj <= ripple) {
-        const double n = FloorNear(ripple / inj);
-        const double k = n >= 10.0 ? 1.0 : n >= 5.0 ? 2.0 : n >= 3.0 ? 4.0 : n >= 2.0 ? 5.0 : 10.0;
-        const double m = k == 1.0 ? n : FloorNear(k * ripple / inj);
-        adjusted = m * inj / k;
-        w.window = k * adjusted;
-    } else {
-        const double k = CeilNear(inj / ripple);
-        if (k > 10.0) {
-            adjusted = inj / k;
-            w.window = inj;
-        } else if (k <= 2.0 && std::fmod(inj, ripple) / ripple < 0.1) {
-            adjusted = inj;
-            w.window = inj;
-        } else {
-            const double j = k > 5.0 ? 2.0 : k > 3.0 ? 4.0 : k > 2.0 ? 5.0 : 10.0;
-            adjusted = j * inj / CeilNear(j * inj / ripple);
-            w.window = j * inj;
-        }
-    }
-    w.lineFrequency = 1.0 / adjusted / perLine;
-    return w;
-}
 
 int32_t RunLineToOutputAnalysis() { return RunFrequencySweep(kLineToOutput); }

@@ -1,27 +1,19 @@
-// Input-to-output analysis: a sine on the line voltage (every line phase's source), measured
-// on the line (phase 1), the bulk input capacitor and a chosen output.
+// Input-to-output analysis: a sine on the line, measured on the line (phase 1), the bulk input
+// capacitor and a chosen output.
 //   1 "Input Filter Gain" |V_in|/|V_line|    2 its phase
 //   3 "Input to Output Gain" |V_out|/|V_in|  4 its phase
 //   5 "Line to Output Gain" |V_out|/|V_line| 6 its phase
-// On a rectified AC line the bulk ripples at the rectified line frequency: the window holds a
-// whole number of injection periods and of ripple periods, the line frequency nudged to make it
-// so, and the ripple then integrates out of the sums as the switching ripple does. Without a
-// line rectifier (or on a DC line) there is no ripple to fit: the window is whole injection
-// periods spanning 100 switching periods, and the line frequency is left alone. The start
-// frequency settles for whole windows spanning 100 switching periods.
+// On a DC line (or an AC line without a rectifier) the sine is added to the line's voltage and
+// V_line is that voltage; the window is whole sine periods spanning 100 switching periods.
+// A sine added to a rectified AC line reaches the bulk with the line's polarity: over whole
+// line periods its own frequency cancels there, and what the windows would find at it is the
+// ripple. There the sine rides on the line's peak magnitude instead (the line's amplitude is
+// modulated, which reaches the rectified side with one sign) and V_line is that magnitude. Each
+// window then holds whole line periods and whole sine periods, the line moved by up to 10 % so
+// that the sine falls on no harmonic of the line (its ripple's included), and the ripple and
+// the sidebands the rectifier folds about the sine integrate out of the sums.
 #pragma once
 
 #include <cstdint>
-
-struct LineRippleWindow {
-    double window = 0.0;         // s; 0 when the line has no rectified ripple
-    double lineFrequency = 0.0;  // Hz, the line frequency that fits the window
-};
-
-// The window for an injection at `frequency` on a line of `lineFrequency` through rectifier
-// case `rectifierCase` with `phases` phases: the ripple period is the line period, halved by
-// a full-wave rectifier (every case but the half-wave 1-3) and divided by 3 on three phases.
-LineRippleWindow RippleCommensurateWindow(double frequency, double lineFrequency, int32_t rectifierCase,
-                                          int32_t phases);
 
 int32_t RunLineToOutputAnalysis();

@@ -14,6 +14,7 @@
 #include "analysis/frequency/AnalFCLp.h"
 #include "analysis/frequency/AnalFI2O.h"
 #include "analysis/frequency/AnalFVLR.h"
+#include "analysis/context/AnalSrcCycle.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalChck.h"
@@ -22,14 +23,18 @@
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalTime.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr UINT kMsgSweepNotRunnable = 58880;
+constexpr UINT kMsgLineRetuned = 58882;
 constexpr int32_t kStepBoxes[6] = {52210, 52187, 52211, 0, 52187, 52211};
+constexpr int32_t kNonFiniteStep = 7;  // SweepStep: the step left a non-finite value
 
 std::atomic<int32_t> g_lastPointCount{0};
 std::atomic<int64_t> g_lastStepCount{0};
@@ -47,7 +52,8 @@ struct SweepScope {
 };
 
 // One step of the model; inject(h) writes the injection target's value for the end of the
-// step of h seconds about to be taken. 0 done, else the index 1..6 of the call that failed.
+// step of h seconds about to be taken. 0 done, else the index 1..6 of the call that failed, or
+// kNonFiniteStep.
 template <typename Inject>
 int32_t SweepStep(AnalysisContext& ctx, const Inject& inject) {
     if (!DeterminePrimarySwitchState()) return 1;
@@ -55,11 +61,20 @@ int32_t SweepStep(AnalysisContext& ctx, const Inject& inject) {
     if (!DetermineTimeStep()) return 3;
     inject(ctx.stepState.inverseTimeStepTermA);
     if (!AssembleStateMatrices()) return 4;
-    if (!CalcControlSectionQuantities() || !StepStayedFinite()) return 5;
+    const int32_t controlled = CalcControlSectionQuantities();
+    if (!StepStayedFinite()) return kNonFiniteStep;
+    if (!controlled) return 5;
     return 0;
 }
 
 int32_t StepFailed(const SweepDriver& d, AnalysisContext& ctx, int32_t first, int32_t which) {
+    // A step left non-finite is logged as its control quantities' failure, told as itself.
+    if (which == kNonFiniteStep) {
+        ReportMessage1(d.module, first + 4, FALSE);
+        ReportMessageFirstBox(NonFiniteStepMessage(ctx.pSettings->loggingOn));
+        ctx.pParams->runStatus = 2;
+        return 1;
+    }
     ReportMessage1(d.module, first + which - 1, FALSE);
     if (kStepBoxes[which - 1]) ReportMessageFirstBox(UINT(kStepBoxes[which - 1]));
     ctx.pParams->runStatus = 2;
@@ -71,6 +86,68 @@ int32_t Stopped(AnalysisContext& ctx) {
     ReportMessage(53002, FALSE);
     ctx.pParams->runStatus = 2;
     return 0;
+}
+
+constexpr int32_t kReached = -1;
+
+// Steps outside the measuring windows (settling, the operating point's period) until the run
+// time reaches end, the settling codes on failure; after(h) sees each step's end. kReached,
+// else the sweep's result.
+template <typename Inject, typename After>
+int32_t StepTo(const SweepDriver& d, AnalysisContext& ctx, double end, const Inject& inject, const After& after) {
+    StepStateRec& step = ctx.stepState;
+    while (step.time < end) {
+        if (QuitRequested(ctx)) return Stopped(ctx);
+        if (step.stepCount % 1000 == 0) PostRunStatus(999);
+        CheckStepLimits(step.stepCount == 0 ? 1 : 0);
+        const int32_t failed = SweepStep(ctx, inject);
+        if (failed) return StepFailed(d, ctx, d.settleCode, failed);
+        after(step.inverseTimeStepTermA);
+        ++step.stepCount;
+        if (!DetermineTimeStepAfterStep()) return StepFailed(d, ctx, d.settleCode, 6);
+        step.LimitTimeStep(end - step.time, 0, 0);
+    }
+    return kReached;
+}
+
+// Tells once, before it runs, the largest move of the AC line the sweep's windows will make
+// (every frequency moves it by its own amount, up to 10 %).
+void TellLineRetune(const FrequencySweepState& st, const AnalysisSettingsRec& set, int32_t rectifierCase,
+                    double lineFrequency) {
+    FrequencySweepState plan = st;
+    double largest = 0.0;
+    do {
+        plan.NextFrequency(set.sweepStartFrequency, set.avoidedFrequency, set.sweepFactor);
+        const LineRippleWindow w = LoopRippleWindow(plan.frequency, lineFrequency, rectifierCase, set.linePhaseCount);
+        if (w.window > 0.0) largest = std::max(largest, std::fabs(w.lineFrequency / lineFrequency - 1.0));
+        plan.previousFrequency = plan.frequency;
+    } while (plan.frequency * 1.00001 < set.sweepEndFrequency);
+    // Below a millionth the line has not moved for anything the sweep measures.
+    if (!(largest > 1e-6)) return;
+    const char* text = res::FindString(kMsgLineRetuned);
+    if (!text) {
+        ReportMessage(kMsgLineRetuned, TRUE);
+        return;
+    }
+    ReportText(fw::Substitute(text, fw::Format("%.3g", 100.0 * largest), fw::Format("%.6g", lineFrequency)).c_str(),
+               TRUE);
+}
+
+// The run clock back to 0 after steps outside the windows.
+void RestartClock(StepStateRec& step) {
+    step.lastDriveEdgeTime -= step.time;
+    step.time = 0.0;
+}
+
+// One whole period of the operating point: the sources' common period on an AC line (or with
+// a load sine), one switching period on a DC line.
+double OperatingPointPeriod(const AnalysisContext& ctx) {
+    const AnalysisSettingsRec& set = *ctx.pSettings;
+    // The sweeps silence the loads' sines: only the line repeats.
+    const LoadNetworkInputRec* const silenced[kMaxOutputs] = {};
+    const int32_t periods =
+        ctx.pLineSourceInput ? SwitchingPeriodsPerSourceCycle(set, *ctx.pLineSourceInput, silenced) : 1;
+    return std::max<int32_t>(periods, 1) * set.switchingPeriodSetting;
 }
 
 }  // namespace
@@ -85,6 +162,10 @@ double SweepWindowLength(double frequency, double period) {
 bool LineRipples(const LineSourceInputRec& line) {
     return line.lineMagnitude != 0.0 && std::isfinite(line.lineMagnitude) && line.lineFrequency > 0.0 &&
            std::isfinite(line.lineFrequency);
+}
+
+bool RectifiedAcLine(const AnalysisContext& ctx) {
+    return ctx.pLineSourceInput && LineRipples(*ctx.pLineSourceInput) && ctx.pSettings->lineRectifierVariant != 0;
 }
 
 LineRippleWindow LoopRippleWindow(double frequency, double lineFrequency, int32_t rectifierCase, int32_t phases) {
@@ -126,10 +207,9 @@ LineRippleWindow LoopRippleWindow(double frequency, double lineFrequency, int32_
     return w;
 }
 
-double LineFittedWindow(LineSourceInputRec& line, const AnalysisSettingsRec& set, double designLineFrequency,
+double LineFittedWindow(LineSourceInputRec& line, int32_t rectifierCase, int32_t phases, double designLineFrequency,
                         double frequency, double period) {
-    const LineRippleWindow w =
-        LoopRippleWindow(frequency, designLineFrequency, set.lineRectifierVariant, set.linePhaseCount);
+    const LineRippleWindow w = LoopRippleWindow(frequency, designLineFrequency, rectifierCase, phases);
     if (!(w.window > 0.0) || !std::isfinite(w.window)) return SweepWindowLength(frequency, period);
     line.lineFrequency = w.lineFrequency;
     double window = w.window;
@@ -155,13 +235,13 @@ void WarnDutyExtremeOnce(const AnalysisContext& ctx, bool* shown) {
 }
 
 void FrequencySweepState::Init(double start, double stop, double stimulusAmplitude, int32_t measuredChannels,
-                               int32_t quantityCount, CGraphSampleSink* sink) {
+                               int32_t quantityCount, CGraphSampleSink* sink, uint32_t hidden) {
     *this = FrequencySweepState{};
     amplitude = stimulusAmplitude;
     measuredCount = std::clamp(measuredChannels, 0, kMaxMeasured);
     for (int i = 0; i < kQuantities; ++i) {
         int graph = 0;
-        if (i < quantityCount && sink && sink->GetVariableGraph(i + 1, graph)) {
+        if (i < quantityCount && !(hidden >> i & 1u) && sink && sink->GetVariableGraph(i + 1, graph)) {
             plotted[i] = 1;
             AddSpecialFrequency(sink->GetGraphStart(graph), start, stop);
             AddSpecialFrequency(sink->GetGraphStop(graph), start, stop);
@@ -306,7 +386,7 @@ int32_t PlotSweepPoint(FrequencySweepState& st, int32_t quantityCount, CGraphSam
         st.stopInterpolation = 0;
         for (int i = 0; i < quantityCount && sink; ++i) {
             int graph = 0;
-            if (!sink->GetVariableGraph(i + 1, graph)) continue;
+            if (!st.plotted[i] || !sink->GetVariableGraph(i + 1, graph)) continue;
             const double x = sink->GetGraphStop(graph);
             if (st.previousFrequency < x && x < st.frequency) {
                 const double y = InterpolateLogX(st.previousFrequency, x, st.frequency, st.plottedValue[i], st.value[i]);
@@ -316,7 +396,7 @@ int32_t PlotSweepPoint(FrequencySweepState& st, int32_t quantityCount, CGraphSam
     }
     for (int i = 0; i < quantityCount && sink; ++i) {
         int graph = 0;
-        if (!sink->GetVariableGraph(i + 1, graph)) continue;
+        if (!st.plotted[i] || !sink->GetVariableGraph(i + 1, graph)) continue;
         st.plottedValue[i] = st.value[i];
         sink->PlotSample(graph, st.frequency, st.value[i], 0.0);
     }
@@ -354,6 +434,24 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
         ctx.pParams->runStatus = 2;
         return 1;
     }
+    CGraphSampleSink* sink = ctx.pParams->pGraphSink;
+    uint32_t hidden = 0;
+    if (d.unsoundOnRectifiedLine && RectifiedAcLine(ctx)) {
+        uint32_t shown = 0;
+        for (int32_t i = 0; i < d.quantityCount && sink; ++i) {
+            int graph = 0;
+            if (sink->GetVariableGraph(i + 1, graph)) shown |= 1u << i;
+        }
+        if (shown & d.unsoundOnRectifiedLine) {
+            if (!(shown & ~d.unsoundOnRectifiedLine)) {
+                ReportMessageFirstBox(d.refusedMessage);
+                ctx.pParams->runStatus = 2;
+                return 1;
+            }
+            ReportMessage(d.unsoundWarning, TRUE);
+        }
+        hidden = d.unsoundOnRectifiedLine;
+    }
     // The loads' sines are silenced before the operating point is sought rather than after
     // it: the state found then repeats every switching period, as the windows assume, instead
     // of settling away from a point found with the sines playing.
@@ -371,19 +469,37 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
     step.stepCount = 0;
     MakeInjectionTheOnlyAcDrive(ctx, d.clearDutyFlags);
     SweepScope scope{d, ctx};
-    const double nominal = d.begin ? d.begin(ctx) : 0.0;
+    double operatingMean = 0.0;
+    if (d.operatingValue) {
+        // Trapezoids over the steps: the quantity is linear over each (the first step's start,
+        // which the set-up may not have written, taken as its end).
+        double area = 0.0, spent = 0.0, last = 0.0;
+        const int32_t result = StepTo(
+            d, ctx, step.time + OperatingPointPeriod(ctx), [](double) {},
+            [&](double h) {
+                const double now = d.operatingValue(ctx);
+                area += ((spent > 0.0 ? last : now) + now) / 2.0 * h;
+                spent += h;
+                last = now;
+            });
+        if (result != kReached) return result;
+        operatingMean = spent > 0.0 ? area / spent : last;
+        RestartClock(step);
+    }
+    const double nominal = d.begin ? d.begin(ctx, operatingMean) : 0.0;
     scope.begun = true;
     // An AC line's ripple runs through every quantity the sweeps measure: each window holds
     // whole periods of it and of the injection, the line retuned from the design's frequency.
     LineSourceInputRec* line = ctx.pLineSourceInput;
-    const bool fitLine = !d.window && line && LineRipples(*line);
+    const bool fitLine = line && LineRipples(*line);
+    const int32_t fitCase = d.wholeLinePeriods ? 0 : set.lineRectifierVariant;
     const double designLineFrequency = fitLine ? line->lineFrequency : 0.0;
 
     FrequencySweepState st;
-    CGraphSampleSink* sink = ctx.pParams->pGraphSink;
     st.Init(set.sweepStartFrequency, set.sweepEndFrequency, set.stimulusAmplitude, d.measuredCount, d.quantityCount,
-            sink);
+            sink, hidden);
     st.nominal = nominal;
+    if (fitLine) TellLineRetune(st, set, fitCase, designLineFrequency);
     const double period = ProjectedSwitchingPeriod(ctx);
     g_lastPointCount = 0;
     g_lastStepCount = 0;
@@ -395,9 +511,9 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
         if (converged) {
             WarnDutyExtremeOnce(ctx, &dutyWarned);
             st.NextFrequency(set.sweepStartFrequency, set.avoidedFrequency, set.sweepFactor);
-            window = d.window  ? d.window(ctx, st.frequency, period)
-                     : fitLine ? LineFittedWindow(*line, set, designLineFrequency, st.frequency, period)
-                               : SweepWindowLength(st.frequency, period);
+            window = fitLine ? LineFittedWindow(*line, fitCase, set.linePhaseCount, designLineFrequency, st.frequency,
+                                                period)
+                             : SweepWindowLength(st.frequency, period);
             converged = 0;
             n = 0;
             if (st.frequency == set.sweepStartFrequency) {
@@ -411,21 +527,15 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
                 double phase = 0.0;
                 SetInitialPhase(&phase, st.frequency, settle);
                 const double w = 2.0 * std::numbers::pi * st.frequency;
-                while (step.time < settle) {
-                    if (QuitRequested(ctx)) return Stopped(ctx);
-                    if (step.stepCount % 1000 == 0) PostRunStatus(999);
-                    CheckStepLimits(step.stepCount == 0 ? 1 : 0);
-                    const int32_t failed = SweepStep(ctx, [&](double h) {
+                const int32_t result = StepTo(
+                    d, ctx, settle,
+                    [&](double h) {
                         phase += h * w;
                         d.inject(ctx, st.amplitude * std::sin(phase) + st.nominal);
-                    });
-                    if (failed) return StepFailed(d, ctx, d.settleCode, failed);
-                    ++step.stepCount;
-                    if (!DetermineTimeStepAfterStep()) return StepFailed(d, ctx, d.settleCode, 6);
-                    step.LimitTimeStep(settle - step.time, 0, 0);
-                }
-                step.lastDriveEdgeTime -= step.time;
-                step.time = 0.0;
+                    },
+                    [](double) {});
+                if (result != kReached) return result;
+                RestartClock(step);
                 st.phase = st.secondPhase = st.secondSine = st.windowEnd = 0.0;
             }
             st.angularFrequency = st.frequency * 2.0 * std::numbers::pi;

@@ -58,8 +58,9 @@ struct FrequencySweepState {
     int32_t plotted[kQuantities] = {};
 
     // Start values; the graphs showing quantities 1..quantityCount give the special frequencies.
+    // A quantity in `hidden` (bit i: quantity i + 1) is neither plotted nor looked for.
     void Init(double start, double stop, double stimulusAmplitude, int32_t measuredChannels, int32_t quantityCount,
-              CGraphSampleSink* sink);
+              CGraphSampleSink* sink, uint32_t hidden = 0);
     void AddSpecialFrequency(double x, double start, double stop);
     void AvoidFrequency(double avoided, double stepFactor);
     // The next frequency of the sweep (the start frequency first), the special list and the
@@ -118,33 +119,46 @@ struct SweepDriver {
     // Gains, phases and convergence after window n; 0 on an internal fault (reported inside).
     int32_t (*evaluate)(AnalysisContext& ctx, FrequencySweepState& st, int32_t n, int32_t* converged);
     // Once the operating point stands: take the injection target's nominal value, open what
-    // must be opened. Undone by finish on every way out.
-    // Returns the nominal value.
-    double (*begin)(AnalysisContext& ctx);
+    // must be opened. Undone by finish on every way out. operatingMean is operatingValue's mean
+    // over the operating point's source period (0 without one). Returns the nominal value.
+    double (*begin)(AnalysisContext& ctx, double operatingMean);
     void (*finish)(AnalysisContext& ctx);
-    // The measurement window at a new frequency (null: whole sine periods spanning 100
-    // switching periods); may retune the model to fit it.
-    double (*window)(AnalysisContext& ctx, double frequency, double period) = nullptr;
+    // On an AC line each window holds whole periods of the line itself, not only of its ripple
+    // (the input-to-output analysis's sine reaches the rectified side through the line).
+    bool wholeLinePeriods = false;
     // A floating-point fault in the sums shows the unrecoverable-error box before 52207.
     bool unrecoverableFirst = false;
+    // When given, the quantity whose mean over one whole source period of the operating point
+    // (one switching period on a DC line), stepped with nothing opened before begin, begin gets.
+    double (*operatingValue)(const AnalysisContext& ctx) = nullptr;
+    // The quantities (bit i: quantity i + 1) with no meaning on a rectified AC line: not
+    // plotted there, told by warning; a run that shows nothing else is refused with
+    // refusedMessage.
+    uint32_t unsoundOnRectifiedLine = 0;
+    uint32_t unsoundWarning = 0, refusedMessage = 0;
 };
 
 // Whole sine periods of `frequency` spanning 100 switching periods.
 double SweepWindowLength(double frequency, double period);
 struct LineSourceInputRec;
-struct AnalysisSettingsRec;
 // An AC line, whose ripple the windows must fit.
 bool LineRipples(const LineSourceInputRec& line);
-// The window of a loop sweep on an AC line: p injection periods that are k ripple periods of
-// a line retuned from `lineFrequency` (the ripple the line's own period without a rectifier,
-// as RippleCommensurateWindow takes it otherwise), p and k coprime and k >= 2, so that no
-// harmonic of the ripple falls on the injection (it would pass the window's filter as if it
-// were the response): the fewest ripple periods that move the line by at most 10 %.
-struct LineRippleWindow;
+// An AC line through a line rectifier.
+bool RectifiedAcLine(const AnalysisContext& ctx);
+struct LineRippleWindow {
+    double window = 0.0;         // s; 0 when there is no line to fit
+    double lineFrequency = 0.0;  // Hz, the line frequency that fits the window
+};
+// The window of a sweep on an AC line: p injection periods that are k ripple periods of a line
+// retuned from `lineFrequency` (the ripple the line's own period without a rectifier or through
+// a half-wave one, half of it full-wave, a sixth of it on a three-phase bridge), p and k coprime
+// and k >= 2, so that no harmonic of the ripple falls on the injection (it would pass the
+// window's filter as if it were the response): the fewest ripple periods that move the line by
+// at most 10 %.
 LineRippleWindow LoopRippleWindow(double frequency, double lineFrequency, int32_t rectifierCase, int32_t phases);
 // On an AC line: the smallest whole number of those windows spanning 100 switching periods,
-// the line retuned to fit.
-double LineFittedWindow(LineSourceInputRec& line, const AnalysisSettingsRec& set, double designLineFrequency,
+// the line retuned to fit (rectifier case 0 fits whole line periods).
+double LineFittedWindow(LineSourceInputRec& line, int32_t rectifierCase, int32_t phases, double designLineFrequency,
                         double frequency, double period);
 // Set-up of every sweep once the operating point stands: the injection becomes the only AC
 // drive (the control side's and the loads' sines are zeroed); clear names the duty-extreme

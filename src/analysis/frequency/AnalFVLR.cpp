@@ -23,7 +23,7 @@ double Wrap(double a) {
 
 bool Agree(double u, double v) { return u != 0.0 && std::fabs((u - v) / u) <= 0.01; }
 
-double Begin(AnalysisContext& ctx) {
+double Begin(AnalysisContext& ctx, double) {
     ctx.control.voltageLoopInjection = 0.0;
     return 0.0;
 }

@@ -85,11 +85,18 @@ void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v
     x->on = present && (v.coreLoss > 0.0 || v.acResistance > v.dcResistance) ? 1 : 0;
 }
 
+bool HoldCoreResistance(WindingLoss* w, double coreLoss) {
+    if (!(w->parallelResistance > 0.0) || !(coreLoss * coreLoss > w->meanSquareVoltage * w->meanSquareCurrent))
+        return false;
+    w->parallelResistance = w->meanSquareCurrent > 0.0 ? std::sqrt(w->meanSquareVoltage / w->meanSquareCurrent) : 0.0;
+    return true;
+}
+
 int32_t AverageInductorLoss(InductorLoss* x, double period, bool early) {
     if (!AverageWindingCurrents(&x->w, period, early, {x->acResistance, x->coreLoss, x->dcResistance})) return 0;
+    const bool held = HoldCoreResistance(&x->w, x->coreLoss);
     x->conductance = CoreConductance(x->w);
-    if (x->conductance > 0.0 && x->coreLoss * x->coreLoss > x->w.meanSquareVoltage * x->w.meanSquareCurrent) return 2;
-    return 1;
+    return held ? 2 : 1;
 }
 
 int32_t ShuntCoupledWindings(int32_t n, const double z[kMaxOutputs][kMaxOutputs], const double* e, const double* g,

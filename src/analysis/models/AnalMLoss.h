@@ -118,16 +118,28 @@ inline double InductorOwnCurrent(const InductorLoss& x, double ib, double* v) {
     return ib - x.conductance * *v;
 }
 
-// The period end for an inductor's slot; its conductance follows. 1; 0 when not finite; 2
-// when its core loss is above its winding's rms voltage times its rms current.
+// The core-loss resistance held where the shunt carries no more than its winding: true when
+// P_core² > b·c, Rp then sqrt(c/b) (open while the winding has no mean square current).
 //
 // Why that bound. An inductor that carries a smooth current (a line filter's, a second
 // stage's) has little voltage across it, so Rp = c/P_core comes out small, the shunt takes
 // the winding's current, the voltage falls and with it the next Rp: the means run away to a
 // short across the inductor, which then dissipates less, not P_core. Whatever the means, a
 // shunt that takes P_core carries c/Rp² = P_core²/c, more than the winding's own b when
-// P_core² > b·c: past that it is no core loss of the winding any more, and the run stops
-// with a message rather than show an inductor shorted out.
+// P_core² > b·c: past that it is no core loss of the winding any more. A turn-on passes
+// through there on its way: the soft start's first periods put a volt or two across an
+// output choke, so every core loss is beyond them (a choke entered with 10 W of its 41 W
+// ran away to a short within three periods). Held at Rp = sqrt(c/b), the shunt takes the
+// winding's Vrms·Irms at most: it cannot short the winding, and once the winding's voltage
+// has built up Rp = c/P_core takes over. Where the means stand for the operating point (a
+// run seeded there: every kind but the turn-on) a held shunt is a core loss the winding
+// cannot take, and the run stops with a message rather than show it taking less. A turn-on's
+// means do not: it ends where it is, a few periods into its soft start or settled, and which
+// the run cannot tell (the held shunt's own means drift with it), so it runs on held.
+bool HoldCoreResistance(WindingLoss* w, double coreLoss);
+
+// The period end for an inductor's slot; its conductance follows. 1; 0 when not finite; 2
+// when its core-loss resistance is held (HoldCoreResistance).
 int32_t AverageInductorLoss(InductorLoss* x, double period, bool early);
 
 // The loop A, B seen by the centre winding with the conductance g across its terminals.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "analysis/models/AnalMLoss.h"
+
 int32_t CalcPassiveClampNetworkCoeffs(const CapacitorGroup& cap, double resistance, double s, double voltagePrev,
                                       double capCurrentPrev, BranchPair* capacitor, BranchPair* network) {
     CalcCapacitorBranchCoeffs(cap, s, voltagePrev, capCurrentPrev, capacitor);
@@ -101,22 +103,49 @@ bool SetSenseTransformerWindings(double primaryInductance, double secondaryInduc
     return std::isfinite(ct->ratio) && std::isfinite(ct->magnetizingInductance);
 }
 
-BranchPair CalcSenseTransformerBranch(const SenseTransformer& ct, int32_t conducting, double s,
-                                      double magnetizingPrev, double pathPrev) {
+BranchPair CalcSenseTransformerBranch(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,
+                                      double windingPrev) {
     const double xl = ct.leakageInductance * s;
-    BranchPair b{ct.primaryResistance + xl, -xl * pathPrev};
-    if (!conducting) return b;
-    const double r = Reflected(ct);
-    if (!(ct.magnetizingInductance > 0.0)) return {b.z + r, b.e};
+    BranchPair w{ct.primaryResistance + xl, -xl * windingPrev};
     const double x = ct.magnetizingInductance * s;
-    return {b.z + x * r / (x + r), b.e - x * r * magnetizingPrev / (x + r)};
+    if (state == kSenseConducting) {
+        const double r = Reflected(ct), drop = ct.ratio * ct.rectifierDrop;
+        if (!(ct.magnetizingInductance > 0.0)) {
+            w.z += r;
+            w.e += drop;
+        } else {
+            w.z += x * r / (x + r);
+            w.e += x * (drop - r * magnetizingPrev) / (x + r);
+        }
+    } else if (state == kSenseHolding && ct.magnetizingInductance > 0.0) {
+        w.z += x;
+        w.e -= x * magnetizingPrev;
+    }
+    return ShuntedBranch(w, ct.coreConductance);
 }
 
-double SenseMagnetizingCurrent(const SenseTransformer& ct, int32_t conducting, double s, double magnetizingPrev,
-                               double current) {
-    if (!conducting || !(ct.magnetizingInductance > 0.0)) return 0.0;
+double SenseMagnetizingCurrent(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,
+                               double winding) {
+    if (!(ct.magnetizingInductance > 0.0)) return 0.0;
+    if (state == kSenseHolding) return winding;
+    if (state != kSenseConducting) return 0.0;
     const double r = Reflected(ct), x = ct.magnetizingInductance * s;
-    return (r * current + x * magnetizingPrev) / (x + r);
+    return (r * winding + ct.ratio * ct.rectifierDrop + x * magnetizingPrev) / (x + r);
+}
+
+double SenseCoreVoltage(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,
+                        double magnetizing, double secondary) {
+    if (state == kSenseConducting)
+        return ct.ratio * ((ct.senseResistance + ct.secondaryResistance + ct.rectifierResistance) * secondary +
+                           ct.rectifierDrop);
+    if (state == kSenseHolding) return ct.magnetizingInductance * s * (magnetizing - magnetizingPrev);
+    return 0.0;
+}
+
+double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double coreVoltage, double secondary) {
+    if (state == kSenseConducting) return ct.rectifierDrop + ct.rectifierResistance * secondary;
+    if (state == kSenseHolding && ct.ratio > 0.0) return coreVoltage / ct.ratio;
+    return 0.0;
 }
 
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r) {

@@ -83,21 +83,42 @@
 // 10 ns more, 0.1 % of duty and 0.4 % of a quarter-duty output, and the on-time's slope adds
 // its share through the divider: 0.57 % of output at a fixed duty, less at a higher input
 // voltage. A closed loop takes it back in duty.
-// While its rectifier conducts (switch 1 on with its current forward) the secondary loop (sense
-// resistor Rs, secondary winding Rsec, the rectifier's resistance Rd), R = Rs + Rsec + Rd seen
-// as n²·R, is in parallel with Lm, and the magnetising current Im takes its share:
-//     V1 = Lm·s·(Im - Imprev) = n²·R·(I - Im)
-//     =>  Im = (n²·R·I + Lm·s·Imprev) / (Lm·s + n²·R)
-//     V  = Rp·I + V1,   z = Rp + Lm·s·n²·R/(Lm·s + n²·R),   e = -Lm·s·n²·R·Imprev/(Lm·s + n²·R)
-//     sensed current Is = n·(I - Im), sensed voltage Rs·n·(I - Im)
-// so under a constant current the sensed current droops as n·I·exp(-t/τ), τ = Lm/(n²·R) =
-// Ls/R, and under a ramp I0 + S·t it is n·(I0·exp(-t/τ) + S·τ·(1 - exp(-t/τ))). Otherwise
-// the primary sees its winding's resistance Rp alone, the core taking the current: the
-// secondary is open but for the rectifier's open resistance, which (seen as n²·Roff,
-// megaohms) empties Lm within the step, so the core resets and Im starts the next conduction
-// at 0. The rectifier's drop, n·Vf in the switch path (7 mV at 1:100), is left out: it does
-// not change the sensed voltage, which the current sets. An Lm of 0 (no primary inductance)
-// is an ideal core.
+// The rectifier and the core. While the rectifier conducts (switch 1 on, its current forward) the
+// secondary loop is the sense resistor Rs, the secondary winding Rsec and the rectifier,
+// Vf + Rd·Is: R = Rs + Rsec + Rd, seen from the primary as r = n²·R behind the drop n·Vf, across
+// Lm (Iw the primary winding's current):
+//     V1 = Lm·dIm/dt = r·(Iw - Im) + n·Vf,     Is = n·(Iw - Im)
+// Backward Euler, x = Lm·s:
+//     Im = (r·Iw + n·Vf + x·Imprev) / (x + r)
+//     V1 = x·r/(x + r)·Iw + x·(n·Vf - r·Imprev)/(x + r)
+// Continuously dIm/dt = (Iw + Vf/(n·R) - Im)/τ, τ = Lm/(n²·R) = Ls/R: the drop is a further
+// primary current Vf/(n·R) that the magnetising current relaxes towards. Under a constant I the
+// sensed current falls by n·(I + Vf/(n·R))·(1 - exp(-t/τ)); on a straight segment I = a + b·u,
+// with a' = a + Vf/(n·R),
+//     Im(u) = a' - b·τ + b·u + (Im0 - a' + b·τ)·exp(-u/τ).
+// A drop above the burden's Rs·Is more than doubles the droop. An Lm of 0 (no primary
+// inductance) is an ideal core: Im = 0, V1 = r·Iw + n·Vf.
+// The rectifier stops where its current would reverse (Im reaching Iw). From there, while the
+// switch path carries forward current, the secondary is open and the core carries the whole
+// winding current ("holding"):
+//     Im = Iw,    V1 = x·(Iw - Imprev)
+// and the rectifier sees the secondary's open voltage V1/n; it conducts again once that passes
+// Vf (a current rising faster than n·Vf/Lm). When the path stops carrying forward current (the
+// switch off, or its current reversed) the core resets within the step: the rectifier's open
+// resistance, seen as n²·Roff (100 ohm at 1:100 and 1 Mohm), or its breakdown empties Lm in
+// nanoseconds, faster than the off-time's steps resolve; the rectifier is given no reverse
+// voltage for it, and the next conduction starts from Im = 0.
+// The primary's terminals, V = Rp·Iw + Ll·s·(Iw - Iwprev) + V1, as a branch:
+//     conducting   zw = Rp + Ll·s + x·r/(x + r),   ew = -Ll·s·Iwprev + x·(n·Vf - r·Imprev)/(x + r)
+//     holding      zw = Rp + Ll·s + x,             ew = -Ll·s·Iwprev - x·Imprev
+//     resetting    zw = Rp + Ll·s,                 ew = -Ll·s·Iwprev
+// Losses (AnalMLoss.h): Rp and Rsec are the windings' effective resistances from their AC
+// resistances, and the core loss a conductance g across the primary's terminals; with the path's
+// current I = Iw + g·V,
+//     z = zw/(1 + g·zw),  e = ew/(1 + g·zw),   Iw = I - g·V,
+// and the leakage starts from Iwprev = Ipath - g·Vprev.
+// After the solve: the burden's voltage Rs·Is (the sensed voltage), the rectifier's Vf + Rd·Is
+// (holding: V1/n), the core's V1 = n·(R·Is + Vf).
 // A saturable core is looked up at Im; the secondary follows in the ratio of the primary to
 // its table's point at 0 A, so n stays and Lm scales with Lp.
 //
@@ -189,6 +210,14 @@ struct SenseTransformer {
     double rectifierResistance;  // Rd (ohm)
     double magnetizingInductance = 0.0;  // Lm = k²·Lp (H); 0: an ideal core
     double leakageInductance = 0.0;      // Ll = (1 - k²)·Lp (H), in the switch path
+    double rectifierDrop = 0.0;          // Vf (V)
+    double coreConductance = 0.0;        // g across the primary's terminals (S)
+};
+// Its rectifier over a step.
+enum SenseRectifierState : int32_t {
+    kSenseCoreReset = 0,    // the path carries no forward current: the core resets
+    kSenseConducting = 1,   // the rectifier carries the secondary's current
+    kSenseHolding = 2,      // it blocks while the path carries forward current: the core takes it
 };
 // n and Lm from the windings' inductances (H) and coupling; false for values that give
 // no transformer (a secondary inductance that is not positive, a coupling outside (0, 1]).
@@ -198,16 +227,29 @@ bool SetSenseTransformerWindings(double primaryInductance, double secondaryInduc
 inline double SenseTransformerRatio(double primaryNominal, double secondaryNominal, double coupling) {
     return coupling * std::sqrt(primaryNominal / secondaryNominal);
 }
-// The branch of the step from the magnetising current and the path's current at its start.
-BranchPair CalcSenseTransformerBranch(const SenseTransformer& ct, int32_t conducting, double s = 0.0,
-                                      double magnetizingPrev = 0.0, double pathPrev = 0.0);
-// The magnetising current after the step with the switch path's current.
-double SenseMagnetizingCurrent(const SenseTransformer& ct, int32_t conducting, double s, double magnetizingPrev,
-                               double current);
-inline double SensedVoltage(const SenseTransformer& ct, int32_t conducting, double current,
-                            double magnetizing = 0.0) {
-    return conducting ? ct.senseResistance * ct.ratio * (current - magnetizing) : 0.0;
+// The path's branch of the step (the core-loss conductance across it) from the magnetising
+// current and the winding's current at its start. An ideal core does not hold.
+BranchPair CalcSenseTransformerBranch(const SenseTransformer& ct, int32_t state, double s = 0.0,
+                                      double magnetizingPrev = 0.0, double windingPrev = 0.0);
+// The winding's own current from the path's current and the terminals' voltage.
+inline double SenseWindingCurrent(const SenseTransformer& ct, double current, double voltage) {
+    return current - ct.coreConductance * voltage;
 }
+// The magnetising current after the step with the winding's current.
+double SenseMagnetizingCurrent(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,
+                               double winding);
+inline double SenseSecondaryCurrent(const SenseTransformer& ct, int32_t state, double winding,
+                                    double magnetizing = 0.0) {
+    return state == kSenseConducting ? ct.ratio * (winding - magnetizing) : 0.0;
+}
+inline double SensedVoltage(const SenseTransformer& ct, int32_t state, double winding, double magnetizing = 0.0) {
+    return ct.senseResistance * SenseSecondaryCurrent(ct, state, winding, magnetizing);
+}
+// The core's voltage Lm·dIm/dt over the step, seen from the primary.
+double SenseCoreVoltage(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,
+                        double magnetizing, double secondary);
+// The rectifier's anode-to-cathode voltage.
+double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double coreVoltage, double secondary);
 
 // The reset winding as the centre winding of the transformer terms (the secondaries unchanged).
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalTableIndex.h"
+#include "analysis/models/AnalMPri.h"
 #include "records/Utils.h"
 
 namespace {
@@ -25,6 +27,22 @@ WindingLossValues SecondaryValues(const SecondaryRectifierInputRec& ri) {
     return {Given(ri.windingAcResistance), 0.0, Given(ri.windingResistance)};
 }
 
+// The primary's current sense transformer: its one core loss is its primary's, the winding the
+// switch path drives.
+WindingLossValues PrimarySenseValues(const PrimaryInputRec& pi, int k) {
+    if (k == kLossPrimarySenseWinding)
+        return {Given(pi.senseXfmrAcResistance), Given(pi.senseXfmrCoreLoss), Given(pi.senseXfmrWindingResistance)};
+    return {Given(pi.senseXfmrSecondaryAcResistance), 0.0, Given(pi.senseXfmrSecondaryResistance)};
+}
+
+// Its ratio n = M/Ls as its step takes it (AnalMPri.h), at the table's point at 0 A.
+double PrimarySenseRatio(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
+    if (!table || table->count < 1) return pi.senseXfmrPrimaryTurnsCount / pi.senseXfmrSecondaryTurnsCount;
+    return SenseTransformerRatio(table->points[0].magnitude, pi.senseXfmrSecondaryNominal, pi.senseXfmrCoupling);
+}
+
 bool HasLoss(const WindingLossValues& v) { return v.coreLoss > 0.0 || v.acResistance > v.dcResistance; }
 
 int32_t Failed(int code, UINT message, int32_t output = 0) {
@@ -40,6 +58,7 @@ int OutputCode(int32_t j) { return 5938 - j; }
 constexpr UINT kLineWindingMessage = 52172;
 constexpr UINT kLineCoreLossMessage = 58975;
 constexpr UINT kOutputCoreLossMessage = 58976;
+constexpr UINT kChokeCoreLossMessage = 58978;
 
 // The line filter inductors: present, and their values.
 bool LineInductorPresent(const LineSourceInputRec& li, int k) {
@@ -108,6 +127,11 @@ constexpr int kLineStepCode[kLossLineInductors] = {5924, 5925, 5926};
 constexpr int kOutputAverageCode[kLossOutputInductors] = {5905, 5908, 5909, 5910, 5911, 5906, 5907};
 constexpr int kOutputStepCode[kLossOutputInductors] = {5915, 5919, 5920, 5921, 5922, 5917, 5918};
 constexpr UINT kSenseCoreLossMessage = 58977;
+constexpr UINT kPrimarySenseCoreLossMessage = 58987;
+constexpr UINT kPrimarySenseMessage = 52206;
+// Period-end codes of its primary and secondary, and the step code.
+constexpr int kPrimarySenseAverageCode[kLossPrimarySenseWindings] = {7168, 7169};
+constexpr int kPrimarySenseStepCode = 5939;
 
 void ClearIntegrals(WindingLoss* w) { w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0; }
 
@@ -116,6 +140,12 @@ void ClearIntegrals(WindingLoss* w) { w->currentIntegral = w->squareCurrentInteg
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j) {
     const OutputChokeInputRec& ci = *ctx.pOutputChokeInput[j];
     return {Given(ci.chokeAcResistance), Given(ci.chokeCoreLoss), Given(ci.windingResistance)};
+}
+
+double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
+    const OutputChokeStateRec& ch = ctx.outputChoke[j];
+    const double ib = ch.reportedChokeCurrent;
+    return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
 }
 
 void ResetMagneticLosses(AnalysisContext& ctx) {
@@ -152,6 +182,10 @@ void ResetMagneticLosses(AnalysisContext& ctx) {
             ResetInductorLoss(&l.output[j][k], OutputInductorPresent(ctx, j, k), OutputInductorValues(ctx, j, k));
             active = active || l.output[j][k].on;
         }
+    for (int k = 0; k < kLossPrimarySenseWindings; ++k) {
+        ResetInductorLoss(&l.primarySense[k], pi.currentSenseTransformerOn != 0, PrimarySenseValues(pi, k));
+        active = active || l.primarySense[k].on;
+    }
     l.active = active ? 1 : 0;
     ResetWindingLoss(&l.primary, PrimaryValues(pi).dcResistance);
     ResetWindingLoss(&l.reset, ResetValues(pi).dcResistance);
@@ -188,6 +222,30 @@ int32_t SeedMagneticLosses(AnalysisContext& ctx, double duty, double vin) {
     // about as much reversed while the core resets.
     if (!SeedWindingLoss(&l.primary, d * reflected, d * reflected * reflected, 2.0 * d * vin * vin, PrimaryValues(pi)))
         return 0;
+    // The primary's current sense transformer: its primary carries the same pulse, its secondary
+    // n times it through the burden and the rectifier; the primary's voltage is its own drop and
+    // n times the secondary's (its winding's drop with the burden's and the rectifier's). A
+    // winding whose voltage is mostly its own AC resistance's drop would otherwise count a first
+    // period at its DC resistance's.
+    InductorLoss* x = l.primarySense;
+    if (x[kLossPrimarySenseWinding].on || x[kLossPrimarySenseSecondary].on) {
+        const double n = PrimarySenseRatio(ctx), is = n * reflected;
+        const double vf = pi.senseDiodeOn ? pi.senseRectifierForwardVoltage : 0.0;
+        const WindingLossValues vp = PrimarySenseValues(pi, kLossPrimarySenseWinding);
+        const WindingLossValues vs = PrimarySenseValues(pi, kLossPrimarySenseSecondary);
+        const double rp = EffectiveWindingResistance(d * reflected, d * reflected * reflected, vp);
+        const double rsec = EffectiveWindingResistance(d * is, d * is * is, vs);
+        const double secondaryVoltage = (pi.senseResistance + pi.senseSeriesResistance) * is + vf;
+        const double primaryVoltage = rp * reflected + n * (rsec * is + secondaryVoltage);
+        if ((x[kLossPrimarySenseWinding].on &&
+             !SeedWindingLoss(&x[kLossPrimarySenseWinding].w, d * reflected, d * reflected * reflected,
+                              d * primaryVoltage * primaryVoltage, vp)) ||
+            (x[kLossPrimarySenseSecondary].on &&
+             !SeedWindingLoss(&x[kLossPrimarySenseSecondary].w, d * is, d * is * is,
+                              d * secondaryVoltage * secondaryVoltage, vs)))
+            return 0;
+        for (int k = 0; k < kLossPrimarySenseWindings; ++k) x[k].conductance = CoreConductance(x[k].w);
+    }
     return 1;
 }
 
@@ -250,6 +308,17 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
             x.conductance = CoreConductance(x.w);
         }
     }
+    {
+        const PrimaryStateRec& pri = ctx.primary;
+        InductorLoss* x = l.primarySense;
+        for (int k = 0; k < kLossPrimarySenseWindings; ++k) x[k].conductance = CoreConductance(x[k].w);
+        // The winding's own current: the path's less the core-loss conductance's share.
+        const double v = Given(pri.senseXfmrVoltage);
+        x[kLossPrimarySenseWinding].w.currentPrev = Given(pri.senseXfmrInput2) - x[kLossPrimarySenseWinding].conductance * v;
+        x[kLossPrimarySenseWinding].w.voltagePrev = v;
+        x[kLossPrimarySenseSecondary].w.currentPrev = Given(pri.senseXfmrSecondaryCurrent);
+        x[kLossPrimarySenseSecondary].w.voltagePrev = Given(pri.senseXfmrSecondaryVoltage);
+    }
     if (!l.active) return 1;
     t.rp = l.primary.windingResistance;
     ctx.primary.primaryWindingResistance = t.rp;
@@ -278,6 +347,9 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
     const double period = l.periodTime;
     l.periodTime = 0.0;
     const bool early = step.stepCount < 10 || step.time < step.switchingPeriod / 2.0;
+    // The means stand for the operating point where they were seeded there: every run but a
+    // turn-on (AnalMLoss.h, HoldCoreResistance).
+    const bool operatingPoint = ctx.pSettings->analysisKind != 0;
     if (pi.powerTransformerOn) {
         if (l.primaryOn && !AverageWindingCurrents(&l.primary, period, early, PrimaryValues(pi))) {
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
@@ -292,21 +364,25 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
                 !AverageWindingCurrents(&l.secondary[j], period, early, SecondaryValues(*ctx.pSecondaryRectifierInput[j])))
                 return Failed(5912, kOutputWindingMessage, j + 1);
     }
-    for (int32_t j = n - 1; j >= 0; --j)
-        if (l.chokeOn[j] && !AverageWindingCurrents(&l.choke[j], period, early, ChokeLossValues(ctx, j)))
-            return Failed(5904, kOutputWindingMessage, j + 1);
+    for (int32_t j = n - 1; j >= 0; --j) {
+        if (!l.chokeOn[j]) continue;
+        const WindingLossValues v = ChokeLossValues(ctx, j);
+        if (!AverageWindingCurrents(&l.choke[j], period, early, v)) return Failed(5904, kOutputWindingMessage, j + 1);
+        if (HoldCoreResistance(&l.choke[j], v.coreLoss) && operatingPoint)
+            return Failed(5904, kChokeCoreLossMessage, j + 1);
+    }
     for (int32_t p = kMaxLinePhases - 1; p >= 0; --p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             if (!l.line[p][k].on) continue;
             const int32_t done = AverageInductorLoss(&l.line[p][k], period, early);
-            if (done == 2) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
+            if (done == 2 && operatingPoint) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
             if (!done) return Failed(kLineAverageCode[k], kLineWindingMessage);
         }
     for (int32_t j = n - 1; j >= 0; --j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             if (!l.output[j][k].on) continue;
             const int32_t done = AverageInductorLoss(&l.output[j][k], period, early);
-            if (done == 2)
+            if (done == 2 && operatingPoint)
                 return Failed(kOutputAverageCode[k], k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage,
                               j + 1);
             if (!done) {
@@ -314,6 +390,12 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
                 return Failed(5913, kOutputWindingMessage, j + 1);
             }
         }
+    for (int k = kLossPrimarySenseWindings - 1; k >= 0; --k) {
+        if (!l.primarySense[k].on) continue;
+        const int32_t done = AverageInductorLoss(&l.primarySense[k], period, early);
+        if (done == 2) return Failed(kPrimarySenseAverageCode[k], kPrimarySenseCoreLossMessage);
+        if (!done) return Failed(kPrimarySenseAverageCode[k], kPrimarySenseMessage);
+    }
     // The load's values are taken once a run: its inductors' new resistances go in here.
     if (ctx.loadStep.valuesReady)
         for (int32_t j = 0; j < n; ++j) {
@@ -361,8 +443,16 @@ int32_t AccumulateTransformerWindings(AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     PrimaryStateRec& pri = ctx.primary;
     if (!pi.powerTransformerOn) return 1;
-    if (l.primaryOn &&
-        !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, pri.primaryWindingVoltage, h))
+    // The primary's slot holds the core's loss, so its voltage is the one across the core-loss
+    // resistance referred to the primary: while the reset winding carries the core (state 1 of
+    // the reset-winding primaries) the resistance sits across it, referred by Lr/Lp, and sees
+    // its voltage, Np/Nr = sqrt(Lp/Lr) times the primary's; the open primary's own voltage
+    // misses what the leakage takes (most of it while the output rectifiers commutate).
+    const ResetWindingParams& r = ctx.engine.reset;
+    const double core = IsResetWinding(pi.topology) && pri.switchState == 1 && r.lr > 0.0
+                            ? pri.resetWindingVoltage * std::sqrt(ctx.engine.xfmr.lp / r.lr)
+                            : pri.primaryWindingVoltage;
+    if (l.primaryOn && !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, core, h))
         return Failed(5927, kPrimaryWindingMessage);
     if (l.resetOn && !AccumulateWindingStep(&l.reset, nullptr, pri.resetWindingCurrent, pri.resetWindingVoltage, h))
         return Failed(5928, kPrimaryWindingMessage);
@@ -397,4 +487,16 @@ int32_t AccumulateOutputInductor(AnalysisContext& ctx, int32_t j, int k, double 
         return 1;
     ReportMessage1(kModuleAnalCalc, kOutputStepCode[k], FALSE);
     return Failed(OutputCode(j), kOutputWindingMessage, j + 1);
+}
+
+int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, double windingVoltage,
+                               double secondaryCurrent, double secondaryVoltage) {
+    InductorLoss* x = ctx.engine.loss.primarySense;
+    const double h = ctx.stepState.nextTimeStep;
+    if ((x[kLossPrimarySenseWinding].on &&
+         !AccumulateWindingStep(&x[kLossPrimarySenseWinding].w, nullptr, windingCurrent, windingVoltage, h)) ||
+        (x[kLossPrimarySenseSecondary].on &&
+         !AccumulateWindingStep(&x[kLossPrimarySenseSecondary].w, nullptr, secondaryCurrent, secondaryVoltage, h)))
+        return Failed(kPrimarySenseStepCode, kPrimarySenseMessage);
+    return 1;
 }

@@ -1,6 +1,6 @@
 // The run's winding bookkeeping for the losses of the power transformer (primary, reset and
-// secondary windings), the output chokes, the line filter's inductors and each output's skim,
-// second-stage, damping and load inductors (AnalMLoss.h for the equations): the slots reset
+// secondary windings), the primary's current sense transformer, the output chokes, the line
+// filter's inductors and each output's skim, second-stage, damping and load inductors (AnalMLoss.h for the equations): the slots reset
 // at the run's start, seeded by the steady-state estimate, integrated every step and averaged
 // at every switching period's end, where the effective resistances and core-loss resistances
 // are handed to the transformer terms and the chokes.
@@ -42,5 +42,16 @@ int32_t AccumulateLineInductor(AnalysisContext& ctx, int32_t p, int k, double cu
 // After output j's solve: its inductor k (OutputLossInductor).
 int32_t AccumulateOutputInductor(AnalysisContext& ctx, int32_t j, int k, double current, double voltage);
 
+// After the primary's solve: its current sense transformer's windings, the primary's own current
+// and its terminals' voltage, the secondary's current and voltage.
+int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, double windingVoltage,
+                               double secondaryCurrent, double secondaryVoltage);
+
 // A choke's loss values: its AC resistance, core loss and DC (winding) resistance.
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j);
+
+// The current of the parts in series with choke j's winding (its sense resistor, an unshunted
+// skim inductor, the rectifiers) at the step's start: the branch's. A core-loss shunt across
+// the winding makes the winding's own current, the state, differ from it by what the shunt
+// takes.
+double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j);

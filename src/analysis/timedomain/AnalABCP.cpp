@@ -9,6 +9,7 @@
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMXfmr.h"
+#include "analysis/timedomain/AnalEdge.h"
 #include "records/Utils.h"
 
 namespace {
@@ -29,6 +30,8 @@ int32_t Checked(double a, double b) {
 
 double Coupling(double k, double la, double lb) { return k * std::sqrt(la * lb); }
 
+double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
+
 // The switches' resistance in the loop of the present state.
 double SwitchResistance(const AnalysisContext& ctx) {
     return ctx.primary.switchState == 2 ? ctx.pPrimaryInput->primarySeriesResistance : ctx.pSettings->openResistance;
@@ -47,16 +50,27 @@ double SensePathCurrent(const PrimaryStateRec& pri) {
                : 0.0;
 }
 
+// Its terminals' voltage at the step's start: 0 before the first step.
+double SenseTerminalVoltage(const PrimaryStateRec& pri) {
+    return std::isfinite(pri.senseXfmrVoltage) && pri.senseXfmrVoltage != NOT_SET ? pri.senseXfmrVoltage : 0.0;
+}
+
 // Its windings: the primary's inductance from its table, looked up at the magnetising current
 // when the core saturates (the chord across the step, as the power transformer's), the secondary's in
 // the same ratio to the table's point at 0 A, and their coupling. Records without a table (no
 // primary inductance) give an ideal core at the turns' ratio. A lookup that fails, or windings
 // that form no transformer, leave the magnetising inductance NOT_SET.
-// After the solve (lookUp false) it takes the primary inductance the step took.
-SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp) {
+// After the solve (lookUp false) it takes the primary inductance the step took. state: the
+// rectifier's in the step to come.
+SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp, int32_t state = kSenseCoreReset) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
-    SenseTransformer ct{pi.senseXfmrWindingResistance, pi.senseXfmrPrimaryTurnsCount / pi.senseXfmrSecondaryTurnsCount,
-                        pi.senseResistance, pi.senseXfmrSecondaryResistance, pi.senseSeriesResistance};
+    const InductorLoss* loss = ctx.engine.loss.primarySense;
+    SenseTransformer ct{InductorResistance(loss[kLossPrimarySenseWinding], pi.senseXfmrWindingResistance),
+                        pi.senseXfmrPrimaryTurnsCount / pi.senseXfmrSecondaryTurnsCount, pi.senseResistance,
+                        InductorResistance(loss[kLossPrimarySenseSecondary], pi.senseXfmrSecondaryResistance),
+                        pi.senseSeriesResistance};
+    ct.rectifierDrop = pi.senseDiodeOn ? pi.senseRectifierForwardVoltage : 0.0;
+    ct.coreConductance = loss[kLossPrimarySenseWinding].on ? loss[kLossPrimarySenseWinding].conductance : 0.0;
     TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
     if (!table || table->count < 1) return ct;
     const double l0 = table->points[0].magnitude;
@@ -65,14 +79,12 @@ SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp) {
         lp = ctx.primary.senseXfmrInductance;
     } else if (Saturable(table)) {
         // The flux the step is expected to move (AnalMSat.h), in the primary's terms: the core's
-        // voltage of the step before, n times the secondary loop's drop, over k² (Lm = k²·Lp),
-        // while the rectifier went on conducting; a core that reset holds none.
-        const PrimaryStateRec& pri = ctx.primary;
-        const double is = pri.senseXfmrSecondaryCurrent, k = pi.senseXfmrCoupling;
-        const double loop = (ct.senseResistance + ct.secondaryResistance + ct.rectifierResistance) * is;
+        // voltage Lm·dIm/dt of the step before over k² (Lm = k²·Lp), while the path goes on in
+        // the state it had; a core that reset holds none.
+        const double k = pi.senseXfmrCoupling;
         double flux = 0.0;
-        if (ctx.engine.senseTransformerConducting && is != NOT_SET && is != 0.0 && k > 0.0)
-            flux = SenseTransformerRatio(l0, pi.senseXfmrSecondaryNominal, k) * loop / (k * k) / StepFactor();
+        if (ctx.engine.senseRectifierState == state && state != kSenseCoreReset && k > 0.0)
+            flux = ctx.engine.senseCoreVoltage / (k * k) / StepFactor();
         if (!std::isfinite(flux)) flux = 0.0;
         if (!LookUpStepInductance(&lp, &slope, *table, SenseMagnetizing(ctx.primary), flux)) {
             ct.magnetizingInductance = NOT_SET;
@@ -185,16 +197,25 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     EngineStore& st = ctx.engine;
     if (pi.currentSenseTransformerOn) {
-        // Its rectifier conducts while the switch is on and its current was forward.
-        st.senseTransformerConducting = ctx.primary.switchState == 2 && ctx.primary.switch1Current >= 0.0;
-        const SenseTransformer ct = SenseTransformerOf(ctx, true);
+        // Its rectifier conducts while the switch is on and its current was forward, unless its
+        // current ended within this on-time; then the core holds the path's current.
+        const bool forward = ctx.primary.switchState == 2 && ctx.primary.switch1Current >= 0.0;
+        if (!forward) st.senseRectifierBlocked = 0;
+        const int32_t state =
+            !forward ? kSenseCoreReset : st.senseRectifierBlocked ? kSenseHolding : kSenseConducting;
+        const SenseTransformer ct = SenseTransformerOf(ctx, true, state);
         if (ct.magnetizingInductance == NOT_SET) {
             ReportMessage1(kModuleAnalCalc, 5942, FALSE);
             ReportMessageFirstBox(kPrimaryInductanceMessage);
             return 0;
         }
-        st.senseResistor = CalcSenseTransformerBranch(ct, st.senseTransformerConducting, StepFactor(),
-                                                      SenseMagnetizing(ctx.primary), SensePathCurrent(ctx.primary));
+        // An ideal core has no current of its own to hold.
+        st.senseRectifierState = state == kSenseHolding && !(ct.magnetizingInductance > 0.0) ? kSenseConducting : state;
+        st.senseTransformerConducting = st.senseRectifierState == kSenseConducting;
+        const double windingPrev =
+            SenseWindingCurrent(ct, SensePathCurrent(ctx.primary), SenseTerminalVoltage(ctx.primary));
+        st.senseResistor = CalcSenseTransformerBranch(ct, st.senseRectifierState, StepFactor(),
+                                                      SenseMagnetizing(ctx.primary), windingPrev);
         return Checked(st.senseResistor.z, st.senseResistor.e);
     }
     // The sense resistor carries the switches' current; in the reset it carries none.
@@ -309,29 +330,34 @@ int32_t CalcPrimarySectionQuantitiesPass2() {
     if (pi.currentSenseTransformerOn) {
         // No amplifier: the sense resistor's voltage is the sensed signal. The resonant reset's
         // capacitor current passes the sense path too.
-        const double current = IsResonantReset(pi.topology) ? ctx.engine.primaryCurrent : pri.switch1Current;
+        EngineStore& st = ctx.engine;
+        const double current = IsResonantReset(pi.topology) ? st.primaryCurrent : pri.switch1Current;
         const double pathVoltage = pri.currentSenseResistorVoltage;  // as the loop solved it
         const SenseTransformer ct = SenseTransformerOf(ctx, false);
-        const int32_t conducting = ctx.engine.senseTransformerConducting;
-        const double im = SenseMagnetizingCurrent(ct, conducting, StepFactor(), SenseMagnetizing(pri), current);
+        const int32_t state = st.senseRectifierState;
+        const double s = StepFactor(), imPrev = SenseMagnetizing(pri);
+        const double winding = SenseWindingCurrent(ct, current, pathVoltage);
+        const double im = SenseMagnetizingCurrent(ct, state, s, imPrev, winding);
+        // Its rectifier and the sense resistor carry the secondary current n·(Iw - Im) while it
+        // conducts; otherwise none.
+        const double secondary = SenseSecondaryCurrent(ct, state, winding, im);
+        const double core = SenseCoreVoltage(ct, state, s, imPrev, im, secondary);
+        const double rectifier = SenseRectifierVoltage(ct, state, core, secondary);
+        st.senseSecondarySlope = (secondary - Given(pri.senseXfmrSecondaryCurrent)) * s;
+        st.senseCoreVoltage = core;
         pri.senseXfmrCurrent = im;
-        pri.currentSenseResistorVoltage = SensedVoltage(ct, conducting, current, im);
-        // Its rectifier and the sense resistor carry the secondary current n·(I - Im) while it
-        // conducts; the core resets within the step while it blocks, leaving no current.
-        const double secondary = conducting ? ct.ratio * (current - im) : 0.0;
+        pri.currentSenseResistorVoltage = ct.senseResistance * secondary;
         pri.senseXfmrInput2 = current;
         pri.senseXfmrSecondaryCurrent = secondary;
         pri.senseXfmrSecondaryCurrentCopy = secondary;
-        pri.currentSenseRectifierAnodeToCathodeVoltage = ct.rectifierResistance * secondary;
-        // The magnetising branch holds n times the secondary loop's drop; each terminal adds its
-        // own winding's resistance (the rectifier's drop is left out, as in the loop), the
-        // primary its leakage's drop too: the path's voltage as the loop solved it.
-        const double loop = (ct.senseResistance + ct.secondaryResistance + ct.rectifierResistance) * secondary;
+        pri.currentSenseRectifierAnodeToCathodeVoltage = rectifier;
+        // The secondary's terminals: the core's voltage over n less its winding's drop, the
+        // burden's and the rectifier's; the primary's as the loop solved it.
         pri.senseXfmrVoltage = pathVoltage;
-        pri.senseXfmrSecondaryVoltage = loop - ct.secondaryResistance * secondary;
-        pri.senseDiodeResistance = conducting ? ct.rectifierResistance : ctx.pSettings->openResistance;
+        pri.senseXfmrSecondaryVoltage = ct.senseResistance * secondary + rectifier;
+        pri.senseDiodeResistance = state == kSenseConducting ? ct.rectifierResistance : ctx.pSettings->openResistance;
         pri.currentSenseOutput = pri.currentSenseResistorVoltage;
-        return 1;
+        return AccumulatePrimarySense(ctx, winding, pathVoltage, secondary, pri.senseXfmrSecondaryVoltage);
     }
     pri.currentSenseOutput = pi.senseAmpGain * pri.currentSenseResistorVoltage;
     return 1;
@@ -359,4 +385,37 @@ int32_t SumReflectedSecondaryCurrents() {
                      ctx.secondaryWinding[j].windingCurrent / ctx.pPrimaryInput->primaryTurns;
     ctx.primary.reflectedSecondaryCurrent = reflected;
     return Checked(reflected, reflected);
+}
+
+int32_t UpdateSenseRectifier() {
+    AnalysisContext& ctx = Ctx();
+    if (!ctx.pPrimaryInput->currentSenseTransformerOn) return 0;
+    EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    if (st.senseRectifierState == kSenseConducting) {
+        // Its current ends where it falls to zero; one that has not risen yet (the step that
+        // begins the conduction, the core's voltage still below the drop) is no end.
+        if (!(ctx.primarySnapshot.senseXfmrSecondaryCurrent > 0.0) ||
+            !CurrentEnded(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope))
+            return 0;
+        // A path whose current reversed resets the core in the next step anyway.
+        if (pri.switch1Current < 0.0) return 0;
+        st.senseRectifierBlocked = 1;
+        return 1;
+    }
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double drop = pi.senseDiodeOn ? pi.senseRectifierForwardVoltage : 0.0;
+    if (st.senseRectifierState == kSenseHolding && pri.currentSenseRectifierAnodeToCathodeVoltage > drop) {
+        st.senseRectifierBlocked = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void ProposeSenseRectifierEnd(StepStateRec& step) {
+    const AnalysisContext& ctx = Ctx();
+    const EngineStore& st = ctx.engine;
+    if (!ctx.pPrimaryInput->currentSenseTransformerOn || st.senseRectifierState != kSenseConducting) return;
+    const double is = ctx.primary.senseXfmrSecondaryCurrent, slope = st.senseSecondarySlope;
+    if (is > 0.0 && slope < 0.0) step.LimitTimeStep(-is / slope, 1, 1);
 }

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+struct StepStateRec;
+
 // Once per run: the transformer's inductances and mutuals from the input records.
 int32_t PrepareStepEngine();
 
@@ -31,3 +33,10 @@ int32_t CalcPrimarySectionQuantitiesPass2();
 int32_t CalcPowerTransformerQuantitiesPass2();
 // Reflected secondary current, sum of polarity x turns x winding current / primary turns.
 int32_t SumReflectedSecondaryCurrents();
+
+// After the step: the current sense transformer's rectifier stops where its current ends while
+// the switch path still carries forward current, and conducts again where the core's voltage
+// passes its forward voltage. 1 when it changed.
+int32_t UpdateSenseRectifier();
+// The step lands where its falling current ends.
+void ProposeSenseRectifierEnd(StepStateRec& step);

@@ -449,12 +449,13 @@ int32_t AssembleOutputChokePass1() {
         // with the winding.
         OutputChokeStateRec& ch = ctx.outputChoke[j];
         TimeMagnitudeTable* skim = OutputTable(ctx, j, kSkimTable);
-        // Both carry the choke's current: the flux each is expected to move is its own
-        // inductance of the step before times that current's slope.
+        // The skim is looked up at its own current (the branch's unless its core loss shunts
+        // it), across the flux its voltage of the step before less its drop moved.
         const double h = 1.0 / StepFactor();
         if (ci.skimWindingOn && Saturable(skim) &&
-            !LookUpPartInductance(*skim, ch.chokeCurrent, ExpectedStepFlux(ch.skimInductance, ch.currentSlope, h),
-                                  5953, &ch.skimInductance, &ch.skimInductanceSlope))
+            !LookUpPartInductance(*skim, SkimOwnCurrent(ch),
+                                  VoltageFlux(ch.skimVoltage, ch.skimWindingResistance, SkimOwnCurrent(ch), h), 5953,
+                                  &ch.skimInductance, &ch.skimInductanceSlope))
             return 0;
         const double skimL = ci.skimWindingOn ? SkimInductance(ctx, j) : 0.0;
         const double skimR =
@@ -492,7 +493,7 @@ int32_t AssembleOutputChokePass1() {
                 ShuntInductor(&skimLoss, &skimPart);
             }
             CalcInductorBranchCoeffs(lc, rw, StepFactor(), ch.chokeCurrent, &winding);
-            CalcInductorBranchCoeffs(sl, sr, StepFactor(), ch.chokeCurrent, &series);
+            CalcInductorBranchCoeffs(sl, sr, StepFactor(), ChokeBranchCurrent(ctx, j), &series);
             // On one core the shunts join the windings' coupled solve instead.
             if (loss.chokeOn[j] && !loss.coupledShunts) winding = ShuntedBranch(winding, loss.chokeConductance[j]);
             ctx.engine.loss.chokeWinding[j] = winding;
@@ -682,6 +683,8 @@ int32_t AssembleOutputChokePass2() {
             own = o.chokeCurrent - loss.chokeConductance[j] * v;
         }
         ch.currentSlope = (own - ch.chokeCurrent) * StepFactor();
+        // The parts in series carry the branch's current, whose slope that is not.
+        const double branchSlope = (o.chokeCurrent - ChokeBranchCurrent(ctx, j)) * StepFactor();
         if (ci.skimWindingOn) {
             ch.skimInductance = SkimInductance(ctx, j);
             const InductorLoss& skim = ctx.engine.loss.output[j][kLossSkim];
@@ -690,7 +693,7 @@ int32_t AssembleOutputChokePass2() {
                 ch.skimCurrent = InductorOwnCurrent(skim, o.chokeCurrent, &ch.skimVoltage);
             } else {
                 ch.skimCurrent = o.chokeCurrent;
-                ch.skimVoltage = ch.skimWindingResistance * o.chokeCurrent + ch.skimInductance * ch.currentSlope;
+                ch.skimVoltage = ch.skimWindingResistance * o.chokeCurrent + ch.skimInductance * branchSlope;
             }
             if (skim.on && !AccumulateOutputInductor(ctx, j, kLossSkim, ch.skimCurrent, ch.skimVoltage)) return 0;
         }
@@ -700,7 +703,7 @@ int32_t AssembleOutputChokePass2() {
         if (loss.chokeOn[j] && !AccumulateChokeWinding(ctx, j, own, v)) return 0;
         if (ci.seriesElementOn)
             ch.currentSenseOutput = ci.seriesElementFactor *
-                                    (ci.seriesResistance * o.chokeCurrent + ci.seriesInductance * ch.currentSlope);
+                                    (ci.seriesResistance * o.chokeCurrent + ci.seriesInductance * branchSlope);
     }
     return 1;
 }

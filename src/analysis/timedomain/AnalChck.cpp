@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMSync.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "platform/core/Format.h"
@@ -488,12 +489,15 @@ int32_t SplitRectifierCurrents(int32_t output) {
     OutputStepStore& o = ctx.engine.output[output - 1];
     OutputChokeStateRec& ch = ctx.outputChoke[output - 1];
     if (r.rectifier1On && r.diodeConducting) return 1;  // both conduct: as solved
-    if (!r.rectifier1On && !r.diodeConducting) ch.chokeCurrent = 0.0;
-    const double forward = r.rectifier1On ? ch.chokeCurrent : 0.0;
-    const double freewheel = r.diodeConducting ? ch.chokeCurrent : 0.0;
+    if (!r.rectifier1On && !r.diodeConducting) ch.chokeCurrent = ch.reportedChokeCurrent = 0.0;
+    // The rectifier that stays takes the branch's current (a lossy choke's winding carries
+    // less or more by its core-loss shunt's).
+    const double branch = ChokeBranchCurrent(ctx, output - 1);
+    const double forward = r.rectifier1On ? branch : 0.0;
+    const double freewheel = r.diodeConducting ? branch : 0.0;
     o.forwardCurrent = forward;
     o.freewheelCurrent = freewheel;
-    o.chokeCurrent = ch.chokeCurrent;
+    o.chokeCurrent = branch;
     r.rectifier1AnodeToCathodeCurrent = forward;
     r.rectifierCurrent = forward;
     r.diodeCurrent = freewheel;

@@ -45,6 +45,16 @@ void CRunFigures::Observe(const AnalysisContext& ctx) {
         referenceStartBulk_ = ctx.inputCapacitor.inputVoltage;
     }
     if (firstDrive_ < 0.0 && step.driveOn) firstDrive_ = step.time;
+    // The powers over their own window (whole line periods on an AC line).
+    if (step.time > powerWindowStart_) {
+        const double from = std::max(step.time - h, powerWindowStart_);
+        const double w = step.time - from;
+        const double share = h > 0.0 ? w / h : 1.0;
+        powerSpan_ += w;
+        inputPowerArea_ += TailMean(start.inputPower, now.inputPower, share) * w;
+        inputCurrentArea_ += TailMean(start.inputCurrent, now.inputCurrent, share) * w;
+        outputPowerArea_ += TailMean(start.outputPower, now.outputPower, share) * w;
+    }
     const double from = std::max(step.time - h, windowStart_);
     const PrimaryStateRec& pri = ctx.primary;
     const bool turnOn = pri.switchState == 2 && statePrevious_ != 2;
@@ -78,9 +88,6 @@ void CRunFigures::Observe(const AnalysisContext& ctx) {
     vbulkMax_ = std::max(vbulkMax_, vcap);
     const double share = h > 0.0 ? w / h : 1.0;
     drawArea_ += TailMean(start.draw, now.draw, share) * w;
-    inputPowerArea_ += TailMean(start.inputPower, now.inputPower, share) * w;
-    inputCurrentArea_ += TailMean(start.inputCurrent, now.inputCurrent, share) * w;
-    outputPowerArea_ += TailMean(start.outputPower, now.outputPower, share) * w;
     if (ctx.lineRectifier.positiveRectifierCurrent > kConducting) lineConductionTime_ += w;
     if (step.driveOn) driveOnTime_ += w;
     veaArea_ += ctx.control.veaOutput * w;
@@ -110,4 +117,18 @@ void CRunFigures::Observe(const AnalysisContext& ctx) {
     ipMax_ = std::max(ipMax_, ctx.primary.primaryWindingCurrent);
     vswMax_ = std::max(vswMax_, ctx.primary.switch1Voltage);
     ++steps_;
+}
+
+double LinePeriod(const AnalysisContext& ctx) {
+    const LineSourceInputRec* line = ctx.pLineSourceInput;
+    if (!line || line->lineMagnitude == 0.0 || line->lineMagnitude == NOT_SET) return 0.0;
+    const double f = line->lineFrequency;
+    return f > 0.0 && std::isfinite(f) ? 1.0 / f : 0.0;
+}
+
+double PowerWindowStart(double endTime, double windowStart, double linePeriod) {
+    if (!(linePeriod > 0.0) || linePeriod > endTime) return windowStart;
+    // A window of exactly n periods stays n periods whatever its rounding.
+    const double periods = std::max(1.0, std::floor((endTime - windowStart) / linePeriod + 1e-9));
+    return std::max(0.0, endTime - std::min(periods, std::floor(endTime / linePeriod + 1e-9)) * linePeriod);
 }

@@ -10,8 +10,10 @@ class AnalysisContext;
 
 class CRunFigures {
 public:
-    // Measures from windowStart (s) on.
-    explicit CRunFigures(double windowStart) : windowStart_(windowStart) {}
+    // Measures from windowStart (s) on; the line's and the loads' powers and the line's mean
+    // current from powerWindowStart (the same when not given).
+    explicit CRunFigures(double windowStart, double powerWindowStart = -1.0)
+        : windowStart_(windowStart), powerWindowStart_(powerWindowStart >= 0.0 ? powerWindowStart : windowStart) {}
 
     void Observe(const AnalysisContext& ctx);
     // The time the output first reaches level (from the run's start, whatever the window).
@@ -44,9 +46,9 @@ public:
     // Mean power the line delivers (every phase, its source ahead of the line's impedance) and
     // the sum of the phases' mean currents (a DC line's input current), the power the outputs'
     // loads take, and their ratio (0 while the line delivers nothing).
-    double InputPower() const { return span_ > 0.0 ? inputPowerArea_ / span_ : 0.0; }
-    double InputCurrentAverage() const { return span_ > 0.0 ? inputCurrentArea_ / span_ : 0.0; }
-    double OutputPower() const { return span_ > 0.0 ? outputPowerArea_ / span_ : 0.0; }
+    double InputPower() const { return powerSpan_ > 0.0 ? inputPowerArea_ / powerSpan_ : 0.0; }
+    double InputCurrentAverage() const { return powerSpan_ > 0.0 ? inputCurrentArea_ / powerSpan_ : 0.0; }
+    double OutputPower() const { return powerSpan_ > 0.0 ? outputPowerArea_ / powerSpan_ : 0.0; }
     double Efficiency() const { return InputPower() > 0.0 ? OutputPower() / InputPower() : 0.0; }
     // Share of the window in which the line rectifier feeds the bulk.
     double LineConduction() const { return span_ > 0.0 ? lineConductionTime_ / span_ : 0.0; }
@@ -71,7 +73,9 @@ private:
     double Amplitude(double c, double s) const { return span_ > 0.0 ? 2.0 * std::hypot(c, s) / span_ : 0.0; }
 
     double windowStart_;
+    double powerWindowStart_;
     double span_ = 0.0;
+    double powerSpan_ = 0.0;
     double voutArea_ = 0.0;
     double ilArea_ = 0.0;
     double vbulkArea_ = 0.0;
@@ -109,3 +113,12 @@ private:
     double imMin_ = 1e300, imMax_ = -1e300;
     int64_t turnOns_ = 0;
 };
+
+// The AC line's period (s) of a run, 0 for a DC line.
+double LinePeriod(const AnalysisContext& ctx);
+// Where the powers' window starts in a run that ends at endTime and measures its figures from
+// windowStart: on an AC line (linePeriod > 0) the whole line periods that end at endTime, as
+// many as the figures' window holds and at least one, so that the bulk's swing over the line
+// period cancels between the line's power and the loads'; windowStart otherwise, and when the
+// run is shorter than one line period.
+double PowerWindowStart(double endTime, double windowStart, double linePeriod);

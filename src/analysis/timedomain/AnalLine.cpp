@@ -132,11 +132,14 @@ int32_t CalcLineSourceQuantities() {
         return Fail(kModuleAnalSubs, 7160, 52089);
     const double offset = ls.offsetValue;
     const double magnitude = ls.magnitudeValue;
-    step.lineMagnitudeNow = line.lineMagnitude + magnitude;
+    // The input-to-output analysis rides its sine on the line's voltage, or on a rectified AC
+    // line on its magnitude (0 otherwise).
+    const double onMagnitude = step.lineInjectionOnMagnitude ? step.lineInputInjection : 0.0;
+    const double onVoltage = step.lineInjectionOnMagnitude ? 0.0 : step.lineInputInjection;
+    step.lineMagnitudeNow = line.lineMagnitude + magnitude + onMagnitude;
     for (int32_t p = phases - 1; p >= 0; --p)
         ctx->linePhase[p].lineVoltage =
-            std::sin(ctx->linePhase[p].phase) * step.lineMagnitudeNow + line.lineOffset + offset +
-            step.lineInputInjection;  // the input-to-output analysis rides its sine on the line (0 otherwise)
+            std::sin(ctx->linePhase[p].phase) * step.lineMagnitudeNow + line.lineOffset + offset + onVoltage;
     if (Checked(*ctx->pSettings) || !std::isfinite(ctx->linePhase[0].lineVoltage))
         return Fail(kModuleAnalSubs, 7161, 52089);
     return 1;

@@ -30,6 +30,7 @@ using namespace loop_parts;
 namespace {
 
 constexpr int kLevels = 8;  // 1..7
+constexpr UINT kQuickStartInstead = 58432;
 constexpr int32_t kShootingIterations = 20;
 constexpr int32_t kQuickShootingIterations = 3;
 // The quick start's run-out of a resonant reset's ring: it dies to a millivolt within about
@@ -610,6 +611,8 @@ int32_t RunInitializationLoop() {
     // the cycle.
     const ControlInputRec& ci = *ctx.pControlInput;
     if (ci.controlMode == 3 && ci.senseSource == 2) {
+        // The user asked for the precise search: the start found another way is said.
+        ReportMessage(kQuickStartInstead, TRUE);
         if (const int32_t r = RunQuickShootingStep()) {
             Code(r == 1 ? 5030 : 5031);
             return r;

@@ -13,6 +13,7 @@
 #include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMVea.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalLine.h"
@@ -158,18 +159,21 @@ void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_
 }
 
 // While its rectifier conducts, the sense transformer's magnetising current relaxes towards
-// the switch current with tau = Ls/R: Ls the secondary saturating with the core (the ratio of
-// the step's looked-up primary inductance to the table's point at 0 A), R its loop. The sensed
+// the switch current (and the rectifier drop's share) with tau = Ls/R: Ls the secondary
+// saturating with the core (the ratio of the step's looked-up primary inductance to the table's
+// point at 0 A), R its loop with the secondary's effective resistance. The sensed
 // current's own rate does not see tau (the droop and the ramp partly cancel), and past the
 // knee tau falls to a fraction of its value under the same steps; a step a fixed fraction of
 // tau keeps the droop's step error small there; it costs steps only where tau is short.
 void ProposeSenseRelaxation(AnalysisContext& ctx, StepStateRec& step) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& pri = ctx.primary;
-    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0)) return;
+    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0) || ctx.engine.senseRectifierBlocked) return;
     const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
     if (!table || table->count < 1 || !(table->points[0].magnitude > 0.0)) return;
-    const double r = pi.senseResistance + pi.senseXfmrSecondaryResistance + pi.senseSeriesResistance;
+    const InductorLoss& secondary = ctx.engine.loss.primarySense[kLossPrimarySenseSecondary];
+    const double r = pi.senseResistance + (secondary.on ? secondary.w.windingResistance : pi.senseXfmrSecondaryResistance) +
+                     pi.senseSeriesResistance;
     const double lp = pri.senseXfmrInductance, ls = pi.senseXfmrSecondaryNominal;
     if (!Known(lp) || !Known(ls) || !(r > 0.0)) return;
     const double tau = lp / table->points[0].magnitude * ls / r;
@@ -190,11 +194,14 @@ void Watch(StepWatch& w, double value, double h) {
 }
 
 // A blocking rectifier's voltage V rising at r towards its forward voltage: an event at (Vf - V)/r.
-// Within a hundredth of Vf it is there already: a voltage that creeps up to its knee without
-// crossing it would otherwise hold every step at its approach's time constant.
+// Within a hundredth of Vf the step aims a hundredth past the knee instead: a voltage that
+// creeps up to its knee without crossing it would otherwise hold every step at its approach's
+// time constant, and one that races at it, landing short each step as a fast decay does, must
+// still be stopped at the knee rather than run through it, off, for a whole step.
 void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) {
-    if (w.seen && w.rate > 0.0 && Known(v) && Known(vf) && v < vf - 0.01 * std::fabs(vf))
-        step.LimitTimeStep((vf - v) / w.rate, 0, 1);
+    if (!(w.seen && w.rate > 0.0 && Known(v) && Known(vf) && v < vf)) return;
+    const double band = 0.01 * std::fabs(vf);
+    step.LimitTimeStep((v < vf - band ? vf - v : vf + band - v) / w.rate, 0, 1);
 }
 
 void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
@@ -502,9 +509,13 @@ int32_t UpdateControlSectionState() {
         BeginDriveOnEdge(*ctx);
     } else if (step.driveOn && !want) {
         step.driveOn = 0;
-        if (onePulsePerPeriod) st.pulseEnded = 1;
+        // A saturated control voltage keeps the drive on up to the ramp's top; the inhibit (or
+        // the comparator at the top) then ends that pulse at the new period's first instant,
+        // which must leave the new period its own pulse.
+        if (onePulsePerPeriod && !st.periodStarted) st.pulseEnded = 1;
         BeginDriveOffEdge(*ctx, currentLimited);
     }
+    st.periodStarted = 0;
     return 1;
 }
 
@@ -609,6 +620,7 @@ int32_t DetermineTimeStep() {
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
     ProposeLineDiodeEvents(step);
     ProposeFilterSenseEvents(step);
+    ProposeSenseRectifierEnd(step);
     // A reversed primary current drawn through the input capacitor while the switch is on:
     // a step ends where it turns.
     const StepWatch& draw = st.watch.primary[kWatchBulkDraw];
@@ -647,8 +659,8 @@ int32_t DetermineTimeStep() {
     st.stepRampPeak = std::max(st.stepRampPeak, h);
     // A step that ends within the slack of the end time ends there exactly: what is left is
     // rounding (an edge landed on at the end time computes its own time), and a step for it
-    // would run past the end by a whole step.
-    if (!step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
+    // would run past the end by a whole step. A time-domain run's only: a sweep runs to its own end.
+    if (set.analysisKind <= 1 && !step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
         step.time = set.endTime;
     else
         step.time += h;
@@ -817,6 +829,7 @@ int32_t CalcControlSectionQuantities() {
             step.cycleTime = 0.0;
             ctl.comparatorAux = 0.0;
             ctx->engine.pulseEnded = 0;
+            ctx->engine.periodStarted = 1;
         }
     }
     double inverting = ctl.clockVoltage;
@@ -921,6 +934,7 @@ int32_t DetermineTimeStepAfterStep() {
     }
     if (UpdateLineDiodeConduction()) event = 1;
     if (UpdateFilterSenseDiodes()) event = 1;
+    if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
     event |= currentEnd;
     st.deviceEventThisStep = event;
@@ -931,9 +945,11 @@ int32_t DetermineTimeStepAfterStep() {
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)
-    // The last step ends on the end time (a turn-on transient, settling throughout, runs on
-    // past it).
+    // The last step of a time-domain run ends on the end time (a turn-on transient, settling
+    // throughout, runs on past it). A sweep runs to its own end: the design's run length is no
+    // part of it.
     const double left = set.endTime - step.time;
-    if (left < step.nextTimeStep && !step.settling && left > kEndLandingSlack) step.LimitTimeStep(left, 0, 1);
+    if (set.analysisKind <= 1 && left < step.nextTimeStep && !step.settling && left > kEndLandingSlack)
+        step.LimitTimeStep(left, 0, 1);
     return 1;
 }

@@ -32,7 +32,7 @@ void SampleTimeDomainGraphs(AnalysisContext& ctx, CTimeSampleEvaluator* evaluato
     const double x = ctx.stepState.time * 1e6;
     const double weight = ctx.stepState.inverseTimeStepTermA;
     for (int g = 1; g <= 4; ++g) {
-        if (!evaluator->IsValid(g)) continue;
+        if (!evaluator->IsValid(g) || !evaluator->IsComputed(g)) continue;
         double value = 0.0;
         if (!evaluator->Evaluate(g, value)) {
             ReportMessage1(kModuleAnalTime, 5101 + g, FALSE);
@@ -135,6 +135,7 @@ void SetTimeSampleEvaluatorFactory(TimeSampleEvaluatorFactory factory) { g_evalu
 void SetTimeStepObserver(TimeStepObserver observer) { g_stepObserver = std::move(observer); }
 bool TimeDomainInitFailed() { return g_initFailed; }
 bool StepStayedFinite() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) == 0; }
+uint32_t NonFiniteStepMessage(int32_t loggingOn) { return loggingOn ? 52187 : 52227; }
 
 namespace {
 
@@ -205,7 +206,9 @@ int32_t RunTimeDomainAnalysis() {
         if (!UpdateControlSectionState()) return StepFailed(ctx, 5111, 52187);
         if (!DetermineTimeStep()) return StepFailed(ctx, 5112, 52211);
         if (!AssembleStateMatrices()) return StepFailed(ctx, 5113, 0);
-        if (!CalcControlSectionQuantities() || !StepStayedFinite()) return StepFailed(ctx, 5114, 52187);
+        const int32_t controlled = CalcControlSectionQuantities();
+        if (!StepStayedFinite()) return StepFailed(ctx, 5114, NonFiniteStepMessage(set.loggingOn));
+        if (!controlled) return StepFailed(ctx, 5114, 52187);
         ++step.stepCount;
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         if (g_stepObserver) g_stepObserver(ctx);

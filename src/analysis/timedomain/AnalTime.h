@@ -18,6 +18,8 @@ public:
     // Plotted quantity 1..4 has an equation that can be evaluated.
     virtual BOOL IsValid(int quantity) = 0;
     virtual BOOL Evaluate(int quantity, double& value) = 0;
+    // Every quantity the equation reads has been computed in this run.
+    virtual BOOL IsComputed(int) { return TRUE; }
 };
 
 // Builds the evaluators of a run from its context (at the start of the run, never in the
@@ -37,6 +39,9 @@ bool TimeDomainInitFailed();
 // flags at its start): a step that broke it is failed, so that no infinity or NaN reaches a
 // graph or a figure on any path.
 bool StepStayedFinite();
+// The message of a step that broke it: with data logging off the one that asks for logging
+// (52227); with logging on, the control quantities' own floating-point check (52187).
+uint32_t NonFiniteStepMessage(int32_t loggingOn);
 // Posts the progress value to the main window (1000 start, 999 sweeping, 998 settling, else
 // per cent). The frame's queue must not flood, yet the worker may not wait on the painting: the
 // start code, a change of kind (start, settling, sweeping, per cent) and a post marked `always`

@@ -144,7 +144,8 @@ void FrameWnd::SetStatusPaneText(int index, const std::string& text) {
 }
 
 void FrameWnd::UpdateStatusBarNow() {
-    if (host_) host_->UpdateNow();
+    if (fhost_) fhost_->UpdateStatusBarNow();
+    else if (host_) host_->UpdateNow();
 }
 
 bool FrameWnd::PostMessage(UINT message, intptr_t wParam, intptr_t lParam) {

@@ -45,6 +45,8 @@ public:
     virtual void CommandStatesChanged() {}
     virtual void ToolBarChanged() {}
     virtual void StatusPaneChanged(int index) {}
+    // Paints the status bar at once; the rest of the frame waits for its turn.
+    virtual void UpdateStatusBarNow() { UpdateNow(); }
     // Shows or hides the toolbar or the status bar.
     virtual void ControlBarsChanged() {}
     // Posted messages wait in the queue: call DrainPostedMessages on the

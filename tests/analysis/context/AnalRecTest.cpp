@@ -29,9 +29,9 @@ TEST(RecordPresets, NotSetCountsMatchTheInventory) {
     EXPECT_EQ(CountNotSet(AnalysisSettingsRec()), 37);
     EXPECT_EQ(CountNotSet(LineSourceInputRec()), 50);
     // The inventory's own counts, plus the named fields added after it (winding constants,
-    // error amplifier network, feedback gain, drive timing) and the current sense rectifier's
-    // forward voltage.
-    EXPECT_EQ(CountNotSet(PrimaryInputRec()), 69 + 3 + 1);
+    // error amplifier network, feedback gain, drive timing), the current sense rectifier's
+    // forward voltage and the current sense transformer's AC resistances and core loss.
+    EXPECT_EQ(CountNotSet(PrimaryInputRec()), 69 + 3 + 1 + 3);
     // Plus the body diode of rectifier 2's transistor (forward voltage, resistance).
     EXPECT_EQ(CountNotSet(SecondaryRectifierInputRec()), 31 + 2);
     EXPECT_EQ(CountNotSet(OutputChokeInputRec()), 10);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "analysis/context/AnalInputRec.h"
-#include "analysis/frequency/AnalFI2O.h"
 #include "analysis/frequency/AnalFSwp.h"
 
 namespace {
@@ -34,9 +33,9 @@ TEST(LoopRippleWindow, EveryFrequencyFitsOffTheRippleHarmonics) {
     }
 }
 
-// Where the input-to-output fit puts the injection on a harmonic: 4 kHz on a 400 Hz bridge is
-// the ripple's fifth, 100 Hz on a 50 Hz bridge its first. The loop fit moves the line instead.
-TEST(LoopRippleWindow, TheInjectionLeavesTheHarmonicsTheOtherFitTakes) {
+// Injections on a harmonic of the design's ripple: 4 kHz on a 400 Hz bridge is the ripple's
+// fifth, 100 Hz on a 50 Hz bridge its first. The fit moves the line off them.
+TEST(LoopRippleWindow, TheInjectionLeavesTheRipplesHarmonics) {
     const struct {
         const char* name;
         double f, line;
@@ -47,8 +46,6 @@ TEST(LoopRippleWindow, TheInjectionLeavesTheHarmonicsTheOtherFitTakes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LineRippleWindow other = RippleCommensurateWindow(c.f, c.line, 4, 1);
-        EXPECT_TRUE(Whole(other.window * c.f / (other.window * other.lineFrequency * 2.0)));
         const LineRippleWindow w = LoopRippleWindow(c.f, c.line, 4, 1);
         EXPECT_NEAR(w.window * c.f, c.injections, 1e-9);
         EXPECT_NEAR(w.window * w.lineFrequency * 2.0, c.ripples, 1e-9);
@@ -56,14 +53,11 @@ TEST(LoopRippleWindow, TheInjectionLeavesTheHarmonicsTheOtherFitTakes) {
 }
 
 TEST(LoopRippleWindow, SpansAHundredSwitchingPeriodsAndRetunesTheLine) {
-    AnalysisSettingsRec set;
-    set.lineRectifierVariant = 4;
-    set.linePhaseCount = 1;
     LineSourceInputRec line;
     line.lineFrequency = 400.0;
     // 20 kHz on an 800 Hz ripple: 51 injections in two ripples of 784 Hz (2.55 ms), twice for
     // 100 periods of 40 us.
-    const double w = LineFittedWindow(line, set, 400.0, 20e3, 40e-6);
+    const double w = LineFittedWindow(line, 4, 1, 400.0, 20e3, 40e-6);
     EXPECT_NEAR(w, 2.0 * 51.0 / 20e3, 1e-15);
     EXPECT_NEAR(line.lineFrequency, 20e3 / 51.0, 1e-9);
 }

@@ -10,26 +10,40 @@
 namespace {
 
 // Backward Euler on the windings themselves, the switch path driving the primary:
-//     secondary loop   M·s·(I - Ip) - Ls·s·(Is - Isp) = R·Is
-//     primary          V = Rp·I + Lp·s·(I - Ip) - M·s·(Is - Isp)
-// solved by the nodal oracle with a source V across the primary. The model refers them to the
-// primary through n = M/Ls with Im = I - Is/n, the leakage (1 - k²)·Lp in the switch path from
-// the path's current Ip: at the oracle's current its branch must give the oracle's V, and its
-// secondary current the oracle's.
+//     secondary loop   M·s·(I - Ip) - Ls·s·(Is - Isp) = (Rsec + Rd + Rs)·Is + Vf
+//     primary          V = Rp·Iw + Lp·s·(Iw - Ip) - M·s·(Is - Isp),   the path's I = Iw + g·V
+// solved by the nodal oracle with a source V across the primary's terminals, the core-loss
+// conductance g beside them, the secondary's winding resistance, the rectifier (its drop as a
+// source behind its resistance) and the burden in its loop; holding, the secondary is open. The
+// model refers them to the primary through n = M/Ls with Im = Iw - Is/n, the leakage (1 - k²)·Lp
+// in the switch path from the winding's current Ip: at the oracle's current its branch must give
+// the oracle's V, and its winding, secondary, burden, rectifier and core voltages the oracle's
+// (the core's V1 = n times the secondary winding's own voltage, which is Lm·dIm/dt over n).
 TEST(SenseTransformerWindings, StepIsTheCoupledWindingsStep) {
     struct Case {
-        double lp, ls, k, r, h, v, iPrev, isPrev;
+        const char* name;
+        int32_t state;
+        double lp, ls, k, rs, vf, g, h, v, iPrev, isPrev;
     };
     const Case cases[] = {
-        {1e-5, 0.1, 0.98995, 10.0, 1e-7, 0.05, 2.5, 0.024},  // the part's preset, mid on-time
-        {5e-9, 5e-5, 0.8, 10.012, 1e-8, 0.02, 0.0, 0.0},     // a loose, small core at turn-on
-        {1e-6, 1e-2, 1.0, 1.0, 1e-9, -0.3, 0.2, 0.001},      // a tight core, the current reversing
-        {1e-5, 0.1, 0.9, 10.0, 1e-8, 2.0, -0.4, 0.0},        // a loose core joining at a reversed current
+        {"the part's preset, mid on-time", kSenseConducting, 1e-5, 0.1, 0.98995, 10.0, 0.7, 0.0, 1e-7, 0.05, 2.5,
+         0.024},
+        {"a loose, small, lossy core at turn-on", kSenseConducting, 5e-9, 5e-5, 0.8, 10.0, 0.7, 0.5, 1e-8, 0.02, 0.0,
+         0.0},
+        {"a tight core, the current reversing", kSenseConducting, 1e-6, 1e-2, 1.0, 1.0, 0.45, 0.0, 1e-9, -0.3, 0.2,
+         0.001},
+        {"a loose core joining at a reversed current, no drop", kSenseConducting, 1e-5, 0.1, 0.9, 10.0, 0.0, 0.0, 1e-8,
+         2.0, -0.4, 0.0},
+        {"a small lossy core holding its current", kSenseHolding, 5e-9, 5e-5, 0.99, 10.0, 0.7, 0.2, 4e-8, 0.004, 2.1,
+         0.0},
+        {"the preset core holding", kSenseHolding, 1e-5, 0.1, 0.98995, 10.0, 0.7, 0.0, 1e-8, 0.3, 0.05, 0.0},
     };
-    const double rp = 0.01;
+    const double rp = 0.01, rsec = 0.3, rd = 0.02;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.k);
-        SenseTransformer ct{rp, 0.0, c.r, 0.0, 0.0};
+        SCOPED_TRACE(c.name);
+        SenseTransformer ct{rp, 0.0, c.rs, rsec, rd};
+        ct.rectifierDrop = c.vf;
+        ct.coreConductance = c.g;
         ASSERT_TRUE(SetSenseTransformerWindings(c.lp, c.ls, c.k, &ct));
         const double s = 1.0 / c.h, m = c.k * std::sqrt(c.lp * c.ls), n = ct.ratio;
         EXPECT_NEAR(n, m / c.ls, 1e-12 * n);
@@ -37,33 +51,63 @@ TEST(SenseTransformerWindings, StepIsTheCoupledWindingsStep) {
 
         test_support::NodalOracle o(s);
         const int top = o.Node(), mid = o.Node(), sec = o.Node();
-        o.VoltageSource(top, 0, c.v);
+        const int source = o.VoltageSource(top, 0, c.v);
+        if (c.g > 0.0) o.Resistor(top, 0, 1.0 / c.g);
         o.Resistor(top, mid, rp);
         const int primary = o.Inductor(mid, 0, c.lp, c.iPrev);
         const int secondary = o.Inductor(sec, 0, c.ls, -c.isPrev);  // Is leaves the dotted end
         o.Mutual(primary, secondary, m);
-        o.Resistor(sec, 0, c.r);
+        int anode = 0, cathode = 0;
+        if (c.state == kSenseConducting) {
+            anode = o.Node();
+            const int junction = o.Node();
+            cathode = o.Node();
+            o.Resistor(sec, anode, rsec);
+            o.Resistor(anode, junction, rd);
+            o.VoltageSource(junction, cathode, c.vf);
+            o.Resistor(cathode, 0, c.rs);
+        }
         ASSERT_TRUE(o.Solve());
-        const double i = o.Current(primary), is = -o.Current(secondary);
+        const double i = -o.Current(source), iw = o.Current(primary), is = -o.Current(secondary);
+        const double core = n * o.V(sec);
+        const double rectifier = c.state == kSenseConducting ? o.V(anode) - o.V(cathode) : o.V(sec);
 
         const double imPrev = c.iPrev - c.isPrev / n;
-        const BranchPair b = CalcSenseTransformerBranch(ct, 1, s, imPrev, c.iPrev);
-        const double im = SenseMagnetizingCurrent(ct, 1, s, imPrev, i);
-        EXPECT_NEAR(n * (i - im), is, 1e-9 * std::max(std::fabs(is), 1e-6));
-        EXPECT_NEAR(SensedVoltage(ct, 1, i, im), c.r * is, 1e-9 * std::max(std::fabs(c.r * is), 1e-6));
-        EXPECT_NEAR(b.z * i + b.e, c.v, 1e-9 * std::max(std::fabs(c.v), 1.0));
+        const BranchPair b = CalcSenseTransformerBranch(ct, c.state, s, imPrev, c.iPrev);
+        const double winding = SenseWindingCurrent(ct, i, c.v);
+        const double im = SenseMagnetizingCurrent(ct, c.state, s, imPrev, winding);
+        const double secondaryCurrent = SenseSecondaryCurrent(ct, c.state, winding, im);
+        const double modelCore = SenseCoreVoltage(ct, c.state, s, imPrev, im, secondaryCurrent);
+        const auto near = [](double a, double x, double scale) {
+            EXPECT_NEAR(a, x, 1e-9 * std::max(std::fabs(x), scale));
+        };
+        near(b.z * i + b.e, c.v, 1.0);
+        near(winding, iw, std::fabs(c.iPrev) + 1e-3);
+        // The secondary's current is the difference of two near ones: to the reflected current.
+        near(secondaryCurrent, is, n * std::fabs(iw) + 1e-6);
+        near(SensedVoltage(ct, c.state, winding, im), c.rs * is, c.rs * (n * std::fabs(iw) + 1e-6));
+        near(modelCore, core, std::fabs(c.v));
+        near(SenseRectifierVoltage(ct, c.state, modelCore, secondaryCurrent), rectifier, std::fabs(c.v) / n);
     }
 }
 
-// While its rectifier blocks the core resets within the step: the path sees its resistance and
-// its leakage alone.
-TEST(SenseTransformerWindings, BlockingPathKeepsItsLeakage) {
+// While its rectifier does not conduct and the path carries no forward current the core resets
+// within the step: the path sees its resistance and its leakage alone (with the core-loss
+// conductance across them), and the secondary nothing.
+TEST(SenseTransformerWindings, ResettingPathKeepsItsLeakage) {
     SenseTransformer ct{0.01, 0.0, 10.0, 0.0, 0.0};
+    ct.rectifierDrop = 0.7;
     ASSERT_TRUE(SetSenseTransformerWindings(1e-5, 0.1, 0.9, &ct));
     const double s = 1e8, ll = 0.19e-5;
-    const BranchPair b = CalcSenseTransformerBranch(ct, 0, s, 0.3, 1.5);
+    BranchPair b = CalcSenseTransformerBranch(ct, kSenseCoreReset, s, 0.3, 1.5);
     EXPECT_NEAR(b.z, 0.01 + ll * s, 1e-9 * b.z);
     EXPECT_NEAR(b.e, -ll * s * 1.5, 1e-9 * ll * s);
+    EXPECT_EQ(SenseMagnetizingCurrent(ct, kSenseCoreReset, s, 0.3, 1.5), 0.0);
+    EXPECT_EQ(SenseSecondaryCurrent(ct, kSenseCoreReset, 1.5, 0.0), 0.0);
+    ct.coreConductance = 0.01;
+    b = CalcSenseTransformerBranch(ct, kSenseCoreReset, s, 0.3, 1.5);
+    const double zw = 0.01 + ll * s;
+    EXPECT_NEAR(b.z, zw / (1.0 + 0.01 * zw), 1e-9 * b.z);
 }
 
 // Windings that transfer no current are no transformer: a secondary inductance that is not

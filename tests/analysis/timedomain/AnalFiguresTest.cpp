@@ -3,7 +3,9 @@
 // the steps, and a window that opens inside a step counts only the step's part inside it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
@@ -72,6 +74,60 @@ TEST(RunFigures, RampsAverageAsTheirStepsMeanOverUnevenSteps) {
         EXPECT_NEAR(fig.InputPower(), 48.0 * c.mean, 1e-10);
         EXPECT_NEAR(fig.OutputPower(), 10.0 * c.mean, 1e-10);
         EXPECT_NEAR(fig.Efficiency(), 10.0 / 48.0, 1e-12);
+    }
+}
+
+// On an AC line the line's power swings with the bulk's charge over each line period: the
+// powers are taken over whole line periods ending at the run's end (at least one), whatever
+// share of a period the figures' window holds; on a DC line, and in a run shorter than a line
+// period, over the figures' window.
+TEST(RunFigures, LinePowersOverWholeLinePeriods) {
+    struct Case {
+        const char* name;
+        double magnitude;     // V peak; 0: a DC line
+        double frequency;     // Hz
+        double end, tenth;    // ms: the run's end and its figures' window
+        bool whole;           // the powers' window holds whole line periods (or the line is DC)
+    };
+    const Case cases[] = {
+        {"400 Hz, the tenth 0.8 of a period", 60.0, 400.0, 20.0, 2.0, true},
+        {"400 Hz, the tenth 2.4 periods", 60.0, 400.0, 60.0, 6.0, true},
+        {"400 Hz, the tenth one period", 60.0, 400.0, 25.0, 2.5, true},
+        {"DC line", 0.0, 400.0, 20.0, 2.0, true},
+        {"run shorter than a line period", 60.0, 40.0, 20.0, 2.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureRun r;
+        ASSERT_TRUE(r.ctx);
+        r.ctx->pSettings->outputCount = 1;
+        r.ctx->pSettings->linePhaseCount = 1;
+        r.ctx->pLineSourceInput->lineMagnitude = c.magnitude;
+        r.ctx->pLineSourceInput->lineFrequency = c.frequency;
+        const double end = c.end * 1e-3, start = end - c.tenth * 1e-3;
+        CRunFigures fig(start, PowerWindowStart(end, start, LinePeriod(*r.ctx)));
+        // The line's current 1 A with a swing of 1 A at the line's frequency (the bulk's charge
+        // and discharge), the loads' 10 W steady.
+        const double w = 2.0 * std::numbers::pi * c.frequency, h = 1e-6;
+        for (int k = 0; k <= static_cast<int>(std::lround(end / h)); ++k) {
+            const double t = k * h;
+            r.ctx->stepState.time = t;
+            r.ctx->stepState.inverseTimeStepTermA = h;
+            r.ctx->linePhase[0].lineVoltage = 48.0;
+            r.ctx->lineStep.sol.phaseCurrent[0] = 1.0 + (c.magnitude != 0.0 ? std::sin(w * t) : 0.0);
+            r.ctx->outputFilter[0].outputVoltage = 10.0;
+            r.ctx->loadNetwork[0].loadCurrent = 1.0;
+            fig.Observe(*r.ctx);
+        }
+        EXPECT_NEAR(fig.Span(), c.tenth * 1e-3, 1e-9);
+        if (!c.whole) {
+            // The window holds a part of a period only: nothing better to measure over.
+            EXPECT_NEAR(fig.OutputPower(), 10.0, 1e-9);
+            continue;
+        }
+        EXPECT_NEAR(fig.InputCurrentAverage(), 1.0, 1e-4);
+        EXPECT_NEAR(fig.InputPower(), 48.0, 5e-3);
+        EXPECT_NEAR(fig.Efficiency(), 10.0 / 48.0, 1e-4);
     }
 }
 

@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <memory>
 #include <numbers>
 
@@ -39,6 +40,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/SweepLine.h"
 #include "designs/SweepMath.h"
 
 namespace {
@@ -108,10 +110,20 @@ Plant PlantOf(CPwrQuorraDoc& doc, double vb) {
 
 struct AcSweep {
     std::unique_ptr<CPwrQuorraDoc> doc;
-    SweepPoints sink{kStart, kStop};
+    SweepLinePoints sink{kStart, kStop};
     HeadlessRun run;
     double vb = 0.0;
 };
+
+// Every window moves the line by its own amount: the run tells once, before it starts, the
+// largest move it makes (that of the plotted points, whose windows the run fitted), after
+// what the steady state's start told (`before`).
+void ExpectLineMoveTold(const AcSweep& s, size_t before = 0) {
+    ASSERT_EQ(s.run.messages.size(), before + 1);
+    const std::string& notice = s.run.messages[before];
+    EXPECT_EQ(LineMoveNotices(s.run.messages).size(), 1u);
+    EXPECT_NE(notice.find(LineMoveText(s.sink.LargestMovePercent(400.0), 400.0)), std::string::npos) << notice;
+}
 
 // The design (built from its generator, written and read back) on the AC line, swept.
 void Sweep(void (*build)(CPwrQuorraDoc&), int32_t kind, double amplitude, AcSweep& s) {
@@ -146,7 +158,12 @@ TEST(AcLoop, VoltageLoopFollowsTheAveragedModelAtTheMeanBulk) {
     AcSweep s;
     Sweep(&BuildAcLoop, CAnalysisConfig::KIND_VOLTAGE_LOOP, 0.02, s);
     ASSERT_EQ(s.run.ran, 1) << s.run.problem;
-    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    // 1 kHz: four injection periods in three ripples of a 375 Hz line (6.25 %); 2.15 kHz: five
+    // in two (7.7 %); 4 kHz: eleven in two (9.09 %).
+    ExpectLineMoveTold(s);
+#ifndef PQ_SANITIZE
+    EXPECT_NEAR(s.sink.LargestMovePercent(400.0), 100.0 / 11.0, 1e-6);
+#endif
     // The bulk sits a few volts under the 60 V peak: the ripple is in the window's way.
     ASSERT_GT(s.vb, 50.0);
     ASSERT_LT(s.vb, 58.5);
@@ -182,7 +199,8 @@ TEST(AcLoop, VoltageLoopOnA50HzLineFollowsTheAveragedModelAtItsMeanBulk) {
     s.vb = 48.19;
     s.run = RunFrequencySweep(*s.doc, CAnalysisConfig::KIND_VOLTAGE_LOOP, {kStart, kStart, 3, 0.02}, &s.sink);
     ASSERT_EQ(s.run.ran, 1) << s.run.problem;
-    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    ASSERT_EQ(s.run.messages.size(), 1u);
+    EXPECT_NE(s.run.messages[0].find("up to 4.76 % off its 50 Hz"), std::string::npos) << s.run.messages[0];
     ASSERT_EQ(s.sink.points[1].size(), 1u);
     ExpectVoltageLoopModel(s);
 }
@@ -200,8 +218,9 @@ TEST(AcLoop, VoltageLoopOnALineMovedOntoTheSwitchingGrid) {
     s.vb = MeanBulk(*s.doc);
     s.run = RunFrequencySweep(*s.doc, CAnalysisConfig::KIND_VOLTAGE_LOOP, {kStart, kStart, 3, 0.02}, &s.sink);
     ASSERT_EQ(s.run.ran, 1) << s.run.problem;
-    ASSERT_EQ(s.run.messages.size(), 1u);
+    ASSERT_GE(s.run.messages.size(), 1u);
     EXPECT_NE(s.run.messages[0].find("The AC line was run at 400 Hz"), std::string::npos) << s.run.messages[0];
+    ExpectLineMoveTold(s, 1);
     ASSERT_EQ(s.sink.points[1].size(), 1u);
     ExpectVoltageLoopModel(s);
 }
@@ -211,7 +230,7 @@ TEST(AcLoop, AmplifierFollowsTheOpenLoopModelAtTheMeanBulk) {
     // The output answers far below the sine at 4 kHz: a larger one stands above the ripple.
     Sweep(&BuildAcLoop, CAnalysisConfig::KIND_AMPLIFIER, 0.2, s);
     ASSERT_EQ(s.run.ran, 1) << s.run.problem;
-    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    ExpectLineMoveTold(s);
     const ControlInputRec& ci = *s.doc->GetControlInput();
     const Plant p = PlantOf(*s.doc, s.vb);
     const auto& gain = s.sink.points[1];
@@ -229,7 +248,7 @@ TEST(AcLoop, CurrentLoopFollowsTheAveragedModelAtTheMeanBulk) {
     AcSweep s;
     Sweep(&BuildAverageCurrent, CAnalysisConfig::KIND_CURRENT_LOOP, 0.02, s);
     ASSERT_EQ(s.run.ran, 1) << s.run.problem;
-    EXPECT_TRUE(s.run.messages.empty()) << s.run.messages.front();
+    ExpectLineMoveTold(s);
     const ControlInputRec& ci = *s.doc->GetControlInput();
     const OutputChokeInputRec& ch = *s.doc->GetOutputChokeInput(0);
     const Plant p = PlantOf(*s.doc, s.vb);
@@ -252,6 +271,76 @@ TEST(AcLoop, CurrentLoopFollowsTheAveragedModelAtTheMeanBulk) {
         EXPECT_NEAR(PhaseOff(s.sink.points[6][f], Deg(modulator)), 0.0, 5.0) << f;
         EXPECT_NEAR(db, Db(amp * modulator), 1.0) << f;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The amplifier analysis on the 60 Hz mains loop, whose error amplifier integrates (no DC path
+// across it): the loop holds the mean of the amplifier's input at the reference, the output's
+// 120 Hz ripple riding on it. The analysis opens the loop at the amplifier's input and holds it
+// at the feedback's mean over the operating point's line period; any other value (one sample
+// of the rippling feedback, 2 mV under the reference) the amplifier integrates for the whole
+// sweep, walking the control voltage and the output off their operating point.
+//
+// Against the voltage-loop sweep of the same design: with x1 the amplifier's output, x2 its
+// input (Kfb·vo) and x3 the control voltage,
+//   loop      x1/x3 = Gc·Kfb·(vo/x3)
+//   amplifier vo/x2 = Gc·(vo/x3) = loop / Kfb     (x2 driven by the sine, the loop open)
+// so the amplifier's gain is the loop gain less 20·log10(Kfb) and its phase the loop phase,
+// whatever the plant; the two sweeps meet within 0.06 dB and 0.1 degree. A sweep of the one
+// middle point lands on the same figure.
+struct MainsSweep {
+    std::unique_ptr<CPwrQuorraDoc> doc;
+    SweepLinePoints sink{1000.0, 10e3};
+    HeadlessRun run;
+};
+
+void SweepMains(int32_t kind, double start, double stop, double amplitude, MainsSweep& s) {
+    s.doc = std::make_unique<CPwrQuorraDoc>();
+    s.doc->OnNewDocument();
+    BuildAcMainsLoop(*s.doc);
+    s.doc->GetAnalysisConfig()->m_nInitMode = CAnalysisConfig::INIT_FAST;
+    s.doc->CheckAllSections();
+    s.run = RunFrequencySweep(*s.doc, kind, {start, stop, 2, amplitude}, &s.sink);
+    ASSERT_EQ(s.run.ran, 1) << s.run.problem;
+    // The line's move, nothing else: no breakdown, no duty extreme.
+    ASSERT_EQ(s.run.messages.size(), 1u);
+    EXPECT_EQ(LineMoveNotices(s.run.messages).size(), 1u) << s.run.messages[0];
+}
+
+TEST(AcLoop, IntegratingAmplifierOnA60HzLineFollowsItsLoopGain) {
+    [[maybe_unused]] const double middle = 1000.0 * std::sqrt(10.0);
+#ifdef PQ_SANITIZE
+    const double start = middle, stop = middle;  // one point under the sanitizers
+#else
+    const double start = 1000.0, stop = 10e3;
+#endif
+    MainsSweep loop, amp;
+    SweepMains(CAnalysisConfig::KIND_VOLTAGE_LOOP, start, stop, 0.02, loop);
+    SweepMains(CAnalysisConfig::KIND_AMPLIFIER, start, stop, 0.2, amp);
+    const ControlInputRec& ci = *loop.doc->GetControlInput();
+    const LoadNetworkInputRec& ld = *loop.doc->GetLoadNetworkInput(0);
+    const double kfbDb = 20.0 * std::log10(ci.feedbackGain * ld.rippleWeight / ld.outputVoltage);
+#ifndef PQ_SANITIZE
+    ASSERT_EQ(amp.sink.points[1].size(), 3u);
+#endif
+    ASSERT_EQ(amp.sink.points[1].size(), loop.sink.points[1].size());
+    for (const auto& [f, db] : amp.sink.points[1]) {
+        ASSERT_EQ(loop.sink.points[1].count(f), 1u) << f;
+        EXPECT_NEAR(db, loop.sink.points[1][f] - kfbDb, 1.0) << f;
+        EXPECT_NEAR(PhaseOff(amp.sink.points[2][f], loop.sink.points[2][f]), 0.0, 5.0) << f;
+    }
+#ifndef PQ_SANITIZE
+    // The point swept alone (under the sanitizers the sweep above is that one point).
+    const double f = std::next(amp.sink.points[1].begin(), amp.sink.points[1].size() / 2)->first;
+    MainsSweep one;
+    SweepMains(CAnalysisConfig::KIND_AMPLIFIER, f, f, 0.2, one);
+    ASSERT_EQ(one.sink.points[1].size(), 1u);
+    EXPECT_NEAR(one.sink.points[1][f], loop.sink.points[1][f] - kfbDb, 1.0);
+    EXPECT_NEAR(PhaseOff(one.sink.points[2][f], loop.sink.points[2][f]), 0.0, 5.0);
+#endif
 }
 
 }  // namespace

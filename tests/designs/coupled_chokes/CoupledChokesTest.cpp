@@ -100,13 +100,18 @@ TEST(OutputChokes, SkimInductorAddsItsInductance) {
 
 }  // namespace
 
-// Both chokes on one saturating core: 100 uH up to 0.3 A, 40 uH from 0.5 A to 20 A. The core
-// is looked up at the ampere-turns over each choke's turns, S = I1 + k·I2 = 1.5 × 2.1 A, on the
-// plateau, so the pair moves as the coupled form says with the plateau's inductance: each
-// current's slope v/(Lp·(1 + k)), the ripple of a single 60 uH choke in the first
-// configuration's closed form (the other output's equal current on the same transformer),
-// 2.5 times the unsaturated pair's. From the steady state; the lookup's lag as for the single
-// saturating choke (3 %).
+// Both chokes on one saturating core, looked up at the ampere-turns over each choke's turns,
+// S = I1 + k·I2 = 1.5 × 2.1 A, not at a choke's own 2.1 A. On the plateau the pair moves as
+// the coupled form says with the plateau's inductance: each current's slope v/(Lp·(1 + k)),
+// the ripple of a single 1.5·Lp choke in the first configuration's closed form (the other
+// output's equal current on the same transformer). From the steady state; the lookup's lag as
+// for the single saturating choke (3 %). Two cores:
+//   - 100 uH up to 0.3 A, 40 uH from 0.5 A: both currents and the sum on the plateau, the
+//     ripple 2.5 times the unsaturated pair's;
+//   - 100 uH up to 2.5 A, 80 uH from 2.56 A: the knee between each choke's own current (2.1 A
+//     with 0.71 A of ripple: at most 2.45 A) and the sum (3.14 A with 1.5 × 0.71 A: at least
+//     2.61 A), so only the sum finds the plateau; at its own current a choke stays on 100 uH
+//     and ripples 20 % less.
 TEST(CoupledChokes, OneSaturatingCoreRipplesOnItsPlateau) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
@@ -119,38 +124,48 @@ TEST(CoupledChokes, OneSaturatingCoreRipplesOnItsPlateau) {
         doc.CheckAllSections();
         ASSERT_EQ(RunDesignHeadless(doc, 60, &plain, nullptr).ran, 1);
     }
-    CPwrQuorraDoc doc;
-    doc.OnNewDocument();
-    BuildCoupledChokes(doc);
-    for (CInductor* l : {&doc.GetOutputChoke1()->GetInductorOut1(), &doc.GetOutputChoke2()->GetInductorOut1()}) {
-        CObArrayCurrentInductance& points = l->m_CoreSatChar.m_arPoints;
-        points.DeleteAll();
-        points.AddCopy(0, CObCurrentInductance(0.3, 100e-6));
-        points.AddCopy(1, CObCurrentInductance(0.5, 40e-6));
-        points.AddCopy(2, CObCurrentInductance(20.0, 40e-6));
+    // The closed form of the pair with each choke's inductance l: the other output's current
+    // is this one's.
+    const auto pair = [](double l) {
+        designs::ForwardCircuit c{48.0, 0.1, 0.25, 1e-5, 200e-6, 200e-6, 2e-6, 0.7, 0.01, 2e-3 + 1e-6,
+                                  l * 1.5 + 1e-10, 2e-6, 100e-6, 5.0};
+        designs::ForwardSteadyState cf = designs::SolveForward(c);
+        for (int pass = 0; pass < 5; ++pass) {
+            c.otherOutputsCurrent = cf.il;
+            cf = designs::SolveForward(c);
+        }
+        return cf;
+    };
+    const designs::ForwardSteadyState unsaturated = pair(100e-6);
+    const struct {
+        const char* name;
+        double kneeStart, kneeEnd, plateau;  // A, A, H
+    } cores[] = {
+        {"knee below both currents", 0.3, 0.5, 40e-6},
+        {"knee between a choke's own current and the sum", 2.5, 2.56, 80e-6},
+    };
+    for (const auto& core : cores) {
+        SCOPED_TRACE(core.name);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildCoupledChokes(doc);
+        for (CInductor* l : {&doc.GetOutputChoke1()->GetInductorOut1(), &doc.GetOutputChoke2()->GetInductorOut1()}) {
+            CObArrayCurrentInductance& points = l->m_CoreSatChar.m_arPoints;
+            points.DeleteAll();
+            points.AddCopy(0, CObCurrentInductance(core.kneeStart, 100e-6));
+            points.AddCopy(1, CObCurrentInductance(core.kneeEnd, core.plateau));
+            points.AddCopy(2, CObCurrentInductance(20.0, core.plateau));
+        }
+        doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+        doc.CheckAllSections();
+        CRunFigures fig(0.0);
+        const HeadlessRun run = RunDesignHeadless(doc, 60, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const designs::ForwardSteadyState cf = pair(core.plateau);
+        EXPECT_NEAR(fig.ChokePeakToPeak(), cf.dil, 0.03 * cf.dil);
+        // The averages move only by the leakage's share L/(L + Llk) of the forward voltage:
+        // against the plain pair by the closed forms' ratio.
+        const double expected = plain.ChokeAverage() * cf.il / unsaturated.il;
+        EXPECT_NEAR(fig.ChokeAverage(), expected, 0.005 * expected);
     }
-    doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
-    doc.CheckAllSections();
-    CRunFigures fig(0.0);
-    const HeadlessRun run = RunDesignHeadless(doc, 60, &fig, nullptr);
-    ASSERT_EQ(run.ran, 1) << run.problem;
-    designs::ForwardCircuit c{48.0, 0.1, 0.25, 1e-5, 200e-6, 200e-6, 2e-6, 0.7, 0.01, 2e-3 + 1e-6,
-                              40e-6 * 1.5 + 1e-10, 2e-6, 100e-6, 5.0};
-    designs::ForwardSteadyState cf = designs::SolveForward(c);
-    for (int pass = 0; pass < 5; ++pass) {
-        c.otherOutputsCurrent = cf.il;
-        cf = designs::SolveForward(c);
-    }
-    EXPECT_NEAR(fig.ChokePeakToPeak(), cf.dil, 0.03 * cf.dil);
-    // The averages move only by the leakage's share L/(L + Llk) of the forward voltage: against
-    // the plain pair (an equivalent 150 uH) by the closed forms' ratio.
-    designs::ForwardCircuit p = c;
-    p.l = 100e-6 * 1.5 + 1e-10;
-    designs::ForwardSteadyState pf = designs::SolveForward(p);
-    for (int pass = 0; pass < 5; ++pass) {
-        p.otherOutputsCurrent = pf.il;
-        pf = designs::SolveForward(p);
-    }
-    const double expected = plain.ChokeAverage() * cf.il / pf.il;
-    EXPECT_NEAR(fig.ChokeAverage(), expected, 0.005 * expected);
 }

@@ -106,8 +106,8 @@ TEST(FirstConfiguration, SettlesOnTheClosedForms) {
     EXPECT_NEAR(fig.Duty(), kDuty, 0.002);
 }
 
-// A current-loop response of a design without a current loop is refused with its message and
-// runs nothing.
+// A current-loop response of a design without a current loop is refused with its message (which
+// names every control that has one) and runs nothing.
 TEST(FirstConfiguration, CurrentLoopKindWithoutACurrentLoopIsRefusedNotRun) {
     CPwrQuorraDoc doc;
     doc.OnNewDocument();
@@ -116,7 +116,10 @@ TEST(FirstConfiguration, CurrentLoopKindWithoutACurrentLoopIsRefusedNotRun) {
     const HeadlessRun run = RunDesignHeadless(doc, 10, nullptr, nullptr);
     EXPECT_EQ(run.ran, 0);
     EXPECT_EQ(run.steps, 0);
-    EXPECT_NE(run.problem.find("the current loop analysis needs peak current"), std::string::npos) << run.problem;
+    EXPECT_NE(run.problem.find("the current loop analysis needs peak current,\naverage current or hysteretic current "
+                               "control"),
+              std::string::npos)
+        << run.problem;
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ TEST_P(FpTrapsOf, EveryKindRunsWithoutATrap) {
     }
 }
 
-// An overflow inside a step (here made by the step observer) fails the run at its next step
-// with the control section's message, whichever start the run took.
+// An overflow inside a step (here made by the step observer) fails the run at its next step,
+// whichever start the run took, with data logging off with the message that asks for logging
+// (not the control section's, which had nothing to do with it).
 TEST(NonFiniteStep, FailsTheRunAtTheNextStep) {
     for (int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
@@ -103,7 +104,8 @@ TEST(NonFiniteStep, FailsTheRunAtTheNextStep) {
         });
         EXPECT_EQ(run.ran, 0);
         EXPECT_EQ(steps, 5);
-        EXPECT_EQ(run.problem, "Problem:  Failure calculating control section quantities.");
+        EXPECT_EQ(run.problem, "Problem:  A floating point error has occurred.  For more information,\nenable data "
+                               "logging in User Specified Data and re-run analysis.");
     }
 }
 

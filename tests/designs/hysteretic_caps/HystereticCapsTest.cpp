@@ -17,6 +17,8 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/ForwardClosedForm.h"
+#include "designs/SteadyStart.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -77,6 +79,23 @@ TEST(HystereticCaps, SwitchesWithTheWindowAndRegulates) {
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
         ExpectWindowAndRegulation(kind);
+    }
+}
+
+// The precise search has no smooth periodic point to find here: a steady state asked for it
+// starts the fast way, and says so once; asked for the fast way it says nothing.
+TEST(HystereticCaps, PreciseStartAskedForSaysItStartsFast) {
+    ASSERT_NE(res::FindString(58432), nullptr);
+    const std::string told = res::FindString(58432);
+    for (const int32_t mode : {CAnalysisConfig::INIT_SLOW_PRECISE, CAnalysisConfig::INIT_FAST}) {
+        SCOPED_TRACE(mode);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("hysteretic_caps", &problem);
+        ASSERT_TRUE(doc) << problem;
+        const SteadyStartRun ss = RunSteadyStart(*doc, mode, 2.0);
+        ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
+        EXPECT_EQ(std::count(ss.run.messages.begin(), ss.run.messages.end(), told),
+                  mode == CAnalysisConfig::INIT_SLOW_PRECISE ? 1 : 0);
     }
 }
 

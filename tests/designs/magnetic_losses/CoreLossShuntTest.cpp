@@ -91,6 +91,75 @@ TEST(CoreLossShunts, ASenseCoreLossBeyondItsWindingStopsTheRun) {
         << r.run.problem;
 }
 
+// The primary's current sense transformer (the sense_droop design) with 0.1 W of core loss: its
+// primary's voltage is mostly its own effective resistance's drop (the preset's 1 ohm AC, three
+// quarters of an ohm for the switch's pulse, at up to 3 A: about 0.8 V rms against 1.1 A rms, so
+// 0.1 W is well inside what the winding can take). The shunt across its terminals takes the
+// 0.1 W, and both windings' effective resistances their currents' AC/DC split (the secondary's
+// of the same pulse, n times smaller).
+TEST(CoreLossShunts, PrimarySenseTransformer) {
+    const ShuntRun r = RunShunted(
+        "sense_droop",
+        [](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = 0.1; },
+        [](const AnalysisContext& c) {
+            const double v = c.primary.senseXfmrVoltage;
+            return c.engine.loss.primarySense[kLossPrimarySenseWinding].conductance * v * v;
+        });
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+    const InductorLoss& primary = r.loss.primarySense[kLossPrimarySenseWinding];
+    ASSERT_TRUE(primary.on);
+    EXPECT_GT(primary.conductance, 0.0);
+    EXPECT_NEAR(r.shuntPower, 0.1, 0.02 * 0.1);
+    ExpectAcDcSplit(primary.w, 1e-3, 1.0);
+    const InductorLoss& secondary = r.loss.primarySense[kLossPrimarySenseSecondary];
+    ASSERT_TRUE(secondary.on);
+    ExpectAcDcSplit(secondary.w, 1e-3, 1.0);
+}
+
+// A core loss beyond the sense primary's rms voltage times its rms current stops the run with
+// the message that names the primary section's sense transformer.
+TEST(CoreLossShunts, APrimarySenseCoreLossBeyondItsWindingStopsTheRun) {
+    const ShuntRun r = RunShunted(
+        "sense_droop",
+        [](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = 5.0; },
+        [](const AnalysisContext&) { return 0.0; });
+    EXPECT_NE(r.run.ran, 1);
+    EXPECT_NE(r.run.problem.find("primary section's current sense transformer"), std::string::npos) << r.run.problem;
+}
+
+// The reset_winding design with half the primary's turns on its reset winding (50 uH, the same
+// couplings) and 1.5 W of core loss on the transformer. The core-loss resistance Rp = c/P
+// follows the mean square c of the voltage across it, referred to the primary: Vb for D·T,
+// then the reset winding's Vb referred by Np/Nr = 2 for the D·T/2 the core resets, c =
+// 3·D·Vb². While the reset winding carries the core the resistance sits across it, referred
+// by (Nr/Np)² = Lr/Lp: a quarter of Rp with Vb across it for D·T/2 takes 2·D·Vb²/Rp, the
+// on-time D·Vb²/Rp, together c/Rp = 1.5 W (within 2 %). Referred by the inverse ratio it took
+// (1 + 1/8)·D·Vb²/Rp, 0.56 W; with c from the open primary's own voltage, which misses what
+// the leakage takes while the output rectifiers commutate, 1.77 W.
+TEST(CoreLossShunts, ResetWindingOfHalfThePrimarysTurns) {
+    const ShuntRun r = RunShunted(
+        "reset_winding",
+        [](CPwrQuorraDoc& doc) {
+            CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
+            x.m_dTurns[CPwrTransformer::kReset] = x.m_dTurns[CPwrTransformer::kPrimary] / 2.0;
+            x.m_dOpenInductance[CPwrTransformer::kReset] = x.m_dOpenInductance[CPwrTransformer::kPrimary] / 4.0;
+            OutputEnables enables;
+            enables.flags = {1, 0, 0, 0};
+            x.ComputeCoupling(enables, TRUE);
+            x.m_dCorePowerLoss = 1.5;
+        },
+        [](const AnalysisContext& c) {
+            const PrimaryStateRec& p = c.primary;
+            const double v = p.switchState == 1 ? p.resetWindingVoltage : p.primaryWindingVoltage;
+            return c.engine.loss.centreConductance * v * v;
+        });
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+    ASSERT_TRUE(r.loss.primaryOn);
+    EXPECT_NEAR(r.shuntPower, 1.5, 0.02 * 1.5);
+}
+
 // The coupled_chokes design (two 100 uH chokes on one core, k = 0.5) with 0.3 W and 0.15 W
 // of core loss and 0.2 ohm AC on each: each shunt takes its own choke's loss, the coupling
 // notwithstanding, and each winding's effective resistance its current's AC/DC split.

@@ -112,10 +112,14 @@ TEST_F(LossyMagnetics, TheExtraInputPowerIsTheCoreAndWindingLosses) {
 //   secondary   m = Deff·IL,     b = Deff·(IL² + dIL²/12)              (the forward pulse)
 //   primary     m = D·(k·IL + Im/2) + D·Im/2,                           (pulse and the reset's
 //               b = D·(k²·(IL² + dIL²/12) + k·IL·Im + Im²/3) + D·Im²/3    magnetising return)
-// The core-loss resistances leave the output alone to first order: the transformer's draws
-// from the bulk (64 mA at 48 V), the choke's passes the output's mean current around the choke.
-// The closed form's own error (0.5 % of the output, SaturatingChokeTest.cpp) is nearly the
-// same in both runs; their difference, about 0.15 V, within 5 %.
+// The choke's core-loss resistance (the run's own, about 790 ohm) goes in as the closed
+// form's shunt: the current it takes steps through the transformer's leakage at the edges
+// (Llk/Rp = 2.5 ns) and adds to the forward current, some 5 mV of the output. The
+// transformer's draws from the bulk (64 mA at 48 V) through the line and the primary's
+// resistances, under 1 mV: left out. The closed form's own error (0.5 % of the output,
+// SaturatingChokeTest.cpp) is nearly the same in both runs; their difference, about 0.115 V,
+// within 5 %. (A freewheel rectifier left off for a whole step past its knee at the turn-off
+// edge took 37 mV more here.)
 TEST_F(LossyMagnetics, TheOutputDropsByTheEffectiveResistances) {
     const LossRun& lossy = *lossy_;
     const LossRun& plain = *plain_;
@@ -137,6 +141,7 @@ TEST_F(LossyMagnetics, TheOutputDropsByTheEffectiveResistances) {
         x.rpri = 2e-3 + 1e-6 + Effective(mp, bp, 0.05, 0.25);
         x.rchoke = 2e-6 + rchoke;
         x.rsec = rsec;
+        x.chokeShunt = 1.0 / lossy.loss.choke[0].parallelResistance;
         ac = designs::SolveForward(x);
     }
     const double drop = dc.vout - ac.vout;

@@ -1,107 +1,174 @@
-// The current transformer's magnetising droop against the continuous circuit.
+// The current transformer's magnetising droop against the continuous circuit, the sense
+// rectifier's drop in its loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalTableIndex.h"
 #include "designs/AnalHeadless.h"
+#include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "records/DbParts.h"
 
 namespace {
 
+#ifdef PQ_SANITIZE
+constexpr double kCycles = 40;
+#else
 constexpr double kCycles = 60;
+#endif
 
+// While the sense rectifier conducts, the windings Lp, Ls, M = k·sqrt(Lp·Ls) drive the secondary
+// loop, R = Rs + Rsec + Rd behind the rectifier's drop Vf, from the switch current I:
+//     M·dI/dt = Ls·dIs/dt + R·Is + Vf.
+// With n = M/Ls and Im = I - Is/n (so that n²·Ls = k²·Lp = Lm) that is
+//     dIm/dt = (I + Vf/(n·R) - Im)/τ,   τ = Ls/R:
+// the drop is a further primary current Vf/(n·R) the magnetising current relaxes towards. On each
+// straight segment of the switch current, I = a + b·u, with a' = a + Vf/(n·R), exactly
+//     Im(u) = a' - b·τ + b·u + (Im0 - a' + b·τ)·exp(-u/τ)
+// from Im = 0 at each turn-on (the core resets while the switch is off). The secondary current
+// n·(I - Im) ends where Im reaches I: the rectifier blocks, the secondary is open, and the core
+// carries the switch current (Im = I) while it rises slower than n·Vf/Lm (b·τ < Vf/(n·R)), the
+// secondary's open voltage Lm·b/n below Vf. The test integrates this over the run's own switch
+// current. A saturating core (scale: Lp(Im)/L0, the secondary saturating with it, n unchanged)
+// has τ(Im) = τ·Lp(Im)/L0; it is integrated in 40 midpoint steps per engine step.
+struct Circuit {
+    double tau = 0.0;     // Ls/R of the unsaturated core (s)
+    double offset = 0.0;  // Vf/(n·R) (A)
+    double (*scale)(double im) = nullptr;
+    double im = 0.0;
+    bool conducting = true;
+    double end = -1.0;  // the time the rectifier's current ended (s), -1 while it has not
+
+    void TurnOn() {
+        im = 0.0;
+        conducting = true;
+        end = -1.0;
+    }
+    double At(double a, double b, double u, double im0) const {
+        const double a1 = a + offset;
+        return a1 - b * tau + b * u + (im0 - a1 + b * tau) * std::exp(-u / tau);
+    }
+    // The segment from t0 of length h on which the switch current runs from a at slope b.
+    void Advance(double t0, double a, double b, double h) {
+        if (!conducting && b * tau > offset) {
+            conducting = true;
+            end = -1.0;
+        }
+        if (!conducting) {
+            im = a + b * h;
+            return;
+        }
+        if (scale) {
+            constexpr int kSub = 40;
+            const double dh = h / kSub;
+            const auto rate = [&](double u, double m) { return (a + b * u + offset - m) / (tau * scale(m)); };
+            for (int k = 0; k < kSub && conducting; ++k) {
+                const double u = k * dh, mid = im + 0.5 * dh * rate(u, im);
+                im += dh * rate(u + 0.5 * dh, mid);
+                if (im >= a + b * (u + dh)) Stop(t0 + u + dh, a + b * h);
+            }
+            return;
+        }
+        const double im0 = im;
+        if (a + b * h - At(a, b, h, im0) > 0.0) {
+            im = At(a, b, h, im0);
+            return;
+        }
+        double lo = 0.0, hi = h;  // I - Im: positive at lo, not at hi
+        for (int k = 0; k < 60; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (a + b * mid - At(a, b, mid, im0) > 0.0 ? lo : hi) = mid;
+        }
+        Stop(t0 + hi, a + b * h);
+    }
+    void Stop(double t, double current) {
+        conducting = false;
+        end = t;
+        im = current;
+    }
+};
+
+// The run's figures at the end of its last on-time: the engine's droop n·I - Is and the
+// circuit's n·Im (with and without the rectifier's drop), the reflected n·I, and where the
+// secondary current ended within that on-time (the engine's first step without it, the
+// circuit's crossing; -1 where it did not), from that on-time's start.
 struct Droop {
-    double engine = 0.0, continuous = 0.0, reflected = 0.0;
+    double engine = 0.0, circuit = 0.0, withoutDrop = 0.0, reflected = 0.0;
+    double engineEnd = -1.0, circuitEnd = -1.0, onTime = 0.0;
     int64_t steps = 0;
 };
 
-Droop RunDroop(double shorted, double largeFactor, double smallFactor);
+struct DroopCase {
+    double primaryInductance, secondaryInductance, shorted;  // H; shorted <= 0: the part's coupling
+    double (*scale)(double im);                                // a saturating core's Lp(Im)/L0
+    double largeFactor, smallFactor;                           // the step attenuation
+};
 
-}  // namespace
-
-// While the sense rectifier conducts, the windings Lp, Ls, M = k·sqrt(Lp·Ls) drive the secondary
-// loop R from the switch current I: M·dI/dt = Ls·dIs/dt + R·Is. With n = M/Ls and Im = I - Is/n
-// that is the magnetising current of k²·Lp across the loop seen from the primary, n²·R:
-//     dIm/dt = (I - Im)/τ,   τ = Ls/R
-// from 0 at each turn-on (the core resets while the rectifier blocks). On each straight
-// segment of the switch current, I = a + b·u, exactly
-//     Im(u) = a - b·τ + b·u + (Im0 - a + b·τ)·exp(-u/τ),
-// which the test integrates over the run's own switch current. The sensed current n·(I - Im)
-// at the end of the last on-time falls below the reflected n·I by n·Im; here τ = 50 uH /
-// 10.012 ohm = 5 us against the 2.5 us on-time: 1 - exp(-0.5) = 39 % of a flat
-// current, about a fifth of this one, which rises from the choke's valley. The engine's step
-// takes Im from backward Euler; while the rectifier conducts its step is at most a hundredth of
-// τ (0.9 of it after the user's attenuation, 45 ns), and the droop's step error, first order in
-// h/τ (about 1.5·h/τ), comes to 1.4 %: within 2 % of that droop.
-// The windings set the ratio, not the turns: with the part's own coupling (k = 0.990 from its
-// shorted inductance) and with a loose one (k = 0.8, 1.8e-5 H shorted on 5e-5 H) the sensed
-// current is k·sqrt(Lp/Ls) times the primary's share, 1 % and 20 % below the turns' 1:100.
-TEST(SenseDroop, TheSensedCurrentDroopsAsTheMagnetisingBranchSays) {
-    for (const double shorted : {-1.0, 1.8e-5}) {
-        SCOPED_TRACE(shorted);
-        const Droop d = RunDroop(shorted, 0.9, 0.98);
-        EXPECT_GT(d.continuous, 0.15 * d.reflected);  // a droop of about a fifth
-        EXPECT_NEAR(d.engine, d.continuous, 0.02 * d.continuous);
-    }
-}
-
-// The sense transformer's step rule takes the user's step attenuation: factors of 0.5 take
-// shorter steps through the on-time than the usual 0.9 and 0.98, and the droop comes closer
-// to the continuous one (from 1.4 % to 0.7 % above it).
-TEST(SenseDroop, LowerStepAttenuationMovesTheDroopTowardTheContinuousOne) {
-    const Droop usual = RunDroop(-1.0, 0.9, 0.98), fine = RunDroop(-1.0, 0.5, 0.5);
-    EXPECT_GT(fine.steps, usual.steps);
-    EXPECT_LT(std::fabs(fine.engine - fine.continuous), 0.9 * std::fabs(usual.engine - usual.continuous));
-}
-
-namespace {
-
-// The run's droop of the sensed current at the end of its last on-time, and that of the
-// continuous magnetising branch driven by the run's own switch current.
-Droop RunDroop(double shorted, double largeFactor, double smallFactor) {
-    Droop result;
-    CPwrQuorraDoc doc;
+CPwrQuorraDoc* BuildDroop(CPwrQuorraDoc& doc, const DroopCase& c) {
     doc.OnNewDocument();
     BuildSenseDroop(doc);
     CUSData& us = *doc.GetUSData();
-    us.m_dLargeStepFactor = largeFactor;
-    us.m_dSmallStepFactor = smallFactor;
-    if (shorted > 0.0) {
-        CTransformer& ct = doc.GetPrimarySection()->GetCurrentSenseTransformer();
-        ct.m_dSecondaryShortedInductance = shorted;
+    us.m_dLargeStepFactor = c.largeFactor;
+    us.m_dSmallStepFactor = c.smallFactor;
+    CTransformer& ct = doc.GetPrimarySection()->GetCurrentSenseTransformer();
+    ct.m_dPrimaryInductance = c.primaryInductance;
+    ct.m_dSecondaryInductance = c.secondaryInductance;
+    if (c.shorted > 0.0) {
+        ct.m_dSecondaryShortedInductance = c.shorted;
         EXPECT_TRUE(ct.ComputeCoupling());
-        EXPECT_NEAR(ct.m_dCoupling, 0.8, 1e-12);
-        doc.CheckAllSections();
     }
-    double n = 0.0, tau = 0.0, rs = 0.0;
-    double im = 0.0, iPrev = 0.0, tPrev = 0.0;  // the continuous magnetising current
-    double lastI = 0.0, lastSensed = 0.0, lastIm = 0.0;
+    doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+    doc.CheckAllSections();
+    return &doc;
+}
+
+Droop RunDroop(CPwrQuorraDoc& doc, const DroopCase& c) {
+    Droop result;
+    Circuit circuit, bare;  // bare: the same circuit without the rectifier's drop
+    circuit.scale = bare.scale = c.scale;
+    double n = 0.0, iPrev = 0.0, tPrev = 0.0, onStart = 0.0, lastI = 0.0, lastSensed = 0.0, engineEnd = -1.0;
+    bool wasOn = false, sensedSeen = false;
     int32_t onSteps = 0;
-    bool wasOn = false;
-    const HeadlessRun run = RunDesignHeadless(doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& c) {
-        const PrimaryInputRec& pi = *c.pPrimaryInput;
-        const double ls = pi.senseXfmrSecondaryNominal;  // the core does not saturate
-        n = pi.senseXfmrCoupling * std::sqrt(c.primary.senseXfmrInductance / ls);
-        rs = pi.senseResistance;
-        tau = ls / (rs + pi.senseXfmrSecondaryResistance + pi.senseSeriesResistance);
-        const bool on = c.engine.senseTransformerConducting != 0;
-        const double i = c.primary.switch1Current, t = c.stepState.time;
+    const HeadlessRun run = RunDesignHeadless(doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+        const TimeMagnitudeTable& table = *ctx.pTable[kSenseXfmrTable];
+        const double l0 = table.points[0].magnitude, ls = pi.senseXfmrSecondaryNominal;
+        n = pi.senseXfmrCoupling * std::sqrt(l0 / ls);
+        // The secondary's resistance as the run has it (its AC resistance's share by the means).
+        const InductorLoss& sec = ctx.engine.loss.primarySense[kLossPrimarySenseSecondary];
+        const double r = pi.senseResistance + (sec.on ? sec.w.windingResistance : pi.senseXfmrSecondaryResistance) +
+                         pi.senseSeriesResistance;
+        circuit.tau = bare.tau = ls / r;
+        circuit.offset = pi.senseRectifierForwardVoltage / (n * r);
+        const bool on = ctx.primary.switchState == 2;
+        const double i = ctx.primary.switch1Current, t = ctx.stepState.time;
         if (on && !wasOn) {
-            im = 0.0;
+            circuit.TurnOn();
+            bare.TurnOn();
             iPrev = i;  // the current steps up with the turn-on; the segment starts there
-            tPrev = t - 1.0 / c.stepState.inverseTimeStep;
+            tPrev = t - 1.0 / ctx.stepState.inverseTimeStep;
+            onStart = tPrev;
+            engineEnd = -1.0;
+            sensedSeen = false;
             onSteps = 0;
         }
         if (on) {
-            const double u = t - tPrev, b = (i - iPrev) / u, a = iPrev;
-            im = a - b * tau + b * u + (im - a + b * tau) * std::exp(-u / tau);
+            const double h = t - tPrev, b = (i - iPrev) / h;
+            circuit.Advance(tPrev, iPrev, b, h);
+            bare.Advance(tPrev, iPrev, b, h);
             lastI = i;
-            lastSensed = c.primary.currentSenseResistorVoltage / rs;
-            lastIm = im;
+            lastSensed = ctx.primary.currentSenseResistorVoltage / pi.senseResistance;
+            if (engineEnd < 0.0 && sensedSeen && !(lastSensed > 0.0)) engineEnd = t - onStart;
+            sensedSeen = sensedSeen || lastSensed > 0.0;
+            result.onTime = t - onStart;
+            result.circuitEnd = circuit.end < 0.0 ? -1.0 : circuit.end - onStart;
+            result.engineEnd = engineEnd;
+            result.circuit = n * circuit.im;
+            result.withoutDrop = n * bare.im;
             ++onSteps;
         }
         iPrev = i;
@@ -111,91 +178,95 @@ Droop RunDroop(double shorted, double largeFactor, double smallFactor) {
     EXPECT_EQ(run.ran, 1) << run.problem;
     EXPECT_GT(onSteps, 5);
     result.engine = n * lastI - lastSensed;
-    result.continuous = n * lastIm;
     result.reflected = n * lastI;
     result.steps = run.steps;
     return result;
 }
 
-}  // namespace
+Droop RunDroop(const DroopCase& c) {
+    CPwrQuorraDoc doc;
+    return RunDroop(*BuildDroop(doc, c), c);
+}
 
-namespace {
-
-// The sense droop design's core saturating: 5 nH up to 0.2 A of magnetising current, falling
-// linearly to 2 nH at 0.4 A, flat beyond.
-double CoreInductance(double im) {
+// A core of 50 nH up to 0.2 A of magnetising current, falling linearly to 20 nH at 0.4 A, flat
+// beyond: the ratio to its 0 A inductance.
+double KneeScale(double im) {
     const double x = std::fabs(im);
-    if (x <= 0.2) return 5e-9;
-    if (x >= 0.4) return 2e-9;
-    return 5e-9 - (x - 0.2) / 0.2 * 3e-9;
+    if (x <= 0.2) return 1.0;
+    if (x >= 0.4) return 0.4;
+    return 1.0 - (x - 0.2) / 0.2 * 0.6;
 }
 
 }  // namespace
 
-// Across the knee the secondary saturates with the primary (Ls·Lp(Im)/L0) and n stays, so the
-// magnetising current follows
-//     dIm/dt = (I - Im)/τ(Im),   τ(Im) = Ls/R · Lp(Im)/L0,
-// faster once Im passes 0.2 A. The test integrates it over the run's own switch current in 40
-// midpoint steps per engine step, beside the same core without its knee; at the run's last
-// on-time step Im stands at 0.34 A, 9 % above the unsaturated core's 0.31 A. The step takes
-// the chord of the core's flux across it (AnalMSat.h), so what is left is the step's own
-// error on the relaxation, about 1.5·h/τ. Past the knee τ falls to 0.4 of its value; the
-// step follows it down (a hundredth of τ as the core's lookup gives it), where steps set by
-// the sensed current's rate alone left the droop 4.1 % high. It droops 2.0 % more than the
-// continuous circuit (1.4 % on the unsaturated core, the earlier tests): within 3 %.
-TEST(SenseDroop, SaturatingCoreDroopsFasterPastItsKnee) {
-    CPwrQuorraDoc doc;
-    doc.OnNewDocument();
-    BuildSenseDroop(doc);
-    CObArrayCurrentInductance& points = doc.GetPrimarySection()->GetCurrentSenseTransformer().m_CoreSatChar.m_arPoints;
-    points.DeleteAll();
-    points.AddCopy(0, CObCurrentInductance(0.2, 5e-9));
-    points.AddCopy(1, CObCurrentInductance(0.4, 2e-9));
-    points.AddCopy(2, CObCurrentInductance(100.0, 2e-9));
-    doc.CheckAllSections();
-    double n = 0.0, tau0 = 0.0, rs = 0.0;
-    double im = 0.0, imLinear = 0.0, iPrev = 0.0, tPrev = 0.0;
-    double lastI = 0.0, lastSensed = 0.0, lastIm = 0.0, lastImLinear = 0.0;
-    bool wasOn = false;
-    const HeadlessRun run = RunDesignHeadless(doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& c) {
-        const PrimaryInputRec& pi = *c.pPrimaryInput;
-        const double ls = pi.senseXfmrSecondaryNominal;
-        n = pi.senseXfmrCoupling * std::sqrt(5e-9 / ls);
-        rs = pi.senseResistance;
-        tau0 = ls / (rs + pi.senseXfmrSecondaryResistance + pi.senseSeriesResistance);
-        const bool on = c.engine.senseTransformerConducting != 0;
-        const double i = c.primary.switch1Current, t = c.stepState.time;
-        if (on && !wasOn) {
-            im = imLinear = 0.0;
-            iPrev = i;
-            tPrev = t - 1.0 / c.stepState.inverseTimeStep;
+// The design's core in its steady state (the switch current steps to 1.6 A with the turn-on's
+// commutation and rises to 3.0 A): τ = 0.5 mH / 10.76 ohm (the sense resistor, the secondary's
+// effective resistance 0.75 ohm from its 1 ohm AC resistance, the rectifier's 10 mohm) = 46 us
+// over the 2.5 us on-time, the drop's current Vf/(n·R) = 0.7 V/(0.0099·10.76 ohm) = 6.6 A
+// beside the switch's 1.6 to 3 A: the sensed current droops by 15.4 % of n·I at the on-time's
+// end, where the burden alone makes 4.0 % (what the engine gave without the drop). The
+// windings set the ratio, not the turns: with the part's own coupling (k = 0.990) and with a
+// loose one (k = 0.8, 0.18 mH shorted on 0.5 mH: 18.1 %) the sensed current is k·sqrt(Lp/Ls)
+// times the primary's share. A saturating core droops faster past its knee (0.2 A, reached a
+// fifth into the on-time: 23.4 %). The engine's step takes Im from backward Euler; while the
+// rectifier conducts its step is at most a hundredth of τ (0.9 of it after the user's
+// attenuation), so the droop's step error, first order in h/τ (about 1.5·h/τ), is some 1.4 %
+// of the droop, 0.2 points: each within 1 point of the circuit's (the runs: within 0.04).
+TEST(SenseDroop, TheSensedCurrentDroopsAsTheCircuitWithItsRectifierDropSays) {
+    struct Case {
+        const char* name;
+        DroopCase c;
+    };
+    const Case cases[] = {
+        {"the part's coupling", {5e-8, 5e-4, -1.0, nullptr, 0.9, 0.98}},
+        {"a loose coupling", {5e-8, 5e-4, 1.8e-4, nullptr, 0.9, 0.98}},
+        {"a saturating core", {5e-8, 5e-4, -1.0, &KneeScale, 0.9, 0.98}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPwrQuorraDoc doc;
+        BuildDroop(doc, c.c);
+        if (c.c.scale) {
+            CObArrayCurrentInductance& points =
+                doc.GetPrimarySection()->GetCurrentSenseTransformer().m_CoreSatChar.m_arPoints;
+            points.DeleteAll();
+            points.AddCopy(0, CObCurrentInductance(0.2, 5e-8));
+            points.AddCopy(1, CObCurrentInductance(0.4, 2e-8));
+            points.AddCopy(2, CObCurrentInductance(100.0, 2e-8));
+            doc.CheckAllSections();
         }
-        if (on) {
-            constexpr int kSub = 40;
-            const double h = (t - tPrev) / kSub, b = (i - iPrev) / (t - tPrev);
-            for (int k = 0; k < kSub; ++k) {
-                const double u = k * h;
-                const auto rate = [&](double uu, double m) {
-                    return (iPrev + b * uu - m) / (tau0 * CoreInductance(m) / 5e-9);
-                };
-                const double mid = im + 0.5 * h * rate(u, im);
-                im += h * rate(u + 0.5 * h, mid);
-                // The same core without its knee.
-                const double midLinear = imLinear + 0.5 * h * (iPrev + b * u - imLinear) / tau0;
-                imLinear += h * (iPrev + b * (u + 0.5 * h) - midLinear) / tau0;
-            }
-            lastI = i;
-            lastSensed = c.primary.currentSenseResistorVoltage / rs;
-            lastIm = im;
-            lastImLinear = imLinear;
-        }
-        iPrev = i;
-        tPrev = t;
-        wasOn = on;
-    });
-    ASSERT_EQ(run.ran, 1) << run.problem;
-    ASSERT_GT(lastIm, 0.25);                 // past the knee's start at the run's last on-time
-    ASSERT_GT(lastIm, 1.06 * lastImLinear);  // and above the unsaturated core's, beyond the tolerance
-    const double droop = n * lastI - lastSensed, expected = n * lastIm;
-    EXPECT_NEAR(droop, expected, 0.03 * expected);
+        const Droop d = RunDroop(doc, c.c);
+        ASSERT_GT(d.reflected, 0.0);
+        ASSERT_LT(d.circuitEnd, 0.0);                      // the rectifier conducts to the end
+        EXPECT_GT(d.circuit, 2.5 * d.withoutDrop);         // the drop's share dominates
+        EXPECT_GT(d.circuit - d.withoutDrop, 0.05 * d.reflected);  // by more than 5 points
+        EXPECT_NEAR(d.engine / d.reflected, d.circuit / d.reflected, 0.01);
+    }
+}
+
+// A core of 5 nH on 50 uH (τ = 4.6 us): the drop's 6.5 A carries the magnetising current up to
+// the switch current within the on-time, where the rectifier stops. From the commutation's end
+// (a = 1.6 A, b = 0.58 A/us, Im near 0) Im - I = (a' - b·τ)·(1 - exp(-t/τ)) - a reaches 0 at
+// 1 - exp(-t/τ) = 1.6/(8.1 - 2.7): t = 1.6 us of the 2.5 us; after it the current rises slower
+// than n·Vf/Lm (b·τ = 2.7 A below 6.5 A), so the rectifier stays off to the turn-off. The engine
+// lands a step on the sensed current's end (its falling current's predicted zero) and senses
+// nothing after it. The droop's step error (1.4 % of Im, 23 mA) moves the end by up to 28 ns
+// (I - Im falls at 0.83 A/us there): within 2 % of the on-time (the run: 3 ns).
+TEST(SenseDroop, TheRectifierStopsWhereTheDropCarriesTheCoreUpToTheSwitchCurrent) {
+    const Droop d = RunDroop({5e-9, 5e-5, -1.0, nullptr, 0.9, 0.98});
+    ASSERT_GT(d.circuitEnd, 0.5 * d.onTime);
+    ASSERT_LT(d.circuitEnd, 0.9 * d.onTime);
+    ASSERT_GT(d.engineEnd, 0.0);
+    EXPECT_NEAR(d.engineEnd, d.circuitEnd, 0.02 * d.onTime);
+    EXPECT_EQ(d.engine, d.reflected);  // nothing sensed at the end of the on-time
+}
+
+// The sense transformer's step rule takes the user's step attenuation: factors of 0.5 take
+// shorter steps through the on-time than the usual 0.9 and 0.98, and the droop comes closer
+// to the continuous one.
+TEST(SenseDroop, LowerStepAttenuationMovesTheDroopTowardTheContinuousOne) {
+    const Droop usual = RunDroop({5e-8, 5e-4, -1.0, nullptr, 0.9, 0.98});
+    const Droop fine = RunDroop({5e-8, 5e-4, -1.0, nullptr, 0.5, 0.5});
+    EXPECT_GT(fine.steps, usual.steps);
+    EXPECT_LT(std::fabs(fine.engine - fine.circuit), 0.9 * std::fabs(usual.engine - usual.circuit));
 }

@@ -1,17 +1,24 @@
 // Every primary family sensed by a current transformer instead of a sense resistor: the power
 // stage is the same but for the transformer in the switch path: its primary resistance (1 mohm
-// beside the resistor's 1 uohm, 3 A for a quarter of the period: a drop under 5 mV in 48 V)
-// and its leakage (1 - k²)·Lp = 0.02·10 uH = 0.2 uH in series with the power transformer's
-// primary. The leakage lengthens the turn-on commutation and divides the on-time's voltage
+// beside the resistor's 1 uohm, 3 A for a quarter of the period: a drop under 5 mV in 48 V),
+// its leakage (1 - k²)·Lp = 0.02·10 uH = 0.2 uH in series with the power transformer's primary,
+// and its rectifier's drop reflected into the path, n·Vf = 0.0099·0.7 V = 7 mV while on. The
+// leakage lengthens the turn-on commutation and divides the on-time's voltage
 // (ForwardClosedForm.h with Lx = 0.2 uH): the first configuration's closed form puts the
-// transformer-sensed output 0.57 % under its resistor twin at the same duty.
+// transformer-sensed output 0.58 % under its resistor twin at the same duty (the drop 0.014 %
+// of it).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/ForwardClosedForm.h"
+#include "records/DbParts.h"
 
 namespace {
 
@@ -21,30 +28,55 @@ constexpr double kCycles = 200;
 constexpr double kCycles = 400;
 #endif
 
-double RunOutput(void (*build)(CPwrQuorraDoc&), int variant, double* duty) {
+struct SenseRun {
+    double output = 0.0, duty = 0.0;
+    double senseDrop = 0.0;         // the sense rectifier's n·Vf in the primary path (V)
+    double senseResistance = 0.0;   // the sense primary's effective resistance at the run's end (ohm)
+};
+
+SenseRun RunOutput(void (*build)(CPwrQuorraDoc&), int variant, const std::function<void(CTransformer&)>& setSense) {
     CPwrQuorraDoc doc;
     doc.OnNewDocument();
     build(doc);
     doc.GetPrimarySection()->SetTopology(WORD(variant));
     doc.CheckAllSections();
+    if (setSense) {
+        setSense(doc.GetPrimarySection()->GetCurrentSenseTransformer());
+        doc.CheckAllSections();
+    }
     CRunFigures fig(0.0);
-    const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
+    SenseRun r;
+    const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, [&](const AnalysisContext& c) {
+        const PrimaryInputRec& pi = *c.pPrimaryInput;
+        if (!pi.currentSenseTransformerOn) return;
+        const double n = pi.senseXfmrCoupling * std::sqrt(c.primary.senseXfmrInductance / pi.senseXfmrSecondaryNominal);
+        r.senseDrop = n * pi.senseRectifierForwardVoltage;
+        const InductorLoss& w = c.engine.loss.primarySense[kLossPrimarySenseWinding];
+        r.senseResistance = w.on ? w.w.windingResistance : pi.senseXfmrWindingResistance;
+    });
     EXPECT_EQ(run.ran, 1) << run.problem;
-    *duty = fig.Duty();
-    return fig.OutputAverage();
+    r.duty = fig.Duty();
+    r.output = fig.OutputAverage();
+    return r;
 }
 
 // The output ratio of the transformer-sensed first configuration to its resistor twin, from
 // the closed form: the primary path's resistance 2 mohm of switches plus the resistor's 1 uohm,
-// or plus the transformer's 1 mohm and its leakage.
-double ClosedFormRatio() {
+// or plus the transformer's primary resistance, its leakage and its rectifier's drop.
+double ClosedFormRatio(double senseResistance, double senseDrop) {
     designs::ForwardCircuit resistor{48.0, 0.1, 0.25, 1e-5, 200e-6, 200e-6, 2e-6, 0.7, 0.01, 2e-3 + 1e-6,
                                      100e-6 + 1e-10, 2e-6, 100e-6, 5.0};
     designs::ForwardCircuit transformer = resistor;
-    transformer.rpri = 2e-3 + 1e-3;
+    transformer.rpri = 2e-3 + senseResistance;
     transformer.primarySeries = (1.0 - 0.98) * 1e-5;
+    transformer.primaryDrop = senseDrop;
     return designs::SolveForward(transformer).vout / designs::SolveForward(resistor).vout;
 }
+
+// Its windings' AC resistances to none, so that the path has its DC resistance.
+void DcWindings(CTransformer& ct) { ct.m_dPrimaryAcResistance = ct.m_dSecondaryAcResistance = 0.0; }
+
+}  // namespace
 
 // The two switch is the closed form's own circuit. The other families share its output stage
 // but not its turn-on: the clamps' intervals move the duty the commutation starts from, by up
@@ -67,17 +99,30 @@ TEST(SenseTransformer, EveryFamilyRunsAsItsSenseResistorTwinLessTheLeakage) {
         {"passive clamp", &BuildPassiveClamp, 8, 0.0, 0.0015},
         {"reset winding", &BuildResetWinding, 2, 0.0, 0.0015},
     };
-    const double closedForm = ClosedFormRatio();
-    EXPECT_NEAR(closedForm, 1.0 - 0.0057, 0.0002);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const SenseRun withResistor = RunOutput(c.build, c.transformerVariant + 1, nullptr);
+        const SenseRun withTransformer = RunOutput(c.build, c.transformerVariant, &DcWindings);
+        EXPECT_NEAR(withTransformer.senseResistance, 1e-3, 1e-12);
+        EXPECT_NEAR(withTransformer.senseDrop, 0.0099 * 0.7, 0.0005);
+        const double closedForm = ClosedFormRatio(1e-3, withTransformer.senseDrop);
+        EXPECT_NEAR(closedForm, 1.0 - 0.0058, 0.0002);
         const double ratio = c.ownRatio > 0.0 ? c.ownRatio : closedForm;
-        double dutyResistor = 0.0, dutyTransformer = 0.0;
-        const double withResistor = RunOutput(c.build, c.transformerVariant + 1, &dutyResistor);
-        const double withTransformer = RunOutput(c.build, c.transformerVariant, &dutyTransformer);
-        EXPECT_NEAR(withTransformer, withResistor * ratio, c.tolerance * withResistor);
-        EXPECT_NEAR(dutyTransformer, dutyResistor, 0.001);
+        EXPECT_NEAR(withTransformer.output, withResistor.output * ratio, c.tolerance * withResistor.output);
+        EXPECT_NEAR(withTransformer.duty, withResistor.duty, 0.001);
     }
 }
 
-}  // namespace
+// The part's preset AC resistances (1 ohm on 1 mohm DC): the primary winding carries the switch's
+// pulse (a quarter of the period), so its effective resistance (σ²·Rac + m²·Rdc)/b comes to
+// 0.79 ohm, in series with the power transformer's primary: the closed form with it in the
+// primary path puts the output 4.6 % under the resistor twin's (the run: within 0.01 % of it).
+TEST(SenseTransformer, ItsPrimaryAcResistanceStandsInThePrimaryPath) {
+    const SenseRun withResistor = RunOutput(&BuildFirstConfiguration, 1, nullptr);
+    const SenseRun withTransformer = RunOutput(&BuildFirstConfiguration, 0, nullptr);
+    ASSERT_GT(withTransformer.senseResistance, 0.6);
+    ASSERT_LT(withTransformer.senseResistance, 0.9);
+    const double ratio = ClosedFormRatio(withTransformer.senseResistance, withTransformer.senseDrop);
+    EXPECT_LT(ratio, 0.97);
+    EXPECT_NEAR(withTransformer.output, withResistor.output * ratio, 0.0005 * withResistor.output);
+}

@@ -17,6 +17,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalVarTable.h"
+#include "analysis/models/AnalMPri.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/CtlSec.h"
 #include "circuit/Doc.h"
@@ -318,22 +319,31 @@ TEST(WaveformVariables, PwmComparatorOutputSwitchesWithTheDrive) {
 // The current transformer against its circuit, at every step of a design whose magnetising
 // current droops the sensed one: the primary current I (119) splits into the magnetising
 // current Im and the part the secondary carries, Is = n·(I - Im) (114 = 121 = 97; n = M/Ls,
-// Lm = k²·Lp of the windings) while the
-// rectifier conducts, nothing while it blocks; the core's voltage Lm·dIm/dt is the primary's
-// (120) less its winding's drop and its leakage's (1 - k²)·Lp·dI/dt (where the switch state
-// holds and no rectifier's change moved the primary's current between the steps, the path's
-// current running on from the step before), and n times the secondary's (122)
-// plus its winding's drop; the secondary's voltage is the burden's Rs·Is (98) plus the
-// rectifier's (96).
+// Lm = k²·Lp of the windings) while the rectifier conducts; while it blocks with the switch on
+// the core carries the whole current (Im = I), and otherwise nothing. The core's voltage
+// Lm·dIm/dt is the primary's (120) less its winding's drop and its leakage's (1 - k²)·Lp·dI/dt
+// (where the switch state holds and no rectifier's change moved the primary's current between
+// the steps, the path's current running on from the step before), and n times the secondary's
+// (122) plus its winding's drop (the windings' effective resistances, from their AC
+// resistances); the secondary's voltage is the burden's Rs·Is (98) plus the rectifier's (96),
+// its drop and resistance Vf + Rd·Is while it conducts.
 TEST(WaveformVariables, SenseTransformerQuantitiesObeyItsCircuit) {
-    auto doc = Design(&BuildSenseDroop, CAnalysisConfig::KIND_TURN_ON);
+    auto doc = Design(&BuildSenseDroop, CAnalysisConfig::KIND_STEADY_STATE);
+    // A core the rectifier's drop carries up to the switch current within the on-time: its
+    // current ends there and the core holds the rest (SenseDroopTest.cpp).
+    CTransformer& ct = doc->GetPrimarySection()->GetCurrentSenseTransformer();
+    ct.m_dPrimaryInductance = 5e-9;
+    ct.m_dSecondaryInductance = 5e-5;
+    doc->CheckAllSections();
     double imPrev = NOT_SET, tPrev = NOT_SET, iPrev = NOT_SET, windingPrev = NOT_SET, peak = 0.0, droop = 0.0;
-    int32_t conducting = 0, blocking = 0, statePrev = -1, leaking = 0;
+    int32_t conducting = 0, blocking = 0, holding = 0, statePrev = -1, leaking = 0;
     const HeadlessRun run = RunDesignHeadless(*doc, 20, nullptr, nullptr, [&](const AnalysisContext& c) {
         const PrimaryInputRec& pi = *c.pPrimaryInput;
         const double lp = c.primary.senseXfmrInductance, k = pi.senseXfmrCoupling;
         const double n = k * std::sqrt(lp / pi.senseXfmrSecondaryNominal);  // M/Ls
-        const double rp = pi.senseXfmrWindingResistance, rsec = pi.senseXfmrSecondaryResistance;
+        const InductorLoss* loss = c.engine.loss.primarySense;
+        const double rp = loss[kLossPrimarySenseWinding].w.windingResistance;
+        const double rsec = loss[kLossPrimarySenseSecondary].w.windingResistance;
         const double rs = pi.senseResistance;
         const double i = Var(c, 119), is = Var(c, 121), im = c.primary.senseXfmrCurrent, t = c.stepState.time;
         const double scale = 1e-9 * std::max(1.0, std::fabs(i));
@@ -351,19 +361,21 @@ TEST(WaveformVariables, SenseTransformerQuantitiesObeyItsCircuit) {
             leaking += held && leakage != 0.0;
             EXPECT_NEAR(core, n * (Var(c, 122) + rsec * is), 1e-9 * std::max(1.0, std::fabs(Var(c, 120)))) << t;
         }
-        if (c.engine.senseTransformerConducting) {
+        const int32_t rectifier = c.engine.senseRectifierState;
+        if (rectifier == kSenseConducting) {
             ++conducting;
             EXPECT_NEAR(is, n * (i - im), scale) << t;
-            if (imPrev != NOT_SET && held) {
-                EXPECT_NEAR(core, k * k * lp * (im - imPrev) / (t - tPrev),
-                            1e-6 * std::max(1.0, std::fabs(core)))
-                    << t;
-            }
+            EXPECT_NEAR(Var(c, 96), pi.senseRectifierForwardVoltage + pi.senseSeriesResistance * is, 1e-12) << t;
             peak = std::max(peak, is);
             droop = std::max(droop, im / std::max(i, 1e-12));
         } else {
             ++blocking;
             EXPECT_EQ(is, 0.0) << t;
+            EXPECT_EQ(im, rectifier == kSenseHolding ? i : 0.0) << t;
+            holding += rectifier == kSenseHolding;
+        }
+        if (rectifier != kSenseCoreReset && imPrev != NOT_SET && held) {
+            EXPECT_NEAR(core, k * k * lp * (im - imPrev) / (t - tPrev), 1e-6 * std::max(1.0, std::fabs(core))) << t;
         }
         imPrev = im;
         tPrev = t;
@@ -375,6 +387,7 @@ TEST(WaveformVariables, SenseTransformerQuantitiesObeyItsCircuit) {
     EXPECT_GT(leaking, 20);
     EXPECT_GT(conducting, 20);
     EXPECT_GT(blocking, 20);
+    EXPECT_GT(holding, 20);
     EXPECT_GT(peak, 0.0);
     EXPECT_GT(droop, 0.1);  // the magnetising current takes a visible share
 }

@@ -29,6 +29,7 @@
 #include <complex>
 #include <map>
 #include <numbers>
+#include <vector>
 
 #include "analysis/context/AnalGraphSink.h"
 #include "analysis/frequency/AnalFSwp.h"
@@ -159,6 +160,9 @@ TEST(VoltageLoop, InputToOutputFollowsTheClosedLoopLineTransfer) {
 #ifndef PQ_SANITIZE
     ASSERT_EQ(gain.size(), 3u);
 #endif
+    // On a DC line the quantities over the line have their meaning and are plotted too.
+    EXPECT_EQ(r.sink.points[1].size(), gain.size());
+    EXPECT_EQ(r.sink.points[5].size(), gain.size());
     constexpr double kDuty = 0.25;
     for (const auto& [f, db] : gain) {
         const Model& m = r.model;
@@ -213,6 +217,34 @@ TEST(VoltageLoop, ModulatorTermJoinsTheLoopPastTheFilter) {
         ASSERT_EQ(sink.points[gain].size(), 1u);
         EXPECT_NEAR(sink.points[gain][c.f], Db(expected), 1.0);
         EXPECT_NEAR(PhaseOff(sink.points[gain + 1][c.f], Deg(expected)), 0.0, 5.0);
+    }
+}
+
+// A sweep runs on its own clock, restarted after its settling: the design's time-domain run
+// length is no part of it. Landing a step on it (as a time-domain run ends) took 6 more steps
+// at 5 kHz with a 10 ms run length than with 20 ms, and moved the gain in its sixth digit.
+TEST(VoltageLoop, SweepDoesNotReadTheRunLength) {
+    struct Result {
+        int64_t steps;
+        std::map<double, double> gain;
+    };
+    std::vector<Result> results;
+    for (const double runLength : {0.02, 0.01, 0.001}) {
+        SCOPED_TRACE(runLength);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildVoltageLoop(doc);
+        doc.GetAnalysisConfig()->m_dTime = runLength;
+        doc.CheckAllSections();
+        SweepPoints sink(5000.0, 20e3);
+        const HeadlessRun run =
+            RunFrequencySweep(doc, CAnalysisConfig::KIND_VOLTAGE_LOOP, {5000.0, 5000.0, 3, 0.02}, &sink);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        results.push_back({LastSweepStepCount(), sink.points[1]});
+    }
+    for (size_t k = 1; k < results.size(); ++k) {
+        EXPECT_EQ(results[k].steps, results[0].steps) << k;
+        EXPECT_EQ(results[k].gain, results[0].gain) << k;
     }
 }
 
