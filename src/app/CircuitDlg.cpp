@@ -1,13 +1,15 @@
 #include "app/CircuitDlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "circuit/Doc.h"
 #include "platform/ui/Form.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 #include "schematics/Pictures.h"
 #include "schematics/SchemBase.h"
 
@@ -39,22 +41,32 @@ const Column kColumns[] = {
 };
 
 // Two blocks of columns, so that the pictures are large enough to read: at
-// the left the input side (a row per line phase) with the voltage error
-// amplifier, the opto-isolator and the control section in its fourth row;
-// at the right the output sections, a row per output.
+// the left the input side (a row per line phase), the primary section over
+// two columns and two rows, the control section over three columns and two
+// rows beneath it (their pictures are the densest), and the voltage error
+// amplifier and the opto-isolator in the fourth row; at the right the output
+// sections, a row per output.
 fw::FormTable MakeCircuitForm() {
-    constexpr int kPitchX = 86, kWidth = 82, kPitchY = 86, kHeight = 70, kTop = 26, kLeft = 6;
+    constexpr int kPitchX = 80, kWidth = 76, kPitchY = 86, kHeight = 70, kTop = 26, kLeft = 6, kBlockGap = 12;
     std::vector<fw::FormControl> c;
-    auto cell = [&c](const Column& k, int x, int y, int rows) {
-        c.push_back({fw::IDC_STATIC, fw::ControlKind::Static, k.heading, x, y - 20, kWidth, 18, fw::kCenter});
-        for (int r = 0; r < rows; ++r)
-            c.push_back({k.first + r, fw::ControlKind::OwnerDrawButton, nullptr, x, y + kPitchY * r, kWidth, kHeight,
-                         fw::kTabStop});
+    // A column's heading and buttons from a cell on, each button spanning
+    // cells across and down; extraY moves a row clear of a heading above it.
+    auto cell = [&c](const Column& k, int col, int row, int spanX, int spanY, int extraY) {
+        const int x = kLeft + kPitchX * col + (col >= 5 ? kBlockGap : 0), y = kTop + kPitchY * row + extraY;
+        const int w = kWidth + kPitchX * (spanX - 1), h = kHeight + kPitchY * (spanY - 1);
+        c.push_back({fw::IDC_STATIC, fw::ControlKind::Static, k.heading, x, y - 20, w, 18, fw::kCenter});
+        for (int r = 0; r < k.rows; ++r)
+            c.push_back({k.first + r, fw::ControlKind::OwnerDrawButton, nullptr, x, y + kPitchY * r, w, h, fw::kTabStop});
     };
-    for (int col = 0; col < 4; ++col) cell(kColumns[col], kLeft + kPitchX * col, kTop, kColumns[col].rows);
-    for (int col = 9; col < 12; ++col) cell(kColumns[col], kLeft + kPitchX * (col - 9), kTop + 3 * kPitchY + 4, 1);
-    for (int col = 4; col < 9; ++col) cell(kColumns[col], kLeft + 12 + kPitchX * col, kTop, kColumns[col].rows);
-    const int width = kLeft + 12 + kPitchX * 9 + kLeft;
+    cell(kColumns[0], 0, 0, 1, 1, 0);   // line filter
+    cell(kColumns[1], 1, 0, 1, 1, 0);   // line rectifier
+    cell(kColumns[2], 2, 0, 1, 1, 0);   // input capacitor
+    cell(kColumns[3], 3, 0, 2, 2, 0);   // primary section
+    cell(kColumns[9], 0, 3, 1, 1, 4);   // voltage error amplifier
+    cell(kColumns[10], 1, 3, 1, 1, 4);  // opto-isolator
+    cell(kColumns[11], 2, 2, 3, 2, 4);  // control section
+    for (int col = 4; col < 9; ++col) cell(kColumns[col], col + 1, 0, 1, 1, 0);
+    const int width = kLeft + kBlockGap + kPitchX * 10 + kLeft;
     const int height = kTop + 4 * kPitchY + 4 + 22;
     c.push_back({fw::IDOK, fw::ControlKind::DefPushButton, "OK", width / 2 - 25, height - 18, 50, 14, fw::kTabStop});
     return {IDD_CIRCUIT, "Circuit", width, height, fw::kFormCenter, c};
@@ -68,45 +80,33 @@ const fw::FormRegistrar kRegisterEnlarged(kEnlargedForm);
 
 bool RealPicture(UINT id) { return id != 0 && id != kPictureNoParts && id != kPictureNotChosen; }
 
-// A picture for a button of a given size: cut to its drawing, its lines
-// thickened by as much as the shrinking will thin them, so that they stay
-// black and whole in the small copy. Kept per picture and size: buttons
+// Where a picture is drawn on a button: cut to its drawing (a margin of
+// white round it), in its own proportions, as large as the button allows
+// but never enlarged; the rectangle the whole picture then covers, from the
+// button's corner. The drawing's extent is kept per picture: buttons
 // repaint often.
-const fw::Image& Thumbnail(UINT id, const fw::Image& picture, const fw::Rect& button, fw::Rect& drawn) {
-    struct Made {
-        fw::Image image;
-        fw::Rect drawn;
-    };
-    static std::map<std::tuple<UINT, int, int>, Made> made;
-    const auto key = std::make_tuple(id, button.Width(), button.Height());
-    if (auto it = made.find(key); it != made.end()) {
-        drawn = it->second.drawn;
-        return it->second.image;
+fw::Rect ThumbnailPlace(UINT id, const fw::Image& picture, const fw::Rect& button) {
+    static std::map<UINT, fw::Rect> inks;
+    auto it = inks.find(id);
+    if (it == inks.end()) {
+        constexpr uint32_t kWhite = 0xFFFFFFFFu;
+        fw::Rect ink{picture.Width(), picture.Height(), 0, 0};
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                if (picture.Pixel(x, y) != kWhite) ink = {std::min(ink.left, x), std::min(ink.top, y),
+                                                          std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+        if (ink.IsEmpty()) ink = {0, 0, picture.Width(), picture.Height()};
+        ink = {std::max(0, ink.left - 4), std::max(0, ink.top - 4), std::min(picture.Width(), ink.right + 4),
+               std::min(picture.Height(), ink.bottom + 4)};
+        it = inks.emplace(id, ink).first;
     }
-    constexpr uint32_t kWhite = 0xFFFFFFFFu;
-    fw::Rect ink{picture.Width(), picture.Height(), 0, 0};
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            if (picture.Pixel(x, y) != kWhite) ink = {std::min(ink.left, x), std::min(ink.top, y),
-                                                      std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
-    if (ink.IsEmpty()) ink = {0, 0, picture.Width(), picture.Height()};
-    ink = {std::max(0, ink.left - 4), std::max(0, ink.top - 4), std::min(picture.Width(), ink.right + 4),
-           std::min(picture.Height(), ink.bottom + 4)};
-    const double fit = std::min(double(button.Width() - 6) / ink.Width(), double(button.Height() - 6) / ink.Height());
-    // Not so much that neighbouring wires run together.
-    const int grow = fit < 1 ? std::min(4, int(0.4 / fit)) : 0;  // pixels added on each side of a line
-    fw::Image thick(ink.Width(), ink.Height(), kWhite);
-    for (int y = 0; y < ink.Height(); ++y)
-        for (int x = 0; x < ink.Width(); ++x) {
-            if (picture.Pixel(ink.left + x, ink.top + y) == kWhite) continue;
-            for (int dy = -grow; dy <= grow; ++dy)
-                for (int dx = -grow; dx <= grow; ++dx)
-                    if (x + dx >= 0 && y + dy >= 0 && x + dx < ink.Width() && y + dy < ink.Height())
-                        thick.SetPixel(x + dx, y + dy, 0xFF000000u);
-        }
-    const int w = std::max(1, int(ink.Width() * std::min(fit, 1.0))), h = std::max(1, int(ink.Height() * std::min(fit, 1.0)));
-    drawn = fw::Rect::FromXYWH((button.Width() - w) / 2, (button.Height() - h) / 2, w, h);
-    return made.emplace(key, Made{std::move(thick), drawn}).first->second.image;
+    const fw::Rect& ink = it->second;
+    const double fit = std::min({1.0, double(button.Width() - 6) / ink.Width(), double(button.Height() - 6) / ink.Height()});
+    const double left = (button.Width() - ink.Width() * fit) / 2 - ink.left * fit;
+    const double top = (button.Height() - ink.Height() * fit) / 2 - ink.top * fit;
+    return {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+            static_cast<int>(std::lround(left + picture.Width() * fit)),
+            static_cast<int>(std::lround(top + picture.Height() * fit))};
 }
 
 }  // namespace
@@ -164,12 +164,16 @@ void CCircuitDlg::OnDrawItem(int id, fw::Canvas& dc, const fw::Rect& rc) {
         ReportMessage1(kModuleCircuitDlg, 13501, FALSE);
         return;
     }
-    // On white, in its own proportions, as large as the button allows.
+    // On white, line by line at the button's scale: shrinking the picture's
+    // pixels instead greys and merges its lines.
     dc.FillRect(rc, fw::colors::White);
-    fw::Rect at;
-    const fw::Image& small = Thumbnail(bitmap, picture, rc, at);
+    fw::Rect at = ThumbnailPlace(bitmap, picture, rc);
     at.Offset(rc.left, rc.top);
-    dc.StretchImage(small, at, {0, 0, small.Width(), small.Height()});
+    const int saved = dc.SaveDC();
+    dc.SetClip(&rc);
+    if (!DrawSectionPicture(bitmap, dc, at)) dc.StretchImage(picture, at, {0, 0, picture.Width(), picture.Height()});
+    dc.SetClip(nullptr);
+    dc.RestoreDC(saved);
 }
 
 void CCircuitDlg::OnMouseMove(UINT, fw::Point p) {
@@ -182,15 +186,33 @@ void CCircuitDlg::OnMouseMove(UINT, fw::Point p) {
 void CCircuitDlg::OnPicture(int id) {
     const UINT bitmap = GetBitmapId(id);
     if (!RealPicture(bitmap)) return;
-    CEnlargedPictureDlg dlg(bitmap, this);
+    CEnlargedPictureDlg dlg(bitmap, this, CircuitPictureTitle(id, bitmap));
     dlg.DoModal();
 }
 
-CEnlargedPictureDlg::CEnlargedPictureDlg(UINT bitmapId, fw::Window* parent)
-    : fw::Dialog(IDD_ENLARGED_PICTURE, parent), m_nBitmapId(bitmapId) {}
+std::string CircuitPictureTitle(int buttonId, UINT bitmapId) {
+    for (size_t col = 0; col < std::size(kColumns); ++col) {
+        const Column& k = kColumns[col];
+        if (buttonId < k.first || buttonId >= k.first + k.rows) continue;
+        // The heading on one line: "Opto-\nIsolator" joins, the others take a space.
+        std::string title;
+        for (const char* c = k.heading; *c; ++c)
+            if (*c != '\n') title += *c;
+            else if (title.empty() || title.back() != '-') title += ' ';
+        if (col >= 4 && col <= 8) title += " " + std::to_string(buttonId - k.first + 1);  // the output
+        const UINT text = PictureTitleId(bitmapId);
+        const char* variant = text ? res::FindString(text) : nullptr;
+        return variant ? title + ": " + variant : title;
+    }
+    return {};
+}
+
+CEnlargedPictureDlg::CEnlargedPictureDlg(UINT bitmapId, fw::Window* parent, std::string title)
+    : fw::Dialog(IDD_ENLARGED_PICTURE, parent), m_nBitmapId(bitmapId), m_title(std::move(title)) {}
 
 BOOL CEnlargedPictureDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
+    if (!m_title.empty()) SetWindowText(m_title);
     fw::Image picture;
     if (!LoadSectionPicture(m_nBitmapId, picture)) {
         ReportMessage1(kModuleCircuitDlg, 13504, FALSE);

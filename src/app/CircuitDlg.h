@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/ui/Dialog.h"
 
@@ -35,14 +36,20 @@ private:
     std::array<UINT, kPictureButtons> m_bitmaps{};
 };
 
+// The title bar names the section of the grid button clicked: the column's
+// heading, the output for a per-output section, and the variant.
+std::string CircuitPictureTitle(int buttonId, UINT bitmapId);
+
 class CEnlargedPictureDlg : public fw::Dialog {
 public:
-    CEnlargedPictureDlg(UINT bitmapId, fw::Window* parent = nullptr);
+    // An empty title leaves the title bar without one.
+    CEnlargedPictureDlg(UINT bitmapId, fw::Window* parent = nullptr, std::string title = {});
     BOOL OnInitDialog() override;
     void OnPaint(fw::Canvas& dc) override;
 
 private:
     UINT m_nBitmapId;
+    std::string m_title;
     int m_nMarginX = 0;
     int m_nMarginY = 0;
 };

@@ -101,5 +101,8 @@ void CCircuitPage::PrintPicture(fw::Canvas& dc, const fw::Rect& area, const CPwr
         ReportMessage1(kModuleView, 1505, FALSE);
         return;
     }
-    dc.StretchImage(picture, dest, {0, 0, picture.Width(), picture.Height()});
+    // Line by line, so that a printer or a file keeps the lines sharp rather
+    // than a stretched copy of the screen's pixels.
+    if (!DrawSectionPicture(static_cast<UINT>(view.GetPrintBitmapId()), dc, dest))
+        dc.StretchImage(picture, dest, {0, 0, picture.Width(), picture.Height()});
 }

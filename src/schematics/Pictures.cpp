@@ -51,6 +51,25 @@ struct Layout {
 
 struct PictureNets;
 const PictureNets* FindPictureNets(UINT pictureId);
+
+// A part placed by hand where the box its rectangles give reads badly (too
+// small to recognise, or its leads pointing away from what they join): its
+// box in picture pixels, and whether it is turned.
+struct HandPlace {
+    UINT pictureId;
+    int group;
+    fw::Rect box;
+    bool turned = false;
+};
+
+const HandPlace* FindHandPlace(UINT pictureId, int group) {
+    static const std::vector<HandPlace> all = {
+#include "schematics/HandPlaces.inc"
+    };
+    for (const HandPlace& h : all)
+        if (h.pictureId == pictureId && h.group == group) return &h;
+    return nullptr;
+}
 void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNets& nets);
 
 // A fresh section of a kind, its parts at their presets: what a label
@@ -132,7 +151,7 @@ void JoinWiresThroughBareJunctions(PictureDescription& d) {
     std::vector<fw::Point> fixed = d.marks;
     fixed.insert(fixed.end(), d.grounds.begin(), d.grounds.end());
     for (const PlacedSymbol& p : d.symbols)
-        for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box)) fixed.push_back(pin.at);
+        for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) fixed.push_back(pin.at);
     auto on = [](fw::Point q, fw::Point a, fw::Point b) {
         return q.x >= std::min(a.x, b.x) && q.x <= std::max(a.x, b.x) && q.y >= std::min(a.y, b.y) && q.y <= std::max(a.y, b.y);
     };
@@ -189,7 +208,7 @@ void JoinWiresThroughBareJunctions(PictureDescription& d) {
 void StraightenSteps(PictureDescription& d) {
     std::vector<fw::Point> pins;
     for (const PlacedSymbol& p : d.symbols)
-        for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box)) pins.push_back(pin.at);
+        for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) pins.push_back(pin.at);
     auto on = [](fw::Point q, fw::Point a, fw::Point b) {
         return q.x >= std::min(a.x, b.x) && q.x <= std::max(a.x, b.x) && q.y >= std::min(a.y, b.y) && q.y <= std::max(a.y, b.y);
     };
@@ -376,7 +395,12 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
     // Each part in its group's first rectangle; where the group's other
     // rectangles beside it leave a roomier box, in that: a click anywhere on
     // the part still opens it.
+    const UINT pictureId = SchematicPictureId(cls.kind, cls.topology);
     for (size_t g = 0; g < list.groups.size() && g < cls.groups.size(); ++g) {
+        if (const HandPlace* h = FindHandPlace(pictureId, static_cast<int>(g))) {
+            d.symbols.push_back({cls.groups[g].symbol, h->box, static_cast<int>(g), h->turned});
+            continue;
+        }
         std::vector<fw::Rect> own;
         for (const fw::Rect& r : list.groups[g]) {
             const fw::Rect p = ToPicture(r);
@@ -682,7 +706,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
     for (const PlacedSymbol& p : d.symbols) {
         if (!anyByHand) break;
         if (p.symbol != Symbol::Resistor && p.symbol != Symbol::Capacitor && p.symbol != Symbol::Inductor) continue;
-        const std::vector<schem::Pin> pins = schem::SymbolPins(p.symbol, p.box);
+        const std::vector<schem::Pin> pins = schem::SymbolPins(p.symbol, p.box, p.turned);
         if (pins.size() != 2) continue;
         auto ends = [](const HandNet& h, fw::Point at) {
             for (const auto& w : h.wires)
@@ -709,7 +733,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
     for (const PlacedSymbol& p : d.symbols) {
         if (anyByHand) break;
         if (p.symbol != Symbol::Resistor && p.symbol != Symbol::Capacitor && p.symbol != Symbol::Inductor) continue;
-        const std::vector<schem::Pin> pins = schem::SymbolPins(p.symbol, p.box);
+        const std::vector<schem::Pin> pins = schem::SymbolPins(p.symbol, p.box, p.turned);
         auto reach = [&](int terminal, fw::Point at) {
             int best = INT_MAX;
             for (const auto& net : nets.nets) {
@@ -724,7 +748,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
                     else if (np.group != p.group)
                         for (const PlacedSymbol& q : d.symbols)
                             if (q.group == np.group) {
-                                const std::vector<schem::Pin> qp = schem::SymbolPins(q.symbol, q.box);
+                                const std::vector<schem::Pin> qp = schem::SymbolPins(q.symbol, q.box, q.turned);
                                 if (np.terminal >= 0 && size_t(np.terminal) < qp.size())
                                     dist = std::abs(qp[size_t(np.terminal)].at.x - at.x) + std::abs(qp[size_t(np.terminal)].at.y - at.y);
                             }
@@ -805,7 +829,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
         for (const NetPin& np : net) {
             out.ground = out.ground || np.group == kGround;
             const PlacedSymbol* p = np.group >= 0 ? symbolOf(np.group) : nullptr;
-            const std::vector<schem::Pin> pins = p ? schem::SymbolPins(p->symbol, p->box) : std::vector<schem::Pin>{};
+            const std::vector<schem::Pin> pins = p ? schem::SymbolPins(p->symbol, p->box, p->turned) : std::vector<schem::Pin>{};
             if (np.terminal >= 0 && size_t(np.terminal) < pins.size()) out.terminals.push_back(pins[size_t(np.terminal)].at);
         }
     }
@@ -831,7 +855,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
                 continue;
             }
             const PlacedSymbol* p = np.group >= 0 ? symbolOf(np.group) : nullptr;
-            const std::vector<schem::Pin> pins = p ? schem::SymbolPins(p->symbol, p->box) : std::vector<schem::Pin>{};
+            const std::vector<schem::Pin> pins = p ? schem::SymbolPins(p->symbol, p->box, p->turned) : std::vector<schem::Pin>{};
             if (p && np.terminal >= 0 && size_t(np.terminal) < pins.size()) {
                 auto stubOk = [&](const std::vector<fw::Point>& st) {
                     for (size_t i = 0; i + 1 < st.size(); ++i) {
@@ -879,7 +903,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
             const PlacedSymbol* p = np.group >= 0 ? symbolOf(np.group) : nullptr;
             if (!p) continue;
             // Each of its terminals ends a wire, or the net is not wired.
-            const std::vector<schem::Pin> pins = schem::SymbolPins(p->symbol, p->box);
+            const std::vector<schem::Pin> pins = schem::SymbolPins(p->symbol, p->box, p->turned);
             bool reached = false;
             for (const auto& w : h->wires)
                 reached = reached || (np.terminal < int(pins.size()) && !w.empty() &&
@@ -1018,7 +1042,7 @@ void WireNets(Layout& lay, PictureDescription& d, int maxBottom, const PictureNe
         ends.insert(ends.end(), d.grounds.begin(), d.grounds.end());
         ends.insert(ends.end(), d.marks.begin(), d.marks.end());
         for (const PlacedSymbol& p : d.symbols)
-            for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box)) ends.push_back(pin.at);
+            for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) ends.push_back(pin.at);
         auto isEnd = [&ends](fw::Point q) { return std::find(ends.begin(), ends.end(), q) != ends.end(); };
         for (auto& wire : laid) {
             wire.erase(std::unique(wire.begin(), wire.end()), wire.end());
@@ -1096,6 +1120,11 @@ bool DescribePicture(UINT pictureId, PictureDescription& out) {
     return true;
 }
 
+UINT PictureTitleId(UINT pictureId) {
+    const SchematicClass* cls = ClassOfPicture(pictureId);
+    return cls ? cls->titleId : 0;
+}
+
 std::vector<UINT> AllPictureIds() {
     std::vector<UINT> ids;
     for (const SchematicClass* c : AllSchematicClasses()) ids.push_back(SchematicPictureId(c->kind, c->topology));
@@ -1129,9 +1158,7 @@ void DrawLetter(fw::Canvas& dc, char letter, int x, int y) {
 
 // The four secondary windings, winding 4 on top, each with its upper and
 // lower terminal named.
-void DrawWindings(fw::Image& out) {
-    out = fw::Image(150, 300, 0xFFFFFFFFu);
-    schem::ImageCanvas dc(out);
+void DrawWindings(fw::Canvas& dc) {
     const char names[4][2] = {{'H', 'G'}, {'F', 'E'}, {'D', 'C'}, {'B', 'A'}};
     for (int i = 0; i < 4; ++i) {
         const int top = 10 + i * 72;
@@ -1151,9 +1178,17 @@ void DrawWindings(fw::Image& out) {
 
 namespace {
 
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height);
 bool DrawPicture(UINT pictureId, fw::Image& out);
 
 }  // namespace
+
+bool DrawSectionPicture(UINT pictureId, fw::Canvas& dc, const fw::Rect& dest) {
+    int width = 0, height = 0;
+    if (!PaintPicture(pictureId, nullptr, width, height) || dest.IsEmpty()) return false;
+    schem::TransformCanvas scaled(dc, double(dest.Width()) / width, double(dest.Height()) / height, dest.left, dest.top);
+    return PaintPicture(pictureId, &scaled, width, height);
+}
 
 bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
     // Drawn once: painting asks for the picture at every repaint. Pictures
@@ -1174,16 +1209,25 @@ bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
 
 namespace {
 
-bool DrawPicture(UINT pictureId, fw::Image& out) {
+// The picture's size, and its drawing on a canvas in picture pixels (on
+// white, with a black pen of one pixel); false without a picture of the id.
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height) {
+    PictureDescription d;
+    if (pictureId == 530) width = 150, height = 300;
+    else if (pictureId == 540 || pictureId == 541) width = 120, height = 120;
+    else if (DescribePicture(pictureId, d)) width = d.width, height = d.height;
+    else return false;
+    if (!canvas) return true;
+    fw::Canvas& dc = *canvas;
+    dc.SelectPen({fw::Pen::Solid, 1, fw::colors::Black});
+    dc.SelectBrush({false, fw::colors::White});
     if (pictureId == 530) {
-        DrawWindings(out);
+        DrawWindings(dc);
         return true;
     }
     if (pictureId == 540 || pictureId == 541) {
         // 540: a section whose variant has no parts, a wire straight through;
         // 541: a section not chosen, an empty crossed box.
-        out = fw::Image(120, 120, 0xFFFFFFFFu);
-        schem::ImageCanvas dc(out);
         // Lines three pixels wide, so that they survive the Circuit dialog's shrinking.
         for (int k = -1; k <= 1; ++k) {
             if (pictureId == 540) {
@@ -1206,16 +1250,9 @@ bool DrawPicture(UINT pictureId, fw::Image& out) {
         }
         return true;
     }
-    PictureDescription d;
-    if (!DescribePicture(pictureId, d)) {
-        out = fw::Image();
-        return false;
-    }
-    out = fw::Image(d.width, d.height, 0xFFFFFFFFu);
-    schem::ImageCanvas dc(out);
     for (const PlacedSymbol& p : d.symbols) {
         dc.SetClip(&p.box);
-        schem::DrawSymbol(dc, p.symbol, p.box);
+        schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
     }
     dc.SetClip(nullptr);
     for (const auto& w : d.wires) {
@@ -1238,6 +1275,17 @@ bool DrawPicture(UINT pictureId, fw::Image& out) {
     for (fw::Point g : d.grounds) schem::DrawGround(dc, g);
     for (fw::Point m : d.marks) dc.Rectangle(m.x - 2, m.y - 2, m.x + 3, m.y + 3);
     return true;
+}
+
+bool DrawPicture(UINT pictureId, fw::Image& out) {
+    int width = 0, height = 0;
+    if (!PaintPicture(pictureId, nullptr, width, height)) {
+        out = fw::Image();
+        return false;
+    }
+    out = fw::Image(width, height, 0xFFFFFFFFu);
+    schem::ImageCanvas dc(out);
+    return PaintPicture(pictureId, &dc, width, height);
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "schematics/SchemDlg.h"
 
 // False (and a null image) when the program has no picture of the id.
 bool LoadSectionPicture(UINT pictureId, fw::Image& out);
+// The same picture drawn line by line on a canvas, stretched over dest: on
+// a printer it stays lines, sharp at any size. False (nothing drawn) when
+// the program has no picture of the id.
+bool DrawSectionPicture(UINT pictureId, fw::Canvas& dc, const fw::Rect& dest);
 
 // What a picture is made of, in picture pixels (client pixels less the
 // picture's margin).
@@ -18,6 +23,7 @@ struct PlacedSymbol {
     Symbol symbol;
     fw::Rect box;    // the symbol is drawn inside it
     int group;
+    bool turned = false;  // as schem::DrawSymbol takes it
 };
 struct PictureDescription {
     int width = 0;
@@ -50,5 +56,7 @@ struct PictureDescription {
     std::vector<Net> nets;
 };
 bool DescribePicture(UINT pictureId, PictureDescription& out);
+// The string id of the title of the variant a picture shows; 0 when none.
+UINT PictureTitleId(UINT pictureId);
 // Every picture id the program has.
 std::vector<UINT> AllPictureIds();

@@ -342,7 +342,51 @@ Terminals SymbolTerminals(Symbol symbol, const fw::Rect& box) {
     return {f.Map(0, 0), f.Map(f.Len(), 0), vertical};
 }
 
-std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box) {
+namespace {
+
+// Drawn on a frame along its leads: turned end for end along that frame.
+bool AlongLeads(Symbol symbol) {
+    switch (symbol) {
+    case Symbol::Resistor:
+    case Symbol::Capacitor:
+    case Symbol::PolarCapacitor:
+    case Symbol::Inductor:
+    case Symbol::Diode:
+    case Symbol::Led:
+    case Symbol::VoltageSource:
+    case Symbol::CurrentSource:
+    case Symbol::Switch: return true;
+    default: return false;
+    }
+}
+
+bool TurnsUpsideDown(Symbol symbol, const fw::Rect& box) { return AlongLeads(symbol) && Upright(symbol, box); }
+
+std::vector<Pin> UnturnedPins(Symbol symbol, const fw::Rect& box);
+
+}  // namespace
+
+std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box, bool turned) {
+    std::vector<Pin> pins = UnturnedPins(symbol, box);
+    if (!turned) return pins;
+    const bool upsideDown = TurnsUpsideDown(symbol, box);
+    for (Pin& p : pins) {
+        if (upsideDown) {
+            p.at.y = box.top + box.bottom - 1 - p.at.y;
+            if (p.toward == Toward::Up) p.toward = Toward::Down;
+            else if (p.toward == Toward::Down) p.toward = Toward::Up;
+        } else {
+            p.at.x = box.left + box.right - 1 - p.at.x;
+            if (p.toward == Toward::Left) p.toward = Toward::Right;
+            else if (p.toward == Toward::Right) p.toward = Toward::Left;
+        }
+    }
+    return pins;
+}
+
+namespace {
+
+std::vector<Pin> UnturnedPins(Symbol symbol, const fw::Rect& box) {
     const fw::Rect b = Inset(box, 1);
     const int cy = (b.top + b.bottom) / 2;
     switch (symbol) {
@@ -392,8 +436,17 @@ std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box) {
     }
 }
 
-void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box) {
+}  // namespace
+
+void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned) {
     if (box.Width() < 3 || box.Height() < 3) return;
+    if (turned) {
+        const bool upsideDown = TurnsUpsideDown(symbol, box);
+        TransformCanvas mirror(dc, upsideDown ? 1 : -1, upsideDown ? -1 : 1, upsideDown ? 0 : box.left + box.right,
+                               upsideDown ? box.top + box.bottom : 0);
+        DrawSymbol(mirror, symbol, box, false);
+        return;
+    }
     const Frame f{box, Upright(symbol, box)};
     switch (symbol) {
     case Symbol::Resistor: Resistor(dc, f); break;
@@ -432,6 +485,63 @@ void DrawGround(fw::Canvas& dc, fw::Point at) {
 }
 
 void DrawJunction(fw::Canvas& dc, fw::Point at) { dc.FillRect({at.x - 1, at.y - 1, at.x + 2, at.y + 2}, dc.GetPen().color); }
+
+TransformCanvas::TransformCanvas(fw::Canvas& target, double sx, double sy, double ox, double oy)
+    : target_(target), sx_(sx), sy_(sy), ox_(ox), oy_(oy), saved_(target.SaveDC()) {
+    SelectPen(target.GetPen());
+    SelectBrush(target.GetBrush());
+}
+
+TransformCanvas::~TransformCanvas() { target_.RestoreDC(saved_); }
+
+fw::Point TransformCanvas::Map(fw::Point p) const {
+    // Pixel centres onto pixel centres.
+    return {static_cast<int>(std::lround(ox_ + sx_ * (p.x + 0.5) - 0.5)),
+            static_cast<int>(std::lround(oy_ + sy_ * (p.y + 0.5) - 0.5))};
+}
+
+fw::Rect TransformCanvas::Map(const fw::Rect& r) const {
+    const int x0 = static_cast<int>(std::lround(ox_ + sx_ * r.left)), x1 = static_cast<int>(std::lround(ox_ + sx_ * r.right));
+    const int y0 = static_cast<int>(std::lround(oy_ + sy_ * r.top)), y1 = static_cast<int>(std::lround(oy_ + sy_ * r.bottom));
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+void TransformCanvas::DoLine(fw::Point from, fw::Point to) {
+    fw::Pen pen = GetPen();
+    const double scale = std::min(std::abs(sx_), std::abs(sy_));
+    pen.width = std::max(1, static_cast<int>(std::lround(pen.width * scale)));
+    target_.SelectPen(pen);
+    const fw::Point a = Map(from), b = Map(to);
+    target_.MoveTo(a.x, a.y);
+    target_.LineTo(b.x, b.y);
+    // A wide pen's line stops square at the pixel's middle: the pixel a line
+    // starts on is whole, as on the picture, so that corners close.
+    if (scale > 1.5 && pen.style != fw::Pen::Null) target_.FillRect(Map(fw::Rect{from.x, from.y, from.x + 1, from.y + 1}), pen.color);
+}
+
+void TransformCanvas::DoRectangle(const fw::Rect& r) {
+    fw::Pen pen = GetPen();
+    pen.width = std::max(1, static_cast<int>(std::lround(pen.width * std::min(std::abs(sx_), std::abs(sy_)))));
+    target_.SelectPen(pen);
+    target_.SelectBrush(GetBrush());
+    const fw::Rect m = Map(r);
+    target_.Rectangle(m.left, m.top, m.right, m.bottom);
+}
+
+void TransformCanvas::DoFillRect(const fw::Rect& r, fw::Color c) { target_.FillRect(Map(r), c); }
+
+void TransformCanvas::DoDrawImage(const fw::Image& image, const fw::Rect& dest, const fw::Rect& source) {
+    target_.StretchImage(image, Map(dest), source);
+}
+
+void TransformCanvas::DoClip(const fw::Rect* clip) {
+    if (!clip) {
+        target_.SetClip(nullptr);
+        return;
+    }
+    const fw::Rect m = Map(*clip);
+    target_.SetClip(&m);
+}
 
 void ImageCanvas::Plot(int x, int y, uint32_t argb) {
     if (!clipped_ || clip_.PtInRect({x, y})) {

@@ -34,10 +34,44 @@ struct Pin {
     fw::Point at;
     Toward toward;
 };
-std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box);
-void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box);
+// Turned, a two-terminal part lies end for end in its box (its first
+// terminal at the bottom or right) and any other part is mirrored left to
+// right (an amplifier pointing left, its input at the right); the terminals
+// keep their order.
+std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box, bool turned = false);
+void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned = false);
 void DrawGround(fw::Canvas& dc, fw::Point at);
 void DrawJunction(fw::Canvas& dc, fw::Point at);
+
+// Draws on another canvas through a change of coordinates: the pixel x
+// covers [ox + sx x, ox + sx (x + 1)) of the target (a negative factor
+// mirrors), and y alike; pens widen with the scale. The target's drawing
+// state is restored when this canvas goes.
+class TransformCanvas : public fw::Canvas {
+public:
+    TransformCanvas(fw::Canvas& target, double sx, double sy, double ox, double oy);
+    ~TransformCanvas() override;
+    TransformCanvas(const TransformCanvas&) = delete;
+    TransformCanvas& operator=(const TransformCanvas&) = delete;
+    fw::Size GetTextExtent(const std::string&) override { return {0, 0}; }
+    fw::TextMetrics GetTextMetrics() override { return {}; }
+    fw::Size GetDeviceSize() const override { return target_.GetDeviceSize(); }
+    fw::Rect Map(const fw::Rect& r) const;
+
+protected:
+    void DoLine(fw::Point from, fw::Point to) override;
+    void DoRectangle(const fw::Rect& r) override;
+    void DoFillRect(const fw::Rect& r, fw::Color c) override;
+    void DoText(int, int, const std::string&) override {}
+    void DoDrawImage(const fw::Image& image, const fw::Rect& dest, const fw::Rect& source) override;
+    void DoClip(const fw::Rect* clip) override;
+
+private:
+    fw::Point Map(fw::Point p) const;
+    fw::Canvas& target_;
+    double sx_, sy_, ox_, oy_;
+    int saved_;
+};
 
 // A canvas over a picture: lines, rectangles and fills with clipping; text
 // is not drawn (the pictures carry none of their own).
@@ -47,8 +81,6 @@ public:
     fw::Size GetTextExtent(const std::string& text) override { return {0, 0}; }
     fw::TextMetrics GetTextMetrics() override { return {}; }
     fw::Size GetDeviceSize() const override { return {image_.Width(), image_.Height()}; }
-    // Limits drawing to the rectangle; nullptr lifts the limit.
-    void SetClip(const fw::Rect* clip) { DoClip(clip); }
     // The smallest rectangle holding every pixel drawn so far, also those
     // outside the picture (empty when nothing was drawn).
     fw::Rect InkBounds() const { return ink_; }

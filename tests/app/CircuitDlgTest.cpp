@@ -46,7 +46,10 @@ TEST_F(CircuitDlgTest, GridFollowsPhasesAndOutputsAndOnlyRealPicturesEnlarge) {
         c.UserClicked(1911);  // output 4 is off: no picture
         c.UserClicked(1913);  // output 2's choke
     });
+    std::string title;
+    ui.windows.Script(IDD_ENLARGED_PICTURE, [&](fw::Dialog& d) { title = d.GetWindowText(); });
     dlg.DoModal();
+    EXPECT_EQ(title, "Output Choke 2: Output Choke with Skim Inductor");
     ASSERT_EQ(bitmaps.size(), 31u);
     EXPECT_EQ((std::vector<UINT>(bitmaps.begin(), bitmaps.begin() + 6)), (std::vector<UINT>{404, 404, 404, 540, 540, 540}));
     EXPECT_EQ(bitmaps[1913 - 1900], 461u);
@@ -78,6 +81,20 @@ TEST_F(CircuitDlgTest, HandCursorOnlyOverPicturesThatEnlarge) {
     using C = fw::CursorKind;
     EXPECT_EQ(seen, (std::vector<std::pair<int, C>>{
                         {1900, C::Hand}, {1903, C::Arrow}, {1906, C::Arrow}, {1911, C::Arrow}, {1900, C::Hand}, {0, C::Arrow}}));
+}
+
+// The enlarged picture's title bar names the section (and the output of a
+// per-output section) and the variant, not the program.
+TEST_F(CircuitDlgTest, EnlargedPictureIsTitledWithTheSection) {
+    const struct {
+        int button;
+        UINT picture;
+        const char* title;
+    } cases[] = {{1901, 404, "Line Filter: 2 Stage with Capacitor Damping"},
+                 {1907, 430, "Primary Section: Two Switch with Current Transformer"},
+                 {1910, 450, "Secondary Section 3: Double Rectifier Half Wave"},
+                 {1929, 512, "Opto-Isolator: Voltage Drive Transmitter, Inverter Receiver with Compensation Pole"}};
+    for (const auto& c : cases) EXPECT_EQ(CircuitPictureTitle(c.button, c.picture), c.title) << c.button;
 }
 
 TEST_F(CircuitDlgTest, EnlargedPictureIsSizedToThePicture) {

@@ -169,6 +169,34 @@ TEST(QtSchematics, EveryLabelLiesInsideItsPictureOffTheLines) {
         }
     }
     if (!keep) return;
+    // The Circuit dialog with every section chosen, three line phases and four outputs.
+    {
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        doc.GetLineFilter()->SetLineSourceType(CLineFilter::SOURCE_3_PHASE_AC);
+        doc.GetLineFilter()->SetTopology(8);
+        doc.GetLineRectifier()->SetTopology(2);
+        doc.GetInputCapacitor()->SetTopology(3);
+        doc.GetPrimarySection()->SetTopology(0);
+        for (int i = 0; i < 4; ++i) doc.GetRequirements()->GetOutput(i)->SetEnabled(TRUE);
+        CSection* const outputs[4][5] = {
+            {doc.GetSecondarySection1(), doc.GetOutputChoke1(), doc.Get1StgOutputFilter1(), doc.Get2StgOutputFilter1(), doc.GetLoadNetwork1()},
+            {doc.GetSecondarySection2(), doc.GetOutputChoke2(), doc.Get1StgOutputFilter2(), doc.Get2StgOutputFilter2(), doc.GetLoadNetwork2()},
+            {doc.GetSecondarySection3(), doc.GetOutputChoke3(), doc.Get1StgOutputFilter3(), doc.Get2StgOutputFilter3(), doc.GetLoadNetwork3()},
+            {doc.GetSecondarySection4(), doc.GetOutputChoke4(), doc.Get1StgOutputFilter4(), doc.Get2StgOutputFilter4(), doc.GetLoadNetwork4()}};
+        const WORD variants[4][5] = {{0, 0, 1, 3, 0}, {0, 1, 3, 5, 3}, {0, 0, 2, 6, 2}, {0, 1, 0, 1, 1}};
+        for (int o = 0; o < 4; ++o)
+            for (int k = 0; k < 5; ++k) outputs[o][k]->SetTopology(variants[o][k]);
+        doc.GetVoltageErrorAmp()->SetTopology(2);
+        doc.GetOptoIsolator()->SetTopology(3);
+        doc.GetControlSection()->SetTopology(4);
+        CCircuitDlg circuit(&doc);
+        ASSERT_TRUE(circuit.Create(nullptr));
+        auto* window = static_cast<fw::qt::QtDialog*>(fw::qt::WidgetOf(&circuit));
+        window->show();
+        window->grab().toImage().save(QString("%1/circuit.png").arg(keep));
+        circuit.DestroyWindow();
+    }
     // Designs to try the program on, beside the sheets.
     for (const RegressionDesign& d : RegressionDesigns())
         WriteRegressionDesign(d, std::string(keep) + "/" + d.name + ".SEF");
@@ -224,8 +252,20 @@ TEST(QtSchematics, CircuitWindowDrawsEachChosenSection) {
     auto* window = static_cast<fw::qt::QtDialog*>(fw::qt::WidgetOf(&circuit));
     for (int id : {1900, 1906, 1930}) {  // a picture, a section not chosen, the control section
         const QRect r = window->ControlWidget(id)->geometry();
-        // Shrunk pictures are averaged down: their lines show grey, not black.
         EXPECT_GT(Darker(img, r, 200), 0) << id;
+    }
+    // The densest pictures, the primary and the control section, are drawn
+    // at least 0.4 of their size, their lines black: small and averaged
+    // down they were grey tangles.
+    for (const auto& [id, pictureId] : {std::pair{1907, 436u}, std::pair{1930, 520u}}) {
+        fw::Image picture;
+        ASSERT_TRUE(LoadSectionPicture(pictureId, picture));
+        const QRect r = window->ControlWidget(id)->geometry();
+        int left = r.right(), right = r.left();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 64) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GE(right - left, picture.Width() * 2 / 5) << id;
     }
     // The hand over a picture that opens on a click, the arrow over one that does not.
     for (const auto& [id, shape] : {std::pair{1900, Qt::PointingHandCursor}, std::pair{1906, Qt::ArrowCursor},
@@ -237,6 +277,12 @@ TEST(QtSchematics, CircuitWindowDrawsEachChosenSection) {
         EXPECT_EQ(button->cursor().shape(), shape) << id;
     }
     circuit.DestroyWindow();
+
+    // The enlarged picture names its section in the title bar.
+    CEnlargedPictureDlg enlarged(461, nullptr, CircuitPictureTitle(1913, 461));
+    Show(enlarged, "circuit-enlarged");
+    EXPECT_EQ(fw::qt::WidgetOf(&enlarged)->windowTitle().toStdString(), "Output Choke 2: Output Choke with Skim Inductor");
+    enlarged.DestroyWindow();
 }
 
 }  // namespace

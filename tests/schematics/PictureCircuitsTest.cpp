@@ -175,7 +175,7 @@ Connectivity FromDrawing(const SchematicClass& cls, const PictureDescription& d,
     };
     std::vector<Pin> pins;
     for (const PlacedSymbol& s : d.symbols) {
-        const std::vector<schem::Pin> at = schem::SymbolPins(s.symbol, s.box);
+        const std::vector<schem::Pin> at = schem::SymbolPins(s.symbol, s.box, s.turned);
         const std::vector<std::string> names = TerminalNames(KindOf(s.symbol));
         for (size_t i = 0; i < at.size() && i < names.size(); ++i) pins.push_back({at[i].at, s.group, names[i]});
     }

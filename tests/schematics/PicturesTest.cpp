@@ -58,7 +58,7 @@ TEST(Pictures, SymbolsLieInTheirRectanglesAndLabelStripsAreClear) {
         for (const PlacedSymbol& p : d.symbols) {
             fw::Image alone(d.width, d.height, kWhite);
             schem::ImageCanvas dc(alone);  // the canvas keeps the bounds of all it draws
-            schem::DrawSymbol(dc, p.symbol, p.box);
+            schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
             const fw::Rect ink = dc.InkBounds();
             ASSERT_FALSE(ink.IsEmpty()) << "group " << p.group;
             ASSERT_TRUE(ink.left >= 0 && ink.top >= 0 && ink.right <= d.width && ink.bottom <= d.height);
@@ -83,7 +83,8 @@ TEST(Pictures, SymbolsLieInTheirRectanglesAndLabelStripsAreClear) {
 }
 
 // Every named terminal of a symbol lies on the symbol's own ink, lying and
-// standing: a wire ending there meets the drawing, not the air beside it.
+// standing, turned or not: a wire ending there meets the drawing, not the
+// air beside it.
 TEST(Pictures, TerminalsLieOnTheSymbolsInk) {
     const Symbol symbols[] = {Symbol::Resistor, Symbol::Capacitor, Symbol::PolarCapacitor, Symbol::Inductor,
                               Symbol::Transformer, Symbol::ResetTransformer, Symbol::CurrentTransformer,
@@ -92,18 +93,23 @@ TEST(Pictures, TerminalsLieOnTheSymbolsInk) {
                               Symbol::CurrentSource, Symbol::Clock, Symbol::Switch, Symbol::Block};
     const fw::Rect boxes[] = {{10, 10, 70, 40}, {10, 10, 40, 110}};
     for (Symbol s : symbols)
-        for (const fw::Rect& box : boxes) {
-            SCOPED_TRACE(static_cast<int>(s));
+        for (const fw::Rect& box : boxes)
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(s) << (turned ? " turned" : ""));
             fw::Image img(90, 130, kWhite);
             schem::ImageCanvas dc(img);
-            schem::DrawSymbol(dc, s, box);
-            for (const schem::Pin& pin : schem::SymbolPins(s, box)) {
+            schem::DrawSymbol(dc, s, box, turned);
+            for (const schem::Pin& pin : schem::SymbolPins(s, box, turned)) {
                 bool near = false;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) near = near || Ink(img, pin.at.x + dx, pin.at.y + dy);
                 EXPECT_TRUE(near) << "terminal at " << pin.at.x << "," << pin.at.y << " in box " << box.Width() << "x"
                                   << box.Height();
                 EXPECT_TRUE(box.PtInRect(pin.at));
+            }
+            // Turned, the first terminal stands at the other end or side.
+            if (turned) {
+                EXPECT_FALSE(schem::SymbolPins(s, box, true)[0].at == schem::SymbolPins(s, box)[0].at);
             }
         }
 }
@@ -122,7 +128,7 @@ TEST(Pictures, ConnectedPicturesHaveNoLooseWires) {
         ends.insert(ends.end(), d.grounds.begin(), d.grounds.end());
         ends.insert(ends.end(), d.marks.begin(), d.marks.end());
         for (const PlacedSymbol& p : d.symbols)
-            for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box)) ends.push_back(pin.at);
+            for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) ends.push_back(pin.at);
         auto known = [&ends](fw::Point e) {
             for (fw::Point k : ends)
                 if (k == e) return true;
@@ -210,7 +216,7 @@ TEST(Pictures, JunctionDotsStandWhereWiresBranch) {
         std::vector<fw::Point> pins = d.marks;
         pins.insert(pins.end(), d.grounds.begin(), d.grounds.end());
         for (const PlacedSymbol& p : d.symbols)
-            for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box)) pins.push_back(pin.at);
+            for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) pins.push_back(pin.at);
         for (fw::Point j : d.junctions) {
             // Each segment through the dot two, each ending at it one.
             int ways = std::find(pins.begin(), pins.end(), j) != pins.end() ? 1 : 0;
@@ -237,7 +243,7 @@ TEST(Pictures, LeadsOffTheGridRunStraight) {
         ASSERT_TRUE(DescribePicture(c.picture, d));
         const PlacedSymbol& p = d.symbols[size_t(c.group)];
         ASSERT_EQ(p.group, c.group);
-        const fw::Point lead = schem::SymbolPins(p.symbol, p.box)[size_t(c.terminal)].at;
+        const fw::Point lead = schem::SymbolPins(p.symbol, p.box, p.turned)[size_t(c.terminal)].at;
         int wires = 0;
         for (const auto& w : d.wires)
             if (w.front() == lead || w.back() == lead) {

@@ -116,6 +116,8 @@ public:
     // Outline with the pen, filled with the brush; right and bottom excluded.
     void Rectangle(int left, int top, int right, int bottom);
     void FillRect(const Rect& r, Color c) { DoFillRect(r, c); }
+    // Limits drawing to the rectangle; nullptr lifts the limit.
+    void SetClip(const Rect* clip) { DoClip(clip); }
     void FillSolidRect(const Rect& r, Color c) { DoFillRect(r, c); }
     void TextOut(int x, int y, const std::string& text);
     // Lays out text in the rectangle by the DT_ flags; returns the height of
