@@ -94,6 +94,9 @@ public:
     // Sections that are not chosen are left at their presets.
     BOOL FillAnalysisRecords();
     const std::string& GetProblem() const { return m_problem; }
+    // The first value of the design that its part editor would not take, named with its value
+    // and range as the refusal names it; empty when there is none. Problem Check reports it.
+    const std::string& GetValueOutsideRange() const { return m_outsideRange; }
 
 private:
     struct RequiredField {
@@ -119,6 +122,15 @@ private:
     void CheckEditorRange(double value, const char* section, const char* name);
     template <class Part>
     void CheckPartRanges(const Part& part) const;
+    // Every field of a part that the run reads against its editor's form (a table of the
+    // fields with their ranges), named "<name> <field> of the <section>"; called after the
+    // part's values are put, so that a temperature-scaled value is named by its field first.
+    template <class Part, class Form>
+    void CheckForm(const Part& part, const Form& form, const char* section, const std::string& name);
+    void CheckValue(double value, double min, double max, const std::string& what);
+    // The points of a core saturation characteristic or a transient table against the ranges
+    // of the editor of one point.
+    void CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
     // Records the first problem; later ones are dropped.
     void Fail(unsigned messageId, const std::string& arg);
     // Each names its part or source for the messages.
@@ -140,4 +152,6 @@ private:
     std::vector<RequiredField> m_required;
     std::string m_problem;
     mutable std::string m_pendingRange;  // a scaled part's base value out of range, for the next Put
+    std::string m_outsideRange;          // the first value out of its editor's range, as named
+    double m_period = 0.0;               // the switching period the editors hold times to
 };

@@ -145,7 +145,7 @@ TEST(AcLine, FilteredLineAndDampedBulkFollowTheSameClosedForm) {
     filter.GetLineResistance().m_dResistance = kRline;
     for (CInductor* l : {&filter.GetInductorIn1(), &filter.GetInductorIn2()}) {
         l->m_dInductance = 1e-6;
-        l->m_dDcResistance = 0.01;
+        l->m_dDcResistance = l->m_dAcResistance = 0.01;
     }
     filter.GetInductorDamp().m_dInductance = 2e-6;
     filter.GetCapacitorIn().m_dCapacitance = 1e-6;

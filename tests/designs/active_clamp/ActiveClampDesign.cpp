@@ -2,8 +2,8 @@
 // clamp switch and 1 uF in series from the drain back to the bulk. Same transformer (2 uH
 // leakage), output and fixed duty of 0.25. The clamp switch turns on 80 ns after switch 1
 // turns off (turn-on delay 90 ns against switch 1's 10 ns turn-off delay, equal rise and fall)
-// and off 10 ns before switch 1 turns on (no turn-off delay of its own): dead times in which the
-// body diodes carry the current.
+// and off 9 ns before switch 1 turns on (a turn-off delay of 1 ns, the least its editor takes):
+// dead times in which the body diodes carry the current.
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 
@@ -19,6 +19,6 @@ void BuildActiveClamp(CPwrQuorraDoc& doc) {
     c.m_dCapTempCoefQuad = 0.0;
     CTransistorFE& sw2 = pri.GetSwitchSW2();
     sw2.m_dTurnOnDelay = 90e-9;
-    sw2.m_dTurnOffDelay = 0.0;
+    sw2.m_dTurnOffDelay = 1e-9;
     doc.CheckAllSections();
 }

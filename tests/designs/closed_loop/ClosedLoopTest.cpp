@@ -47,15 +47,17 @@ TEST(ClosedLoopVoltageMode, SoftStartsAndRegulatesToTheSetPoint) {
     EXPECT_NEAR(fig.LevelReachedTime(), kSoftStartTime, 0.1 * kSoftStartTime);
 }
 
-// Delays of zero (switch and comparators) switch at once: the loop regulates as before.
-TEST(ClosedLoopVoltageMode, ZeroDelaysSwitchNormally) {
+// The shortest delays the part editors take (1 ns per switching time, 0.1 ns per comparator; a
+// run refuses delays of zero): the switch follows its drive within a few nanoseconds and the loop
+// regulates as before.
+TEST(ClosedLoopVoltageMode, ShortestDelaysSwitchNormally) {
     CPwrQuorraDoc doc;
     doc.OnNewDocument();
     BuildClosedLoopVoltageMode(doc);
     auto& sw = doc.GetPrimarySection()->GetSwitchSW1();
-    sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 0.0;
-    doc.GetControlSection()->GetComparator1().m_dDelay = 0.0;
-    doc.GetControlSection()->GetComparator2().m_dDelay = 0.0;
+    sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 1e-9;
+    doc.GetControlSection()->GetComparator1().m_dDelay = 1e-10;
+    doc.GetControlSection()->GetComparator2().m_dDelay = 1e-10;
     CRunFigures fig(0.0);
     const HeadlessRun run = RunDesignHeadless(doc, 0.0, &fig, nullptr);
     ASSERT_EQ(run.ran, 1) << run.problem;

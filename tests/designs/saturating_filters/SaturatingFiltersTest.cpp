@@ -55,10 +55,10 @@ C2StgOutputFilter& SecondStage(CPwrQuorraDoc& doc) {
     f2.SetTopology(6);
     f2.SetDefaults();
     f2.GetInductorOut2().m_dInductance = 3e-6;
-    f2.GetInductorOut2().m_dDcResistance = 5e-3;
+    f2.GetInductorOut2().m_dDcResistance = f2.GetInductorOut2().m_dAcResistance = 5e-3;
     f2.GetCapacitorOut2().m_dCapacitance = 100e-6;
     f2.GetInductorOut3().m_dInductance = 1.5e-6;
-    f2.GetInductorOut3().m_dDcResistance = 1e-3;
+    f2.GetInductorOut3().m_dDcResistance = f2.GetInductorOut3().m_dAcResistance = 1e-3;
     return f2;
 }
 
@@ -71,7 +71,7 @@ void UndampedSecondStageInductor(CPwrQuorraDoc& doc, bool saturating) {
     C2StgOutputFilter& f2 = *doc.Get2StgOutputFilter1();
     f2.SetTopology(1);
     f2.SetDefaults();
-    f2.GetInductorOut2().m_dDcResistance = 5e-3;
+    f2.GetInductorOut2().m_dDcResistance = f2.GetInductorOut2().m_dAcResistance = 5e-3;
     f2.GetCapacitorOut2().m_dCapacitance = 100e-6;
     Saturate(f2.GetInductorOut2(), 3e-6, 0.05, saturating);
 }
@@ -89,7 +89,7 @@ void ShuntLoadInductor(CPwrQuorraDoc& doc, bool saturating) {
     ld.SetTopology(1);
     ld.SetDefaults();
     ld.GetResistorLoad2().m_dResistance = r;
-    ld.GetInductorLoad2().m_dDcResistance = 1e-3;
+    ld.GetInductorLoad2().m_dDcResistance = ld.GetInductorLoad2().m_dAcResistance = 1e-3;
     Saturate(ld.GetInductorLoad2(), 30e-6, 0.05, saturating);
 }
 
@@ -101,8 +101,8 @@ void SeriesLoadInductor(CPwrQuorraDoc& doc, bool saturating) {
     ld.GetResistorLoad2().m_dResistance = r;
     ld.GetResistorLoad1().m_dResistance = 1e-3;
     ld.GetInductorLoad2().m_dInductance = 10e-6;
-    ld.GetInductorLoad2().m_dDcResistance = 1e-3;
-    ld.GetInductorLoad1().m_dDcResistance = 1e-3;
+    ld.GetInductorLoad2().m_dDcResistance = ld.GetInductorLoad2().m_dAcResistance = 1e-3;
+    ld.GetInductorLoad1().m_dDcResistance = ld.GetInductorLoad1().m_dAcResistance = 1e-3;
     ld.GetCurrentSourceILoad().m_dDCMagnitude = 0.0;
     ld.GetCurrentSourceILoad().m_dACPeakMagnitude = 0.0;
     Saturate(ld.GetInductorLoad1(), 30e-6, 0.05, saturating);

@@ -16,5 +16,7 @@ void BuildSenseDroop(CPwrQuorraDoc& doc) {
     CTransformer& ct = pri.GetCurrentSenseTransformer();
     ct.m_dPrimaryInductance = 5e-8;
     ct.m_dSecondaryInductance = 5e-4;
+    // The shorted inductance its coupling stands for (the run reads the coupling).
+    ct.m_dSecondaryShortedInductance = ct.m_dSecondaryInductance * (1.0 - ct.m_dCoupling * ct.m_dCoupling);
     doc.CheckAllSections();
 }

@@ -244,16 +244,19 @@ TEST(SenseDroop, TheSensedCurrentDroopsAsTheCircuitWithItsRectifierDropSays) {
     }
 }
 
-// A core of 5 nH on 50 uH (τ = 4.6 us): the drop's 6.5 A carries the magnetising current up to
-// the switch current within the on-time, where the rectifier stops. From the commutation's end
-// (a = 1.6 A, b = 0.58 A/us, Im near 0) Im - I = (a' - b·τ)·(1 - exp(-t/τ)) - a reaches 0 at
-// 1 - exp(-t/τ) = 1.6/(8.1 - 2.7): t = 1.6 us of the 2.5 us; after it the current rises slower
-// than n·Vf/Lm (b·τ = 2.7 A below 6.5 A), so the rectifier stays off to the turn-off. The engine
-// lands a step on the sensed current's end (its falling current's predicted zero) and senses
-// nothing after it. The droop's step error (1.4 % of Im, 23 mA) moves the end by up to 28 ns
-// (I - Im falls at 0.83 A/us there): within 2 % of the on-time (the run: 3 ns).
+// A core of 10 nH (the least its editor takes) on 25 uH, 1:50 (τ = Ls/R = 2.3 us, R = 10.9 ohm
+// the burden with the windings and the rectifier): the drop's N·Vf/R = 3.2 A carries the
+// magnetising current up to the switch current within the on-time, where the rectifier stops.
+// Referred to the primary, dIm/dt = (I - Im + N·Vf/R)/τ; from the commutation's end (a = 1.6 A,
+// b = 0.58 A/us, Im near 0) Im - I = (N·Vf/R - b·τ)·(1 - exp(-t/τ)) - a·exp(-t/τ) reaches 0 at
+// 1 - exp(-t/τ) = 1.6/(3.2 + 1.6 - 1.3): t = 1.4 us of the 2.5 us; after it the current rises
+// slower than the drop drives the core (b·τ = 1.3 A below 3.2 A), so the rectifier stays off to
+// the turn-off. The engine lands a step on the sensed current's end (its falling current's
+// predicted zero) and senses nothing after it. The droop's step error (1.4 % of Im, 34 mA) moves
+// the end by up to 41 ns (I - Im falls at 0.82 A/us there): within 2 % of the on-time (the run:
+// 4 ns).
 TEST(SenseDroop, TheRectifierStopsWhereTheDropCarriesTheCoreUpToTheSwitchCurrent) {
-    const Droop d = RunDroop({5e-9, 5e-5, -1.0, nullptr, 0.9, 0.98});
+    const Droop d = RunDroop({1e-8, 2.5e-5, -1.0, nullptr, 0.9, 0.98});
     ASSERT_GT(d.circuitEnd, 0.5 * d.onTime);
     ASSERT_LT(d.circuitEnd, 0.9 * d.onTime);
     ASSERT_GT(d.engineEnd, 0.0);
@@ -266,7 +269,7 @@ TEST(SenseDroop, TheRectifierStopsWhereTheDropCarriesTheCoreUpToTheSwitchCurrent
 // to the continuous one.
 TEST(SenseDroop, LowerStepAttenuationMovesTheDroopTowardTheContinuousOne) {
     const Droop usual = RunDroop({5e-8, 5e-4, -1.0, nullptr, 0.9, 0.98});
-    const Droop fine = RunDroop({5e-8, 5e-4, -1.0, nullptr, 0.5, 0.5});
+    const Droop fine = RunDroop({5e-8, 5e-4, -1.0, nullptr, 0.5, 0.8});
     EXPECT_GT(fine.steps, usual.steps);
     EXPECT_LT(std::fabs(fine.engine - fine.circuit), 0.9 * std::fabs(usual.engine - usual.circuit));
 }

@@ -73,8 +73,12 @@ double ClosedFormRatio(double senseResistance, double senseDrop) {
     return designs::SolveForward(transformer).vout / designs::SolveForward(resistor).vout;
 }
 
-// Its windings' AC resistances to none, so that the path has its DC resistance.
-void DcWindings(CTransformer& ct) { ct.m_dPrimaryAcResistance = ct.m_dSecondaryAcResistance = 0.0; }
+// Its windings' AC resistances down to their DC resistances (the least their editor takes), so
+// that the path has its DC resistance.
+void DcWindings(CTransformer& ct) {
+    ct.m_dPrimaryAcResistance = ct.m_dPrimaryDcResistance;
+    ct.m_dSecondaryAcResistance = ct.m_dSecondaryDcResistance;
+}
 
 }  // namespace
 

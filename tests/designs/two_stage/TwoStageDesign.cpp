@@ -10,7 +10,7 @@ void BuildTwoStage(CPwrQuorraDoc& doc) {
     f2.SetTopology(1);
     f2.SetDefaults();
     f2.GetInductorOut2().m_dInductance = 1e-6;
-    f2.GetInductorOut2().m_dDcResistance = 5e-3;
+    f2.GetInductorOut2().m_dDcResistance = f2.GetInductorOut2().m_dAcResistance = 5e-3;
     f2.GetCapacitorOut2().m_dCapacitance = 47e-6;
     f2.GetCapacitorOut2().m_dEsr = 0.01;
     f2.GetCapacitorOut2().m_dEsl = 1e-9;

@@ -103,12 +103,12 @@ TEST(TwoStage, DampingElementsLeaveTheAverageOutput) {
             f2.SetTopology(6);
             f2.SetDefaults();
             f2.GetInductorOut2().m_dInductance = 1e-6;
-            f2.GetInductorOut2().m_dDcResistance = 5e-3;
+            f2.GetInductorOut2().m_dDcResistance = f2.GetInductorOut2().m_dAcResistance = 5e-3;
             f2.GetCapacitorOut2().m_dCapacitance = 47e-6;
             f2.GetCapacitorOut2().m_dEsr = 0.01;
             f2.GetResistorDamp2().m_dResistance = 0.5;
             f2.GetInductorOut3().m_dInductance = 0.5e-6;
-            f2.GetInductorOut3().m_dDcResistance = 1e-3;
+            f2.GetInductorOut3().m_dDcResistance = f2.GetInductorOut3().m_dAcResistance = 1e-3;
             f2.GetCapacitorDamp2().m_dCapacitance = 100e-6;
             f2.GetResistorDamp3().m_dResistance = 0.2;
             doc.CheckAllSections();

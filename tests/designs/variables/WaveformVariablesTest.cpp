@@ -332,8 +332,8 @@ TEST(WaveformVariables, SenseTransformerQuantitiesObeyItsCircuit) {
     // A core the rectifier's drop carries up to the switch current within the on-time: its
     // current ends there and the core holds the rest (SenseDroopTest.cpp).
     CTransformer& ct = doc->GetPrimarySection()->GetCurrentSenseTransformer();
-    ct.m_dPrimaryInductance = 5e-9;
-    ct.m_dSecondaryInductance = 5e-5;
+    ct.m_dPrimaryInductance = 1e-8;
+    ct.m_dSecondaryInductance = 2.5e-5;
     doc->CheckAllSections();
     double imPrev = NOT_SET, tPrev = NOT_SET, iPrev = NOT_SET, windingPrev = NOT_SET, peak = 0.0, droop = 0.0;
     int32_t conducting = 0, blocking = 0, holding = 0, statePrev = -1, leaking = 0;
