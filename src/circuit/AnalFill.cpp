@@ -57,8 +57,7 @@ constexpr EditorRange kEditorRanges[] = {
     {"Q1", " forward bias voltage", -20.0, 20.0},
     {"Comparator PWM2", " soft start threshold", 0.0, 1000.0},
     {"line", " inductance", 1e-9, 100.0},
-    // Requirements and the user specified data.
-    {"", "switching frequency", 1.0, 1e9},
+    // The user specified data.
     {"", "target voltage", -100000.0, 100000.0},
     {"", "off resistance", 100.0, 1e9},
     {"", "large time step attenuation factor", 0.5, 0.9999},
@@ -756,8 +755,9 @@ void CAnalysisFill::FillAnalysisSettings() {
 
     const double f = req.GetSwitchingFrequency();                                        // target frequency
     const double period = 1.0 / f;
-    Put(s.switchingFrequency, f, sec, "switching frequency");
+    CheckValue(f, 1.0, 1e9, "switching frequency of the requirements");
     CheckValue(req.GetOperatingTemp(), -273.0, 300.0, "operating temperature of the requirements");
+    Put(s.switchingFrequency, f, sec, "switching frequency");
     Put(s.switchingPeriodSetting, period, sec, "switching period");                      // 1 / f
     Put(s.targetSwitchingPeriod, period, sec, "target switching period");                // 1 / f
     Put(s.endTime, cfg.GetTime(), sec, "analysis time");                                 // total time
@@ -1150,9 +1150,8 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
     // Modulator k's weight counts when the network enables it.
     Put(r.dutyWeight, vfn.m_bModulatorEnable[i] ? vfn.m_dModulatorWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "modulator weight");
-    if (vfn.m_bModulatorEnable[i])
-        CheckValue(vfn.m_dModulatorWeight[i], 0.0, kMaxWeight,
-                   fw::Format("modulator %d weight of the voltage feedback network", k));
+    // Its editor takes an output's weights whether or not they are ticked.
+    CheckValue(vfn.m_dModulatorWeight[i], 0.0, kMaxWeight, fw::Format("modulator %d weight of the voltage feedback network", k));
     CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (Chosen(pri)) {
         using X = CPwrTransformer;
@@ -1239,9 +1238,11 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
         "output weight");
     Put(r.currentSenseWeight, limitWeighs ? cln.m_dOutputWeight[i] / 100.0 : 0.0, "current limit network",
         "output weight");
-    if (feedbackWeighs)
+    // A network's weights as its editor takes them (ticked or not) once it takes part: with more
+    // than one output its editor is open to them; with one, what the run reads.
+    if (Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary() && (feedbackWeighs || m_outputs > 1))
         CheckValue(cfn.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the current feedback network", k));
-    if (limitWeighs)
+    if (Chosen(ctl) && ctl.IsLimitSourceChoke() && (limitWeighs || m_outputs > 1))
         CheckValue(cln.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the current limit network", k));
     if (!Chosen(c)) return;
     const char* sec = "output choke";
@@ -1428,8 +1429,7 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
     const char* sec = "load network";
     Put(r.rippleWeight, vfn.m_bOutputEnable[i] ? vfn.m_dOutputWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "output weight");
-    if (vfn.m_bOutputEnable[i])
-        CheckValue(vfn.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the voltage feedback network", k));
+    CheckValue(vfn.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the voltage feedback network", k));
     Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements", "target voltage");
     CLoadNetwork& ld = LoadOf(m_doc, k);
     if (!Chosen(ld)) return;

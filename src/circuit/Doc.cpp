@@ -328,6 +328,7 @@ void CPwrQuorraDoc::CheckAllSections() {
     d.m_ControlSection.CheckChosen(report);
     d.m_CurrentFeedbackNetwork.CheckChosen(report);
     d.m_CurrentLimitNetwork.CheckChosen(report);
+    if (report) ReportValueOutsideEditorRange();
     UpdateCircuitComplete();
 }
 

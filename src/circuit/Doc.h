@@ -134,6 +134,9 @@ public:
     // then recomputes the circuit-complete flag.
     void CheckAllSections();
     void UpdateCircuitComplete();
+    // A value of the design that its part editor would not take (a file can carry anything),
+    // named as a run's refusal names it (58306); nothing while a run reads the input records.
+    void ReportValueOutsideEditorRange();
     // The design summary into an open file; FALSE as soon as a section summary fails.
     BOOL WriteSummaryText(fw::File& file);
     // View > Messages: flips the show-messages flag; modified, with the title mark.

@@ -4,7 +4,9 @@
 #include "circuit/AppServices.h"
 #include "circuit/Doc.h"
 #include "circuit/GraphServices.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 BOOL CPwrQuorraDoc::PrepareAnalysis() {
     // A live worker still reads the block and its events.
@@ -23,6 +25,16 @@ BOOL CPwrQuorraDoc::PrepareAnalysis() {
     if (!m_analysis.CreateRunEvents()) return FALSE;
     FillThreadParams();
     return TRUE;
+}
+
+void CPwrQuorraDoc::ReportValueOutsideEditorRange() {
+    // The fill writes the input records a live worker may still read.
+    if (m_analysis.HasWorker()) return;
+    CAnalysisFill fill(*this);
+    fill.FillAnalysisRecords();
+    if (fill.GetValueOutsideRange().empty()) return;
+    const char* text = res::FindString(58306);
+    ReportText(fw::Substitute(text ? text : "", fill.GetValueOutsideRange()).c_str(), TRUE);
 }
 
 void CPwrQuorraDoc::FillThreadParams() {

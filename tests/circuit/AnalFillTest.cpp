@@ -486,6 +486,13 @@ TEST_F(AnalFillTest, AnUncomputedCouplingRefusesTheRunNamingIt) {
     EXPECT_TRUE(Fill()) << problem;
 }
 
+void AddTransientPoint(CObArrayTimeMagnitude& table, double time, double magnitude) {
+    CObTimeMagnitude p;
+    p.m_dTime = time;
+    p.m_dMagnitude = magnitude;
+    table.AddCopy(table.GetCount(), p);
+}
+
 // A value outside the range its part editor allows (a file can carry anything) refuses the run
 // by the field's name, with the value and the range; a temperature-scaled field names its
 // part's base value. A variant past its section's list is refused as well, never run as
@@ -517,6 +524,38 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
          "the AC peak magnitude of the line filter (-20000; from -10000 to 10000)" + outside},
         {"line of 20 MHz", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7; },
          "the AC frequency of the line filter (20000000; from 0 to 10000000)" + outside},
+        {"switch delay past the period",
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },
+         "the SW1 turn on delay of the primary section (2e-005; from 1e-009 to 1e-005)" + outside},
+        // The point editors' ranges: a transient point, a core saturation point.
+        {"transient time of 2e6 s",
+         [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient, 2e6, 1.0); },
+         "the time of point 1 of the transient table of VRef of the voltage error amplifier (2000000; from 0 to "
+         "1000000)" + outside},
+        {"line transient of 20 kV",
+         [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetLineFilter()->GetLineVoltage().GetDCMagnitudeTable(), 1e-3, 2e4); },
+         "the magnitude of point 1 of the transient table of the DC line voltage (20000; from -10000 to 10000)" +
+             outside},
+        {"saturation point at 200 kA",
+         [](CPwrQuorraDoc& d) {
+             CCoreSatChar& sat = d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar;
+             sat.m_arPoints.AddCopy(0, CObCurrentInductance(0.0, 1e-4));
+             sat.m_arPoints.AddCopy(1, CObCurrentInductance(2e5, 5e-5));
+         },
+         "the current of point 2 of the core saturation characteristic of Inductor Out 1 of output 1 (200000; from 0 "
+         "to 100000)" + outside},
+        {"saturation inductance of 1 kH",
+         [](CPwrQuorraDoc& d) {
+             d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(0.0, 1e3));
+         },
+         "the inductance of point 1 of the core saturation characteristic of Inductor Out 1 of output 1 (1000; from "
+         "1e-009 to 100)" + outside},
+        {"sweep amplitude of 2 kV",
+         [](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
+             d.GetAnalysisConfig()->GetStimulusCfg().m_dAmplitude = 2000.0;
+         },
+         "the stimulus amplitude of the analysis settings (2000; from 1e-006 to 1000)" + outside},
         {"choke variant 13", [](CPwrQuorraDoc& d) { d.GetOutputChoke1()->SetTopology(13); },
          "the output choke of output 1 has a variant its list does not offer."},
         {"control variant 5", [](CPwrQuorraDoc& d) { d.GetControlSection()->SetTopology(5); },
@@ -533,6 +572,52 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
         EXPECT_EQ(sink.boxes[0], "Problem:  Analysis was not run: " + c.box);
         EXPECT_EQ(doc->GetThreadParams().hStartEvent, nullptr);
     }
+}
+
+// What an editor leaves unchecked in the state the design is in, the run leaves too: a source's
+// frequency without a sine, a sweep's settings in a time-domain run, a network's weights while
+// the control does not sense the chokes.
+TEST_F(AnalFillTest, AValueItsEditorDoesNotCheckThereRuns) {
+    const struct {
+        const char* what;
+        void (*set)(CPwrQuorraDoc&);
+    } cases[] = {
+        {"UE at 20 MHz without a sine",
+         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetVoltageSourceUE().m_dACFrequency = 2e7; }},
+        {"a sweep amplitude of 2 kV in a time-domain run",
+         [](CPwrQuorraDoc& d) { d.GetAnalysisConfig()->GetStimulusCfg().m_dAmplitude = 2000.0; }},
+        {"a current feedback weight of 500 % while the primary is sensed",
+         [](CPwrQuorraDoc& d) { d.GetCurrentFeedbackNetwork()->m_dOutputWeight[0] = 500.0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        BuildFirstConfiguration(*doc);
+        c.set(*doc);
+        EXPECT_TRUE(Fill()) << problem;
+    }
+}
+
+// Problem Check (and an opening with the messages on) names a value no part editor would take as
+// the run's refusal does; a sound design shows nothing of it, nor does a check with the messages off.
+TEST_F(AnalFillTest, TheSectionsCheckNamesAValueNoPartEditorStores) {
+    BuildFirstConfiguration(*doc);
+    doc->SetShowMessages(TRUE);
+    sink.Clear();
+    doc->CheckAllSections();
+    EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front();
+
+    doc->GetLoadNetwork1()->GetResistorLoad2().m_dEsl = 1e300;
+    sink.Clear();
+    doc->CheckAllSections();
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0], "Problem:  The Resistor Load2 ESL of the load network (1e+300; from 0 to 10000) lies "
+                             "outside the range its part editor allows.\nAnalysis will not run with it.");
+
+    doc->SetShowMessages(FALSE);
+    sink.Clear();
+    doc->CheckAllSections();
+    EXPECT_TRUE(sink.boxes.empty());
 }
 
 TEST_F(AnalFillTest, AGoodDesignPreparesTheRun) {

@@ -1,0 +1,608 @@
+// Every value a part or set-up editor refuses, a run refuses too, naming it. Each editor is
+// opened on a design's own record; the fields it checks are found from the editor itself (a
+// value far beyond any range makes it name the range); a value just outside that range is
+// typed (the exchange stores a field before it checks it), and the run must then refuse the
+// design in one box naming the part, the field and the value. A field an editor checks that
+// has no row here fails the test: a new editor field needs the run's check and its row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FreqSetupDlg.h"
+#include "app/USDataDlg.h"
+#include "circuit/Doc.h"
+#include "designs/Designs.h"
+#include "platform/core/Format.h"
+#include "platform/ui/Fakes.h"
+#include "setup/LinVltDg.h"
+#include "setup/OutChkCplDg.h"
+#include "setup/PartsDlg.h"
+#include "setup/PartsSrcDlg.h"
+#include "setup/RequireDg.h"
+#include "setup/WeightDg.h"
+#include "setup/XfmrDlg.h"
+
+namespace {
+
+using Opener = std::function<std::unique_ptr<fw::Dialog>(CPwrQuorraDoc&)>;
+using Builder = std::function<void(CPwrQuorraDoc&)>;
+
+// One editor opened on one record of a design that the run reads it from.
+struct Instance {
+    const char* name;  // as the run's refusal names it
+    UINT form;         // the editor's template: which rows name its fields
+    Builder build;
+    Opener open;
+};
+
+// A field an editor checks: what the run's refusal calls it ("a|b": either), and the range of a
+// check the editor makes outside the exchange (its own message names no numbers).
+struct Row {
+    std::string quantity;
+    std::optional<std::pair<double, double>> bounds = std::nullopt;
+};
+
+template <class Dlg, class Get>
+Opener Part(Get get, UINT form) {
+    return [get, form](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new Dlg(&get(d), form, nullptr, nullptr)); };
+}
+#define REC(expr) [](CPwrQuorraDoc & d) -> auto& { return expr; }
+
+template <class Get>
+Opener Source(Get get, int16_t kind, UINT form) {
+    return [get, kind, form](CPwrQuorraDoc& d) {
+        return std::unique_ptr<fw::Dialog>(new CCrntVoltSourceDlg(&get(d), kind, form, nullptr, nullptr));
+    };
+}
+
+Builder First() { return [](CPwrQuorraDoc& d) { BuildFirstConfiguration(d); }; }
+Builder With(void (*build)(CPwrQuorraDoc&)) { return [build](CPwrQuorraDoc& d) { build(d); }; }
+// The first configuration with one section's variant (and its presets).
+template <class Get>
+Builder Variant(Get section, WORD variant) {
+    return [section, variant](CPwrQuorraDoc& d) {
+        BuildFirstConfiguration(d);
+        auto& s = section(d);
+        s.SetTopology(variant);
+        s.SetDefaults();
+        d.CheckAllSections();
+    };
+}
+
+std::map<UINT, std::map<int, Row>> Rows() {
+    std::map<UINT, std::map<int, Row>> rows;
+    rows[IDD_CAPACITOR] = {{IDC_CAPACITANCE, {"capacitance"}},
+                           {IDC_CAP_BREAKDOWN, {"breakdown voltage"}},
+                           {IDC_CAP_TC_LINEAR, {"linear temperature coefficient of capacitance"}},
+                           {IDC_CAP_TC_QUAD, {"quadratic temperature coefficient of capacitance"}},
+                           {IDC_CAP_ESR, {"ESR"}},
+                           {IDC_CAP_ESR_TC_LINEAR, {"linear temperature coefficient of ESR"}},
+                           {IDC_CAP_ESR_TC_QUAD, {"quadratic temperature coefficient of ESR"}},
+                           {IDC_CAP_ESL, {"ESL"}},
+                           {IDC_CAP_LEAKAGE, {"leakage current"}},
+                           {IDC_CAP_LEAKAGE_TC, {"temperature coefficient of leakage current"}}};
+    rows[IDD_CAPACITOR_SHORT] = {{IDC_CAPACITANCE, {"capacitance"}},
+                                 {IDC_CAP_TC_LINEAR, {"linear temperature coefficient of capacitance"}},
+                                 {IDC_CAP_TC_QUAD, {"quadratic temperature coefficient of capacitance"}}};
+    rows[IDD_DIODE_RECTIFIER] = {{IDC_DIODE_FORWARD_VOLTAGE, {"forward voltage"}},
+                                 {IDC_DIODE_FORWARD_TC, {"forward voltage temperature coefficient"}},
+                                 {IDC_DIODE_RESISTANCE, {"dynamic resistance"}},
+                                 {IDC_DIODE_BREAKDOWN, {"breakdown voltage"}},
+                                 {IDC_DIODE_LEAD_INDUCTANCE, {"lead inductance"}},
+                                 {IDC_DIODE_CAPACITANCE, {"junction capacitance"}}};
+    rows[IDD_DIODE_ANTI_PARALLEL] = {{IDC_DIODE_FORWARD_VOLTAGE, {"forward voltage"}},
+                                     {IDC_DIODE_FORWARD_TC, {"forward voltage temperature coefficient"}},
+                                     {IDC_DIODE_RESISTANCE, {"dynamic resistance"}},
+                                     {IDC_DIODE_BREAKDOWN, {"breakdown voltage"}}};
+    rows[IDD_DIODE] = {{IDC_DIODE_FORWARD_VOLTAGE, {"forward voltage"}}, {IDC_DIODE_RESISTANCE, {"dynamic resistance"}}};
+    rows[IDD_RESISTOR] = {{IDC_RESISTANCE, {"resistance"}},
+                          {IDC_RES_TC_LINEAR, {"linear temperature coefficient"}},
+                          {IDC_RES_TC_QUAD, {"quadratic temperature coefficient"}},
+                          {IDC_RES_ESL, {"ESL"}}};
+    rows[IDD_RESISTOR_SHORT] = {{IDC_RESISTANCE, {"resistance"}},
+                                {IDC_RES_TC_LINEAR, {"linear temperature coefficient"}},
+                                {IDC_RES_TC_QUAD, {"quadratic temperature coefficient"}}};
+    rows[IDD_TRANSISTOR_FE] = {{IDC_FE_ON_RESISTANCE, {"on resistance"}},
+                               {IDC_FE_ON_RESISTANCE_TC, {"temperature coefficient of on resistance"}},
+                               {IDC_FE_BREAKDOWN, {"breakdown voltage"}},
+                               {IDC_FE_TURN_ON_DELAY, {"turn on delay"}},
+                               {IDC_FE_RISE_TIME, {"rise time"}},
+                               {IDC_FE_TURN_OFF_DELAY, {"turn off delay"}},
+                               {IDC_FE_FALL_TIME, {"fall time"}},
+                               {IDC_FE_BODY_DIODE_VOLTAGE, {"body diode"}},
+                               {IDC_FE_BODY_DIODE_RESISTANCE, {"body diode resistance"}},
+                               {IDC_FE_SOURCE_INDUCTANCE, {"source lead inductance"}},
+                               {IDC_FE_DRAIN_INDUCTANCE, {"drain lead inductance"}},
+                               {IDC_FE_OUTPUT_CAPACITANCE, {"output capacitance"}}};
+    rows[IDD_INDUCTOR] = {{IDC_INDUCTANCE, {"inductance"}},
+                          {IDC_IND_DC_RESISTANCE, {"DC resistance"}},
+                          {IDC_IND_AC_RESISTANCE, {"AC resistance"}},
+                          {IDC_CORE_POWER_LOSS, {"core loss"}}};
+    rows[IDD_INDUCTOR_SHORT] = {{IDC_INDUCTANCE, {"inductance"}}};
+    rows[IDD_TRANSISTOR_BP] = {{IDC_BP_FORWARD_VOLTAGE, {"forward bias voltage|VBE"}}};
+    rows[IDD_AMPLIFIER] = {{IDC_AMP_GAIN, {"gain"}}};
+    rows[IDD_SAWTOOTH_CLOCK] = {{IDC_SAW_PEAK_TO_VALLEY, {"peak to valley voltage"}},
+                                {IDC_SAW_DC_AVERAGE, {"DC average voltage"}},
+                                {IDC_SAW_SLOPE_DUTY, {"positive slope duty ratio"}},
+                                {IDC_SAW_FREQUENCY, {"frequency"}},
+                                {IDC_SAW_BLANKING_DUTY, {"leading edge blanking duty ratio"}}};
+    rows[IDD_COMPARATOR] = {{IDC_CMP_DELAY, {"delay"}}};
+    // The logic level's range follows its unit (volts in the designs here); OK checks it.
+    rows[IDD_COMPARATOR_LOGIC] = {{IDC_CMP_DELAY, {"delay"}}, {IDC_CMP_LOGIC_VOLTAGE, {"logic voltage", {{0.0, 5.0}}}}};
+    rows[IDD_COMPARATOR_SOFT_START] = {{IDC_CMP_DELAY, {"delay"}}, {IDC_CMP_SOFT_START_THRESHOLD, {"soft start threshold"}}};
+    rows[IDD_RESET_SWITCH] = {{IDC_RESET_ON_RESISTANCE, {"on resistance"}}};
+    // Each limit is held to the other: the refusal may name either of the pair (with the value
+    // typed as the other's bound).
+    rows[IDD_OPERATIONAL_AMPLIFIER] = {{IDC_OPAMP_MINIMUM, {"minimum output|maximum output"}},
+                                       {IDC_OPAMP_MAXIMUM, {"minimum output|maximum output"}}};
+    rows[IDD_UNDERVOLTAGE_LOCKOUT] = {{IDC_UVLO_TURN_ON, {"turn on voltage"}}, {IDC_UVLO_TURN_OFF, {"turn off voltage"}}};
+    rows[IDD_DRIVER_SOURCE] = {{IDC_OPTO_VOLTAGE, {"voltage"}}};
+    rows[IDD_BIAS_VOLTAGE] = {{IDC_OPTO_VOLTAGE, {"Voltage"}}};
+    rows[IDD_TRANSISTOR_PHOTO] = {{IDC_PHOTO_CTR, {"current transfer ratio"}}, {IDC_PHOTO_BANDWIDTH, {"bandwidth"}}};
+    for (UINT form : {IDD_VOLTAGE_SOURCE, IDD_CURRENT_SOURCE, IDD_LINE_VOLTAGE})
+        rows[form] = {{IDC_AC_PEAK_MAGNITUDE, {"AC peak magnitude"}},
+                      {IDC_AC_FREQUENCY, {"AC frequency"}},
+                      {IDC_DC_MAGNITUDE, {"DC magnitude"}}};
+    for (UINT form : {IDD_DC_VOLTAGE_SOURCE, IDD_DC_CURRENT_SOURCE}) rows[form] = {{IDC_DC_MAGNITUDE, {"DC magnitude"}}};
+    rows[IDD_TRANSFORMER] = {{IDC_CS_PRIMARY_TURNS, {"primary turns"}},
+                             {IDC_CS_SECONDARY_TURNS, {"secondary turns"}},
+                             {IDC_CS_PRIMARY_DC_RESISTANCE, {"primary DC resistance"}},
+                             {IDC_CS_SECONDARY_DC_RESISTANCE, {"secondary DC resistance"}},
+                             {IDC_CS_PRIMARY_AC_RESISTANCE, {"primary AC resistance"}},
+                             {IDC_CS_SECONDARY_AC_RESISTANCE, {"secondary AC resistance"}},
+                             {IDC_CS_PRIMARY_INDUCTANCE, {"primary inductance"}},
+                             {IDC_CS_SECONDARY_INDUCTANCE, {"secondary inductance"}},
+                             {IDC_CS_SHORTED_INDUCTANCE, {"secondary inductance with the primary shorted"}},
+                             {IDC_CORE_POWER_LOSS, {"core loss"}}};
+    // The power transformer's grid: a column per winding, a row per pair's shorted inductance.
+    using X = CPwrTransformer;
+    auto winding = [](int w) {
+        return w == X::kPrimary ? std::string("primary") : w == X::kReset ? std::string("reset winding")
+                                                                          : "secondary " + std::to_string(w);
+    };
+    for (UINT form : {IDD_PWR_TRANSFORMER, IDD_PWR_TRANSFORMER_RESET}) {
+        std::map<int, Row>& r = rows[form];
+        for (int w = X::kPrimary; w < X::kWindings; ++w) {
+            r[IDC_XFMR_TURNS + w] = {winding(w) + " turns"};
+            r[IDC_XFMR_DC_RESISTANCE + w] = {winding(w) + " DC resistance"};
+            r[IDC_XFMR_AC_RESISTANCE + w] = {winding(w) + " AC resistance"};
+            r[IDC_XFMR_OPEN_INDUCTANCE + w] = {winding(w) + " open circuit inductance"};
+            r[IDC_XFMR_CAPACITANCE + w] = {winding(w) + " capacitance"};
+            for (int earlier = X::kPrimary; earlier < w; ++earlier)
+                r[IDC_XFMR_SHORTED_INDUCTANCE + X::PairIndex(earlier, w)] = {winding(w) + " inductance with the " +
+                                                                              winding(earlier) + " shorted"};
+        }
+        r[IDC_XFMR_CORE_POWER_LOSS] = {"core loss"};
+    }
+    const int pairs[6][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    for (int p = 0; p < 6; ++p)
+        rows[IDD_OUTPUT_CHOKE_COUPLING][IDC_CPL_SHORTED + p] = {
+            fw::Format("output %d inductance with output %d shorted", pairs[p][1], pairs[p][0])};
+    std::map<int, Row>& req = rows[IDD_REQUIREMENTS];
+    req[IDC_REQ_SWITCHING_FREQUENCY] = {"switching frequency"};
+    req[IDC_REQ_OPERATING_TEMP] = {"operating temperature"};
+    for (int k = 0; k < 4; ++k) req[IDC_REQ_OUTPUT1_VOLTAGE + k] = {"target voltage"};
+    for (UINT form : {IDD_VOLTAGE_FEEDBACK_WEIGHTING, IDD_CURRENT_FEEDBACK_WEIGHTING, IDD_CURRENT_LIMIT_WEIGHTING})
+        for (int k = 0; k < 4; ++k) {
+            rows[form][IDC_WEIGHT_OUTPUT1 + k] = {fw::Format("output %d weight", k + 1)};
+            rows[form][IDC_WEIGHT_MODULATOR1 + k] = {fw::Format("modulator %d weight", k + 1)};
+            rows[form][IDC_WEIGHT_MODULATOR1_RC + k] = {"modulator RC"};
+        }
+    rows[IDD_US_DATA] = {{IDC_US_OFF_RESISTANCE, {"off resistance"}},
+                         {IDC_US_ITERATION_LIMIT, {"iteration limit"}},
+                         {IDC_US_STABILIZATION_CYCLES, {"stabilization cycles"}},
+                         {IDC_US_LARGE_STEP_FACTOR, {"large time step attenuation factor"}},
+                         {IDC_US_LARGE_STEP_LIMIT, {"large time step lower limit"}},
+                         {IDC_US_SMALL_STEP_FACTOR, {"small time step attenuation factor"}},
+                         {IDC_US_SMALL_STEP_LIMIT, {"small time step lower limit"}}};
+    rows[IDD_VOLTAGE_LOOP_SETUP] = {{IDC_FREQ_START, {"sweep start frequency"}},
+                                    {IDC_FREQ_STOP, {"sweep stop frequency"}},
+                                    {IDC_FREQ_POINTS, {"sweep points per decade"}},
+                                    {IDC_FREQ_AMPLITUDE, {"stimulus amplitude"}}};
+    return rows;
+}
+
+std::vector<Instance> Instances() {
+    auto lineFilter = [](CPwrQuorraDoc& d) -> CLineFilter& { return *d.GetLineFilter(); };
+    auto inputCap = [](CPwrQuorraDoc& d) -> CInputCapacitor& { return *d.GetInputCapacitor(); };
+    auto firstStage = [](CPwrQuorraDoc& d) -> C1StgOutputFilter& { return *d.Get1StgOutputFilter1(); };
+    auto secondStage = [](CPwrQuorraDoc& d) -> C2StgOutputFilter& { return *d.Get2StgOutputFilter1(); };
+    auto load = [](CPwrQuorraDoc& d) -> CLoadNetwork& { return *d.GetLoadNetwork1(); };
+    auto vea = [](CPwrQuorraDoc& d) -> CVoltageErrorAmp& { return *d.GetVoltageErrorAmp(); };
+    auto opto = [](CPwrQuorraDoc& d) -> COptoIsolator& { return *d.GetOptoIsolator(); };
+    const Builder filter8 = Variant(lineFilter, 8), inCap1 = Variant(inputCap, 1), stage2 = Variant(secondStage, 6);
+    const Builder load3 = Variant(load, 3), vea0 = Variant(vea, 0), vea4 = Variant(vea, 4);
+    const Builder opto3 = Variant(opto, 3), opto5 = Variant(opto, 5), damped1 = Variant(firstStage, 1);
+    // A sine on the source, so that its editor checks its frequency.
+    auto withSine = [](Builder build, CCrntVoltSource& (*source)(CPwrQuorraDoc&)) {
+        return Builder([build, source](CPwrQuorraDoc& d) {
+            build(d);
+            source(d).m_dACPeakMagnitude = 0.01;
+            source(d).m_dACFrequency = 1000.0;
+        });
+    };
+    const Builder sweep = [](CPwrQuorraDoc& d) {
+        BuildFirstConfiguration(d);
+        d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
+    };
+    // Four outputs whose chokes the control senses: the current networks take part.
+    const Builder chokeSensed = [](CPwrQuorraDoc& d) {
+        BuildFourOutputs(d);
+        CControlSection& c = *d.GetControlSection();
+        c.GetFeedbackCurrentSourceVIS().m_iSensedCurrent = CCrntSensSource::SENSE_CHOKE;
+        c.GetLimitCurrentSourceVISCL().m_iSensedCurrent = CCrntSensSource::SENSE_CHOKE;
+        d.CheckAllSections();
+    };
+    using F = CTransistorFEDlg;
+    using C = CCapacitorDlg;
+    using C2 = CCapacitorDlg2;
+    using R = CResistorDlg;
+    using R2 = CResistorDlg2;
+    using L = CInductorDlg;
+    using D = CDiodeRectifierDlg;
+    return {
+        // Line source and filter, line rectifier, input capacitor.
+        {"line inductance", IDD_INDUCTOR_SHORT, First(),
+         Part<CInductorDlg2>(REC(d.GetLineFilter()->GetLineInductance()), IDD_INDUCTOR_SHORT)},
+        {"line resistance", IDD_RESISTOR, First(), Part<R>(REC(d.GetLineFilter()->GetLineResistance()), IDD_RESISTOR)},
+        {"line filter", IDD_LINE_VOLTAGE, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CLineVoltageDlg(&d.GetLineFilter()->GetLineVoltage(), nullptr));
+         }},
+        {"Inductor In1", IDD_INDUCTOR, filter8, Part<L>(REC(d.GetLineFilter()->GetInductorIn1()), IDD_INDUCTOR)},
+        {"Inductor In ", IDD_INDUCTOR, filter8, Part<L>(REC(d.GetLineFilter()->GetInductorIn2()), IDD_INDUCTOR)},
+        {"Inductor Damp", IDD_INDUCTOR, filter8, Part<L>(REC(d.GetLineFilter()->GetInductorDamp()), IDD_INDUCTOR)},
+        {"Capacitor In", IDD_CAPACITOR, filter8, Part<C>(REC(d.GetLineFilter()->GetCapacitorIn()), IDD_CAPACITOR)},
+        {"Capacitor Damp", IDD_CAPACITOR, filter8, Part<C>(REC(d.GetLineFilter()->GetCapacitorDamp()), IDD_CAPACITOR)},
+        {"Resistor Damp1", IDD_RESISTOR, filter8, Part<R>(REC(d.GetLineFilter()->GetResistorDamp1()), IDD_RESISTOR)},
+        {"Resistor Damp", IDD_RESISTOR, filter8, Part<R>(REC(d.GetLineFilter()->GetResistorDamp2()), IDD_RESISTOR)},
+        {"diode", IDD_DIODE_RECTIFIER, First(), Part<D>(REC(d.GetLineRectifier()->GetDiode()), IDD_DIODE_RECTIFIER)},
+        {"Capacitor In", IDD_CAPACITOR, inCap1, Part<C>(REC(d.GetInputCapacitor()->GetCapacitorIn()), IDD_CAPACITOR)},
+        {"Capacitor Damp", IDD_CAPACITOR, inCap1, Part<C>(REC(d.GetInputCapacitor()->GetCapacitorDamp()), IDD_CAPACITOR)},
+        {"Resistor Damp", IDD_RESISTOR, inCap1, Part<R>(REC(d.GetInputCapacitor()->GetResistorDamp()), IDD_RESISTOR)},
+        // Primary section.
+        {"Power Transformer", IDD_PWR_TRANSFORMER, With(BuildFourOutputs),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CPwrTransformerDlg(&d.GetPrimarySection()->GetPowerTransformer(),
+                                                                       d.GetRequirements(), IDD_PWR_TRANSFORMER,
+                                                                       nullptr, nullptr));
+         }},
+        {"Power Transformer", IDD_PWR_TRANSFORMER_RESET, With(BuildResetWinding),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CPwrTransformerResetDlg(
+                 &d.GetPrimarySection()->GetPowerTransformer(), d.GetRequirements(), IDD_PWR_TRANSFORMER_RESET,
+                 nullptr, nullptr));
+         }},
+        {"SW1", IDD_TRANSISTOR_FE, First(), Part<F>(REC(d.GetPrimarySection()->GetSwitchSW1()), IDD_TRANSISTOR_FE)},
+        {"SW2", IDD_TRANSISTOR_FE, With(BuildActiveClamp),
+         Part<F>(REC(d.GetPrimarySection()->GetSwitchSW2()), IDD_TRANSISTOR_FE)},
+        {"Diode 1 and 2", IDD_DIODE_RECTIFIER, First(),
+         Part<D>(REC(d.GetPrimarySection()->GetDiode1And2()), IDD_DIODE_RECTIFIER)},
+        {"reset diode", IDD_DIODE_RECTIFIER, With(BuildResetWinding),
+         Part<D>(REC(d.GetPrimarySection()->GetResetDiode()), IDD_DIODE_RECTIFIER)},
+        {"clamp diode", IDD_DIODE_RECTIFIER, With(BuildPassiveClamp),
+         Part<D>(REC(d.GetPrimarySection()->GetClampDiode()), IDD_DIODE_RECTIFIER)},
+        {"current sense diode", IDD_DIODE_RECTIFIER, With(BuildSenseDroop),
+         Part<D>(REC(d.GetPrimarySection()->GetCurrentSenseDiode()), IDD_DIODE_RECTIFIER)},
+        {"reset capac", IDD_CAPACITOR, With(BuildResonantReset),
+         Part<C>(REC(d.GetPrimarySection()->GetResetCapacitor()), IDD_CAPACITOR)},
+        {"clamp capac", IDD_CAPACITOR, With(BuildActiveClamp),
+         Part<C>(REC(d.GetPrimarySection()->GetClampCapacitor()), IDD_CAPACITOR)},
+        {"clamp resist", IDD_RESISTOR, With(BuildPassiveClamp),
+         Part<R>(REC(d.GetPrimarySection()->GetClampResistor()), IDD_RESISTOR)},
+        {"sense resist", IDD_RESISTOR, First(), Part<R>(REC(d.GetPrimarySection()->GetSenseResistor()), IDD_RESISTOR)},
+        {"sense amplifier", IDD_AMPLIFIER, First(),
+         Part<CAmplifierDlg>(REC(d.GetPrimarySection()->GetSenseAmplifier()), IDD_AMPLIFIER)},
+        {"current sense transformer", IDD_TRANSFORMER, With(BuildSenseDroop),
+         Part<CTransformerDlg>(REC(d.GetPrimarySection()->GetCurrentSenseTransformer()), IDD_TRANSFORMER)},
+        // Output 1: rectifiers, choke, filters, load; the chokes' coupling.
+        {"Diode Rectifier 1", IDD_DIODE_RECTIFIER, First(),
+         Part<D>(REC(d.GetSecondarySection1()->GetDiodeRectifier1()), IDD_DIODE_RECTIFIER)},
+        {"Diode Rectifier 2", IDD_DIODE_RECTIFIER, First(),
+         Part<D>(REC(d.GetSecondarySection1()->GetDiodeRectifier2()), IDD_DIODE_RECTIFIER)},
+        {"Transistor Rectifier 1", IDD_TRANSISTOR_FE, With(BuildSyncRectifier),
+         Part<F>(REC(d.GetSecondarySection1()->GetTransistorRectifier1()), IDD_TRANSISTOR_FE)},
+        {"Transistor Rectifier 2", IDD_TRANSISTOR_FE, With(BuildSyncRectifier),
+         Part<F>(REC(d.GetSecondarySection1()->GetTransistorRectifier2()), IDD_TRANSISTOR_FE)},
+        {"Resistor Sense", IDD_RESISTOR, First(), Part<R>(REC(d.GetOutputChoke1()->GetSenseResistor()), IDD_RESISTOR)},
+        {"Amplifier Sense", IDD_AMPLIFIER, First(),
+         Part<CAmplifierDlg>(REC(d.GetOutputChoke1()->GetSenseAmplifier()), IDD_AMPLIFIER)},
+        {"Inductor Out 1", IDD_INDUCTOR, First(), Part<L>(REC(d.GetOutputChoke1()->GetInductorOut1()), IDD_INDUCTOR)},
+        {"Inductor Skim", IDD_INDUCTOR, With(BuildSkimChoke),
+         Part<L>(REC(d.GetOutputChoke1()->GetSkimInductor()), IDD_INDUCTOR)},
+        {"output choke coupling", IDD_OUTPUT_CHOKE_COUPLING, With(BuildCoupledChokes),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new COutputChokeCouplingDlg(d.GetOutputChokeMutualInd(), IDD_OUTPUT_CHOKE_COUPLING, nullptr));
+         }},
+        {"Capacitor Out 1", IDD_CAPACITOR, First(),
+         Part<C>(REC(d.Get1StgOutputFilter1()->GetCapacitorOut1()), IDD_CAPACITOR)},
+        {"Capacitor Damp 1", IDD_CAPACITOR, damped1,
+         Part<C>(REC(d.Get1StgOutputFilter1()->GetCapacitorDamp1()), IDD_CAPACITOR)},
+        {"Resistor Damp 1", IDD_RESISTOR, damped1,
+         Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorDamp1()), IDD_RESISTOR)},
+        {"current sense transformer", IDD_TRANSFORMER, With(BuildCapacitorSense),
+         Part<CTransformerDlg>(REC(d.Get1StgOutputFilter1()->GetCurrentSenseTransformer()), IDD_TRANSFORMER)},
+        {"Resistor Cap Sense", IDD_RESISTOR, With(BuildCapacitorSense),
+         Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorCapSense()), IDD_RESISTOR)},
+        {"Resistor Bias 1", IDD_RESISTOR, With(BuildCapacitorSense),
+         Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorBias1()), IDD_RESISTOR)},
+        {"Resistor Bias 2", IDD_RESISTOR, With(BuildCapacitorSense),
+         Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorBias2()), IDD_RESISTOR)},
+        {"Voltage Source V Bias", IDD_DC_VOLTAGE_SOURCE, With(BuildCapacitorSense),
+         Part<CDCSourceDlg>(REC(d.Get1StgOutputFilter1()->GetVoltageSourceVBias()), IDD_DC_VOLTAGE_SOURCE)},
+        {"Capacitor Bias", IDD_CAPACITOR_SHORT, With(BuildCapacitorSense),
+         Part<C2>(REC(d.Get1StgOutputFilter1()->GetCapacitorBias()), IDD_CAPACITOR_SHORT)},
+        {"Current Sense Diode", IDD_DIODE_ANTI_PARALLEL, With(BuildCapacitorSense),
+         Part<CDiodeRectifierDlg2>(REC(d.Get1StgOutputFilter1()->GetCurrentSenseDiode()), IDD_DIODE_ANTI_PARALLEL)},
+        {"Capacitor Out 2", IDD_CAPACITOR, stage2,
+         Part<C>(REC(d.Get2StgOutputFilter1()->GetCapacitorOut2()), IDD_CAPACITOR)},
+        {"Inductor Out 2", IDD_INDUCTOR, stage2, Part<L>(REC(d.Get2StgOutputFilter1()->GetInductorOut2()), IDD_INDUCTOR)},
+        {"Inductor Out 3", IDD_INDUCTOR, stage2, Part<L>(REC(d.Get2StgOutputFilter1()->GetInductorOut3()), IDD_INDUCTOR)},
+        {"Capacitor Damp 2", IDD_CAPACITOR, stage2,
+         Part<C>(REC(d.Get2StgOutputFilter1()->GetCapacitorDamp2()), IDD_CAPACITOR)},
+        {"Resistor Damp 2", IDD_RESISTOR, stage2, Part<R>(REC(d.Get2StgOutputFilter1()->GetResistorDamp2()), IDD_RESISTOR)},
+        {"Resistor Damp 3", IDD_RESISTOR, stage2, Part<R>(REC(d.Get2StgOutputFilter1()->GetResistorDamp3()), IDD_RESISTOR)},
+        {"Resistor Load2", IDD_RESISTOR, load3, Part<R>(REC(d.GetLoadNetwork1()->GetResistorLoad2()), IDD_RESISTOR)},
+        {"Resistor Load1", IDD_RESISTOR, load3, Part<R>(REC(d.GetLoadNetwork1()->GetResistorLoad1()), IDD_RESISTOR)},
+        {"Inductor Load2", IDD_INDUCTOR, load3, Part<L>(REC(d.GetLoadNetwork1()->GetInductorLoad2()), IDD_INDUCTOR)},
+        {"Inductor Load1", IDD_INDUCTOR, load3, Part<L>(REC(d.GetLoadNetwork1()->GetInductorLoad1()), IDD_INDUCTOR)},
+        {"I Load", IDD_CURRENT_SOURCE, withSine(load3, REC(d.GetLoadNetwork1()->GetCurrentSourceILoad())),
+         Source(REC(d.GetLoadNetwork1()->GetCurrentSourceILoad()), 1, IDD_CURRENT_SOURCE)},
+        // Control section, in the modes that read each part.
+        {"Sawtooth Clock", IDD_SAWTOOTH_CLOCK, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CSawtoothClockDlg(&d.GetControlSection()->GetSawtoothClock(),
+                                                                      IDD_SAWTOOTH_CLOCK, 1, nullptr, nullptr));
+         }},
+        {"Comparator PWM", IDD_COMPARATOR, First(),
+         Part<CComparatorDlg>(REC(d.GetControlSection()->GetComparator1()), IDD_COMPARATOR)},
+        {"Comparator PWM", IDD_COMPARATOR_LOGIC, With(BuildHysteretic),
+         Part<CComparatorDlg2>(REC(d.GetControlSection()->GetComparator1()), IDD_COMPARATOR_LOGIC)},
+        {"Comparator PWM2", IDD_COMPARATOR_SOFT_START, First(),
+         Part<CComparatorDlg3>(REC(d.GetControlSection()->GetComparator2()), IDD_COMPARATOR_SOFT_START)},
+        {"IRef", IDD_DC_VOLTAGE_SOURCE, First(),
+         Part<CDCSourceDlg>(REC(d.GetControlSection()->GetVoltageSourceIRef()), IDD_DC_VOLTAGE_SOURCE)},
+        {"USS", IDD_DC_VOLTAGE_SOURCE, First(),
+         Part<CDCSourceDlg>(REC(d.GetControlSection()->GetVoltageSourceUSS()), IDD_DC_VOLTAGE_SOURCE)},
+        {"ISS", IDD_DC_CURRENT_SOURCE, First(),
+         Part<CDCSourceDlg>(REC(d.GetControlSection()->GetCurrentSourceISS()), IDD_DC_CURRENT_SOURCE)},
+        // Its values reach the run as the soft start rate.
+        {"soft start rate", IDD_CAPACITOR_SHORT, First(),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitorSS()), IDD_CAPACITOR_SHORT)},
+        {"ISCL resistor", IDD_RESISTOR_SHORT, First(),
+         Part<R2>(REC(d.GetControlSection()->GetResistorISCL()), IDD_RESISTOR_SHORT)},
+        {"ISCL capacitor", IDD_CAPACITOR_SHORT, First(),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitorISCL()), IDD_CAPACITOR_SHORT)},
+        {"UE", IDD_VOLTAGE_SOURCE, withSine(First(), REC(d.GetControlSection()->GetVoltageSourceUE())),
+         Source(REC(d.GetControlSection()->GetVoltageSourceUE()), 0, IDD_VOLTAGE_SOURCE)},
+        {"UI", IDD_VOLTAGE_SOURCE, withSine(With(BuildPeakCurrent), REC(d.GetControlSection()->GetVoltageSourceUI())),
+         Source(REC(d.GetControlSection()->GetVoltageSourceUI()), 0, IDD_VOLTAGE_SOURCE)},
+        {"operational amplifier", IDD_OPERATIONAL_AMPLIFIER, With(BuildAverageCurrent),
+         Part<COperationalAmplifierDlg>(REC(d.GetControlSection()->GetOperationalAmplifier()), IDD_OPERATIONAL_AMPLIFIER)},
+        {"Resistor 4", IDD_RESISTOR_SHORT, With(BuildAverageCurrent),
+         Part<R2>(REC(d.GetControlSection()->GetResistor4()), IDD_RESISTOR_SHORT)},
+        {"Resistor 5", IDD_RESISTOR_SHORT, With(BuildAverageCurrent),
+         Part<R2>(REC(d.GetControlSection()->GetResistor5()), IDD_RESISTOR_SHORT)},
+        {"Capacitor 4", IDD_CAPACITOR_SHORT, With(BuildAverageCurrent),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitor4()), IDD_CAPACITOR_SHORT)},
+        {"Capacitor 5", IDD_CAPACITOR_SHORT, With(BuildAverageCurrent),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitor5()), IDD_CAPACITOR_SHORT)},
+        {"Resistor 7", IDD_RESISTOR_SHORT, With(BuildPeakCurrent),
+         Part<R2>(REC(d.GetControlSection()->GetResistor7()), IDD_RESISTOR_SHORT)},
+        {"Capacitor 6", IDD_CAPACITOR_SHORT, With(BuildPeakCurrent),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitor6()), IDD_CAPACITOR_SHORT)},
+        {"Resistor 8", IDD_RESISTOR_SHORT, With(BuildPeakCurrent),
+         Part<R2>(REC(d.GetControlSection()->GetResistor8()), IDD_RESISTOR_SHORT)},
+        {"Capacitor 7", IDD_CAPACITOR_SHORT, With(BuildPeakCurrent),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitor7()), IDD_CAPACITOR_SHORT)},
+        {"Resistor 9", IDD_RESISTOR_SHORT, With(BuildPeakCurrent),
+         Part<R2>(REC(d.GetControlSection()->GetResistor9Peak()), IDD_RESISTOR_SHORT)},
+        {"Q1", IDD_TRANSISTOR_BP, With(BuildPeakCurrent),
+         Part<CTransistorBPDlg>(REC(d.GetControlSection()->GetBipolarTransistorQ1()), IDD_TRANSISTOR_BP)},
+        {"Resistor 9", IDD_RESISTOR_SHORT, With(BuildHysteretic),
+         Part<R2>(REC(d.GetControlSection()->GetResistor9()), IDD_RESISTOR_SHORT)},
+        {"Resistor 10", IDD_RESISTOR_SHORT, With(BuildHysteretic),
+         Part<R2>(REC(d.GetControlSection()->GetResistor10()), IDD_RESISTOR_SHORT)},
+        {"Capacitor 8", IDD_CAPACITOR_SHORT, With(BuildHysteretic),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitor8()), IDD_CAPACITOR_SHORT)},
+        {"Resistor FF", IDD_RESISTOR_SHORT, With(BuildFeedForward),
+         Part<R2>(REC(d.GetControlSection()->GetResistorFF()), IDD_RESISTOR_SHORT)},
+        {"Capacitor FF", IDD_CAPACITOR_SHORT, With(BuildFeedForward),
+         Part<C2>(REC(d.GetControlSection()->GetCapacitorFF()), IDD_CAPACITOR_SHORT)},
+        {"reset switch", IDD_RESET_SWITCH, With(BuildFeedForward),
+         Part<CResetSwitchDlg>(REC(d.GetControlSection()->GetResetSwitch()), IDD_RESET_SWITCH)},
+        // Voltage error amplifier, in a variant with each network part.
+        {"operational amplifier", IDD_OPERATIONAL_AMPLIFIER, First(),
+         Part<COperationalAmplifierDlg>(REC(d.GetVoltageErrorAmp()->GetOperationalAmplifier()),
+                                        IDD_OPERATIONAL_AMPLIFIER)},
+        {"VRef", IDD_VOLTAGE_SOURCE, withSine(First(), REC(d.GetVoltageErrorAmp()->GetVoltageSourceVRef())),
+         Source(REC(d.GetVoltageErrorAmp()->GetVoltageSourceVRef()), 0, IDD_VOLTAGE_SOURCE)},
+        {"UVLO", IDD_UNDERVOLTAGE_LOCKOUT, First(),
+         Part<CUnderVoltLockOutDlg>(REC(d.GetVoltageErrorAmp()->GetUnderVoltLockOut()), IDD_UNDERVOLTAGE_LOCKOUT)},
+        {"Resistor 1", IDD_RESISTOR_SHORT, vea0, Part<R2>(REC(d.GetVoltageErrorAmp()->GetResistor1()), IDD_RESISTOR_SHORT)},
+        {"Resistor 2", IDD_RESISTOR_SHORT, vea0, Part<R2>(REC(d.GetVoltageErrorAmp()->GetResistor2()), IDD_RESISTOR_SHORT)},
+        {"Resistor 3", IDD_RESISTOR_SHORT, vea0, Part<R2>(REC(d.GetVoltageErrorAmp()->GetResistor3()), IDD_RESISTOR_SHORT)},
+        {"Capacitor 1", IDD_CAPACITOR_SHORT, vea0,
+         Part<C2>(REC(d.GetVoltageErrorAmp()->GetCapacitor1()), IDD_CAPACITOR_SHORT)},
+        {"Capacitor 2", IDD_CAPACITOR_SHORT, vea0,
+         Part<C2>(REC(d.GetVoltageErrorAmp()->GetCapacitor2()), IDD_CAPACITOR_SHORT)},
+        {"Capacitor 3", IDD_CAPACITOR_SHORT, vea0,
+         Part<C2>(REC(d.GetVoltageErrorAmp()->GetCapacitor3()), IDD_CAPACITOR_SHORT)},
+        {"Resistor Feedback", IDD_RESISTOR_SHORT, vea4,
+         Part<R2>(REC(d.GetVoltageErrorAmp()->GetResistorFeedback()), IDD_RESISTOR_SHORT)},
+        // Opto-isolator.
+        {"Diode LED", IDD_DIODE, opto3, Part<CDiodeDlg>(REC(d.GetOptoIsolator()->GetDiodeLED()), IDD_DIODE)},
+        {"VRef", IDD_VOLTAGE_SOURCE, withSine(opto3, REC(d.GetOptoIsolator()->GetVoltageSourceVRef())),
+         Source(REC(d.GetOptoIsolator()->GetVoltageSourceVRef()), 0, IDD_VOLTAGE_SOURCE)},
+        {"Driver Source", IDD_DRIVER_SOURCE, opto3,
+         Part<COptoIsoDriverSourceDlg>(REC(d.GetOptoIsolator()->GetDriverSource()), IDD_DRIVER_SOURCE)},
+        {"Drive Resistor", IDD_RESISTOR_SHORT, opto3,
+         Part<R2>(REC(d.GetOptoIsolator()->GetDriveResistor()), IDD_RESISTOR_SHORT)},
+        {"Drive Transistor", IDD_TRANSISTOR_BP, opto3,
+         Part<CTransistorBPDlg>(REC(d.GetOptoIsolator()->GetDriveTransistor()), IDD_TRANSISTOR_BP)},
+        {"Bias Voltage", IDD_BIAS_VOLTAGE, opto3,
+         Part<COptoIsoBiasVoltageDlg>(REC(d.GetOptoIsolator()->GetBiasVoltage()), IDD_BIAS_VOLTAGE)},
+        {"Photo Transistor", IDD_TRANSISTOR_PHOTO, opto3,
+         Part<CTransistorPhotoDlg>(REC(d.GetOptoIsolator()->GetPhotoTransistor()), IDD_TRANSISTOR_PHOTO)},
+        {"Load Resistor", IDD_RESISTOR_SHORT, opto3,
+         Part<R2>(REC(d.GetOptoIsolator()->GetLoadResistor()), IDD_RESISTOR_SHORT)},
+        {"Resistor Amp1", IDD_RESISTOR_SHORT, opto3,
+         Part<R2>(REC(d.GetOptoIsolator()->GetResistorAmp1()), IDD_RESISTOR_SHORT)},
+        {"Resistor Amp2", IDD_RESISTOR_SHORT, opto3,
+         Part<R2>(REC(d.GetOptoIsolator()->GetResistorAmp2()), IDD_RESISTOR_SHORT)},
+        {"operational amplifier", IDD_OPERATIONAL_AMPLIFIER, opto3,
+         Part<COperationalAmplifierDlg>(REC(d.GetOptoIsolator()->GetOperationalAmplifier()), IDD_OPERATIONAL_AMPLIFIER)},
+        {"Pole Capacitor", IDD_CAPACITOR_SHORT, opto5,
+         Part<C2>(REC(d.GetOptoIsolator()->GetPoleCapacitor()), IDD_CAPACITOR_SHORT)},
+        // The set-up editors.
+        {"requirements", IDD_REQUIREMENTS, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CRequirementsDlg(d.GetRequirements(), IDD_REQUIREMENTS, nullptr));
+         }},
+        {"voltage feedback network", IDD_VOLTAGE_FEEDBACK_WEIGHTING, With(BuildFourOutputs),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CVoltageFeedbackWeightingDlg(
+                 d.GetVoltageFeedbackNetwork(), IDD_VOLTAGE_FEEDBACK_WEIGHTING, nullptr));
+         }},
+        {"current feedback network", IDD_CURRENT_FEEDBACK_WEIGHTING, chokeSensed,
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CCurrentFeedbackWeightingDlg(
+                 d.GetCurrentFeedbackNetwork(), IDD_CURRENT_FEEDBACK_WEIGHTING, nullptr));
+         }},
+        {"current limit network", IDD_CURRENT_LIMIT_WEIGHTING, chokeSensed,
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CCurrentLimitWeightingDlg(d.GetCurrentLimitNetwork(), IDD_CURRENT_LIMIT_WEIGHTING, nullptr));
+         }},
+        {"analysis settings", IDD_US_DATA, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CUSDataDlg(d.GetUSData())); }},
+        {"analysis settings", IDD_VOLTAGE_LOOP_SETUP, sweep,
+         [](CPwrQuorraDoc& d) {
+             CAnalysisConfig& cfg = *d.GetAnalysisConfig();
+             return std::unique_ptr<fw::Dialog>(new CVoltageLoopSetupDlg(&cfg.GetStimulusCfg(), cfg.GetGraphCfg(8),
+                                                                         cfg.GetGraphCfg(9), cfg.GetGraphCfg(10),
+                                                                         cfg.GetGraphCfg(11)));
+         }},
+    };
+}
+
+// "Please enter a number between A and B." (or an integer): the bounds.
+std::optional<std::pair<double, double>> RangeOf(const std::string& box, bool* integer) {
+    const size_t at = box.find(" between ");
+    if (at == std::string::npos) return std::nullopt;
+    *integer = box.find("an integer") != std::string::npos;
+    const char* p = box.c_str() + at + 9;
+    char* end = nullptr;
+    const double lo = std::strtod(p, &end);
+    if (std::string(end).rfind(" and ", 0) != 0) return std::nullopt;
+    const double hi = std::strtod(end + 5, nullptr);
+    return std::make_pair(lo, hi);
+}
+
+// Just beyond a bound: a step of one for a count, else a thousandth of it (a picosecond-scale
+// step beyond 0).
+double Beyond(double bound, double direction, bool integer) {
+    if (integer) return bound + direction;
+    return bound + direction * (bound == 0.0 ? 1e-12 : std::fabs(bound) * 1e-3);
+}
+
+bool ContainsAny(const std::string& text, const std::string& alternatives) {
+    size_t from = 0;
+    while (true) {
+        const size_t bar = alternatives.find('|', from);
+        if (text.find(alternatives.substr(from, bar - from)) != std::string::npos) return true;
+        if (bar == std::string::npos) return false;
+        from = bar + 1;
+    }
+}
+
+class EditorRangesRun : public ::testing::Test {
+protected:
+    // A fresh design of the instance (the old one goes first: it is the current document).
+    CPwrQuorraDoc& Fresh(const Instance& in) {
+        doc_.reset();
+        doc_ = std::make_unique<CPwrQuorraDoc>();
+        doc_->OnNewDocument();
+        in.build(*doc_);
+        return *doc_;
+    }
+    // Opens the instance's editor on a fresh design and runs the script; the editor's boxes.
+    std::vector<std::string> Edit(const Instance& in, const std::function<void(fw::Dialog&)>& script) {
+        std::unique_ptr<fw::Dialog> dlg = in.open(Fresh(in));
+        ui_.sink.Clear();
+        ui_.windows.Script(dlg->GetTemplateId(), script);
+        dlg->DoModal();
+        return ui_.sink.boxes;
+    }
+    // The box the editor shows for text typed into a field and OK.
+    std::string TypeAndOk(const Instance& in, int id, const std::string& text) {
+        const std::vector<std::string> boxes = Edit(in, [&](fw::Dialog& d) {
+            d.UserTyped(id, text);
+            d.UserClicked(fw::IDOK);
+        });
+        return boxes.empty() ? std::string() : boxes.front();
+    }
+
+    fw::FakeUi ui_;
+    std::unique_ptr<CPwrQuorraDoc> doc_;
+};
+
+TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
+    const std::map<UINT, std::map<int, Row>> rows = Rows();
+    for (const Instance& in : Instances()) {
+        SCOPED_TRACE(std::string(in.name) + ", editor " + std::to_string(in.form));
+        // The design runs as it is.
+        Fresh(in);
+        ui_.sink.Clear();
+        EXPECT_TRUE(doc_->PrepareAnalysis()) << (ui_.sink.boxes.empty() ? "" : ui_.sink.boxes.front());
+        // The value fields the editor offers here.
+        std::vector<int> fields;
+        Edit(in, [&](fw::Dialog& d) {
+            for (const auto& c : d.Controls())
+                if (c->IsEdit() && c->IsWindowEnabled() && c->IsWindowVisible() && !(c->GetStyle() & fw::kReadOnly) &&
+                    c->GetDlgCtrlID() != IDC_PART_NAME)
+                    fields.push_back(c->GetDlgCtrlID());
+        });
+        EXPECT_FALSE(fields.empty());
+        const auto form = rows.find(in.form);
+        EXPECT_NE(form, rows.end()) << "no rows for the editor";
+        if (form == rows.end()) continue;
+        for (int id : fields) {
+            SCOPED_TRACE("field " + std::to_string(id));
+            const auto row = form->second.find(id);
+            // Far beyond any range: the editor names the range it checks (a count's field
+            // takes no exponent).
+            bool integer = false;
+            std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer);
+            if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer);
+            if (!range && row != form->second.end()) range = row->second.bounds;
+            if (!range) continue;  // a field it does not check in this state
+            EXPECT_NE(row, form->second.end()) << "the editor checks a field that has no row here";
+            if (row == form->second.end()) continue;
+            for (const double value : {Beyond(range->first, -1.0, integer), Beyond(range->second, 1.0, integer)}) {
+                const std::string text = fw::Format("%.15g", value);
+                SCOPED_TRACE(text);
+                EXPECT_FALSE(TypeAndOk(in, id, text).empty()) << "the editor took it";
+                ui_.sink.Clear();
+                EXPECT_FALSE(doc_->PrepareAnalysis());
+                EXPECT_EQ(ui_.sink.boxes.size(), 1u);
+                if (ui_.sink.boxes.size() != 1) continue;
+                const std::string& box = ui_.sink.boxes[0];
+                EXPECT_EQ(box.rfind("Problem:  Analysis was not run: the ", 0), 0u) << box;
+                EXPECT_NE(box.find(in.name), std::string::npos) << box;
+                EXPECT_TRUE(ContainsAny(box, row->second.quantity)) << box;
+                EXPECT_NE(box.find(text), std::string::npos) << box;
+            }
+        }
+    }
+}
+
+}  // namespace
