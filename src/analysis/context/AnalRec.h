@@ -1,8 +1,8 @@
 // The state records of one analysis run, one per section (per line phase or per output
 // where the section repeats); their previous-step values are kept in the snapshots of
 // AnalSnapshot.h. The element models write them in their two passes; the state-equation
-// builders and the graphs read them. Plain records of doubles and a few words; never written to a file or read as
-// bytes, so the field order is for the reader only.
+// builders and the graphs read them. Plain records of doubles and a few words; never written
+// to a file or read as bytes, so the field order is for the reader only.
 //
 // Presets (written by the constructors): words 0 and doubles NOT_SET unless given otherwise
 // at the field. Units are in the comments.
