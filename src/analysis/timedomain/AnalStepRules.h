@@ -19,8 +19,8 @@
 //     and the current sense transformer's likewise (with the user's attenuation);
 //   - while the sense transformer's rectifier conducts, a hundredth of its magnetising time
 //     constant Ls/R, Ls as the core's lookup gives it (with the user's attenuation);
-//   - the resonant reset's capacitor rules (the winding's zero, the ramp in eighth steps, the
-//     capacitor current's end);
+//   - the resonant reset's capacitor rules (the winding's zero, the turn-off ramp in sixteenths
+//     of the largest step and the ring in quarters, the capacitor current's end);
 //   - 1 ns after a switch-state change or a device event (32 ns at rest), 10 ns after a step of
 //     1 ns or less, and otherwise at most twice the last step.
 // A device whose current has reached zero, or would within the event floor, turns off; a
