@@ -18,6 +18,7 @@
 #include "analysis/context/AnalLoadStore.h"
 #include "analysis/context/AnalParams.h"
 #include "analysis/context/AnalRec.h"
+#include "analysis/context/AnalSnapshot.h"
 #include "analysis/context/AnalTables.h"
 
 // Places of the 101-point tables in the context (they follow the parameter block's tables in

@@ -13,12 +13,22 @@ constexpr uint32_t kModuleAnalFAmp = 56009;
 // The amplifier's input as the loop drives it (the weighted feedback).
 double Feedback(const AnalysisContext& ctx) { return ctx.control.veaReferenceCopy; }
 
+// Whether the amplifier integrates every difference of its input from its reference (the
+// networks without DC feedback): only its reference then holds its output still.
+bool Integrates(const ControlInputRec& ci) { return ci.veaOn && ci.veaVariant >= 0 && ci.veaVariant <= 3; }
+
 double Begin(AnalysisContext& ctx, double meanFeedback) {
     ControlStateRec& c = ctx.control;
-    // The feedback's mean over the operating point's source period: what the loop holds the
-    // amplifier at. One sample of it carries the output's ripple (an AC line's most of all),
-    // which an integrating amplifier would integrate off the operating point during the sweep.
-    c.amplifierInput = std::isfinite(meanFeedback) ? meanFeedback : c.veaReferenceCopy;
+    // Held anywhere else, an integrating amplifier ramps its output through the whole sweep and
+    // the ramp leaks into every window's fundamental: 0.1 mV off the reference moves a hysteretic
+    // design's gain at 1 kHz by 0.27 dB. The feedback's mean over the operating point's source
+    // period is not its reference while the loop still rings after the operating point is found.
+    // With DC feedback the input sits off the reference by the output over the DC gain: that
+    // mean, as one sample carries the output's ripple (an AC line's most of all).
+    if (Integrates(*ctx.pControlInput) && std::isfinite(c.veaReference))
+        c.amplifierInput = c.veaReference;
+    else
+        c.amplifierInput = std::isfinite(meanFeedback) ? meanFeedback : c.veaReferenceCopy;
     c.amplifierInputOn = 1;
     return c.amplifierInput;
 }

@@ -61,8 +61,8 @@ template <class Visit>
 void ForEachBreakdownCheck(const AnalysisContext& ctx, Visit&& visit);
 
 // First in every step's assembly, before the previous-step copies are taken. The step
-// set-up (AnalSetT) decides the conduction states: the switch state before the step, each
-// device's turn-on and turn-off after the last one. Here their currents are handed over
+// set-up decides the conduction states: the switch state before the step (AnalSetT), each
+// device's turn-on and turn-off after the last one (AnalStepRules). Here their currents are handed over
 // across each change (KeepCurrentsContinuous: 0 fails the step), then the settled states are
 // tested for consistency (log only) and, with checks on, the floating-point status is logged
 // (13237). Returns 1 otherwise.

@@ -124,7 +124,7 @@ const LoopCase kLoopCases[] = {
     {"VoltageLoop", CAnalysisConfig::KIND_VOLTAGE_LOOP, 6, 0.02,
      {{1, &Model::VoltageLoop, 0.2, 1.0}, {5, &Model::Gc, 0.1, 0.5}, {0, nullptr, 0, 0}}},
     {"Amplifier", CAnalysisConfig::KIND_AMPLIFIER, 2, 0.02,
-     {{1, &Model::Amplifier, 0.2, 1.0}, {0, nullptr, 0, 0}, {0, nullptr, 0, 0}}},
+     {{1, &Model::Amplifier, 0.1, 0.3}, {0, nullptr, 0, 0}, {0, nullptr, 0, 0}}},
 };
 
 class HystereticLoop : public ::testing::TestWithParam<LoopCase> {};

@@ -1,0 +1,42 @@
+// What the per-step set-up's two files share: the rule that makes an event due now, the
+// blanking's on-time hold, the PWM comparator's coming crossing and the control modes, which
+// both the drive latch (AnalSetT) and the step rules (AnalStepRules) read.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalEdge.h"
+
+namespace setup_parts {
+
+// The event mechanism's one rule: an event within the timer resolution of now is due now.
+// Landing a step on it would take a step of rounding size (1e-21 s), whose 1/h terms swamp
+// every state of the step; a zero delay must switch at once, not never.
+constexpr double kTimerResolution = kTimerDue;  // s
+
+// The control's modes (controlMode).
+constexpr int32_t kAverageCurrentMode = 4;
+constexpr int32_t kPeakCurrentMode = 0;
+constexpr int32_t kFeedForwardMode = 1;
+constexpr int32_t kHystereticMode = 3;
+
+inline double OnTimeHold(const AnalysisContext* ctx) {
+    const double fraction = ctx->pControlInput->clockBlankingFraction;
+    return fraction > 0.0 ? fraction * ctx->stepState.switchingPeriod : 0.0;
+}
+
+inline bool DueNow(double t) { return t <= kTimerResolution; }
+
+// Seconds until the PWM comparator's positive difference comes down to zero: the rising clock
+// meets the control voltage, or in the ramp modes the ramp does; -1 when it is not heading there.
+inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlStateRec& ctl) {
+    if (!(ctl.pwmComparatorDifferential > 0.0)) return -1.0;
+    if (ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode)
+        return ctl.pwmComparatorDifferentialSlope < 0.0
+                   ? -ctl.pwmComparatorDifferential / ctl.pwmComparatorDifferentialSlope
+                   : -1.0;
+    return ctl.clockSlope > 0.0 ? ctl.pwmComparatorDifferential / ctl.clockSlope : -1.0;
+}
+
+}  // namespace setup_parts

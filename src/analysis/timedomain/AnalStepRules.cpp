@@ -1,0 +1,594 @@
+// The time step: chosen before the step from the coming events, and after it the conduction
+// events the step found and the next step's start.
+#include "analysis/timedomain/AnalStepRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalTableIndex.h"
+#include "analysis/models/AnalMCtl.h"
+#include "analysis/models/AnalMHyst.h"
+#include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMSync.h"
+#include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalABCS.h"
+#include "analysis/timedomain/AnalEdge.h"
+#include "analysis/timedomain/AnalLine.h"
+#include "analysis/timedomain/AnalSetTShared.h"
+
+using namespace setup_parts;
+
+namespace {
+
+// The step restarts at 1 ns after a switch-state change or a device event (32 ns with the
+// transformer at rest, where nothing moves fast), grows to at most 10 ns after a step of 1 ns
+// or less, and otherwise to at most twice the last one. (Tenfold growth reaches the largest
+// step two steps after an edge and leaves the clamp, sense transformer and current-loop
+// transients after it several per cent off their closed forms.)
+constexpr double kRestartStep = 1e-9;         // s
+constexpr double kRestingRestartStep = 3.2e-8;  // s
+// The first step after the turn-on while some output's forward rectifier is still off: that
+// rectifier comes on only once a solve shows its voltage over the knee, so its hand-over
+// starts a step late; a 1 ns step held four_outputs' shortest one 21 % long.
+constexpr double kHandOverStartStep = 1e-10;  // s
+constexpr double kFirstGrowthCap = 1e-8;      // s
+constexpr double kStepGrowth = 2.0;
+// No storage element's quantity moves by more than this share of its reference in one step.
+constexpr double kOnePerCent = 0.01;
+// The sense transformer's step against its magnetising time constant while it droops: the
+// droop's step error is first order in h/tau, about 1.5·h/tau.
+constexpr double kSenseRelaxationFraction = 0.01;
+constexpr int32_t kStepTimeCapacity = 8;
+constexpr int kLoadSourceTable = 6;  // the context table of output j's load current source: 6 + j
+// The last step is not shortened to the end time for less than this: a step of rounding size
+// would swamp the states with its 1/h.
+constexpr double kEndLandingSlack = 1e-10;  // s
+
+// The step ends at the next event, t seconds ahead (t <= 0: none). What is due now happens
+// at once where the set-up decides it (a timer, the drive's comparator): no step for it. A
+// crossing that only the solve can show is passed with a step of the resolution instead,
+// neither of rounding size nor a whole step beyond it.
+void ProposeEvent(StepStateRec& step, double t, bool shownBySolve) {
+    if (!(t > 0.0)) return;
+    if (DueNow(t)) t = shownBySolve ? kTimerResolution : step.nextTimeStep;
+    step.nextTimeStep = std::min(step.nextTimeStep, t);
+}
+void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
+void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
+
+// Predicted end of a falling current as an event proposal.
+void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
+    if (current > 0.0 && slope < 0.0) step.LimitTimeStep(-current / slope, shrink, 1);
+}
+
+bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT_SET && v > threshold; }
+
+// While the transformer rests its reset path blocks; a winding that swings the path's
+// diodes forward makes them conduct like any diode.
+bool ResetPathForwardBiased(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const PrimaryStateRec& p = ctx.primary;
+    const int32_t topology = pi.topology;
+    if (IsPassiveClamp(topology)) return Above(p.resetDiodeVoltage, pi.sectionQuantityParamH);
+    if (IsResetWinding(topology)) return Above(p.senseAmpVoltage, pi.sectionQuantityParamJ);
+    if (IsResonantReset(topology) || IsActiveClamp(topology)) return false;
+    return Above(p.diode1Voltage, pi.sectionQuantityParamI) && Above(p.diode2Voltage, pi.sectionQuantityParamI);
+}
+
+bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
+
+// 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
+// quantity passing through zero does not stall the step), R its rate.
+void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_t attenuate = 0) {
+    if (!Known(reference) || !Known(rate) || rate == 0.0 || !(std::fabs(reference) > 0.0)) return;
+    step.LimitTimeStep(kOnePerCent * std::fabs(reference) / std::fabs(rate), attenuate, 0);
+}
+
+// While its rectifier conducts, the sense transformer's magnetising current relaxes towards
+// the switch current (and the rectifier drop's share) with tau = Ls/R: Ls the secondary
+// saturating with the core (the ratio of the step's looked-up primary inductance to the table's
+// point at 0 A), R its loop with the secondary's effective resistance. The sensed
+// current's own rate does not see tau (the droop and the ramp partly cancel), and past the
+// knee tau falls to a fraction of its value under the same steps; a step a fixed fraction of
+// tau keeps the droop's step error small there; it costs steps only where tau is short.
+void ProposeSenseRelaxation(AnalysisContext& ctx, StepStateRec& step) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const PrimaryStateRec& pri = ctx.primary;
+    if (!(pri.switchState == 2 && pri.switch1Current >= 0.0) || ctx.engine.senseRectifierBlocked) return;
+    const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
+    if (!table || table->count < 1 || !(table->points[0].magnitude > 0.0)) return;
+    const InductorLoss& secondary = ctx.engine.loss.primarySense[kLossPrimarySenseSecondary];
+    const double r = pi.senseResistance + (secondary.on ? secondary.w.windingResistance : pi.senseXfmrSecondaryResistance) +
+                     pi.senseSeriesResistance;
+    const double lp = pri.senseXfmrInductance, ls = pi.senseXfmrSecondaryNominal;
+    if (!Known(lp) || !Known(ls) || !(r > 0.0)) return;
+    const double tau = lp / table->points[0].magnitude * ls / r;
+    if (tau > 0.0 && std::isfinite(tau)) step.LimitTimeStep(kSenseRelaxationFraction * tau, 1, 0);
+}
+
+// A watched quantity takes its value after the step just taken (h seconds): its rate is the
+// difference over that step. Quantities the run does not model stay unseen.
+void Watch(StepWatch& w, double value, double h) {
+    if (!Known(value)) {
+        w.seen = 0;
+        w.rate = 0.0;
+        return;
+    }
+    w.rate = w.seen && h > 0.0 ? (value - w.value) / h : 0.0;
+    w.value = value;
+    w.seen = 1;
+}
+
+// A blocking rectifier's voltage V rising at r towards its forward voltage: an event at (Vf - V)/r.
+// Within a hundredth of Vf the step aims a hundredth past the knee instead: a voltage that
+// creeps up to its knee without crossing it would otherwise hold every step at its approach's
+// time constant, and one that races at it, landing short each step as a fast decay does, must
+// still be stopped at the knee rather than run through it, off, for a whole step.
+void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) {
+    if (!(w.seen && w.rate > 0.0 && Known(v) && Known(vf) && v < vf)) return;
+    const double band = 0.01 * std::fabs(vf);
+    step.LimitTimeStep((v < vf - band ? vf - v : vf + band - v) / w.rate, 0, 1);
+}
+
+void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
+
+// The output's scales: its target voltage (or the node, when larger) and the current that
+// target drives through the load resistor (or the choke's mean, present or largest current,
+// when larger: a lightly loaded choke's ripple is its scale).
+double OutputVoltageReference(const AnalysisContext& ctx, int32_t j) {
+    const double target = ctx.pLoadNetworkInput[j]->outputVoltage;
+    const double node = ctx.outputFilter[j].outputVoltage;
+    return std::max(Known(target) ? std::fabs(target) : 0.0, Known(node) ? std::fabs(node) : 0.0);
+}
+double OutputCurrentReference(const AnalysisContext& ctx, int32_t j) {
+    const LoadNetworkInputRec& ld = *ctx.pLoadNetworkInput[j];
+    const OutputChokeStateRec& ch = ctx.outputChoke[j];
+    double ref = Known(ch.chokeCurrent) ? std::fabs(ch.chokeCurrent) : 0.0;
+    if (Known(ch.meanCurrent)) ref = std::max(ref, std::fabs(ch.meanCurrent));
+    ref = std::max(ref, ctx.engine.watch.chokeCurrentPeak[j]);
+    if (ld.resistorOn && Known(ld.resistance) && ld.resistance > 0.0)
+        ref = std::max(ref, OutputVoltageReference(ctx, j) / ld.resistance);
+    return ref;
+}
+
+// The storage elements of one output: the choke, the first-stage capacitor (its node), the
+// second stage's inductor and capacitor, the load's resistor and inductor.
+void OutputStepLimits(AnalysisContext& ctx, int32_t j) {
+    StepStateRec& step = ctx.stepState;
+    const StepWatch* w = ctx.engine.watch.output[j];
+    const double v = OutputVoltageReference(ctx, j), i = OutputCurrentReference(ctx, j);
+    const OutputChokeStateRec& ch = ctx.outputChoke[j];
+    ProposeOnePerCent(step, i, Known(ch.currentSlope) ? ch.currentSlope : w[kWatchChoke].rate);
+    ProposeOnePerCent(step, v, w[kWatchNode].rate);
+    ProposeOnePerCent(step, i, w[kWatchSecondCurrent].rate);
+    ProposeOnePerCent(step, v, w[kWatchSecondVoltage].rate);
+    ProposeOnePerCent(step, v, w[kWatchLoadVoltage].rate);
+    ProposeOnePerCent(step, i, w[kWatchLoadCurrent].rate);
+}
+
+// The line filter's storage elements of one phase, against the line's peak and the
+// inductors' mean currents.
+void LinePhaseStepLimits(AnalysisContext& ctx, int32_t p) {
+    const LineSourceInputRec& li = *ctx.pLineSourceInput;
+    const LinePhaseStateRec& lp = ctx.linePhase[p];
+    const StepWatch* w = ctx.engine.watch.line[p];
+    double v = (Known(li.lineOffset) ? std::fabs(li.lineOffset) : 0.0) +
+               (Known(li.lineMagnitude) ? std::fabs(li.lineMagnitude) : 0.0);
+    if (Known(lp.filterCapVoltage)) v = std::max(v, std::fabs(lp.filterCapVoltage));
+    const auto current = [](double now, double mean) {
+        return std::max(Known(now) ? std::fabs(now) : 0.0, Known(mean) ? std::fabs(mean) : 0.0);
+    };
+    StepStateRec& step = ctx.stepState;
+    if (li.firstInductorOn)
+        ProposeOnePerCent(step, current(lp.firstInductorCurrent, lp.firstInductorMeanCurrent),
+                          w[kWatchFirstInductor].rate);
+    if (li.dampingInductorOn)
+        ProposeOnePerCent(step, current(lp.dampingInductorCurrent, lp.dampingInductorMeanCurrent),
+                          w[kWatchDampingInductor].rate);
+    if (li.secondInductorOn)
+        ProposeOnePerCent(step, current(lp.secondInductorCurrent, lp.secondInductorMeanCurrent),
+                          w[kWatchSecondInductor].rate);
+    if (li.inputCapacitorOn) ProposeOnePerCent(step, v, w[kWatchFilterCapacitor].rate);
+}
+
+// The next breakpoint of a transient table after t, or a negative value when none is left.
+double NextBreakpoint(const TimeMagnitudeTable101* table, double t) {
+    if (!table) return -1.0;
+    const int32_t n = std::min(table->count, TimeMagnitudeTable101::kCapacity);
+    for (int32_t k = 0; k < n; ++k)
+        if (table->points[k].time > t) return table->points[k].time;
+    return -1.0;
+}
+void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table) {
+    const double next = NextBreakpoint(table, step.time);
+    if (next < 0.0) return;
+    const double dt = next - step.time;
+    // As an event: an ordinary proposal under 1 ns would take 1 ns and step past the point.
+    if (dt > 0.0 && dt < step.nextTimeStep) step.LimitTimeStep(dt, 0, 1);
+}
+
+// A control-side AC source moves its phase by at most pi/10 in a step while the comparator
+// closes in on its crossing: the rate a = 2·pi·f gives pi/(10·a).
+void ProposeSourcePhaseStep(StepStateRec& step, int32_t on, double amplitude, double frequency) {
+    if (!on || !Known(amplitude) || !(amplitude > 0.0) || !Known(frequency) || frequency == 0.0) return;
+    constexpr double kPi = 3.141592653589793;
+    const double a = 2.0 * kPi * std::fabs(frequency);
+    step.LimitTimeStep(kPi / (10.0 * a), 0, 0);
+}
+
+// The reset capacitor of the resonant reset: land where its current would charge the winding
+// back to zero (the winding voltage over its rate, at most half the bulk), and in the reset
+// interval follow its current's fall to zero.
+void ResetCapacitorStepLimits(AnalysisContext& ctx) {
+    StepStateRec& step = ctx.stepState;
+    const PrimaryStateRec& pri = ctx.primary;
+    const StepWatch* w = ctx.engine.watch.primary;
+    const double v = pri.primaryWindingVoltage;
+    if (!Known(v)) return;
+    if (pri.switchState != 0 && pri.switchState != 2 && w[kWatchWindingVoltage].rate != 0.0) {
+        const double bulk = ctx.inputCapacitor.inputVoltage;
+        const double span = Known(bulk) ? std::min(std::fabs(v), bulk / 2.0) : std::fabs(v);
+        step.LimitTimeStep(span / std::fabs(w[kWatchWindingVoltage].rate), 0, 0);
+    }
+    // States 1 and 3 here split the reset by whether an output's forward rectifier conducts:
+    // state 3 is the turn-off transition until the ring begins, and again the ring-back once
+    // the winding swings positive. Every part rings the capacitor (with the magnetising
+    // inductance, or with the leakage while the forward rectifier conducts), and backward
+    // Euler takes (w·h)²/2 of a ring's amplitude each step: the reset (the ring and its
+    // ring-back) steps at a quarter of the largest step. At the largest step the most
+    // negative magnetising current came 10 % short of the circuit's.
+    EngineStore& st = ctx.engine;
+    if (pri.switchState == 1) st.resetRingBegun = 1;
+    else if (!ResetInterval(pri.switchState)) st.resetRingBegun = 0;
+    const double largest = ctx.pSettings->initialTimeStep;
+    // The turn-off transition steps at a sixteenth: the output's node ramps down with the
+    // winding, and backward Euler loses s·h²/2 of the node's area per step, (Von - Voff)·h/2
+    // a period, 0.13 % of the output there; the hand-over that follows sets the ring's
+    // amplitude.
+    if (pri.switchState == 3 && !st.resetRingBegun) step.LimitTimeStep(largest / 16.0, 0, 0);
+    else if (ResetInterval(pri.switchState)) step.LimitTimeStep(largest / 4.0, 0, 0);
+    if (pri.switchState == 1) {
+        const double i = pri.resetCapacitorCurrent, r = w[kWatchResetCapacitorCurrent].rate;
+        if (Known(i) && r < 0.0) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);
+    }
+}
+
+// Some output's rectifiers overlap across the primary's switch state: the freewheel one still
+// conducts with the switch on, or the forward one with it off.
+int32_t CommutationOverlap(const AnalysisContext& ctx) {
+    const int32_t state = ctx.primary.switchState;
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (((state == 2 || state == 3) && rs.diodeConducting) || (state == 1 && rs.rectifier1On)) return 1;
+    }
+    return 0;
+}
+
+// Some output's freewheel rectifier hands its current over to the forward one, both conducting.
+bool HandOver(const AnalysisContext& ctx) {
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (rs.diodeConducting && rs.rectifier1On) return true;
+    }
+    return false;
+}
+
+// Some output's freewheel rectifier carries its choke while its forward one, not driven, is off.
+bool HandOverPending(const AnalysisContext& ctx) {
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const bool driven = SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn;
+        if (rs.diodeConducting && !rs.rectifier1On && !driven) return true;
+    }
+    return false;
+}
+
+// An output's second-stage load resistor: a step ends where its voltage crosses zero.
+void CalcLoadStepLimits(AnalysisContext& ctx, int32_t j) {
+    const StepWatch& w = ctx.engine.watch.output[j][kWatchLoadVoltage];
+    if (!ctx.pLoadNetworkInput[j]->resistorOn || !w.seen) return;
+    if ((w.value < 0.0 && w.rate > 0.0) || (w.value >= 0.0 && w.rate < 0.0))
+        ctx.stepState.LimitTimeStep(-w.value / w.rate, 0, 0);
+}
+
+// The step-time list: the next listed run time still ahead is landed on.
+void ProposeNextStepTime(AnalysisSettingsRec* set, StepStateRec& step) {
+    const double* times = &set->stepSetupParamA;  // stepTimes[8]: the eight doubles at the head
+    int32_t& index = set->stepSetupFlagB;           // stepTimeIndex
+    const int32_t count = std::min<int32_t>(set->stepSetupFlagA, kStepTimeCapacity);  // stepTimeCount
+    if (index < 0) index = 0;
+    while (index < count && times[index] <= step.time) ++index;
+    if (index < count) step.LimitTimeStep(times[index] - step.time, 0, 1);
+}
+
+// The watched quantities after the step just taken (h seconds).
+void WatchStepQuantities(AnalysisContext& ctx, double h) {
+    StepWatchStore& ws = ctx.engine.watch;
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        StepWatch* w = ws.output[j];
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        const LoadNetworkStateRec& lo = ctx.loadNetwork[j];
+        const LoadNetworkInputRec& ld = *ctx.pLoadNetworkInput[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        Watch(w[kWatchChoke], ctx.outputChoke[j].chokeCurrent, h);
+        if (w[kWatchChoke].seen)
+            ws.chokeCurrentPeak[j] = std::max(ws.chokeCurrentPeak[j], std::fabs(w[kWatchChoke].value));
+        Watch(w[kWatchNode], f.outputVoltage, h);
+        Watch(w[kWatchSecondCurrent], f.secondInductorCurrent, h);
+        Watch(w[kWatchSecondVoltage], f.outputCapacitorVoltageCopy, h);
+        Watch(w[kWatchLoadVoltage], ld.resistorOn ? lo.resistorVoltage : NOT_SET, h);
+        Watch(w[kWatchLoadCurrent], ld.inductorOn ? lo.load2CurrentCopy : NOT_SET, h);
+        Watch(w[kWatchForwardVoltage], o.forwardVoltage, h);
+        Watch(w[kWatchFreewheelVoltage], o.freewheelVoltage, h);
+    }
+    const int32_t phases = ctx.pSettings->linePhaseCount == 2 || ctx.pSettings->linePhaseCount == 3
+                               ? ctx.pSettings->linePhaseCount
+                               : 1;
+    for (int32_t p = phases - 1; p >= 0; --p) {
+        StepWatch* w = ws.line[p];
+        const LinePhaseStateRec& lp = ctx.linePhase[p];
+        Watch(w[kWatchFirstInductor], lp.firstInductorCurrent, h);
+        Watch(w[kWatchDampingInductor], lp.dampingInductorCurrent, h);
+        Watch(w[kWatchSecondInductor], lp.secondInductorCurrent, h);
+        Watch(w[kWatchFilterCapacitor], lp.filterCapVoltage, h);
+    }
+    const PrimaryStateRec& pri = ctx.primary;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    Watch(ws.primary[kWatchWindingVoltage], pri.primaryWindingVoltage, h);
+    Watch(ws.primary[kWatchBulkDraw], ctx.engine.bulkDraw, h);
+    Watch(ws.primary[kWatchResetCapacitorCurrent], IsResonantReset(pi.topology) ? pri.resetCapacitorCurrent : NOT_SET, h);
+    if (pi.currentSenseTransformerOn) {
+        Watch(ws.primary[kWatchSenseCurrent], pri.senseXfmrSecondaryCurrent, h);
+        Watch(ws.primary[kWatchSenseCurrent2], pi.secondSwitchOn ? pri.senseXfmrCurrent2 : NOT_SET, h);
+        for (int32_t k = 0; k < 2; ++k) {
+            const StepWatch& w = ws.primary[kWatchSenseCurrent + k];
+            if (w.seen) ws.senseCurrentPeak[k] = std::max(ws.senseCurrentPeak[k], std::fabs(w.value));
+        }
+    }
+}
+
+}  // namespace
+
+int32_t DetermineTimeStep() {
+    AnalysisContext* ctx = GetAnalysisContext();
+    StepStateRec& step = ctx->stepState;
+    const AnalysisSettingsRec& set = *ctx->pSettings;
+    const ControlInputRec& ci = *ctx->pControlInput;
+    const ControlStateRec& ctl = ctx->control;
+    EngineStore& st = ctx->engine;
+    const double lastStep = step.inverseTimeStepTermA;
+
+    // An output rectifier whose current runs out leaves its choke's current flowing on
+    // smoothly: the step picks up where the approach to it began rather than at the
+    // commutation step. A control that senses the filter capacitors' current sees that
+    // current jump, so there the step restarts.
+    const bool resume = st.outputCurrentEndsOnly && ci.senseSource != 2;
+    const PrimaryStateRec& pri = ctx->primary;
+    if (st.switchStateChanged || (st.deviceEventThisStep && !resume)) {
+        step.LimitTimeStep(st.switchStateChanged || pri.switchState != 0 ? kRestartStep : kRestingRestartStep, 0, 0);
+        st.stepRampPeak = 0.0;
+    } else if (st.deviceEventThisStep) {
+        step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
+    }
+    if (st.switchStateChanged && pri.switchState == 2 && HandOverPending(*ctx))
+        step.LimitTimeStep(kHandOverStartStep, 0, 1);
+    // The resonant reset's capacitor: with the winding and the primary current both negative
+    // in the reset, the time their ratio gives (C·V/I).
+    if (IsResonantReset(ctx->pPrimaryInput->topology) && pri.switchState == 1) {
+        const double v = pri.primaryWindingVoltage;
+        const double i = Known(pri.transformerPrimaryCurrent) ? pri.transformerPrimaryCurrent : pri.primaryWindingCurrent;
+        if (Known(v) && v < 0.0 && i < 0.0) step.LimitTimeStep(ctx->pPrimaryInput->clampCapacitance * v / i, 0, 0);
+    }
+
+    if (step.driveOn) Reach(step, step.lastDriveEdgeTime + OnTimeHold(ctx) - step.time);
+    Land(step, NextEdgeTimer(st, set.outputCount));
+    // A switch request raised without a delay is due now, and the switch's new state shows
+    // only through a solve: it is passed like a crossing, not after a whole step in its old state.
+    const PrimaryStateRec& requests = ctx->primary;
+    if (requests.switch1OnRequest || requests.switch1OffRequest || requests.clampSwitchOnRequest ||
+        requests.clampSwitchOffRequest)
+        Reach(step, kTimerResolution);
+    if (ci.controlMode == kHystereticMode) Reach(step, TimeToHystereticCrossing(ctl));
+    if (ci.clockEnabled) {
+        Reach(step, TimeToClockTurn(ci, ctl));
+        // In the ramp modes the ramp, not the clock, meets the control voltage.
+        const bool rampMode = ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
+        const double crossing = TimeToComparatorCrossing(ci, ctl);
+        if (step.driveOn || !rampMode) Land(step, crossing);
+        // While the comparator closes in on its crossing, the control-side sines that move it.
+        if (crossing > 0.0) {
+            ProposeSourcePhaseStep(step, ci.veaReferenceAcOn, ci.veaReferenceAmplitude, ci.veaReferenceFrequency);
+            ProposeSourcePhaseStep(step, ci.errorInjectionOn, ci.errorInjectionAmplitude, ci.errorInjectionFrequency);
+            ProposeSourcePhaseStep(step, ci.currentInjectionOn, ci.currentInjectionAmplitude,
+                                   ci.currentInjectionFrequency);
+        }
+    }
+    // A step ends on every breakpoint of the line's tables and of the enabled control-side
+    // sources' tables.
+    ProposeBreakpoint(step, ctx->pTable101[kLineOffsetTable]);
+    ProposeBreakpoint(step, ctx->pTable101[kLineMagnitudeTable]);
+    if (ci.veaReferenceAcOn) ProposeBreakpoint(step, ctx->pTable101[kVeaReferenceTable]);
+    if (ci.errorInjectionOn) ProposeBreakpoint(step, ctx->pTable101[kErrorInjectionTable]);
+    if (ci.currentInjectionOn) ProposeBreakpoint(step, ctx->pTable101[kCurrentInjectionTable]);
+    // Each output's load: its resistor's zero crossing, and each point of its current source's table.
+    for (int32_t j = set.outputCount - 1; j >= 0; --j) {
+        CalcLoadStepLimits(*ctx, j);
+        if (ctx->pLoadNetworkInput[j]->currentSourceOn) ProposeBreakpoint(step, ctx->pTable101[kLoadSourceTable + j]);
+    }
+    // The current limit ends the pulse where its filtered sense crosses the threshold: land there.
+    if (ci.currentLimitEnabled && step.driveOn && ctl.comparatorAux <= 0.5 && ctl.currentLimitFeedbackSlope > 0.0 &&
+        ctl.currentLimitFeedback < ci.currentLimitThreshold)
+        Reach(step, (ci.currentLimitThreshold - ctl.currentLimitFeedback) / ctl.currentLimitFeedbackSlope);
+
+    // A time-domain run steps straight onto an output rectifier's predicted current end. A
+    // sweep closes in on it in shrinking steps: its small-signal phase shows any shift of the
+    // commutation from one period to the next.
+    const int32_t shrink = set.analysisKind >= 2 ? 1 : 0;
+    const int32_t n = set.outputCount;
+    for (int32_t j = 0; j < n; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx->secondaryRectifier[j];
+        const OutputStepStore& o = st.output[j];
+        // A driven channel's current passes through zero without an event.
+        if (rs.rectifier1On && !rs.switchPathAOn) ProposeCurrentEnd(step, o.forwardCurrent, o.forwardSlope, shrink);
+        if (rs.diodeConducting && !rs.switchPathBOn)
+            ProposeCurrentEnd(step, o.freewheelCurrent, o.freewheelSlope, shrink);
+        // A blocking rectifier whose voltage rises towards its forward voltage turns on where it
+        // reaches it: (Vf - V)/r, r the voltage's rate over the last step. (A forward rectifier
+        // that comes on at the primary's turn-on, where its voltage steps, has no rate to
+        // predict from; one that comes on at the reset's end rises to it.)
+        const SecondaryRectifierInputRec& ri = *ctx->pSecondaryRectifierInput[j];
+        const StepWatch* w = st.watch.output[j];
+        if (!rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn))
+            ProposeTurnOn(step, o.freewheelVoltage, w[kWatchFreewheelVoltage], PositionDiode(ri, 1).forwardVoltage);
+        if (!rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn))
+            ProposeTurnOn(step, o.forwardVoltage, w[kWatchForwardVoltage], PositionDiode(ri, 0).forwardVoltage);
+    }
+    if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.primaryWindingCurrent, st.primaryCurrentSlope);
+    if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
+    // The active clamp's switch 1 body diode carries a negative current up to zero.
+    if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
+        ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
+    ProposeLineDiodeEvents(step);
+    ProposeFilterSenseEvents(step);
+    ProposeSenseRectifierEnd(step);
+    // A reversed primary current drawn through the input capacitor while the switch is on:
+    // a step ends where it turns.
+    const StepWatch& draw = st.watch.primary[kWatchBulkDraw];
+    if (pri.switchState == 2 && draw.seen && draw.value < 0.0 && draw.rate > 0.0)
+        step.LimitTimeStep(-draw.value / draw.rate, 0, 0);
+    // While the switch is on and an output's freewheel rectifier still hands its current over
+    // to the forward one through the leakage, the step holds at the overlap step. Not in a
+    // sweep: there the hand-over's end is closed in on (above), and a fixed step would end it
+    // a fraction of a step differently from one period to the next, which the small-signal
+    // phase reads (a degree at 1 kHz on ac_bridge).
+    step.commutationOverlap = CommutationOverlap(*ctx);
+    if (step.commutationOverlap && pri.switchState == 2 && !shrink && HandOver(*ctx))
+        step.LimitTimeStep(set.stepSetupParamB, 0, 0);  // overlapTimeStep
+
+    // Every storage element: at most one per cent of its reference in a step.
+    const int32_t phases = set.linePhaseCount == 2 || set.linePhaseCount == 3 ? set.linePhaseCount : 1;
+    for (int32_t p = phases - 1; p >= 0; --p) LinePhaseStepLimits(*ctx, p);
+    // The current sense transformer likewise, against the largest current it has carried; this
+    // proposal takes the user's step attenuation.
+    const PrimaryInputRec& pi = *ctx->pPrimaryInput;
+    if (pi.currentSenseTransformerOn) {
+        const StepWatchStore& ws = st.watch;
+        ProposeOnePerCent(step, ws.senseCurrentPeak[0], ws.primary[kWatchSenseCurrent].rate, 1);
+        if (pi.secondSwitchOn) ProposeOnePerCent(step, ws.senseCurrentPeak[1], ws.primary[kWatchSenseCurrent2].rate, 1);
+        ProposeSenseRelaxation(*ctx, step);
+    }
+    for (int32_t j = n - 1; j >= 0; --j) OutputStepLimits(*ctx, j);
+
+    // Growth: at most 10 ns after a step of 1 ns or less, else twice the last step.
+    if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
+                                                                                                 : kStepGrowth * lastStep);
+    if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
+
+    const double h = step.nextTimeStep;
+    if (!(h > 0.0) || !std::isfinite(h)) return 0;
+    st.stepRampPeak = std::max(st.stepRampPeak, h);
+    // A step that ends within the slack of the end time ends there exactly: what is left is
+    // rounding (an edge landed on at the end time computes its own time), and a step for it
+    // would run past the end by a whole step. A time-domain run's only: a sweep runs to its own end.
+    if (set.analysisKind <= 1 && !step.settling && std::fabs(set.endTime - (step.time + h)) <= kEndLandingSlack)
+        step.time = set.endTime;
+    else
+        step.time += h;
+    step.cycleTime += h;
+    step.inverseTimeStep = 1.0 / h;
+    step.inverseTimeStepTermA = h;
+    return 1;
+}
+
+int32_t DetermineTimeStepAfterStep() {
+    AnalysisContext* ctx = GetAnalysisContext();
+    StepStateRec& step = ctx->stepState;
+    const AnalysisSettingsRec& set = *ctx->pSettings;
+    EngineStore& st = ctx->engine;
+    PrimaryStateRec& pri = ctx->primary;
+    const double h = step.inverseTimeStepTermA;
+
+    CountDownEdgeTimers(*ctx, h);
+
+    int32_t event = 0;
+    const int32_t topology = ctx->pPrimaryInput->topology;
+    if (IsActiveClamp(topology)) {
+        event = ActiveClampDiodeEvents(*ctx, pri.primaryWindingCurrent, st.primaryCurrentSlope);
+    } else if (IsResonantReset(topology) && ResetInterval(pri.switchState)) {
+        // The capacitor carries the primary current through zero: the off state lasts until
+        // the next turn-on, the body diode holding the drain at the return when it rings back.
+        if (!pri.switch1DiodeConducting && pri.switch1Voltage < -ctx->pPrimaryInput->switch1DiodeParamA) {
+            pri.switch1DiodeConducting = 1;
+            event = 1;
+        } else if (pri.switch1DiodeConducting && pri.switch1Current >= 0.0) {
+            pri.switch1DiodeConducting = 0;
+            event = 1;
+        }
+    } else if (IsResetWinding(topology)) {
+        if (pri.switchState == 1 && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope)) {
+            pri.resetRectifierOffRequest = 1;
+            event = 1;
+        }
+    } else if (pri.switchState == 1 && !IsActiveClamp(topology) &&
+               CurrentEnded(pri.primaryWindingCurrent, st.primaryCurrentSlope)) {
+        // The active clamp's switch carries the current through zero until the next turn-on.
+        if (IsPassiveClamp(topology)) pri.clampRectifierOffRequest = 1;
+        else pri.resetRectifiersOffRequest = 1;
+        event = 1;
+    }
+    if (pri.switchState == 0 && ResetPathForwardBiased(*ctx)) {
+        st.resetPathOnRequest = 1;
+        event = 1;
+    }
+    int32_t currentEnd = 0;
+    for (int32_t j = 0; j < set.outputCount; ++j) {
+        SecondaryRectifierStateRec& rs = ctx->secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx->pSecondaryRectifierInput[j];
+        const OutputStepStore& o = st.output[j];
+        // A driven channel conducts whatever its current; its timers turn it on and off.
+        if (SyncPosition(ri, 0) && rs.switchPathAOn) {
+            if (!rs.rectifier1On) rs.rectifier1On = event = 1;
+        } else if (rs.rectifier1On) {
+            if (CurrentEnded(o.forwardCurrent, o.forwardSlope)) {
+                rs.rectifier1On = 0;
+                currentEnd = 1;
+            }
+        } else if (o.forwardVoltage > PositionDiode(ri, 0).forwardVoltage) {
+            rs.rectifier1On = 1;
+            event = 1;
+        }
+        if (SyncPosition(ri, 1) && rs.switchPathBOn) {
+            if (!rs.diodeConducting) rs.diodeConducting = event = 1;
+        } else if (rs.diodeConducting) {
+            if (CurrentEnded(o.freewheelCurrent, o.freewheelSlope)) {
+                rs.diodeConducting = 0;
+                currentEnd = 1;
+            }
+        } else if (o.freewheelVoltage > PositionDiode(ri, 1).forwardVoltage) {
+            rs.diodeConducting = 1;
+            event = 1;
+        }
+        rs.outputConducting = rs.rectifier1On || rs.diodeConducting;
+    }
+    if (UpdateLineDiodeConduction()) event = 1;
+    if (UpdateFilterSenseDiodes()) event = 1;
+    if (UpdateSenseRectifier()) event = 1;
+    st.outputCurrentEndsOnly = currentEnd && !event;
+    event |= currentEnd;
+    st.deviceEventThisStep = event;
+    step.settlingFlagB = event;  // EventThisStep
+
+    WatchStepQuantities(*ctx, h);
+    step.nextTimeStep = set.initialTimeStep;  // the largest step
+    if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
+    // (The switching period's end needs no landing of its own: the clock's turn, which starts
+    // the period, is landed on before the step.)
+    // The last step of a time-domain run ends on the end time (a turn-on transient, settling
+    // throughout, runs on past it). A sweep runs to its own end: the design's run length is no
+    // part of it.
+    const double left = set.endTime - step.time;
+    if (set.analysisKind <= 1 && left < step.nextTimeStep && !step.settling && left > kEndLandingSlack)
+        step.LimitTimeStep(left, 0, 1);
+    return 1;
+}
