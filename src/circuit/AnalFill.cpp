@@ -19,9 +19,10 @@ constexpr UINT kZeroCouplingMessage = 58910;
 constexpr UINT kOutOfRangeMessage = 58304;
 constexpr UINT kVariantMessage = 58305;
 
-// The ranges the part editors allow (the widest where two editors edit the same value), for
-// the values the fill takes from a part as they are stored. A row applies to a field whose
-// name holds `part` (any, when empty) and ends in `quantity`; the first row that applies holds.
+// The ranges the editors allow (the widest where two editors edit the same value), for the
+// values the fill puts as they are stored; each part read is then held to its own editor's form
+// below. A row applies to a field whose name holds `part` (any, when empty) and ends in
+// `quantity`; the first row that applies holds.
 struct EditorRange {
     const char* part;
     const char* quantity;
