@@ -26,7 +26,8 @@ namespace {
 
 // A part placed by hand where the box its rectangles give reads badly (too
 // small to recognise, or its leads pointing away from what they join): its
-// box in picture pixels, and whether it is turned.
+// box in picture pixels (empty: where its rectangles place it), and whether
+// it is turned.
 struct HandPlace {
     UINT pictureId;
     int group;
@@ -185,8 +186,9 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
     // the part still opens it.
     const UINT pictureId = SchematicPictureId(cls.kind, cls.topology);
     for (size_t g = 0; g < list.groups.size() && g < cls.groups.size(); ++g) {
-        if (const HandPlace* h = FindHandPlace(pictureId, static_cast<int>(g))) {
-            d.symbols.push_back({cls.groups[g].symbol, h->box, static_cast<int>(g), h->turned});
+        const HandPlace* hand = FindHandPlace(pictureId, static_cast<int>(g));
+        if (hand && !hand->box.IsEmpty()) {
+            d.symbols.push_back({cls.groups[g].symbol, hand->box, static_cast<int>(g), hand->turned});
             continue;
         }
         std::vector<fw::Rect> own;
@@ -272,7 +274,7 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
             };
             while (box.Height() < 28 && free({box.left, box.top - 1, box.right, box.bottom + 1})) box = {box.left, box.top - 1, box.right, box.bottom + 1};
         }
-        d.symbols.push_back({symbol, box, static_cast<int>(g)});
+        d.symbols.push_back({symbol, box, static_cast<int>(g), hand && hand->turned});
     }
 
     // Wires keep off the whole text of each label.

@@ -156,7 +156,7 @@ void Coils(fw::Canvas& dc, int x, int top, int bottom, bool facingRight, double 
 
 // The primary's (and the reset winding's) span on the left side: with a
 // reset winding the primary takes the upper part and the reset winding the
-// lower, a gap between them.
+// lower, a wide gap between them so that they read as two coils.
 struct Windings {
     int left, right, top, bottom, priBottom, resetTop;
 };
@@ -165,11 +165,18 @@ Windings TransformerWindings(const fw::Rect& box, bool reset) {
     const int mid = (b.left + b.right) / 2;
     Windings w{mid - 3, mid + 3, b.top + 2, b.bottom - 2, b.bottom - 2, b.bottom - 2};
     if (reset) {
-        const int gap = std::min(14, (w.bottom - w.top) / 4);
+        const int gap = std::max(12, (w.bottom - w.top) / 4);
         w.priBottom = w.top + (w.bottom - w.top - gap) * 3 / 5;
         w.resetTop = w.priBottom + gap;
     }
     return w;
+}
+
+// The polarity dot of a winding: a round spot of four pixels across, its
+// middle at (x, y).
+void PolarityDot(fw::Canvas& dc, int x, int y) {
+    dc.FillRect({x - 1, y - 2, x + 1, y + 2}, dc.GetPen().color);
+    dc.FillRect({x - 2, y - 1, x + 2, y + 1}, dc.GetPen().color);
 }
 
 void Transformer(fw::Canvas& dc, const fw::Rect& box, bool reset) {
@@ -177,30 +184,30 @@ void Transformer(fw::Canvas& dc, const fw::Rect& box, bool reset) {
     const int mid = (b.left + b.right) / 2;
     const Windings w = TransformerWindings(box, reset);
     const int left = w.left, right = w.right;
-    if (reset) {
-        Coils(dc, left, w.top, w.priBottom, false, left - b.left);
-        Coils(dc, left, w.resetTop, w.bottom, false, left - b.left);
-        Coils(dc, right, b.top + 2, b.bottom - 2, true, b.right - 1 - right);
-        Line(dc, {mid - 1, b.top}, {mid - 1, b.bottom - 1});
-        Line(dc, {mid + 1, b.top}, {mid + 1, b.bottom - 1});
-        return;
-    }
-    Coils(dc, left, b.top + 2, b.bottom - 2, false, left - b.left);
+    Coils(dc, left, w.top, w.priBottom, false, left - b.left);
+    if (reset) Coils(dc, left, w.resetTop, w.bottom, false, left - b.left);
     Coils(dc, right, b.top + 2, b.bottom - 2, true, b.right - 1 - right);
     Line(dc, {mid - 1, b.top}, {mid - 1, b.bottom - 1});
     Line(dc, {mid + 1, b.top}, {mid + 1, b.bottom - 1});
+    // Each winding's top is its dotted end, clear of the coil's bulge and of
+    // the lead that leaves the top sideways.
+    const int out = std::min(9, std::max(3, left - b.left - 2));
+    PolarityDot(dc, left - out, w.top + 7);
+    PolarityDot(dc, right + std::min(9, std::max(3, b.right - 3 - right)), b.top + 9);
+    if (reset) PolarityDot(dc, left - out, w.resetTop + 7);
 }
 
 // The current transformer's winding: its ends, how many turns and how
-// round, and the height of the turns' middle.
+// round, and the height of the turns' middle; the conductor's height.
 struct CtWinding {
-    int x0, x1, turns, bottom;
+    int x0, x1, turns, bottom, conductor;
     double r, cy;
 };
 CtWinding CurrentTransformerWinding(const fw::Rect& box) {
     const fw::Rect b = Inset(box, 1);
     const int w = b.Width();
     CtWinding c{};
+    c.conductor = b.top + 2;
     c.r = std::clamp(std::min(w / 10.0, (b.Height() - 8) / 3.0), 2.0, 5.0);
     c.x0 = b.left + w / 6;
     c.turns = std::max(2, static_cast<int>((w * 2 / 3) / (2 * c.r)));
@@ -210,13 +217,16 @@ CtWinding CurrentTransformerWinding(const fw::Rect& box) {
     return c;
 }
 
-// The conductor straight along the top, the core under it, and the winding's
-// turns bulging up towards it, its leads down to the box's edge.
+// The conductor straight along the top, two pixels thick (it carries the
+// sensed current), the core under it, and the winding's turns bulging up
+// towards it, its leads down to the box's edge. The conductor's left end
+// and the winding's left end are dotted.
 void CurrentTransformer(fw::Canvas& dc, const fw::Rect& box) {
     const fw::Rect b = Inset(box, 1);
     const CtWinding c = CurrentTransformerWinding(box);
-    Line(dc, {b.left, b.top + 2}, {b.right - 1, b.top + 2});
-    Line(dc, {c.x0, b.top + 5}, {c.x1 + 1, b.top + 5});
+    Line(dc, {b.left, c.conductor}, {b.right - 1, c.conductor});
+    Line(dc, {b.left + 3, c.conductor + 1}, {b.right - 4, c.conductor + 1});
+    Line(dc, {c.x0, c.conductor + 4}, {c.x1 + 1, c.conductor + 4});
     for (int i = 0; i < c.turns; ++i) {
         const double m = c.x0 + c.r + 2 * c.r * i;
         double px = m - c.r, py = c.cy;
@@ -232,14 +242,19 @@ void CurrentTransformer(fw::Canvas& dc, const fw::Rect& box) {
     const int y = static_cast<int>(std::lround(c.cy));
     Line(dc, {c.x0, y}, {c.x0, c.bottom});
     Line(dc, {c.x1, y}, {c.x1, c.bottom});
+    if (c.x0 - b.left >= 6) {
+        PolarityDot(dc, b.left + 2, c.conductor + 5);
+        PolarityDot(dc, c.x0 - 4, y + 5);
+    }
 }
 
 // The current transformer's winding ends (see its drawing).
-void CurrentTransformerEnds(const fw::Rect& box, int& x0, int& x1, int& bottom) {
+void CurrentTransformerEnds(const fw::Rect& box, int& x0, int& x1, int& bottom, int& conductor) {
     const CtWinding c = CurrentTransformerWinding(box);
     x0 = c.x0;
     x1 = c.x1;
     bottom = c.bottom;
+    conductor = c.conductor;
 }
 
 void Mosfet(fw::Canvas& dc, const fw::Rect& box) {
@@ -396,22 +411,22 @@ std::vector<Pin> UnturnedPins(Symbol symbol, const fw::Rect& box) {
         const Windings w = TransformerWindings(box, symbol == Symbol::ResetTransformer);
         // Each winding's leads leave on its own side, so that the primary's
         // wires never meet the secondary's above or below the core.
-        std::vector<Pin> pins = {{{w.left, w.top}, Toward::Left},
+        std::vector<Pin> pins = {{{w.left, w.top}, Toward::Left, true},
                                  {{w.left, w.priBottom}, Toward::Left},
-                                 {{w.right, w.top}, Toward::Right},
+                                 {{w.right, w.top}, Toward::Right, true},
                                  {{w.right, w.bottom}, Toward::Right}};
         if (symbol == Symbol::ResetTransformer) {
-            pins.push_back({{w.left, w.resetTop}, Toward::Left});
+            pins.push_back({{w.left, w.resetTop}, Toward::Left, true});
             pins.push_back({{w.left, w.bottom}, Toward::Left});
         }
         return pins;
     }
     case Symbol::CurrentTransformer: {
-        int x0, x1, bottom;
-        CurrentTransformerEnds(box, x0, x1, bottom);
-        return {{{b.left, b.top + 2}, Toward::Left},
-                {{b.right - 1, b.top + 2}, Toward::Right},
-                {{x0, bottom}, Toward::Down},
+        int x0, x1, bottom, conductor;
+        CurrentTransformerEnds(box, x0, x1, bottom, conductor);
+        return {{{b.left, conductor}, Toward::Left, true},
+                {{b.right - 1, conductor}, Toward::Right},
+                {{x0, bottom}, Toward::Down, true},
                 {{x1, bottom}, Toward::Down}};
     }
     case Symbol::Mosfet: {

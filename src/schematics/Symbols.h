@@ -26,6 +26,9 @@ Terminals SymbolTerminals(Symbol symbol, const fw::Rect& box);
 //   transformer: primary top, primary bottom, secondary top, secondary bottom,
 //     and with a reset winding (drawn under the primary) its top and bottom;
 //   current transformer: the conductor's left and right ends, the winding's two ends;
+//   on every coupled winding one end is dotted (drawn with a dot beside it): the
+//   top of each winding of a transformer, the conductor's left end and the
+//   winding's left end of a current transformer;
 //   MOSFET: drain, gate, source; transistors: collector, base, emitter;
 //   amplifier: input, output; op amp and comparator: inverting and
 //   non-inverting input, output; clock: output; block: left, right.
@@ -33,6 +36,7 @@ enum class Toward { Left, Right, Up, Down };
 struct Pin {
     fw::Point at;
     Toward toward;
+    bool dotted = false;  // the dotted end of a coupled winding
 };
 // Turned, a two-terminal part lies end for end in its box (its first
 // terminal at the bottom or right) and any other part is mirrored left to

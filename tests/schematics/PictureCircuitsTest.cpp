@@ -69,7 +69,9 @@ CircuitPartKind KindOf(Symbol s) {
 }
 
 // The terminals of a kind, in the order the symbol numbers its pins; "" is either end of a
-// part without sense, a winding's name either end of that winding (no dots are drawn).
+// part without sense. A coupled winding's ends are told apart by its dot: "*" marks the
+// dotted end, in the engine's table as on the drawing, so that a winding drawn or run the
+// wrong way round shows as a wrong connection.
 std::vector<std::string> TerminalNames(CircuitPartKind kind) {
     using K = CircuitPartKind;
     switch (kind) {
@@ -90,9 +92,9 @@ std::vector<std::string> TerminalNames(CircuitPartKind kind) {
     case K::OpAmp:
     case K::Comparator: return {"-", "+", "out"};
     case K::Clock: return {"out"};
-    case K::Transformer: return {"primary", "primary", "secondary", "secondary"};
-    case K::ResetTransformer: return {"primary", "primary", "secondary", "secondary", "reset", "reset"};
-    case K::CurrentTransformer: return {"conductor", "conductor", "winding", "winding"};
+    case K::Transformer: return {"primary*", "primary", "secondary*", "secondary"};
+    case K::ResetTransformer: return {"primary*", "primary", "secondary*", "secondary", "reset*", "reset"};
+    case K::CurrentTransformer: return {"conductor*", "conductor", "winding*", "winding"};
     }
     return {};
 }
@@ -177,7 +179,12 @@ Connectivity FromDrawing(const SchematicClass& cls, const PictureDescription& d,
     for (const PlacedSymbol& s : d.symbols) {
         const std::vector<schem::Pin> at = schem::SymbolPins(s.symbol, s.box, s.turned);
         const std::vector<std::string> names = TerminalNames(KindOf(s.symbol));
-        for (size_t i = 0; i < at.size() && i < names.size(); ++i) pins.push_back({at[i].at, s.group, names[i]});
+        for (size_t i = 0; i < at.size() && i < names.size(); ++i) {
+            // The end the drawing dots, whatever the kind's usual order says.
+            std::string name = names[i];
+            if (!name.empty() && name.back() == '*') name.pop_back();
+            pins.push_back({at[i].at, s.group, name + (at[i].dotted ? "*" : "")});
+        }
     }
     for (size_t g = 0; g < cls.groups.size(); ++g) {
         bool drawn = false;
@@ -307,37 +314,55 @@ TEST(PictureCircuits, EveryPictureDrawsTheCircuitTheEngineRuns) {
     }
 }
 
-// The comparison sees a fault of each kind, on the bridge, whose four diodes of one name it
-// may renumber: a diode turned, the return lost, a section terminal moved across.
+// A coupled winding turned end for end: its dotted end where the other end belongs.
+void TurnWinding(Connectivity& c, const std::string& winding) {
+    for (auto& net : c.nets)
+        for (auto& t : net)
+            if (t.second == winding) t.second = winding + "*";
+            else if (t.second == winding + "*") t.second = winding;
+}
+
+// The comparison sees a fault of each kind: on the bridge, whose four diodes of one name it
+// may renumber, a diode turned, the return lost, a section terminal moved across; on the
+// reset-winding primary with its current transformer, each coupled winding turned.
 TEST(PictureCircuits, ComparisonSeesAWrongConnection) {
-    const SimulatedCircuit* bridge = FindSimulatedCircuit(CircuitSection::LineRectifier, 2);
-    ASSERT_NE(bridge, nullptr);
-    std::vector<std::string> errors;
-    const Connectivity run = FromDescription(*bridge, errors);
-    ASSERT_TRUE(errors.empty());
-    std::string why;
-    ASSERT_TRUE(SameCircuit(run, run, why));
     const struct {
         const char* fault;
+        CircuitSection section;
+        int variant;
         std::function<void(Connectivity&)> apply;
     } cases[] = {
-        {"a diode turned", [](Connectivity& c) {
+        {"a diode turned", CircuitSection::LineRectifier, 2, [](Connectivity& c) {
              for (auto& net : c.nets)
                  for (auto& t : net)
                      if (t.first == 0) t.second = t.second == "anode" ? "cathode" : "anode";
          }},
-        {"the return not at ground", [](Connectivity& c) {
+        {"the return not at ground", CircuitSection::LineRectifier, 2, [](Connectivity& c) {
              const std::pair<int, std::string> ground{-1, "ground"};
              for (auto& net : c.nets) net.erase(std::remove(net.begin(), net.end(), ground), net.end());
          }},
-        {"the rail taken out at the left", [](Connectivity& c) {
+        {"the rail taken out at the left", CircuitSection::LineRectifier, 2, [](Connectivity& c) {
              for (auto& net : c.nets)
                  for (auto& t : net)
                      if (t.first < 0 && t.second == ">") t.second = "<";
          }},
+        {"the reset winding wound with the primary", CircuitSection::PrimarySection, 2,
+         [](Connectivity& c) { TurnWinding(c, "reset"); }},
+        {"the primary turned", CircuitSection::PrimarySection, 2, [](Connectivity& c) { TurnWinding(c, "primary"); }},
+        {"the sense conductor turned", CircuitSection::PrimarySection, 2,
+         [](Connectivity& c) { TurnWinding(c, "conductor"); }},
+        {"the sense winding turned", CircuitSection::PrimarySection, 2,
+         [](Connectivity& c) { TurnWinding(c, "winding"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
+        const SimulatedCircuit* sim = FindSimulatedCircuit(c.section, c.variant);
+        ASSERT_NE(sim, nullptr);
+        std::vector<std::string> errors;
+        const Connectivity run = FromDescription(*sim, errors);
+        ASSERT_TRUE(errors.empty());
+        std::string why;
+        ASSERT_TRUE(SameCircuit(run, run, why));
         Connectivity wrong = run;
         c.apply(wrong);
         Canonical(wrong);

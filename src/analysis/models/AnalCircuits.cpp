@@ -20,15 +20,15 @@ const char* const kInputCapacitor = "AnalMLrc.h: the input capacitor from P to M
 // The primary (AnalABCP.h, AnalMPri.h): the bulk at the left, with the gate drives and the
 // sensed current for the control section; the power transformer's secondary at the right.
 const Nets kGates1 = {{"Field Effect Transistor SW1.gate", "<gate"}};
-const Nets kSecondary = {{"Power Transformer.secondary", ">secondary"}, {"Power Transformer.secondary", ">secondary"}};
+const Nets kSecondary = {{"Power Transformer.secondary*", ">secondary"}, {"Power Transformer.secondary", ">secondary"}};
 // The current transformer's primary in the switch path, its secondary rectified into the
 // sense resistor, whose voltage is the sensed current.
 Nets SensedByTransformer(const char* switchSource, const char* beside = nullptr) {
-    std::vector<const char*> path = {switchSource, "Current Sense Transformer.conductor"};
+    std::vector<const char*> path = {switchSource, "Current Sense Transformer.conductor*"};
     if (beside) path.push_back(beside);
     return {path,
             {"Current Sense Transformer.conductor", "ground"},
-            {"Current Sense Transformer.winding", "Current Sense Diode.anode"},
+            {"Current Sense Transformer.winding*", "Current Sense Diode.anode"},
             {"Current Sense Diode.cathode", "Sense Resistor", "<sensed current"},
             {"Current Sense Transformer.winding", "Sense Resistor", "ground"}};
 }
@@ -286,7 +286,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Current Sense Diode", K::Diode},
           {"Sense Resistor", K::Resistor}},
          Nets{{"<bulk", "Field Effect Transistor SW1 and SW2#1.drain", "Diode 1 and Diode 2#1.cathode"},
-              {"Field Effect Transistor SW1 and SW2#1.source", "Power Transformer.primary",
+              {"Field Effect Transistor SW1 and SW2#1.source", "Power Transformer.primary*",
                "Diode 1 and Diode 2#2.cathode"},
               {"Power Transformer.primary", "Field Effect Transistor SW1 and SW2#2.drain",
                "Diode 1 and Diode 2#1.anode"},
@@ -303,7 +303,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Field Effect Transistor SW1 and SW2", K::Mosfet},
           {"Sense Amplifier", K::Amplifier}},
          Nets{{"<bulk", "Field Effect Transistor SW1 and SW2#1.drain", "Diode 1 and Diode 2#1.cathode"},
-              {"Field Effect Transistor SW1 and SW2#1.source", "Power Transformer.primary",
+              {"Field Effect Transistor SW1 and SW2#1.source", "Power Transformer.primary*",
                "Diode 1 and Diode 2#2.cathode"},
               {"Power Transformer.primary", "Field Effect Transistor SW1 and SW2#2.drain",
                "Diode 1 and Diode 2#1.anode"},
@@ -320,9 +320,9 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Field Effect Transistor SW1", K::Mosfet},
           {"Current Sense Diode", K::Diode},
           {"Sense Resistor", K::Resistor}},
-         Nets{{"<bulk", "Power Transformer.primary", "Power Transformer.reset"},
+         Nets{{"<bulk", "Power Transformer.primary*", "Power Transformer.reset"},
               {"Power Transformer.primary", "Field Effect Transistor SW1.drain"},
-              {"Power Transformer.reset", "Reset Diode.cathode"},
+              {"Power Transformer.reset*", "Reset Diode.cathode"},
               {"Reset Diode.anode", "ground"}} +
              kGates1 + SensedByTransformer("Field Effect Transistor SW1.source") + kSecondary},
         {C::PrimarySection, 3, "AnalMPri.h: the reset winding with the sense resistor",
@@ -331,9 +331,9 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Reset Diode", K::Diode},
           {"Field Effect Transistor SW1", K::Mosfet},
           {"Sense Amplifier", K::Amplifier}},
-         Nets{{"<bulk", "Power Transformer.primary", "Power Transformer.reset"},
+         Nets{{"<bulk", "Power Transformer.primary*", "Power Transformer.reset"},
               {"Power Transformer.primary", "Field Effect Transistor SW1.drain"},
-              {"Power Transformer.reset", "Reset Diode.cathode"},
+              {"Power Transformer.reset*", "Reset Diode.cathode"},
               {"Reset Diode.anode", "ground"}} +
              kGates1 + SensedByResistor("Field Effect Transistor SW1.source") + kSecondary},
         // Resonant reset: the reset capacitor across the switch, so that the sense element
@@ -345,7 +345,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Sense Resistor", K::Resistor},
           {"Field Effect Transistor SW1", K::Mosfet},
           {"Reset Capacitor", K::Capacitor}},
-         Nets{{"<bulk", "Power Transformer.primary"},
+         Nets{{"<bulk", "Power Transformer.primary*"},
               {"Power Transformer.primary", "Field Effect Transistor SW1.drain", "Reset Capacitor"}} +
              kGates1 + SensedByTransformer("Field Effect Transistor SW1.source", "Reset Capacitor") + kSecondary},
         {C::PrimarySection, 5, "AnalMPri.h: the resonant reset with the sense resistor",
@@ -354,7 +354,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Reset Capacitor", K::Capacitor},
           {"Sense Resistor", K::Resistor},
           {"Sense Amplifier", K::Amplifier}},
-         Nets{{"<bulk", "Power Transformer.primary"},
+         Nets{{"<bulk", "Power Transformer.primary*"},
               {"Power Transformer.primary", "Field Effect Transistor SW1.drain", "Reset Capacitor"}} +
              kGates1 + SensedByResistor("Field Effect Transistor SW1.source", "Reset Capacitor") + kSecondary},
         // Active clamp: the clamp switch and the clamp capacitor in series from the drain back
@@ -367,7 +367,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Current Sense Diode", K::Diode},
           {"Sense Resistor", K::Resistor},
           {"Clamp Capacitor", K::Capacitor}},
-         Nets{{"<bulk", "Power Transformer.primary", "Clamp Capacitor"},
+         Nets{{"<bulk", "Power Transformer.primary*", "Clamp Capacitor"},
               {"Clamp Capacitor", "Field Effect Transistor SW2.drain"},
               {"Field Effect Transistor SW2.source", "Power Transformer.primary", "Field Effect Transistor SW1.drain"},
               {"Field Effect Transistor SW2.gate", "<gate"}} +
@@ -379,7 +379,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Field Effect Transistor SW2", K::Mosfet},
           {"Sense Resistor", K::Resistor},
           {"Sense Amplifier", K::Amplifier}},
-         Nets{{"<bulk", "Power Transformer.primary", "Clamp Capacitor"},
+         Nets{{"<bulk", "Power Transformer.primary*", "Clamp Capacitor"},
               {"Clamp Capacitor", "Field Effect Transistor SW2.drain"},
               {"Field Effect Transistor SW2.source", "Power Transformer.primary", "Field Effect Transistor SW1.drain"},
               {"Field Effect Transistor SW2.gate", "<gate"}} +
@@ -395,7 +395,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Power Transformer", K::Transformer},
           {"Current Sense Diode", K::Diode},
           {"Sense Resistor", K::Resistor}},
-         Nets{{"<bulk", "Power Transformer.primary", "Clamp Capacitor", "Clamp Resistor"},
+         Nets{{"<bulk", "Power Transformer.primary*", "Clamp Capacitor", "Clamp Resistor"},
               {"Clamp Capacitor", "Clamp Resistor", "Clamp Diode.cathode"},
               {"Power Transformer.primary", "Field Effect Transistor SW1.drain", "Clamp Diode.anode"}} +
              kGates1 + SensedByTransformer("Field Effect Transistor SW1.source") + kSecondary},
@@ -407,7 +407,7 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Field Effect Transistor SW1", K::Mosfet},
           {"Sense Resistor", K::Resistor},
           {"Sense Amplifier", K::Amplifier}},
-         Nets{{"<bulk", "Power Transformer.primary", "Clamp Capacitor", "Clamp Resistor"},
+         Nets{{"<bulk", "Power Transformer.primary*", "Clamp Capacitor", "Clamp Resistor"},
               {"Clamp Capacitor", "Clamp Resistor", "Clamp Diode.cathode"},
               {"Power Transformer.primary", "Field Effect Transistor SW1.drain", "Clamp Diode.anode"}} +
              kGates1 + SensedByResistor("Field Effect Transistor SW1.source") + kSecondary},
@@ -459,9 +459,9 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Resistor Bias 2", K::Resistor},
           {"Capacitor Bias", K::Capacitor}},
          {{"<choke", "Capacitor Out1.+", ">output"},
-          {"Capacitor Out1.-", "Current Sense Transformer.conductor"},
+          {"Capacitor Out1.-", "Current Sense Transformer.conductor*"},
           {"Current Sense Transformer.conductor", "ground"},
-          {"Current Sense Transformer.winding", "Current Sense Diode.anode"},
+          {"Current Sense Transformer.winding*", "Current Sense Diode.anode"},
           {"Current Sense Diode.cathode", "Resistor Cap Sense", "Resistor Bias 1", "Resistor Bias 2"},
           {"Resistor Bias 1", "Voltage Source V Bias.+"},
           {"Voltage Source V Bias.-", "ground"},
@@ -482,9 +482,9 @@ const std::vector<SimulatedCircuit>& SimulatedCircuits() {
           {"Resistor Damp1", K::Resistor}},
          {{"<choke", "Capacitor Out1.+", "Capacitor Damp1", ">output"},
           {"Capacitor Damp1", "Resistor Damp1"},
-          {"Capacitor Out1.-", "Resistor Damp1", "Current Sense Transformer.conductor"},
+          {"Capacitor Out1.-", "Resistor Damp1", "Current Sense Transformer.conductor*"},
           {"Current Sense Transformer.conductor", "ground"},
-          {"Current Sense Transformer.winding", "Current Sense Diode.anode"},
+          {"Current Sense Transformer.winding*", "Current Sense Diode.anode"},
           {"Current Sense Diode.cathode", "Resistor Cap Sense", "Resistor Bias 1", "Resistor Bias 2"},
           {"Resistor Bias 1", "Voltage Source V Bias.+"},
           {"Voltage Source V Bias.-", "ground"},

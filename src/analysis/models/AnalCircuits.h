@@ -13,6 +13,7 @@
 //   op amp and comparator                   .- and .+ (the inputs) and .out
 //   transformer                             .primary, .secondary, .reset: one end of that
 //                                           winding; current transformer .conductor, .winding
+//   a coupled winding's dotted end          the winding's terminal with "*": .primary*
 // Where a variant has several parts of one name (one record drawn more than once), "name#k"
 // tells them apart. "ground" is the section's return, one node however often it is named;
 // "<what" is a terminal of the section on its input side, ">what" one on its output side.
