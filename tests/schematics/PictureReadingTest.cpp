@@ -1,0 +1,161 @@
+// What the eye sees on each section picture at its natural size: no wire
+// passing so close to a terminal it does not join that the two read as
+// joined, no wire through a label, and no part drawn too small to be told
+// from the wires round it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "schematics/Pictures.h"
+#include "schematics/Symbols.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// A terminal: where it is, the net it belongs to (-1: none known), and what it is.
+struct Terminal {
+    fw::Point at;
+    int net;
+    std::string what;
+};
+
+// The distance from a point to a straight wire segment, in pixels (the larger of the two
+// axis gaps, as the eye takes a gap between square strokes).
+int Gap(fw::Point q, fw::Point a, fw::Point b) {
+    const int dx = q.x < std::min(a.x, b.x) ? std::min(a.x, b.x) - q.x : q.x > std::max(a.x, b.x) ? q.x - std::max(a.x, b.x) : 0;
+    const int dy = q.y < std::min(a.y, b.y) ? std::min(a.y, b.y) - q.y : q.y > std::max(a.y, b.y) ? q.y - std::max(a.y, b.y) : 0;
+    return std::max(dx, dy);
+}
+
+// Every terminal of a picture with its net: the parts' terminals as the nets name them, the
+// section's terminals and grounds by the wire they stand on.
+std::vector<Terminal> TerminalsOf(const PictureDescription& d) {
+    std::vector<Terminal> out;
+    for (const PlacedSymbol& p : d.symbols)
+        for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) {
+            int net = -1;
+            for (size_t n = 0; n < d.nets.size(); ++n)
+                for (fw::Point t : d.nets[n].terminals)
+                    if (t == pin.at) net = static_cast<int>(n);
+            out.push_back({pin.at, net, "group " + std::to_string(p.group) + "'s terminal"});
+        }
+    auto netEnding = [&d](fw::Point at) {
+        for (size_t w = 0; w < d.wires.size(); ++w)
+            for (size_t i = 0; i + 1 < d.wires[w].size(); ++i)
+                if (Gap(at, d.wires[w][i], d.wires[w][i + 1]) == 0) return d.wireNets[w];
+        return -1;
+    };
+    for (fw::Point m : d.marks) out.push_back({m, netEnding(m), "the section's terminal"});
+    for (fw::Point g : d.grounds) out.push_back({g, netEnding(g), "a ground"});
+    return out;
+}
+
+// A wire of one net passes a terminal of another no nearer than this: any nearer, and at
+// the picture's natural size the terminal seems to sit on it.
+constexpr int kClearOfTerminals = 5;
+
+TEST(PictureReading, NoWirePassesCloseToATerminalItDoesNotJoin) {
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        const std::vector<Terminal> terminals = TerminalsOf(d);
+        for (size_t w = 0; w < d.wires.size(); ++w)
+            for (size_t i = 0; i + 1 < d.wires[w].size(); ++i) {
+                const fw::Point a = d.wires[w][i], b = d.wires[w][i + 1];
+                for (const Terminal& t : terminals) {
+                    if (t.net == d.wireNets[w]) continue;
+                    // Grounds are one node: a ground wire may pass another ground.
+                    const bool bothGround = t.net >= 0 && size_t(t.net) < d.nets.size() && d.nets[size_t(t.net)].ground &&
+                                            size_t(d.wireNets[w]) < d.nets.size() && d.nets[size_t(d.wireNets[w])].ground;
+                    if (bothGround) continue;
+                    EXPECT_GE(Gap(t.at, a, b), kClearOfTerminals)
+                        << "net " << d.wireNets[w] << "'s wire " << a.x << "," << a.y << " - " << b.x << "," << b.y
+                        << " passes " << t.what << " at " << t.at.x << "," << t.at.y << " (net " << t.net << ")";
+                }
+            }
+    }
+}
+
+// No wire crosses a label's text or runs along it closer than a pixel: the label would read
+// as struck through, or as the wire's own.
+TEST(PictureReading, NoWireRunsThroughALabel) {
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        for (const fw::Rect& s : d.strips) {
+            const fw::Rect near{s.left - 1, s.top - 1, s.right + 1, s.bottom + 1};
+            for (const auto& w : d.wires)
+                for (size_t i = 0; i + 1 < w.size(); ++i) {
+                    const fw::Rect seg{std::min(w[i].x, w[i + 1].x), std::min(w[i].y, w[i + 1].y),
+                                       std::max(w[i].x, w[i + 1].x) + 1, std::max(w[i].y, w[i + 1].y) + 1};
+                    const bool meets = seg.left < near.right && near.left < seg.right && seg.top < near.bottom && near.top < seg.bottom;
+                    EXPECT_FALSE(meets) << "wire " << w[i].x << "," << w[i].y << " - " << w[i + 1].x << "," << w[i + 1].y
+                                        << " through the label at " << s.left << "," << s.top;
+                }
+        }
+    }
+}
+
+// The size of a part as drawn: its ink measured alone, along its leads and across them.
+struct Drawn {
+    int along, across;
+};
+Drawn Measure(const PlacedSymbol& p, int width, int height) {
+    fw::Image alone(width, height, kWhite);
+    schem::ImageCanvas dc(alone);
+    schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
+    const fw::Rect ink = dc.InkBounds();
+    // Two-terminal parts lie along their leads; the others are measured by their longer side
+    // (along) and their shorter one (across).
+    const bool alongY = schem::SymbolTerminals(p.symbol, p.box).vertical;
+    switch (p.symbol) {
+    case Symbol::Resistor:
+    case Symbol::Capacitor:
+    case Symbol::PolarCapacitor:
+    case Symbol::Inductor:
+    case Symbol::Diode:
+    case Symbol::Led:
+    case Symbol::VoltageSource:
+    case Symbol::CurrentSource: return alongY ? Drawn{ink.Height(), ink.Width()} : Drawn{ink.Width(), ink.Height()};
+    default: return {std::max(ink.Width(), ink.Height()), std::min(ink.Width(), ink.Height())};
+    }
+}
+
+// The least a part may measure across its leads (a diode's triangle, a source's circle, a
+// resistor's zigzag) and along them, in pixels, or for the other parts its shorter and its
+// longer side: a diode, a light-emitting diode or a source reads as a part only when it is
+// about as large as the pictures' resistors; below that it reads as a kink in a wire.
+struct Least {
+    Symbol symbol;
+    int across, along;
+};
+const Least kLeast[] = {
+    {Symbol::Resistor, 6, 24},        {Symbol::Capacitor, 16, 7},       {Symbol::PolarCapacitor, 16, 8},
+    {Symbol::Inductor, 4, 24},        {Symbol::Diode, 8, 24},           {Symbol::Led, 14, 24},
+    {Symbol::VoltageSource, 15, 15},  {Symbol::CurrentSource, 15, 15},  {Symbol::PhotoTransistor, 18, 40},
+    {Symbol::Mosfet, 12, 30},         {Symbol::Bjt, 20, 20},            {Symbol::Amplifier, 24, 24},
+    {Symbol::OpAmp, 20, 30},          {Symbol::Comparator, 20, 30},     {Symbol::CurrentTransformer, 20, 27},
+};
+
+TEST(PictureReading, NoPartIsDrawnBelowItsLeastSize) {
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        for (const PlacedSymbol& p : d.symbols)
+            for (const Least& l : kLeast) {
+                if (l.symbol != p.symbol) continue;
+                const Drawn m = Measure(p, d.width, d.height);
+                EXPECT_GE(m.across, l.across) << "group " << p.group << " across its leads";
+                EXPECT_GE(m.along, l.along) << "group " << p.group << " along its leads";
+            }
+    }
+}
+
+}  // namespace
