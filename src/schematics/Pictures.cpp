@@ -1,6 +1,7 @@
 #include "schematics/Pictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "schematics/PictureSteps.h"
@@ -93,7 +94,7 @@ void DrawWindings(fw::Canvas& dc) {
 
 namespace {
 
-bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height);
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, int symbolPen = 1);
 bool DrawPicture(UINT pictureId, fw::Image& out);
 
 }  // namespace
@@ -101,8 +102,14 @@ bool DrawPicture(UINT pictureId, fw::Image& out);
 bool DrawSectionPicture(UINT pictureId, fw::Canvas& dc, const fw::Rect& dest) {
     int width = 0, height = 0;
     if (!PaintPicture(pictureId, nullptr, width, height) || dest.IsEmpty()) return false;
-    schem::TransformCanvas scaled(dc, double(dest.Width()) / width, double(dest.Height()) / height, dest.left, dest.top);
-    return PaintPicture(pictureId, &scaled, width, height);
+    const double sx = double(dest.Width()) / width, sy = double(dest.Height()) / height;
+    schem::TransformCanvas scaled(dc, sx, sy, dest.left, dest.top);
+    // Shrunk to a thumbnail, the parts are drawn with a pen two target pixels
+    // wide and the wires with a hairline, so that the parts stand out of the
+    // wiring instead of merging into it.
+    const double scale = std::min(sx, sy);
+    const int symbolPen = scale < 0.5 ? static_cast<int>(std::ceil(2 / scale)) : 1;
+    return PaintPicture(pictureId, &scaled, width, height, symbolPen);
 }
 
 bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
@@ -126,7 +133,7 @@ namespace {
 
 // The picture's size, and its drawing on a canvas in picture pixels (on
 // white, with a black pen of one pixel); false without a picture of the id.
-bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height) {
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, int symbolPen) {
     PictureDescription d;
     if (pictureId == 530) width = 150, height = 300;
     else if (pictureId == 540 || pictureId == 541) width = 120, height = 120;
@@ -165,11 +172,13 @@ bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height) {
         }
         return true;
     }
+    dc.SelectPen({fw::Pen::Solid, symbolPen, fw::colors::Black});
     for (const PlacedSymbol& p : d.symbols) {
         dc.SetClip(&p.box);
         schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
     }
     dc.SetClip(nullptr);
+    dc.SelectPen({fw::Pen::Solid, 1, fw::colors::Black});
     for (const auto& w : d.wires) {
         dc.MoveTo(w[0].x, w[0].y);
         for (size_t i = 1; i < w.size(); ++i) dc.LineTo(w[i].x, w[i].y);
