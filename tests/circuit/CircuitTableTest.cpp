@@ -1,7 +1,8 @@
 // The circuit table (src/analysis/models/AnalCircuits.cpp), which the pictures are drawn against,
 // held against what the engine runs: every variant of a section is filled into the input
 // records, and the presence flags the engine builds that variant from (the elements its
-// models stamp) must number the table's parts of each kind. A variant whose elements change in
+// models stamp), or for the control networks the values the fill writes only for the parts a
+// variant has, must number the table's parts of each kind. A variant whose elements change in
 // the fill and the engine, the table left as it was, fails here; so does a table entry for a
 // variant the section no longer offers, or one missing for a variant it does.
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ struct Filled {
     const OutputChokeInputRec& choke;
     const OutputFilterInputRec& filter;
     const LoadNetworkInputRec& load;
+    const ControlInputRec& control;
 };
 
 struct SectionRule {
@@ -44,6 +46,8 @@ struct SectionRule {
 };
 
 int On(int32_t flag) { return flag != 0 ? 1 : 0; }
+// A part whose value the fill wrote: the networks the engine builds from the values present.
+int Set(double value) { return value != NOT_SET ? 1 : 0; }
 
 const std::vector<SectionRule>& Rules() {
     static const std::vector<SectionRule> rules = {
@@ -117,6 +121,35 @@ const std::vector<SectionRule>& Rules() {
                            {K::Inductor, On(r.inductorOn) + On(r.firstInductorOn)},
                            {K::CurrentSource, On(r.currentSourceOn)}};
          }},
+        {"voltage error amplifier", CircuitSection::VoltageErrorAmp, 8,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetVoltageErrorAmp(); },
+         [](const Filled& f) {
+             const ControlInputRec& r = f.control;
+             // The input and feedback networks round the op amp; its reference and the lock-out.
+             return Counts{{K::Resistor, Set(r.veaResistor1) + Set(r.veaResistor2) + Set(r.veaResistor3) +
+                                             Set(r.veaFeedbackResistor)},
+                           {K::Capacitor, Set(r.veaCapacitor1) + Set(r.veaCapacitor2) + Set(r.veaCapacitor3)},
+                           {K::OpAmp, On(r.veaOn)},
+                           {K::VoltageSource, On(r.veaOn)},
+                           {K::Lockout, On(r.veaOn)}};
+         }},
+        {"opto-isolator", CircuitSection::OptoIsolator, 6,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetOptoIsolator(); },
+         [](const Filled& f) {
+             const ControlInputRec& r = f.control;
+             // The LED chain (driver source, drive resistor, LED), the receiver (bias, photo
+             // transistor, load resistor), and where there is one the op-amp inverter (two
+             // resistors, the op amp and its reference).
+             const int inverter = Set(r.optoAmpResistor1);
+             return Counts{{K::Resistor, Set(r.optoDriveResistance) + Set(r.optoLoadResistance) + inverter +
+                                             Set(r.optoAmpResistor2)},
+                           {K::Capacitor, Set(r.optoPoleCapacitance)},
+                           {K::Bjt, Set(r.optoDriveTransistorVbe)},
+                           {K::Led, Set(r.optoLedVoltage)},
+                           {K::PhotoTransistor, Set(r.optoCurrentTransferRatio)},
+                           {K::VoltageSource, Set(r.optoDriveVoltage) + Set(r.optoBiasVoltage) + inverter},
+                           {K::OpAmp, inverter}};
+         }},
     };
     return rules;
 }
@@ -169,7 +202,7 @@ TEST(CircuitTable, EveryVariantsPartsAreTheElementsTheEngineIsFilledWith) {
             CAnalysisFill fill(doc);
             fill.FillAnalysisRecords();  // the flags come first; a value it refuses is no matter here
             const Filled filled{*doc.GetLineSourceInput(), *doc.GetPrimaryInput(), *doc.GetOutputChokeInput(0),
-                                *doc.GetOutputFilterInput(0), *doc.GetLoadNetworkInput(0)};
+                                *doc.GetOutputFilterInput(0), *doc.GetLoadNetworkInput(0), *doc.GetControlInput()};
             const Counts table = TableCounts(FindSimulatedCircuit(rule.section, v));
             Counts engine = rule.counts(filled);
             std::erase_if(engine, [](const auto& e) { return e.second == 0; });
