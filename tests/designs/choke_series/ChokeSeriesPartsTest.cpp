@@ -139,13 +139,12 @@ TEST(ChokeSeriesParts, TheSenseElementFollowsTheBranchCurrent) {
 }
 
 // The same design: the sense element's L·dI/dt averages to nothing over a period, and the
-// amplifier's input network (10 kohm into 100 pF) turns the edge's L·ΔV/Rp = 0.36 nVs, 36 nVs
-// at the gain of 100, into a step of 36 mV on its output for the on-time, which the outer loop
-// takes out: the steady output moves by less than 0.01 % between 0 and 10 nH. It does not yet:
-// the edge reaches the current amplifier as one step's L·ΔI/h (at a 0.1 ns step, 360 V at its
-// input), and the output falls from 10.000 V to 8.718 V (with the element on the winding's
-// slope, which has no such edge, to 9.497 V). Disabled until the amplifier takes such an edge
-// as the circuit does.
+// amplifier's input network (10 kohm into 100 pF) turns the edge's L·ΔV/Rp = 0.36 nVs, 36 nVs at
+// the gain of 100, into a step of 36 mV on its output for the on-time, which the outer loop's
+// integrator takes out: the steady output should move by less than 0.01 % between 0 and 10 nH.
+// It does not yet, and the cause is not traced: over the same 200-period steady-state run the
+// output is 10.000 V at 0 nH, 10.000 V at 0.1 nH, 10.015 V at 1 nH and 8.718 V at 10 nH
+// (without the core loss 9.998 V and 9.863 V at 10 nH). Disabled until it is.
 TEST(ChokeSeriesParts, DISABLED_TheSenseElementsInductanceLeavesTheOutput) {
     const auto run = [](double esl) {
         return RunBranch("average_current", CAnalysisConfig::KIND_STEADY_STATE, 200, [esl](CPwrQuorraDoc& doc) {
