@@ -181,6 +181,8 @@ std::vector<std::string> TreeFaults(const fs::path& root, const LinkGraph& g, si
             if (!fault.empty()) faults.push_back(rel + ":" + std::to_string(n) + " " + fault + ": " + name);
         }
     };
+    bool wholeBuild = false;
+    for (const auto& [t, linked] : g.links) wholeBuild = wholeBuild || LinksQt({linked.begin(), linked.end()});
     files = 0;
     for (const char* top : {"src", "tests", "bench"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
@@ -190,7 +192,8 @@ std::vector<std::string> TreeFaults(const fs::path& root, const LinkGraph& g, si
             if (BuiltApart(root, rel)) continue;
             const std::set<std::string> owners = g.Owners(rel);
             if (owners.empty()) {
-                if (ext == ".cpp" || std::string(top) == "src")
+                // A build without the Qt binding leaves its folders and programs out.
+                if (wholeBuild && (ext == ".cpp" || std::string(top) == "src"))
                     faults.push_back(rel + ": no target of the build compiles its folder");
                 continue;
             }
