@@ -124,6 +124,7 @@ std::string Fault(const LinkGraph& g, const std::string& reader, const std::set<
         const bool qt = name.size() > 1 && name[0] == 'Q' && std::isalpha(static_cast<unsigned char>(name[1]));
         return qt && !LinksQt(reach) ? "includes Qt, which its target does not link" : "";
     }
+    if (reader.compare(0, 4, "src/") == 0 && target.compare(0, 6, "tests/") == 0) return "the program includes a test's file";
     if (InEngine(reader) && target.compare(0, 12, "src/circuit/") == 0) return "the engine includes the document";
     std::set<std::string> owners = g.Owners(target);
     std::erase_if(owners, [&](const std::string& o) { return g.programs.count(o) > 0; });
@@ -167,7 +168,8 @@ std::vector<std::string> TreeFaults(const fs::path& root, const LinkGraph& g, si
             if (!std::regex_search(line, m, include)) continue;
             const std::string name = m[2];
             const std::string target = Resolve(root, path, m[1] == "<", name);
-            if (!target.empty() && target.compare(0, 6, "tests/") == 0 && g.Owners(target).empty()) {
+            if (!target.empty() && target.compare(0, 6, "tests/") == 0 && rel.compare(0, 4, "src/") != 0 &&
+                g.Owners(target).empty()) {
                 auto [it, added] = helperReach.emplace(target, reach);
                 if (!added) {
                     std::set<std::string> both;
@@ -254,6 +256,8 @@ TEST(Layers, AFileReadsOnlyWhatItsTargetLinks) {
         {"src/app/MainFrm.cpp", "", "vector", true},
         {"src/qt/QtFrame.cpp", "", "QtWidgets/QWidget", true},
         {"src/qt/QtFrame.cpp", "src/app/MainFrm.h", "app/MainFrm.h", true},
+        {"src/app/MainFrm.cpp", "src/qt/QtFrame.h", "qt/QtFrame.h", false},
+        {"src/records/Utils.cpp", "tests/support/ReportCapture.h", "support/ReportCapture.h", false},
     };
     for (const Case& c : cases) {
         std::set<std::string> reach;
