@@ -106,6 +106,7 @@ struct DroopCase {
     double primaryInductance, secondaryInductance, shorted;  // H; shorted <= 0: the part's coupling
     double (*scale)(double im);                                // a saturating core's Lp(Im)/L0
     double largeFactor, smallFactor;                           // the step attenuation
+    double rectifierResistance = -1.0;                         // ohm; < 0: the design's
 };
 
 CPwrQuorraDoc* BuildDroop(CPwrQuorraDoc& doc, const DroopCase& c) {
@@ -121,6 +122,8 @@ CPwrQuorraDoc* BuildDroop(CPwrQuorraDoc& doc, const DroopCase& c) {
         ct.m_dSecondaryShortedInductance = c.shorted;
         EXPECT_TRUE(ct.ComputeCoupling());
     }
+    if (c.rectifierResistance >= 0.0)
+        doc.GetPrimarySection()->GetCurrentSenseDiode().m_dDynamicResistance = c.rectifierResistance;
     doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
     doc.CheckAllSections();
     return &doc;
@@ -272,4 +275,29 @@ TEST(SenseDroop, LowerStepAttenuationMovesTheDroopTowardTheContinuousOne) {
     const Droop fine = RunDroop({5e-8, 5e-4, -1.0, nullptr, 0.5, 0.8});
     EXPECT_GT(fine.steps, usual.steps);
     EXPECT_LT(std::fabs(fine.engine - fine.circuit), 0.9 * std::fabs(usual.engine - usual.circuit));
+}
+
+// The saturating core of the first test behind a rectifier of 40 ohm (four times the burden):
+// R = 50.8 ohm, τ = Ls/R = 9.8 us, the drop's current Vf/(n·R) = 1.4 A, and the rectifier's
+// R·Is is then some 40 % of the secondary's voltage, which the core's voltage, and with it the
+// flux the next step's chord is taken across, holds. Past the knee a step moves the core's
+// inductance by several per cent, so the chord decides the droop's step error there: with the
+// core's whole voltage the engine's droop lands within 0.1 points of the circuit's (the run:
+// 0.002 points, the droop 49.5 % of n·I); a chord across the core's voltage without the
+// rectifier's resistance lands 0.25 points off.
+TEST(SenseDroop, ASaturatingCoreBehindAResistiveRectifierDroopsAsTheCircuit) {
+    const DroopCase c{5e-8, 5e-4, -1.0, &KneeScale, 0.9, 0.98, 40.0};
+    CPwrQuorraDoc doc;
+    BuildDroop(doc, c);
+    CObArrayCurrentInductance& points = doc.GetPrimarySection()->GetCurrentSenseTransformer().m_CoreSatChar.m_arPoints;
+    points.DeleteAll();
+    points.AddCopy(0, CObCurrentInductance(0.2, 5e-8));
+    points.AddCopy(1, CObCurrentInductance(0.4, 2e-8));
+    points.AddCopy(2, CObCurrentInductance(100.0, 2e-8));
+    doc.CheckAllSections();
+    const Droop d = RunDroop(doc, c);
+    ASSERT_GT(d.reflected, 0.0);
+    ASSERT_LT(d.circuitEnd, 0.0);  // the rectifier conducts to the end
+    EXPECT_NEAR(d.circuit / d.reflected, 0.495, 0.01);
+    EXPECT_NEAR(d.engine / d.reflected, d.circuit / d.reflected, 0.001);
 }

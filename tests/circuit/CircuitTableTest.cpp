@@ -1,0 +1,214 @@
+// The circuit table (src/analysis/models/AnalCircuits.cpp), which the pictures are drawn against,
+// held against what the engine runs: every variant of a section is filled into the input
+// records, and the presence flags the engine builds that variant from (the elements its
+// models stamp), or for the control networks the values the fill writes only for the parts a
+// variant has, must number the table's parts of each kind. A variant whose elements change in
+// the fill and the engine, the table left as it was, fails here; so does a table entry for a
+// variant the section no longer offers, or one missing for a variant it does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "analysis/models/AnalCircuits.h"
+#include "circuit/AnalFill.h"
+#include "circuit/Doc.h"
+#include "designs/Designs.h"
+#include "platform/core/ReportSink.h"
+
+namespace {
+
+using K = CircuitPartKind;
+using Counts = std::map<K, int>;
+
+// The records after the fill, for a section's count rule.
+struct Filled {
+    const LineSourceInputRec& line;
+    const PrimaryInputRec& primary;
+    const OutputChokeInputRec& choke;
+    const OutputFilterInputRec& filter;
+    const LoadNetworkInputRec& load;
+    const ControlInputRec& control;
+};
+
+struct SectionRule {
+    const char* name;
+    CircuitSection section;
+    int variants;                                      // 0 .. variants-1
+    std::function<CSection&(CPwrQuorraDoc&)> of;       // the section in the design
+    std::function<Counts(const Filled&)> counts;       // the parts of each kind the flags switch on
+    // The design a variant is filled on: the first configuration, or for the variants that
+    // need another line side (the doubler's capacitors) the design that has it.
+    std::function<void(CPwrQuorraDoc&, int)> build = [](CPwrQuorraDoc& d, int) { BuildFirstConfiguration(d); };
+};
+
+int On(int32_t flag) { return flag != 0 ? 1 : 0; }
+// A part whose value the fill wrote: the networks the engine builds from the values present.
+int Set(double value) { return value != NOT_SET ? 1 : 0; }
+
+const std::vector<SectionRule>& Rules() {
+    static const std::vector<SectionRule> rules = {
+        {"line filter", CircuitSection::LineFilter, 9, [](CPwrQuorraDoc& d) -> CSection& { return *d.GetLineFilter(); },
+         [](const Filled& f) {
+             const LineSourceInputRec& r = f.line;
+             // The damping branch (a capacitor and its resistor) beside the filter capacitor.
+             return Counts{{K::Inductor, On(r.firstInductorOn) + On(r.secondInductorOn) + On(r.dampingInductorOn)},
+                           {K::Capacitor, On(r.sourceOn) + On(r.inputCapacitorOn)},
+                           {K::Resistor, On(r.dampingResistorOn) + On(r.inputCapacitorOn)}};
+         }},
+        {"input capacitor", CircuitSection::InputCapacitor, 4,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetInputCapacitor(); },
+         [](const Filled& f) {
+             const LineSourceInputRec& r = f.line;
+             const int damping = On(r.outputCapacitor2On) + On(r.sectionQuantityFlagB);
+             return Counts{{K::PolarCapacitor, On(r.sectionQuantityFlagA) + On(r.outputCapacitorDoubled)},
+                           {K::Capacitor, damping},
+                           {K::Resistor, damping}};
+         },
+         [](CPwrQuorraDoc& d, int v) { v >= 2 ? BuildAcDoubler(d) : BuildFirstConfiguration(d); }},
+        {"primary", CircuitSection::PrimarySection, 10,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetPrimarySection(); },
+         [](const Filled& f) {
+             const PrimaryInputRec& r = f.primary;
+             const int reset = On(r.resetWindingOn);
+             return Counts{{K::Mosfet, On(r.switch1On) + On(r.secondSwitchOn) + On(r.turnOnFlagA)},
+                           {K::Diode, 2 * On(r.diode1On) + On(r.senseDiodeOn) + On(r.resetDiodeOn)},
+                           // The sense resistor in the switch path, or the current transformer's burden.
+                           {K::Resistor, On(r.senseResistorOn) + On(r.currentSenseTransformerOn) + On(r.clampResistorOn)},
+                           {K::Amplifier, On(r.senseAmplifierOn)},
+                           {K::CurrentTransformer, On(r.currentSenseTransformerOn)},
+                           {K::Transformer, On(r.powerTransformerOn) - reset},
+                           {K::ResetTransformer, reset},
+                           {K::Capacitor, On(r.clampCapacitorOn)}};
+         }},
+        {"output choke", CircuitSection::OutputChoke, 2, [](CPwrQuorraDoc& d) -> CSection& { return *d.GetOutputChoke1(); },
+         [](const Filled& f) {
+             const OutputChokeInputRec& r = f.choke;
+             return Counts{{K::Inductor, On(r.chokeOn) + On(r.skimWindingOn)},
+                           {K::Resistor, On(r.seriesElementOn)},
+                           {K::Amplifier, On(r.seriesElementOn)}};
+         }},
+        {"first stage", CircuitSection::FirstStageFilter, 4,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.Get1StgOutputFilter1(); },
+         [](const Filled& f) {
+             const OutputFilterInputRec& r = f.filter;
+             // The sensed capacitor: the transformer into its diode and resistor, biased by a
+             // divider (a source, two resistors and a capacitor).
+             return Counts{{K::PolarCapacitor, On(r.capacitorOn)},
+                           {K::Capacitor, On(r.hasCapA2) + On(r.biasDividerOn)},
+                           {K::Resistor, On(r.hasCapA2) + On(r.senseBranchAOn) + On(r.senseBranchBOn) +
+                                             On(r.biasDividerOn)},
+                           {K::Diode, On(r.senseDiodeOn)},
+                           {K::CurrentTransformer, On(r.senseXfmrOn)},
+                           {K::VoltageSource, On(r.biasDividerOn)}};
+         }},
+        {"second stage", CircuitSection::SecondStageFilter, 7,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.Get2StgOutputFilter1(); },
+         [](const Filled& f) {
+             const OutputFilterInputRec& r = f.filter;
+             return Counts{{K::Inductor, On(r.hasInductorB) + On(r.dampingInductorOn)},
+                           {K::PolarCapacitor, On(r.hasCapB)},
+                           {K::Capacitor, On(r.hasCapB2)},
+                           {K::Resistor, On(r.hasDampingB) + On(r.hasCapB2)}};
+         }},
+        {"load", CircuitSection::LoadNetwork, 4, [](CPwrQuorraDoc& d) -> CSection& { return *d.GetLoadNetwork1(); },
+         [](const Filled& f) {
+             const LoadNetworkInputRec& r = f.load;
+             return Counts{{K::Resistor, On(r.resistorOn) + On(r.firstBranchOn)},
+                           {K::Inductor, On(r.inductorOn) + On(r.firstInductorOn)},
+                           {K::CurrentSource, On(r.currentSourceOn)}};
+         }},
+        {"voltage error amplifier", CircuitSection::VoltageErrorAmp, 8,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetVoltageErrorAmp(); },
+         [](const Filled& f) {
+             const ControlInputRec& r = f.control;
+             // The input and feedback networks round the op amp; its reference and the lock-out.
+             return Counts{{K::Resistor, Set(r.veaResistor1) + Set(r.veaResistor2) + Set(r.veaResistor3) +
+                                             Set(r.veaFeedbackResistor)},
+                           {K::Capacitor, Set(r.veaCapacitor1) + Set(r.veaCapacitor2) + Set(r.veaCapacitor3)},
+                           {K::OpAmp, On(r.veaOn)},
+                           {K::VoltageSource, On(r.veaOn)},
+                           {K::Lockout, On(r.veaOn)}};
+         }},
+        {"opto-isolator", CircuitSection::OptoIsolator, 6,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetOptoIsolator(); },
+         [](const Filled& f) {
+             const ControlInputRec& r = f.control;
+             // The LED chain (driver source, drive resistor, LED), the receiver (bias, photo
+             // transistor, load resistor), and where there is one the op-amp inverter (two
+             // resistors, the op amp and its reference).
+             const int inverter = Set(r.optoAmpResistor1);
+             return Counts{{K::Resistor, Set(r.optoDriveResistance) + Set(r.optoLoadResistance) + inverter +
+                                             Set(r.optoAmpResistor2)},
+                           {K::Capacitor, Set(r.optoPoleCapacitance)},
+                           {K::Bjt, Set(r.optoDriveTransistorVbe)},
+                           {K::Led, Set(r.optoLedVoltage)},
+                           {K::PhotoTransistor, Set(r.optoCurrentTransferRatio)},
+                           {K::VoltageSource, Set(r.optoDriveVoltage) + Set(r.optoBiasVoltage) + inverter},
+                           {K::OpAmp, inverter}};
+         }},
+    };
+    return rules;
+}
+
+Counts TableCounts(const SimulatedCircuit* c) {
+    Counts n;
+    if (c)
+        for (const CircuitPart& p : c->parts) ++n[p.kind];
+    return n;
+}
+
+const char* KindName(K k) {
+    static const char* const names[] = {"resistor",     "capacitor",   "polar capacitor", "inductor",
+                                        "transformer",  "reset transformer", "current transformer", "diode",
+                                        "LED",          "photo transistor", "MOSFET",    "bipolar transistor",
+                                        "amplifier",    "op amp",      "comparator",      "voltage source",
+                                        "current source", "clock",     "switch",          "lock-out"};
+    const size_t i = static_cast<size_t>(k);
+    return i < std::size(names) ? names[i] : "?";
+}
+
+// The kinds either side names, each with its count on both (0 where absent).
+std::string Differences(const Counts& table, const Counts& engine) {
+    std::string out;
+    std::map<K, std::pair<int, int>> both;
+    for (const auto& [k, n] : table) both[k].first = n;
+    for (const auto& [k, n] : engine) both[k].second = n;
+    for (const auto& [k, n] : both)
+        if (n.first != n.second)
+            out += std::string(" ") + KindName(k) + ": table " + std::to_string(n.first) +
+                   ", records " + std::to_string(n.second) + ";";
+    return out;
+}
+
+}  // namespace
+
+TEST(CircuitTable, EveryVariantsPartsAreTheElementsTheEngineIsFilledWith) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    for (const SectionRule& rule : Rules()) {
+        for (int v = 0; v < rule.variants; ++v) {
+            SCOPED_TRACE(std::string(rule.name) + " variant " + std::to_string(v));
+            CPwrQuorraDoc doc;
+            doc.OnNewDocument();
+            rule.build(doc, v);
+            CSection& section = rule.of(doc);
+            section.SetTopology(v);
+            ASSERT_EQ(section.GetTopology(), v);
+            doc.CheckAllSections();
+            CAnalysisFill fill(doc);
+            fill.FillAnalysisRecords();  // the flags come first; a value it refuses is no matter here
+            const Filled filled{*doc.GetLineSourceInput(), *doc.GetPrimaryInput(), *doc.GetOutputChokeInput(0),
+                                *doc.GetOutputFilterInput(0), *doc.GetLoadNetworkInput(0), *doc.GetControlInput()};
+            const Counts table = TableCounts(FindSimulatedCircuit(rule.section, v));
+            Counts engine = rule.counts(filled);
+            std::erase_if(engine, [](const auto& e) { return e.second == 0; });
+            EXPECT_EQ(table, engine) << Differences(table, engine);
+        }
+        // No entry beyond the section's variants.
+        EXPECT_EQ(FindSimulatedCircuit(rule.section, rule.variants), nullptr) << rule.name;
+    }
+}

@@ -1,0 +1,84 @@
+// The current transformer's core holding the switch current once its rectifier has stopped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalTableIndex.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+#include "records/DbParts.h"
+
+namespace {
+
+// The last on-time's stretch in which the rectifier blocks (the sense resistor's current 0
+// after it has carried some): the switch current at its first and last step, their times, and
+// the rectifier's mean voltage over the stretch's steps after the first.
+struct Hold {
+    double t0 = -1.0, t1 = -1.0, i0 = 0.0, i1 = 0.0, voltageArea = 0.0, span = 0.0;
+    int steps = 0;
+};
+
+}  // namespace
+
+// sense_droop's core at 10 nH on 25 uH, 1:50 (k = 0.990): the rectifier's drop carries the
+// magnetising current up to the switch current 1.4 us into the 2.5 us on-time, and the
+// rectifier stops. The secondary is then open: the core carries the switch current (Im = I),
+// and the secondary's terminals show the mutual inductance's M·dI/dt, M = k·sqrt(Lp·Ls) =
+// 0.495 uH, on the switch current's slope of about 0.58 A/us: 0.29 V across the blocking
+// rectifier, below its 0.7 V, so it stays off to the turn-off. Over the stretch the rectifier's
+// mean voltage is M·(I1 - I0)/(t1 - t0) within 2 % (the run: 0.2808 V on both sides, over 18
+// steps and 1.09 us). A core that kept the magnetising current it had where the rectifier
+// stopped shows none (0 V).
+TEST(SenseHold, TheBlockingRectifierSeesTheMutualsVoltage) {
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    BuildSenseDroop(doc);
+    CTransformer& ct = doc.GetPrimarySection()->GetCurrentSenseTransformer();
+    ct.m_dPrimaryInductance = 1e-8;
+    ct.m_dSecondaryInductance = 2.5e-5;
+    doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+    doc.CheckAllSections();
+    Hold now, last;
+    bool wasOn = false, sensed = false;
+    double m = 0.0;
+    const HeadlessRun run = RunDesignHeadless(doc, 40, nullptr, nullptr, [&](const AnalysisContext& c) {
+        const PrimaryStateRec& p = c.primary;
+        const PrimaryInputRec& pi = *c.pPrimaryInput;
+        m = pi.senseXfmrCoupling * std::sqrt(pi.senseXfmrSecondaryNominal * c.pTable[kSenseXfmrTable]->points[0].magnitude);
+        const bool on = p.switchState == 2;
+        if (on && !wasOn) {
+            now = Hold();
+            sensed = false;
+        }
+        if (on) {
+            const bool blocking = sensed && !(p.currentSenseResistorVoltage > 0.0);
+            sensed = sensed || p.currentSenseResistorVoltage > 0.0;
+            if (blocking) {
+                const double h = 1.0 / c.stepState.inverseTimeStep;
+                if (now.t0 < 0.0) {
+                    now.t0 = c.stepState.time;
+                    now.i0 = p.switch1Current;
+                } else {
+                    now.voltageArea += p.currentSenseRectifierAnodeToCathodeVoltage * h;
+                    now.span += h;
+                    ++now.steps;
+                }
+                now.t1 = c.stepState.time;
+                now.i1 = p.switch1Current;
+            }
+        } else if (wasOn && now.steps > 0) {
+            last = now;
+        }
+        wasOn = on;
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_GT(last.steps, 3);
+    const double slope = (last.i1 - last.i0) / (last.t1 - last.t0);
+    const double expected = m * slope;
+    ASSERT_GT(expected, 0.1);
+    ASSERT_LT(expected, 0.7);
+    EXPECT_NEAR(last.voltageArea / last.span, expected, 0.02 * expected);
+}
