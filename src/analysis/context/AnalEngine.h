@@ -156,6 +156,13 @@ struct EngineStore {
     double loopA = 0.0;
     double loopB = 0.0;
     BranchPair senseResistor;
+    // The sense resistor's ESL as the control sees it (AnalABCP.h, SenseResistorVoltage): the
+    // flux still to come (V·s) over the time left (s), and the current of the step before,
+    // primed once the first step has set it.
+    double senseEslFlux = 0.0;
+    double senseEslTime = 0.0;
+    double senseEslCurrent = 0.0;
+    int32_t senseEslPrimed = 0;
     // Passive clamp: its capacitor group alone and with the clamp resistor beside it.
     BranchPair clampCapacitor;
     BranchPair clampNetwork;

@@ -130,7 +130,15 @@ int32_t CalcAmp(const VeaNetwork& a, double input, double reference, double s, A
     if (released) {
         st.clampState = 0;
         restart();
-        return SolveAmpLinear(a, input, reference, s, st);
+        if (!SolveAmpLinear(a, input, reference, s, st)) return 0;
+        // An input that swings hard within the step may carry the output past the other limit
+        // (or back past this one): the output stops there, as at any limit.
+        if (st.out > a.upper || st.out < a.lower) {
+            st.clampState = st.out > a.upper ? 1 : 2;
+            st.clampValue = st.clampState == 1 ? a.upper : a.lower;
+            restart();
+            return SolveAmpClamped(a, input, s, st);
+        }
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "analysis/timedomain/AnalABCP.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/context/AnalContext.h"
@@ -224,6 +225,31 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
     return Checked(st.senseResistor.z, st.senseResistor.e);
 }
 
+double SenseResistorVoltage(AnalysisContext& ctx, double current) {
+    constexpr double kShortestEdge = 1e-9;  // s
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    EngineStore& st = ctx.engine;
+    const double h = 1.0 / StepFactor();
+    const double flux = st.senseEslPrimed ? Given(pi.senseResistorInductance) * (current - st.senseEslCurrent) : 0.0;
+    st.senseEslCurrent = current;
+    st.senseEslPrimed = 1;
+    if (flux != 0.0) {
+        st.senseEslFlux += flux;
+        st.senseEslTime =
+            std::max(Given(ctx.primary.switchState == 2 ? pi.turnOnDelay : pi.stepSetupParamP), kShortestEdge);
+    }
+    double v = 0.0;
+    if (st.senseEslTime > h) {
+        v = st.senseEslFlux / st.senseEslTime;
+        st.senseEslFlux -= v * h;
+        st.senseEslTime -= h;
+    } else {
+        if (st.senseEslTime > 0.0) v = st.senseEslFlux / h;
+        st.senseEslFlux = st.senseEslTime = 0.0;
+    }
+    return pi.senseResistance * current + v;
+}
+
 int32_t CalcPowerTransformerQuantitiesPass1() {
     AnalysisContext& ctx = Ctx();
     EngineStore& st = ctx.engine;
@@ -359,6 +385,11 @@ int32_t CalcPrimarySectionQuantitiesPass2() {
         pri.currentSenseOutput = pri.currentSenseResistorVoltage;
         return AccumulatePrimarySense(ctx, winding, pathVoltage, secondary, pri.senseXfmrSecondaryVoltage);
     }
+    // The builders left the loop's voltage; the control sees the resistor's own, its ESL's
+    // share shaped by the switch's transition. The resonant reset's capacitor current passes
+    // the resistor too.
+    const double current = IsResonantReset(pi.topology) ? ctx.engine.primaryCurrent : pri.switch1Current;
+    pri.currentSenseResistorVoltage = SenseResistorVoltage(ctx, current);
     pri.currentSenseOutput = pi.senseAmpGain * pri.currentSenseResistorVoltage;
     return 1;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class AnalysisContext;
 struct StepStateRec;
 
 // Once per run: the transformer's inductances and mutuals from the input records.
@@ -40,3 +41,20 @@ int32_t SumReflectedSecondaryCurrents();
 int32_t UpdateSenseRectifier();
 // The step lands where its falling current ends.
 void ProposeSenseRectifierEnd(StepStateRec& step);
+
+// The sense resistor's voltage as the control sees it, for the current it carried in this
+// step: R·I and its ESL's voltage. The step hands a switch's current over at once, where the
+// circuit takes the switch's own transition time tau to do it; a one-step L·dI/h would
+// measure the step's length, not the circuit (0.85 V for 0.85 A in 0.1 ns through 0.1 nH).
+// So the ESL's flux L·dI of a step is given out over tau from that step on: with P the flux
+// still to come and T the time left for it, a step of h that moves the current by dI
+// (P += L·dI, T = tau when dI != 0) shows
+//     v = P/T,  then P -= v·h, T -= h         (h < T)
+//     v = P/h,  then P = T = 0                (h >= T: the rest within this step)
+// A lone step dI gives L·dI/tau for tau and then exactly 0, the circuit's L·dI/t over its
+// edge; a current that moves every step settles at P = L·(dI/dt)·tau, v = L·dI/dt; the
+// flux given out is always the flux taken in. tau is the switch's turn-on time while it is
+// on and its turn-off time otherwise, as the drive's timers take them (delay, edge and
+// comparator together: the engine has no edge time of its own), and never below the 1 ns
+// the part editors take as the shortest. The loop itself solves with the ESL as it is.
+double SenseResistorVoltage(AnalysisContext& ctx, double current);

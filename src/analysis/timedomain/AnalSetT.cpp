@@ -144,7 +144,8 @@ int32_t UpdateControlSectionState() {
         want = ((ctl.pwmComparatorDifferential > 0.0) != flips) && !currentLimited;
     } else {
         const double crossing = TimeToComparatorCrossing(ci, ctl);
-        const bool compared = ctl.pwmComparatorDifferential > 0.0 && !(crossing >= 0.0 && DueNow(crossing));
+        const bool compared = ctl.pwmComparatorDifferential > 0.0 &&
+                              !ComparatorCrossingDueNow(ci, crossing, step.inverseTimeStepTermA);
         want = blanking || (compared && !inhibited && !currentLimited && !st.pulseEnded);
     }
     step.driveOnPrevious = step.driveOn;

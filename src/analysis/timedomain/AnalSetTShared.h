@@ -39,4 +39,16 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
     return ctl.clockSlope > 0.0 ? ctl.pwmComparatorDifferential / ctl.clockSlope : -1.0;
 }
 
+// The crossing t seconds ahead has happened: it is within the resolution, and in the ramp modes
+// also within the step just taken (lastStep). There the slope is the difference's own over that
+// step, and past it the extrapolation is no prediction: a sensed current that swung in one step
+// shows a slope its circuit does not keep up. The remaining difference must be no more than
+// that step moved it; a nearer crossing further ahead is stepped onto (AnalStepRules).
+// The clock's slope of the other modes holds for the whole rise.
+inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep) {
+    if (!(t >= 0.0) || !DueNow(t)) return false;
+    const bool rampMode = ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
+    return !rampMode || !(lastStep > 0.0) || t <= lastStep;
+}
+
 }  // namespace setup_parts

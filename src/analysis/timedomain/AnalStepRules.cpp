@@ -395,7 +395,12 @@ int32_t DetermineTimeStep() {
         // In the ramp modes the ramp, not the clock, meets the control voltage.
         const bool rampMode = ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
         const double crossing = TimeToComparatorCrossing(ci, ctl);
-        if (step.driveOn || !rampMode) Land(step, crossing);
+        // One the drive did not take as due now is stepped onto, however near.
+        if ((step.driveOn || !rampMode) && crossing > 0.0 && DueNow(crossing) &&
+            !ComparatorCrossingDueNow(ci, crossing, lastStep))
+            step.nextTimeStep = std::min(step.nextTimeStep, crossing);
+        else if (step.driveOn || !rampMode)
+            Land(step, crossing);
         // While the comparator closes in on its crossing, the control-side sines that move it.
         if (crossing > 0.0) {
             ProposeSourcePhaseStep(step, ci.veaReferenceAcOn, ci.veaReferenceAmplitude, ci.veaReferenceFrequency);

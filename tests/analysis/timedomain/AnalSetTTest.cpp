@@ -137,6 +137,55 @@ TEST_F(StepSetUp, DriveEdgesLoadTheirTimers) {
     }
 }
 
+// A ramp mode's comparator crossing comes from its difference's slope over the step just taken.
+// A crossing that slope puts within the resolution has happened only where that step moved the
+// difference at least as far as is left of it; a nearer one than that is a one-step swing of the
+// sense (a current handed over in 0.1 ns through the sense resistor's ESL), which must not end
+// the pulse: the drive stays on and the next step lands on the crossing to see it. The clock's
+// slope of voltage mode holds for its whole rise, so there the resolution alone counts.
+TEST_F(StepSetUp, OnlyACrossingTheLastStepReachesIsDueNow) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        double difference, slope, lastStep;
+        int32_t staysOn;
+        double stepAtMost;  // the step chosen next (s); 0: not checked
+    };
+    const Case cases[] = {
+        {"peak current: 2.15 V left after a 0.85 V swing in 0.1 ns", 0, 2.15, -0.85 / 1e-10, 1e-10, 1, 2.6e-10},
+        {"peak current: 0.4 ns ahead after a step of 1 ns", 0, 4e-5, -1e-4 / 1e-9, 1e-9, 0, 0.0},
+        {"peak current: a rounding short of it", 0, 1e-12, -1e-4 / 1e-9, 1e-9, 0, 0.0},
+        {"feed forward: 0.2 ns ahead after a swing in 0.1 ns", 1, 2.0, -1.0 / 1e-10, 1e-10, 1, 2.1e-10},
+        {"voltage mode: the clock within the resolution", 2, 2e-5, 0.0, 1e-10, 0, 0.0},
+    };
+    Start();
+    ControlStateRec& ctl = ctx_->control;
+    StepStateRec& step = ctx_->stepState;
+    EngineStore& st = ctx_->engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx_->pControlInput->controlMode = c.mode;
+        ctx_->pControlInput->clockEnabled = 1;
+        step.driveOn = 1;
+        step.lastDriveEdgeTime = step.time;
+        st.pulseEnded = 0;
+        st.onEdgeTimer = st.offEdgeTimer = -1.0;
+        ctl.clockSlope = 1e5;  // 20 uV in 0.2 ns
+        ctl.comparatorAux = 0.0;
+        ctl.pwmComparatorDifferential = c.difference;
+        ctl.pwmComparatorDifferentialSlope = c.slope;
+        step.inverseTimeStepTermA = c.lastStep;
+        ASSERT_EQ(UpdateControlSectionState(), 1);
+        EXPECT_EQ(step.driveOn, c.staysOn);
+        if (c.stepAtMost > 0.0) {
+            step.nextTimeStep = rec_.settings.initialTimeStep;
+            const double before = step.time;
+            ASSERT_EQ(DetermineTimeStep(), 1);
+            EXPECT_LE(step.time - before, c.stepAtMost * (1.0 + 1e-12));
+        }
+    }
+}
+
 // Hysteretic control has no clock: the comparator's difference alone turns the drive on and
 // off, a crossing due within the timer resolution counting as passed; each rising edge
 // measures the period into the running mean and starts a switching cycle.

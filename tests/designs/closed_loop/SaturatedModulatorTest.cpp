@@ -5,12 +5,16 @@
 // error amplifier, so a turn-on depends on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "records/PartsSrc.h"
 
 namespace {
 
@@ -82,6 +86,136 @@ TEST(SaturatedModulator, EveryPeriodGetsTheLongestPulse) {
                 ASSERT_EQ(run.ran, 1) << run.problem;
                 EXPECT_GE(fig.Duty(), kLongest);
             }
+}
+
+// Each switching period's duty, from one turn of the clock at its top to the next (where a
+// period starts), and how far any amplifier's output went past its limits at any step.
+struct PeriodWatch {
+    std::vector<double> duty;
+    std::vector<int> errorAmpHeld;  // the error amplifier at its upper limit as the period ended
+    double on = 0.0, span = 0.0, clockSlope = 0.0;
+    double outside = 0.0;  // V
+};
+
+TimeStepObserver WatchPeriods(PeriodWatch& w) {
+    return [&w](const AnalysisContext& ctx) {
+        const StepStateRec& step = ctx.stepState;
+        const ControlStateRec& ctl = ctx.control;
+        const ControlInputRec& ci = *ctx.pControlInput;
+        if (step.driveOn) w.on += step.inverseTimeStepTermA;
+        w.span += step.inverseTimeStepTermA;
+        if (w.clockSlope > 0.0 && ctl.clockSlope < 0.0) {
+            w.duty.push_back(w.on / w.span);
+            w.errorAmpHeld.push_back(ctl.veaClampState == 1);
+            w.on = w.span = 0.0;
+        }
+        w.clockSlope = ctl.clockSlope;
+        w.outside = std::max({w.outside, ctl.veaOutput - ctl.errorUpperClamp, ci.veaLowerLimit - ctl.veaOutput});
+        if (ci.controlMode == 4)
+            w.outside = std::max({w.outside, ctl.currentEaOutput - ci.currentEaUpperLimit,
+                                  ci.currentEaLowerLimit - ctl.currentEaOutput});
+    };
+}
+
+std::string Duties(const std::vector<double>& duty) {
+    std::string text;
+    for (double d : duty) text += std::to_string(d).substr(0, 5) + " ";
+    return text;
+}
+
+// The first configuration's power stage with the control section as its presets leave it:
+// no ramp filter (R7 1 uohm, C6 10 fF), the primary sense resistor with its preset 0.1 nH ESL.
+// At 0.9 the core does not reset, and at each turn-on its magnetising current (some amperes,
+// growing) passes from the reset diodes to the switches within a step: through the ESL that
+// is the circuit's L·dI over the switch's edge, a few millivolts, never a swing that ends the
+// pulse (each step's L·dI/h was 0.85 V at the first such turn-on, and cut every other period to
+// 0.006). Feed-forward control compares its own ramp, which its presets charge to the bulk at
+// once: here a ramp of 4.8 mV/us (1 Mohm into 10 nF), which stays below the control voltage
+// over the run even where the drive, never let go, never resets it. Average current control holds its amplifier at its upper limit, sensing the choke as
+// preset and the primary switch through the same ESL.
+void PresetControl(CPwrQuorraDoc& doc, WORD topology, double level) {
+    BuildFirstConfiguration(doc);
+    CControlSection& ctl = *doc.GetControlSection();
+    ctl.SetTopology(topology);
+    ctl.SetDefaults();
+    FixControlVoltage(doc, level);
+}
+
+TEST(SaturatedModulator, EveryPeriodGetsTheLongestPulseWithThePresets) {
+    struct Mode {
+        const char* name;
+        WORD topology;
+        void (*adjust)(CControlSection&);
+    };
+    const Mode modes[] = {
+        {"voltage", CControlSection::VOLTAGE_MODE, nullptr},
+        {"feed forward", CControlSection::VOLTAGE_FEED_FORWARD,
+         [](CControlSection& c) {
+             c.GetResistorFF().m_dResistance = 1e6;
+             c.GetCapacitorFF().m_dCapacitance = 1e-8;
+         }},
+        {"peak current", CControlSection::PEAK_CURRENT, nullptr},
+        {"average current, choke sensed", CControlSection::AVERAGE_CURRENT, nullptr},
+        {"average current, switch sensed", CControlSection::AVERAGE_CURRENT,
+         [](CControlSection& c) {
+             c.GetFeedbackCurrentSourceVIS().m_iSensedCurrent = CCrntSensSource::SENSE_PRIMARY_SWITCH;
+         }},
+    };
+    constexpr double kCycles = 20, kLongest = 0.89;
+    for (const Mode& m : modes)
+        for (int inhibit = 0; inhibit < 2; ++inhibit)
+            for (double level : {3.0, 3.5}) {
+                SCOPED_TRACE(std::string(m.name) + (inhibit ? ", inhibited" : ", not inhibited") + ", " +
+                             std::to_string(level) + " V");
+                CPwrQuorraDoc doc;
+                doc.OnNewDocument();
+                PresetControl(doc, m.topology, level);
+                CControlSection& ctl = *doc.GetControlSection();
+                if (m.adjust) m.adjust(ctl);
+                ctl.GetSawtoothClock().m_nInhibitDuringReset = inhibit;
+                doc.CheckAllSections();
+                ASSERT_DOUBLE_EQ(doc.GetPrimarySection()->GetSenseResistor().m_dEsl, 1e-10);
+                PeriodWatch w;
+                CRunFigures fig(FigureWindowStart(kCycles * 1e-5));
+                const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, WatchPeriods(w));
+                ASSERT_EQ(run.ran, 1) << run.problem;
+                ASSERT_GE(w.duty.size(), kCycles - 1);
+                // The first period is cut short by the references, locked out while the bulk charges.
+                for (size_t k = 1; k < w.duty.size(); ++k)
+                    EXPECT_GE(w.duty[k], kLongest) << "period " << k << ": " << Duties(w.duty);
+                EXPECT_LE(w.outside, 1e-9);
+            }
+}
+
+// The first configuration closing its loop in peak current control from rest, with the
+// presets of the control section and of the error amplifier "Single Pole" (1 uohm into 10 fF,
+// 0 to 5 V, reference 5 V): the amplifier sits at its upper limit for the first periods, and
+// the clock's inhibit then gives each of them the longest pulse, 0.897 as the circuit does (its
+// core not resetting, the magnetising current's hand-over at each turn-on through the sense
+// ESL), until the output's rise lets the amplifier go. No step puts an amplifier's output past
+// its limits: its release within a step of a swing, which the linear form alone answers with
+// its gain of 1e10, leaves it at the limit the swing reaches.
+TEST(SaturatedModulator, PeakCurrentTurnOnFromRestTakesTheLongestPulses) {
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    PresetControl(doc, CControlSection::PEAK_CURRENT, 0.0);
+    CVoltageErrorAmp& vea = *doc.GetVoltageErrorAmp();
+    vea.SetTopology(3);
+    vea.SetDefaults();
+    doc.CheckAllSections();
+    PeriodWatch w;
+    constexpr double kCycles = 40;
+    CRunFigures fig(FigureWindowStart(kCycles * 1e-5));
+    const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, WatchPeriods(w));
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    size_t held = 1;
+    while (held < w.duty.size() && w.errorAmpHeld[held]) ++held;
+    EXPECT_GE(held, 6u) << Duties(w.duty);
+    for (size_t k = 1; k + 1 < held; ++k) {
+        EXPECT_GE(w.duty[k], 0.89) << "period " << k << ": " << Duties(w.duty);
+        EXPECT_LE(w.duty[k], 0.9 + 1e-4) << "period " << k << ": " << Duties(w.duty);
+    }
+    EXPECT_LE(w.outside, 1e-9);
 }
 
 // A 48 V to 5 V voltage-mode design as Setup leaves it: the first configuration's power stage
