@@ -297,10 +297,11 @@ void CMainFrame::OnFileSaveAsText() {
         CWaitCursor wait;
         ok = host->Design().WriteSummaryText(text) != FALSE;
     }
-    ok = ok && fw::WriteFileAtomic(path, std::vector<uint8_t>(text.text.begin(), text.text.end()));
+    std::string reason;
+    ok = ok && fw::WriteFileAtomic(path, std::vector<uint8_t>(text.text.begin(), text.text.end()), &reason);
     if (!ok) {
         ReportMessage1(kMainFrmModule, 1936, FALSE);
-        ReportMessage(kMsgCannotOpenTextFile, TRUE);
+        ReportMessageWithReason(kMsgCannotOpenTextFile, reason);
     }
 }
 

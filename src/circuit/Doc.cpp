@@ -2,9 +2,11 @@
 
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "circuit/AppServices.h"
 #include "platform/core/Format.h"
+#include "platform/core/ReportSink.h"
 #include "records/Record.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -30,6 +32,38 @@ std::string FileNameOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Holds the message boxes given while a file is read; everything else passes at once.
+class OpenBoxes : public fw::ReportSink {
+public:
+    OpenBoxes() : previous_(&fw::GetReportSink()) { fw::SetReportSink(this); }
+    ~OpenBoxes() override { fw::SetReportSink(previous_); }
+    OpenBoxes(const OpenBoxes&) = delete;
+    OpenBoxes& operator=(const OpenBoxes&) = delete;
+
+    // All the boxes for a file that opened; for one refused, only the last (its refusal).
+    void Deliver(bool opened) {
+        fw::SetReportSink(previous_);
+        if (opened) {
+            for (const std::string& box : boxes_) previous_->MessageBox(box);
+        } else if (!boxes_.empty()) {
+            previous_->MessageBox(boxes_.back());
+        }
+        boxes_.clear();
+    }
+
+    void MessageBox(const std::string& text) override { boxes_.push_back(text); }
+    bool AskYesNo(const std::string& text) override { return previous_->AskYesNo(text); }
+    bool AskOkCancel(const std::string& text) override { return previous_->AskOkCancel(text); }
+    void Beep() override { previous_->Beep(); }
+    bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        return previous_->PostToMainWindow(message, wParam, lParam);
+    }
+
+private:
+    fw::ReportSink* previous_;
+    std::vector<std::string> boxes_;
+};
 
 }  // namespace
 
@@ -120,7 +154,14 @@ BOOL CPwrQuorraDoc::OnOpenDocument(const std::string& path) {
     StopAnalysis();
     fw::Archive ar(std::move(bytes));
     m_strOpeningPath = path;
-    const BOOL loaded = Serialize(ar);
+    BOOL loaded;
+    {
+        // What the records say while they are read waits for the outcome: a file refused in
+        // the end was not opened at all, and only its refusal (the last box) is shown.
+        OpenBoxes boxes;
+        loaded = Serialize(ar);
+        boxes.Deliver(loaded != FALSE);
+    }
     m_strOpeningPath.clear();
     if (!loaded) return FALSE;
     SetModifiedBase(FALSE);
@@ -230,9 +271,12 @@ void CPwrQuorraDoc::RefuseFile(UINT message) {
         else WarnFileCorrupted();
         return;
     }
-    // Said whatever an inner record said before: this file was not opened at all.
+    // This file is not opened at all: said in place of whatever an inner record said before,
+    // without the message's "not all data has been restored".
     const char* text = res::FindString(message);
-    ReportText(("Problem:  Could not open the file " + m_strOpeningPath + "\n" + (text ? text : "")).c_str(), TRUE);
+    std::string reason = text ? text : "";
+    reason = reason.substr(0, reason.find('\n'));
+    ReportText(("Problem:  Could not open the file " + m_strOpeningPath + "\n" + reason).c_str(), TRUE);
 }
 
 BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {

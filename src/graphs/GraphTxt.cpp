@@ -16,10 +16,15 @@ namespace {
 constexpr UINT kMsgGraphTextWriteFailed = 52164;
 }  // namespace
 
+std::string GraphFileTimeText(const std::tm& t) {
+    const int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    return fw::Format("%02d:%02d:%02d %s", hour, t.tm_min, t.tm_sec, t.tm_hour < 12 ? "AM" : "PM");
+}
+
 void CGraphMgr::SaveAsText(fw::File& file, const CAnalysisConfig& config, const std::string& pathName,
                            const std::tm& now) const {
     file.Write("File:  " + pathName + "\r\n");
-    file.Write("Date:  " + SummaryDateText(now) + ", " + SummaryTimeText(now) + "\r\n");
+    file.Write("Date:  " + SummaryDateText(now) + ", " + GraphFileTimeText(now) + "\r\n");
     for (int g = 1; g <= m_nGraphCount && g <= kMaxPageGraphs; ++g) WriteGraphText(file, config, GetGraphSetting(g), g);
 }
 
@@ -50,7 +55,8 @@ BOOL SaveGraphsAsTextFile(const CGraphMgr& mgr, const std::string& target, const
     fw::StringFile text;
     mgr.SaveAsText(text, config, pathName, now);
     const std::vector<uint8_t> bytes(text.text.begin(), text.text.end());
-    if (fw::WriteFileAtomic(target, bytes)) return TRUE;
-    ReportMessage(kMsgGraphTextWriteFailed, TRUE);
+    std::string reason;
+    if (fw::WriteFileAtomic(target, bytes, &reason)) return TRUE;
+    ReportMessageWithReason(kMsgGraphTextWriteFailed, reason);
     return FALSE;
 }

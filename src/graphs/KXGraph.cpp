@@ -9,6 +9,7 @@
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "graphs/GraphMgr.h"
+#include "graphs/GraphTxt.h"
 #include "records/Utils.h"
 
 namespace {
@@ -201,7 +202,7 @@ std::string ViewerDesignText(const std::string& pathName) {
     std::tm local{};
     const std::time_t t = st.st_mtime;
     localtime_r(&t, &local);
-    return pathName + "   " + SummaryDateText(local) + ", " + SummaryTimeText(local);
+    return pathName + "   " + SummaryDateText(local) + ", " + GraphFileTimeText(local);
 }
 
 void FillViewerObject(const CGraphMgr& mgr, const CAnalysisConfig& config, const std::string& designText,
@@ -251,8 +252,9 @@ BOOL SaveGraphsForViewerFile(const CGraphMgr& mgr, const std::string& target, co
                              const std::string& pathName, const std::string& notes) {
     auto root = std::make_unique<CPwrQuorraViewerObj>();
     FillViewerObject(mgr, config, ViewerDesignText(pathName), notes, *root);
-    if (fw::WriteFileAtomic(target, ViewerFileBytes(*root))) return TRUE;
-    ReportMessage(kMsgViewerFileFailed, TRUE);
+    std::string reason;
+    if (fw::WriteFileAtomic(target, ViewerFileBytes(*root), &reason)) return TRUE;
+    ReportMessageWithReason(kMsgViewerFileFailed, reason);
     return FALSE;
 }
 
@@ -261,12 +263,13 @@ void LoadViewerBytes(const std::vector<uint8_t>& bytes, CPwrQuorraViewerObj& roo
     root.Serialize(ar);
 }
 
-BOOL LoadViewerFile(const std::string& path, CPwrQuorraViewerObj& root) {
+BOOL LoadViewerFile(const std::string& path, CPwrQuorraViewerObj& root, std::string* reason) {
     std::vector<uint8_t> bytes;
     try {
         bytes = fw::ReadFileBytes(path);
-    } catch (const fw::ArchiveError&) {
+    } catch (const fw::ArchiveError& e) {
         root.SetDefaults();
+        if (reason) *reason = e.what();
         return FALSE;
     }
     LoadViewerBytes(bytes, root);

@@ -119,5 +119,6 @@ BOOL SaveGraphsForViewerFile(const CGraphMgr& mgr, const std::string& target, co
 
 // Reading: the root as far as the bytes hold it (messages as above).
 void LoadViewerBytes(const std::vector<uint8_t>& bytes, CPwrQuorraViewerObj& root);
-// FALSE, with the root at its defaults, when the file cannot be read at all.
-BOOL LoadViewerFile(const std::string& path, CPwrQuorraViewerObj& root);
+// FALSE, with the root at its defaults, when the file cannot be read at all (reason: the
+// system's, or what the path is when it is not a regular file).
+BOOL LoadViewerFile(const std::string& path, CPwrQuorraViewerObj& root, std::string* reason = nullptr);

@@ -20,8 +20,9 @@ CViewerGraphData::~CViewerGraphData() = default;
 
 BOOL CViewerGraphData::Open(const std::string& path) {
     auto root = std::make_unique<CPwrQuorraViewerObj>();
-    if (!LoadViewerFile(path, *root)) {
-        ReportMessage(kMsgCannotOpenViewerFile, TRUE);
+    std::string reason;
+    if (!LoadViewerFile(path, *root, &reason)) {
+        ReportMessageWithReason(kMsgCannotOpenViewerFile, reason);
         return FALSE;
     }
     root_ = std::move(root);

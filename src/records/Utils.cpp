@@ -84,6 +84,14 @@ void ReportMessage(UINT id, BOOL showBox) { Report(id, 0, 0, 0, showBox); }
 void ReportMessage1(UINT id, int value, BOOL showBox) { Report(id, 1, value, 0, showBox); }
 void ReportMessage2(UINT id, int value1, int value2, BOOL showBox) { Report(id, 2, value1, value2, showBox); }
 void ReportText(const char* text, BOOL showBox) { Deliver(text ? text : "", showBox); }
+void ReportMessageWithReason(UINT id, const std::string& reason) {
+    const char* raw = res::FindString(id);
+    if (!raw || reason.empty()) {
+        ReportMessage(id, TRUE);
+        return;
+    }
+    Deliver(std::string(raw) + "\n" + reason, TRUE);
+}
 
 void ReportMessageFirstBox(UINT id) { ReportMessage(id, TakeFirstBox()); }
 void ReportMessage1FirstBox(UINT id, int value) { ReportMessage1(id, value, TakeFirstBox()); }

@@ -23,6 +23,8 @@ void ReportMessage(UINT id, BOOL showBox);
 void ReportMessage1(UINT id, int value, BOOL showBox);
 void ReportMessage2(UINT id, int value1, int value2, BOOL showBox);
 void ReportText(const char* text, BOOL showBox);
+// The message in a box, with the system's reason on a line of its own when there is one.
+void ReportMessageWithReason(UINT id, const std::string& reason);
 
 void ReportMessageFirstBox(UINT id);
 void ReportMessage1FirstBox(UINT id, int value);

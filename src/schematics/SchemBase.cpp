@@ -32,7 +32,7 @@ SchematicPrinter& Printer() {
     return printer;
 }
 
-constexpr int kCodeNoLibrary = 1627;
+[[maybe_unused]] constexpr int kCodeNoLibrary = 1627;
 constexpr int kCodeNoBitmap = 1628;
 constexpr int kCodePaintNoBitmap = 1630;
 constexpr int kCodeNoView = 1632;

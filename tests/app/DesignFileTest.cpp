@@ -1,7 +1,11 @@
 // File New, Save As, Save and Open on real design files through the
 // application and the design document.
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +75,7 @@ TEST_F(DesignFileTest, SaveAsSaveAndOpenAgain) {
     EXPECT_EQ(Doc().Design().GetMiscData()->GetNotes(), "second");
     EXPECT_EQ(Doc().GetTitle(), "Forward 5V.SEF");
     EXPECT_FALSE(Doc().IsModified());
-    EXPECT_EQ(app_.RecentFiles()[0], path);
+    EXPECT_EQ(app_.RecentFiles()[0], std::filesystem::canonical(path).string());
     EXPECT_TRUE(ui_.sink.boxes.empty());
 }
 
@@ -124,6 +128,98 @@ TEST_F(DesignFileTest, AFileThatFailsLeavesTheOpenDesignOpen) {
     EXPECT_EQ(Frame().GetWindowText(), "Power Quorra Designer - good.SEF*");
 }
 
+// A pipe no one writes to, a socket and a folder, opened by File > Open, the recent list and
+// the command line: each is refused at once with what it is, and the open design stays. A pipe
+// read on the interface thread would freeze the program until a writer came and went.
+TEST_F(DesignFileTest, OpeningAnythingButARegularFileIsRefusedAtOnce) {
+    const std::string good = dir_ + "/good.SEF";
+    ASSERT_TRUE(Doc().OnSaveDocument(good));
+    ASSERT_NE(app_.OpenDocumentFile(good), nullptr);
+    const std::string fifo = dir_ + "/pipe.SEF";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir_ + "/socket.SEF";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string folder = dir_ + "/folder.SEF";
+    std::filesystem::create_directories(folder);
+    const struct {
+        std::string path;
+        const char* what;
+    } files[] = {{fifo, "it is a pipe"}, {socketPath, "it is a socket"}, {folder, "it is a folder"}};
+    enum Way { kFileOpen, kRecentList, kCommandLine };
+    for (Way way : {kFileOpen, kRecentList, kCommandLine}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::to_string(way) + " " + f.path);
+            ui_.sink.boxes.clear();
+            const auto started = std::chrono::steady_clock::now();
+            if (way == kFileOpen) {
+                ui_.files.answers = {f.path};
+                Frame().UpdateCommandUI();
+                ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_OPEN));
+            } else if (way == kRecentList) {
+                app_.RecentFiles().Add(f.path);
+                Frame().UpdateRecentFileMenu();
+                Frame().UpdateCommandUI();
+                ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_MRU_FILE1));
+                EXPECT_NE(app_.RecentFiles()[0], fw::RecentFileList::Canonical(f.path)) << "a refused file leaves the list";
+            } else {
+                fw::FakeUi ui;
+                CDesignDocFactory designs;
+                CPwrQuorraApp app;
+                app.SetDocumentFactory(&designs);
+                app.SetCommandLine(f.path);
+                ASSERT_TRUE(app.InitInstance());
+                EXPECT_EQ(app.GetDocument(), nullptr);
+                ASSERT_EQ(ui.sink.boxes.size(), 1u);
+                const std::string tail = std::string("/") + std::filesystem::path(f.path).filename().string() +
+                                         "\ncannot open file: " + f.what;
+                EXPECT_EQ(ui.sink.boxes[0].rfind("Problem:  Could not open the file ", 0), 0u);
+                EXPECT_EQ(ui.sink.boxes[0].substr(ui.sink.boxes[0].size() - std::min(tail.size(), ui.sink.boxes[0].size())), tail);
+                app.ExitInstance();
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+            if (way != kCommandLine) {
+                // The list opens the file by the path it keeps.
+                const std::string named = way == kRecentList ? fw::RecentFileList::Canonical(f.path) : f.path;
+                EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{"Problem:  Could not open the file " + named +
+                                                                   "\ncannot open file: " + f.what});
+                EXPECT_EQ(Doc().GetPathName(), good);
+            }
+        }
+    }
+    ::close(sock);
+}
+
+// The recent list holds each file once, by its absolute path with links resolved, however it
+// was named when opened: a relative name opens from any folder later.
+TEST_F(DesignFileTest, TheRecentListHoldsAbsolutePathsOnce) {
+    const std::string real = dir_ + "/real";
+    std::filesystem::create_directories(real);
+    const std::string design = real + "/design.SEF";
+    ASSERT_TRUE(Doc().OnSaveDocument(design));
+    std::filesystem::create_directory_symlink(real, dir_ + "/link");
+    const std::string canonical = std::filesystem::canonical(design).string();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(real);
+    const std::string ways[] = {design, "design.SEF", "./design.SEF", "../real/design.SEF", dir_ + "/link/design.SEF",
+                                dir_ + "//real/./design.SEF"};
+    for (const std::string& way : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_NE(app_.OpenDocumentFile(way), nullptr);
+        ASSERT_EQ(app_.RecentFiles().Size(), 1u);
+        EXPECT_EQ(app_.RecentFiles()[0], canonical);
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::path(app_.RecentFiles()[0]).is_absolute());
+    ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_MRU_FILE1));
+    EXPECT_FALSE(app_.LastOpenFailed());
+}
+
 // A recent file that no longer opens leaves the list; the open design stays.
 TEST_F(DesignFileTest, ARecentFileThatFailsLeavesTheList) {
     const std::string a = dir_ + "/a.SEF", b = dir_ + "/b.SEF";
@@ -139,7 +235,7 @@ TEST_F(DesignFileTest, ARecentFileThatFailsLeavesTheList) {
     EXPECT_EQ(app_.GetDocument(), open);
     EXPECT_EQ(Doc().GetPathName(), b);
     ASSERT_EQ(app_.RecentFiles().Size(), 1u);
-    EXPECT_EQ(app_.RecentFiles()[0], b);
+    EXPECT_EQ(app_.RecentFiles()[0], std::filesystem::canonical(b).string());
 }
 
 // Every file dialog starts in the open design's folder, or in the folder last
@@ -238,7 +334,7 @@ TEST_F(DesignFileTest, SaveAsTextThatFailsKeepsThePreviousSummary) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
     ASSERT_EQ(ui_.sink.boxes.size(), 1u);
-    EXPECT_EQ(ui_.sink.boxes[0], res::FindString(52082));
+    EXPECT_EQ(ui_.sink.boxes[0], std::string(res::FindString(52082)) + "\ncannot write file: File too large");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 
     ui_.files.answers = {path};

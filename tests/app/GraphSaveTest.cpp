@@ -124,7 +124,8 @@ TEST_F(GraphSaveTest, FailedSavesAreToldAndLeaveNoFile) {
         const std::string path = (dir_ / "missing" / "graphs").string();
         ui_.files.answers = {path};
         EXPECT_TRUE(Frame().OnUserCommand(c.command));
-        EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{c.box});
+        // With the system's reason.
+        EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{std::string(c.box) + "\ncannot create file: No such file or directory"});
         EXPECT_NE(Log().find(c.code), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(path));
     }

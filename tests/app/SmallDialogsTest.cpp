@@ -1,5 +1,7 @@
 // The About, Notes and User Specified Data dialogs, the commands that commit
 // their copies, Problem Check and File > Save As Text.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "AppFixture.h"
@@ -270,21 +272,34 @@ TEST_F(CommandTest, SaveAsTextWritesTheSummary) {
 
 TEST_F(CommandTest, SaveAsTextFailuresAreReported) {
     SetLoggingQuery([] { return true; });
-    const std::string cases[] = {
-        ::testing::TempDir() + "/no-such-folder-" + std::to_string(getpid()) + "/summary.txt",  // cannot open
-        "/dev/full",                                                                             // cannot write
+    // Each with the system's reason, as a design's save gives it.
+    const std::string folder = ::testing::TempDir() + "/pq-text-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string fifo = folder + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {::testing::TempDir() + "/no-such-folder-" + std::to_string(getpid()) + "/summary.txt",
+         "cannot create file: No such file or directory"},
+        {"/dev/full", "cannot write file: No space left on device"},
+        {fifo, "cannot write to a pipe, socket or block device: not a regular file"},
+        {folder + "/" + std::string(300, 'n') + ".txt", "cannot replace file: File name too long"},
     };
-    for (const std::string& path : cases) {
-        if (path == "/dev/full" && !std::filesystem::exists(path)) continue;  // a machine without it
+    for (const auto& c : cases) {
+        if (c.path == "/dev/full" && !std::filesystem::exists(c.path)) continue;  // a machine without it
         ui_.sink.Clear();
         ResetLogStarted();
         std::remove(logPath_.c_str());
-        ui_.files.answers = {path};
+        ui_.files.answers = {c.path};
         EXPECT_TRUE(Frame().OnUserCommand(ID_FILE_SAVE_AS_TEXT));
-        EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{"Problem:  Could not open text file for graph data"})
-            << path;
-        EXPECT_NE(Log().find("MainFrm:   CODE 1936"), std::string::npos) << path;
+        EXPECT_EQ(ui_.sink.boxes,
+                  std::vector<std::string>{std::string("Problem:  Could not open text file for graph data\n") + c.reason})
+            << c.path;
+        EXPECT_NE(Log().find("MainFrm:   CODE 1936"), std::string::npos) << c.path;
     }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -273,8 +273,9 @@ TEST_F(DocTest, ADamagedFirstRecordMisreadsTheRestAndTheFileIsRefused) {
 
     auto b = NewDoc();
     EXPECT_FALSE(b->OnOpenDocument(path));
-    const std::string corrupted = "The SEF file has been corrupted.\nNot all data has been restored.";
-    EXPECT_EQ(sink.boxes, (std::vector<std::string>{corrupted, "Problem:  Could not open the file " + path + "\n" + corrupted}));
+    // Only the refusal: the records' warning was about a design that is not opened.
+    EXPECT_EQ(sink.boxes, (std::vector<std::string>{"Problem:  Could not open the file " + path +
+                                                    "\nThe SEF file has been corrupted."}));
     EXPECT_EQ(b->GetSignature()->GetSignature(), "Halverd-PowerQuorra");
     EXPECT_NE(ReadAll(log).find("CODE 4100"), std::string::npos);
 }
@@ -290,8 +291,8 @@ TEST_F(DocTest, AFileThatIsNotAWholeDesignDoesNotOpen) {
         const char* box;
         const char* logged;  // the Doc module's code, when one is logged
     };
-    const char* kCorrupted = "The SEF file has been corrupted.\nNot all data has been restored.";
-    const char* kVersion = "The version of the SEF file is incorrect.\nNot all data has been restored.";
+    const char* kCorrupted = "The SEF file has been corrupted.";
+    const char* kVersion = "The version of the SEF file is incorrect.";
     std::vector<uint8_t> wrongTag = good;
     wrongTag[18] = 'X';
     std::vector<uint8_t> version1 = good;
@@ -359,23 +360,25 @@ TEST_F(DocTest, AFileWhoseRecordsDoNotParseIsRefusedAndTheOpenDesignStays) {
         const std::string path = TempPath("not_parsed.SEF");
         WriteBytes(path, bytes);
         EXPECT_FALSE(doc->OnOpenDocument(path));
-        ASSERT_FALSE(sink.boxes.empty());
-        EXPECT_EQ(sink.boxes.back(), "Problem:  Could not open the file " + path +
-                                         "\nThe SEF file has been corrupted.\nNot all data has been restored.");
+        EXPECT_EQ(sink.boxes,
+                  std::vector<std::string>{"Problem:  Could not open the file " + path + "\nThe SEF file has been corrupted."});
         EXPECT_EQ(DifferingRecords(*doc, *expected), std::vector<std::string>{});
         EXPECT_EQ(doc->GetTitle(), "untitled*");
     }
 }
 
-// A damaged record says "not all data has been restored"; when the file then ends early the
-// user is also told that it was not opened at all. Loading from memory keeps the plain warning.
-TEST_F(DocTest, ARefusedFileIsToldAfterAnInnerRecordsWarning) {
+// A damaged record says "not all data has been restored"; when the file then ends early only
+// the refusal is shown, as the design was not opened at all. A file that opens keeps the
+// record's warning; loading from memory keeps the plain warning.
+TEST_F(DocTest, ARefusedFileShowsOnlyItsRefusal) {
     auto source = NewDoc();
     std::vector<uint8_t> bytes = Store(*source);
     // A switching frequency of zero: damage, and the load reads on.
     size_t at = TextOffset(bytes, "<REQUIREMENTS_DATA>");
     ASSERT_NE(at, std::string::npos);
     std::fill_n(bytes.begin() + long(at + 19 + 2 + 4), 8, uint8_t(0));
+    const std::string whole = TempPath("damaged.SEF");
+    WriteBytes(whole, bytes);
     bytes.pop_back();
     std::string path = TempPath("damaged_and_short.SEF");
     WriteBytes(path, bytes);
@@ -383,7 +386,12 @@ TEST_F(DocTest, ARefusedFileIsToldAfterAnInnerRecordsWarning) {
     EXPECT_FALSE(doc->OnOpenDocument(path));
     const std::string corrupted = "The SEF file has been corrupted.\nNot all data has been restored.";
     EXPECT_EQ(sink.boxes,
-              (std::vector<std::string>{corrupted, "Problem:  Could not open the file " + path + "\n" + corrupted}));
+              (std::vector<std::string>{"Problem:  Could not open the file " + path + "\nThe SEF file has been corrupted."}));
+
+    sink.Clear();
+    EXPECT_TRUE(doc->OnOpenDocument(whole));
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_EQ(sink.boxes[0], corrupted);
 
     sink.Clear();
     EXPECT_FALSE(Load(*doc, {}));

@@ -64,6 +64,10 @@ HeadlessRun RunFrequencySweep(CPwrQuorraDoc& doc, int32_t kind, const SweepStimu
 // voltage through an RC lag of `lag` seconds) and from the output; the sections checked again.
 void FeedTheModulator(CPwrQuorraDoc& doc, double modulatorWeight, double outputWeight, double lag);
 
+// A time-domain graph's y axis (graph 1..4 of the design's run), where the design's trace
+// would leave the first configuration's axis.
+void SetGraphYAxis(CPwrQuorraDoc& doc, int graph, double yMin, double yMax);
+
 // The designs, one function each.
 void BuildFirstConfiguration(CPwrQuorraDoc& doc);
 void BuildBreakdownConfiguration(CPwrQuorraDoc& doc);

@@ -66,7 +66,7 @@ TEST_F(GraphTxtTest, TimeDomainPageMatchesItsGoldenFile) {
 TEST_F(GraphTxtTest, PiecesOfThePage) {
     FillTimePage();
     const std::string text = Text();
-    EXPECT_EQ(text.rfind("File:  /home/designer/buck converter.SEF\r\nDate:  Thursday, December 10, 2026, 16:05:09 PM\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind("File:  /home/designer/buck converter.SEF\r\nDate:  Thursday, December 10, 2026, 04:05:09 PM\r\n", 0), 0u);
     // Graph 2 has its title and axis blocks, then the no-data line.
     EXPECT_NE(text.find("\r\nGraph Title:  Output 2 \r\n\r\nVariable Equation:  V.OUT2 * 2 \r\n"
                         "\r\nX Axis:  Micro Seconds                     Y Axis:  Volts"
@@ -102,9 +102,27 @@ TEST_F(GraphTxtTest, FrequencyGraphsHaveNoEquationAndMissingPiecesAreLeftOut) {
               std::string::npos);
 }
 
+// The date line's clock: the hour of 12 hours before AM or PM, never 23:44:04 PM.
+TEST(GraphFileTimeText, TwelveHourClock) {
+    const struct {
+        int hour, min, sec;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, "12:00:00 AM"},  {0, 59, 59, "12:59:59 AM"}, {9, 30, 0, "09:30:00 AM"}, {11, 59, 59, "11:59:59 AM"},
+        {12, 0, 0, "12:00:00 PM"}, {13, 1, 2, "01:01:02 PM"},  {23, 44, 4, "11:44:04 PM"},
+    };
+    for (const auto& c : cases) {
+        std::tm t{};
+        t.tm_hour = c.hour;
+        t.tm_min = c.min;
+        t.tm_sec = c.sec;
+        EXPECT_EQ(GraphFileTimeText(t), c.text) << c.hour << ":" << c.min;
+    }
+}
+
 TEST_F(GraphTxtTest, AnEmptyPageWritesTheHeaderOnly) {
     mgr_->Reset(0);
-    EXPECT_EQ(Text(), "File:  /home/designer/buck converter.SEF\r\nDate:  Thursday, December 10, 2026, 16:05:09 PM\r\n");
+    EXPECT_EQ(Text(), "File:  /home/designer/buck converter.SEF\r\nDate:  Thursday, December 10, 2026, 04:05:09 PM\r\n");
 }
 
 TEST_F(GraphTxtTest, SavingReplacesTheFileWholeOrTellsTheUserAndLeavesNothing) {
@@ -120,7 +138,8 @@ TEST_F(GraphTxtTest, SavingReplacesTheFileWholeOrTellsTheUserAndLeavesNothing) {
     const std::string missing = (dir / "no such folder" / "graphs.txt").string();
     EXPECT_FALSE(SaveGraphsAsTextFile(*mgr_, missing, Config(), "", Now()));
     ASSERT_EQ(sink_.boxes.size(), 1u);
-    EXPECT_EQ(sink_.boxes[0], "A problem occurred writing the graph data text file.");
+    // With the system's reason.
+    EXPECT_EQ(sink_.boxes[0], "A problem occurred writing the graph data text file.\ncannot create file: No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(missing));
     std::filesystem::remove_all(dir);
 }

@@ -222,7 +222,7 @@ TEST_F(KXGraphTest, DesignTextNamesTheFileAndItsTime) {
     const std::time_t when = std::mktime(&t);
     const struct utimbuf times = {when, when};
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
-    EXPECT_EQ(ViewerDesignText(path), path + "   Thursday, December 10, 2026, 16:05:09 PM");
+    EXPECT_EQ(ViewerDesignText(path), path + "   Thursday, December 10, 2026, 04:05:09 PM");
     std::remove(path.c_str());
 }
 
@@ -241,7 +241,7 @@ TEST_F(KXGraphTest, SavingWritesTheWholeFileOrTellsTheUser) {
     const std::string missing = (dir / "none" / "graphs.kvx").string();
     EXPECT_FALSE(SaveGraphsForViewerFile(*mgr_, missing, Config(), "", "notes"));
     ASSERT_EQ(sink_.boxes.size(), 1u);
-    EXPECT_EQ(sink_.boxes[0], "Problem:  Could not open KVXViewer file for graph data");
+    EXPECT_EQ(sink_.boxes[0], "Problem:  Could not open KVXViewer file for graph data\ncannot create file: No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(LoadViewerFile(missing, read));
     EXPECT_EQ(read.m_nGraphCount, 0);

@@ -12,7 +12,12 @@
 #include "graphs/ViewerData.h"
 #include "platform/ui/Fakes.h"
 #include "support/ReadFile.h"
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
 
 namespace {
 
@@ -144,13 +149,46 @@ TEST_F(ViewerDataTest, DamagedFilesShowWhatCouldBeRead) {
     }
 }
 
+// A missing file, a folder, a pipe no one writes to and a socket: each is refused at once with
+// its reason (a pipe is never waited on), and the graphs shown stay.
 TEST_F(ViewerDataTest, AFileThatCannotBeReadKeepsTheGraphsShown) {
     RunAndSave();
     CViewerGraphData viewer;
     ASSERT_TRUE(viewer.Open(path));
-    EXPECT_FALSE(viewer.Open(path + ".missing"));
-    ASSERT_EQ(ui.sink.boxes.size(), 1u);
-    EXPECT_EQ(ui.sink.boxes[0], "Problem:  Could not open KVXViewer file for graph data");
-    EXPECT_EQ(viewer.GetGraphCount(), 3);
-    EXPECT_EQ(viewer.GetPath(), path);
+    const std::string fifo = path + ".pipe.kvx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = path + ".socket.kvx";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string folder = path + ".folder.kvx";
+    std::filesystem::create_directory(folder);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {path + ".missing", "cannot open file: No such file or directory"},
+        {fifo, "cannot open file: it is a pipe"},
+        {socketPath, "cannot open file: it is a socket"},
+        {folder, "cannot open file: it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.sink.Clear();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(viewer.Open(c.path));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(ui.sink.boxes,
+                  std::vector<std::string>{std::string("Problem:  Could not open KVXViewer file for graph data\n") + c.reason});
+        EXPECT_EQ(viewer.GetGraphCount(), 3);
+        EXPECT_EQ(viewer.GetPath(), path);
+    }
+    ::close(sock);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(socketPath);
+    std::filesystem::remove(folder);
 }

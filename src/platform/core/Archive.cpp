@@ -1,13 +1,18 @@
 #include "platform/core/Archive.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,22 +279,48 @@ std::unique_ptr<Object> Archive::ReadObject(const char* expectedClass) {
     return obj;
 }
 
+namespace {
+
+// What a path names when it is not a regular file, for the refusal.
+const char* KindOfNonRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a pipe";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    return "it is not a regular file";
+}
+
+}  // namespace
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t maxBytes) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw ArchiveError(std::string("cannot open file: ") + std::strerror(errno));
+    // Only a regular file is read. A pipe would wait for a writer (for good, if none ever
+    // closes it), a device may never end, and opening either may have effects of its own: they
+    // are refused before opening, and the open itself never waits, for a pipe put in the
+    // file's place in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw ArchiveError(std::string("cannot open file: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw ArchiveError(std::string("cannot open file: ") + KindOfNonRegular(st.st_mode));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw ArchiveError(std::string("cannot open file: ") + std::strerror(errno));
+    auto fail = [fd](const std::string& what) {
+        ::close(fd);
+        return ArchiveError(what);
+    };
+    if (::fstat(fd, &st) != 0) throw fail(std::string("cannot read file: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw fail(std::string("cannot open file: ") + KindOfNonRegular(st.st_mode));
+    if (st.st_size > 0 && uint64_t(st.st_size) > maxBytes) throw fail("file too large");
     std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(st.st_size > 0 ? st.st_size : 0));
     uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + got > maxBytes) {
-            std::fclose(f);
-            throw ArchiveError("file too large");
-        }
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fail(std::string("cannot read file: ") + std::strerror(errno));
+        if (got == 0) break;
+        if (bytes.size() + size_t(got) > maxBytes) throw fail("file too large");
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw ArchiveError("cannot read file");
+    ::close(fd);
     return bytes;
 }
 
@@ -316,12 +347,67 @@ std::string SaveTarget(const std::string& path) {
     return path;
 }
 
+constexpr size_t kTemporarySuffixLength = 8;  // random letters and digits
+constexpr const char kTemporaryEnd[] = ".tmp";
+
+// The temporary of a save is "." + stem + "." + 8 random letters or digits + ".tmp" beside the
+// target. The stem is the target's own name, or, where that would not fit a name (a long design
+// name), its head and a hash of the whole name: the name is then still the same for every save
+// of that target and, but for a hash collision, of no other.
+std::string TemporaryStem(const std::string& base) {
+    const size_t fixed = 1 + 1 + kTemporarySuffixLength + (sizeof kTemporaryEnd - 1);
+    if (base.size() + fixed <= NAME_MAX) return base;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : base) hash = (hash ^ c) * 16777619u;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "~%08x", unsigned(hash));
+    return base.substr(0, NAME_MAX - fixed - std::strlen(tail)) + tail;
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& stem) {
+    const std::string head = "." + stem + ".";
+    const size_t endLength = sizeof kTemporaryEnd - 1;
+    if (name.size() != head.size() + kTemporarySuffixLength + endLength) return false;
+    if (name.compare(0, head.size(), head) != 0) return false;
+    if (name.compare(name.size() - endLength, endLength, kTemporaryEnd) != 0) return false;
+    for (size_t i = head.size(); i < head.size() + kTemporarySuffixLength; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes the temporaries an earlier save of this target left when it was killed: only names of
+// this target's pattern, only regular files of this user, and only those no save holds (a save
+// locks its temporary until it is renamed) and that have not been written to for a while (the
+// lock ends just before the rename).
+void RemoveStaleTemporaries(const std::string& folder, const std::string& stem) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name, stem)) continue;
+        const std::string path = folder + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        struct stat named;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > 10 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // A new file of a unique name in the folder of `target`, created exclusively and never through
-// a link planted at its name; -1 with errno when none could be made.
+// a link planted at its name, and locked while the save holds it; -1 with errno when none could
+// be made. Stale temporaries of earlier saves of the same target go first.
 int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string* name) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string stem = TemporaryStem(slash == std::string::npos ? target : target.substr(slash + 1));
+    RemoveStaleTemporaries(folder, stem);
     static std::mutex seedLock;
     static std::mt19937_64 rng = [] {
         std::random_device rd;
@@ -329,14 +415,19 @@ int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string* n
     }();
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix(8, 'x');
+        std::string suffix(kTemporarySuffixLength, 'x');
         {
             std::lock_guard<std::mutex> lock(seedLock);
             for (char& c : suffix) c = kChars[rng() % (sizeof kChars - 1)];
         }
-        *name = folder + "." + base + "." + suffix + ".tmp";
+        *name = folder + "." + stem + "." + suffix + kTemporaryEnd;
         const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) {
+            // A folder whose file system has no locks still saves; its stale temporaries stay.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;

@@ -127,8 +127,9 @@ private:
     std::vector<std::string> loadedMap_;  // index -> class name ("" for objects)
 };
 
-// Reads a whole file into memory; throws ArchiveError when it cannot be read
-// or exceeds maxBytes.
+// Reads a whole file into memory; throws ArchiveError when it cannot be read,
+// exceeds maxBytes or is not a regular file (a folder, pipe, socket or device is
+// refused at once, never waited on).
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t maxBytes = 256u * 1024 * 1024);
 
 // Writes a file atomically: a temporary file beside the target, flushed and

@@ -17,8 +17,11 @@ public:
     // Writes the list; false when the file could not be written.
     bool Save(const std::string& file) const;
 
-    // Puts the path first, removing an earlier entry of the same path.
+    // Puts the file first, removing an earlier entry of the same file. The list keeps the
+    // canonical path (absolute, links resolved), so that an entry opens from any folder and a
+    // file reached two ways is one entry.
     void Add(const std::string& path);
+    static std::string Canonical(const std::string& path);
     void Remove(size_t index);
     size_t Size() const { return paths_.size(); }
     const std::string& operator[](size_t i) const { return paths_[i]; }

@@ -38,6 +38,8 @@ void FeedFromAcLine(CPwrQuorraDoc& doc, bool doubler) {
 void BuildAcBridge(CPwrQuorraDoc& doc) {
     BuildFirstConfiguration(doc);
     FeedFromAcLine(doc, false);
+    // The output follows the bulk's 800 Hz ripple, 12.1-13.4 V.
+    SetGraphYAxis(doc, 1, 11.0, 14.5);
 }
 void BuildAcDoubler(CPwrQuorraDoc& doc) {
     BuildFirstConfiguration(doc);

@@ -25,5 +25,7 @@ void BuildClosedLoopVoltageMode(CPwrQuorraDoc& doc) {
     ctl.GetCurrentSourceISS().m_dDCMagnitude = 1e-5;
     ctl.GetCapacitorSS().m_dCapacitance = 33e-9;
     doc.GetAnalysisConfig()->m_dTime = 0.03;
+    // Regulated to 10 V: its output (9.996-10.01 V at 20 ms) about the middle of the axis.
+    SetGraphYAxis(doc, 1, 9.5, 10.5);
     doc.CheckAllSections();
 }

@@ -35,6 +35,12 @@ void PlotVariable(CAnalysisConfig& config, int variable, int id, const char* tit
 
 }  // namespace
 
+void SetGraphYAxis(CPwrQuorraDoc& doc, int graph, double yMin, double yMax) {
+    CGraphCfg& g = *doc.GetAnalysisConfig()->GetGraphCfg(graph - 1);
+    g.m_dYMin = yMin;
+    g.m_dYMax = yMax;
+}
+
 void BuildFirstConfiguration(CPwrQuorraDoc& doc) {
     CRequirements& req = *doc.GetRequirements();
     req.GetOutput(0)->SetEnabled(TRUE);

@@ -55,5 +55,7 @@ void BuildFourOutputs(CPwrQuorraDoc& doc) {
         loads[i]->SetDefaults();
         loads[i]->GetResistorLoad2().m_dResistance = resistance[i];
     }
+    // The primary carries the four outputs' currents, up to about 10 A.
+    SetGraphYAxis(doc, 3, -1.0, 12.0);
     doc.CheckAllSections();
 }

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -401,4 +407,107 @@ TEST_F(SaveFolder, WritableFileInAReadOnlyFolderSaysTheFolderIsReadOnly) {
     EXPECT_FALSE(saved);
     EXPECT_NE(err.find("the folder is read-only"), std::string::npos) << err;
     EXPECT_EQ(fw::ReadFileBytes(target), Bytes({7}));
+}
+
+// Only a regular file is read. A pipe without a writer would hold the read until one came and
+// went (for good, if none ever closes it); a folder, a socket and a device are refused with
+// what they are, at once.
+TEST_F(SaveFolder, ReadingAnythingButARegularFileIsRefusedAtOnce) {
+    const std::string fifo = dir_ + "/pipe.SEF";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir_ + "/socket.SEF";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(sock, 1), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "cannot open file: it is a pipe"},
+        {socketPath, "cannot open file: it is a socket"},
+        {dir_, "cannot open file: it is a folder"},
+        {"/dev/zero", "cannot open file: it is a device"},  // would never end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto read = std::async(std::launch::async, [&] {
+            try {
+                fw::ReadFileBytes(c.path);
+                return std::string("read");
+            } catch (const fw::ArchiveError& e) {
+                return std::string(e.what());
+            }
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets the blocked read end
+            read.wait();
+            if (writer >= 0) ::close(writer);
+            FAIL() << "the read waited";
+        }
+        EXPECT_EQ(read.get(), c.reason);
+    }
+    ::close(sock);
+}
+
+// The temporary name of a save fits a file name whatever the target's length up to the longest
+// name there is, so that a design of a long name can be saved over; nothing is left beside it.
+TEST_F(SaveFolder, ALongNameCanBeSavedOver) {
+    for (size_t length : {size_t(240), size_t(241), size_t(242), size_t(250), size_t(NAME_MAX)}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".SEF";
+        const std::string target = dir_ + "/" + name;
+        std::string err;
+        ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({1}), &err)) << err;
+        ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({2}), &err)) << err;
+        EXPECT_EQ(fw::ReadFileBytes(target), Bytes({2}));
+        EXPECT_EQ(Names(), std::vector<std::string>{name});
+        std::filesystem::remove(target);
+    }
+    std::string err;
+    EXPECT_FALSE(fw::WriteFileAtomic(dir_ + "/" + std::string(NAME_MAX + 1, 'n'), Bytes({1}), &err));
+    EXPECT_NE(err.find("File name too long"), std::string::npos) << err;
+    EXPECT_TRUE(Names().empty());
+}
+
+// A save killed in its midst leaves its temporary beside the design: the next save of that
+// design removes it, and only it. Names of another pattern or another design, a temporary a
+// save still holds (locked) or has only just written, are left alone.
+TEST_F(SaveFolder, TheNextSaveRemovesTheTemporariesOfAKilledSave) {
+    const std::string target = dir_ + "/design.SEF";
+    ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({1})));
+    auto plant = [&](const std::string& name, bool old) {
+        const std::string path = dir_ + "/" + name;
+        { std::ofstream(path) << "half"; }
+        if (old) {
+            const struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        }
+        return path;
+    };
+    plant(".design.SEF.a1B2c3D4.tmp", true);  // a killed save's
+    plant(".design.SEF.Zz9Yy8Xx.tmp", true);  // another
+    const std::vector<std::string> kept = {
+        plant(".design.SEF.q1w2e3r4.tmp", false),   // just written
+        plant(".other.SEF.a1B2c3D4.tmp", true),     // another design's
+        plant(".design.SEF.a1B2c3.tmp", true),      // not of the pattern
+        plant(".design.SEF.a1B2c3D4.tmp~", true),   // not of the pattern
+        plant("design.SEF.a1B2c3D4.tmp", true),     // not hidden
+        plant(".design.SEF.a1B2-3D4.tmp", true),    // not of the pattern
+        plant(".design.SEF.h0ld1ng5.tmp", true),    // held by a save
+    };
+    const int held = ::open(kept.back().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({2})));
+    ::close(held);
+    std::vector<std::string> expected = {"design.SEF"};
+    for (const std::string& k : kept) expected.push_back(std::filesystem::path(k).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(fw::ReadFileBytes(target), Bytes({2}));
 }
