@@ -6,6 +6,7 @@
 
 #include "analysis/context/AnalConst.h"
 #include "circuit/Doc.h"
+#include "circuit/SetupForms.h"
 #include "platform/core/Format.h"
 #include "resources/StringTable.h"
 
@@ -19,347 +20,8 @@ constexpr UINT kZeroCouplingMessage = 58910;
 constexpr UINT kOutOfRangeMessage = 58304;
 constexpr UINT kVariantMessage = 58305;
 
-// The ranges the editors allow (the widest where two editors edit the same value), for the
-// values the fill puts as they are stored; each part read is then held to its own editor's form
-// below. A row applies to a field whose name holds `part` (any, when empty) and ends in
-// `quantity`; the first row that applies holds.
-struct EditorRange {
-    const char* part;
-    const char* quantity;
-    double min, max;
-};
-constexpr EditorRange kEditorRanges[] = {
-    {"apacitor", " ESL", 0.0, 1000.0},
-    {"", " ESL", 0.0, 10000.0},  // resistors
-    {"apacitor", " breakdown voltage", 0.001, 100000.0},
-    {"LED", " breakdown voltage", -1e300, 1e300},  // not in its editor
-    {"iode", " breakdown voltage", 0.5, 100000.0},
-    {"SW", " breakdown voltage", 0.1, 100000.0},
-    {"Transistor", " breakdown voltage", 0.1, 100000.0},
-    {"iode", " dynamic resistance", 0.0, 10000.0},
-    {"iode", " junction capacitance", 1e-13, 0.001},
-    {"Inductor", " inductance", 1e-9, 100.0},
-    {"Inductor", " DC resistance", 1e-6, 10000.0},
-    {"Inductor", " AC resistance", 1e-6, 10000.0},
-    {"Inductor", " core loss", 0.0, 100000.0},
-    {"", " body diode forward voltage", 0.0, 5.0},
-    {"", " body diode voltage", 0.0, 5.0},
-    {"", " body diode resistance", 1e-6, 10000.0},
-    {"SW", " output capacitance", 1e-13, 0.0001},
-    {"mplifier", " gain", 1e-6, 1e6},
-    {"reset switch", " on resistance", 1e-6, 1e6},
-    {"operational amplifier", " output", -1000.0, 1000.0},
-    {"UVLO", " voltage", 0.1, 1e6},
-    {"Driver Source", " voltage", 1.0, 1000.0},
-    {"Bias Voltage", "", 1.0, 1000.0},
-    {"Photo Transistor", " current transfer ratio", 0.001, 1000.0},
-    {"Photo Transistor", " bandwidth", 100.0, 1e10},
-    {"", " VBE", -20.0, 20.0},
-    {"Q1", " forward bias voltage", -20.0, 20.0},
-    {"Comparator PWM2", " soft start threshold", 0.0, 1000.0},
-    {"line", " inductance", 1e-9, 100.0},
-    // The user specified data.
-    {"", "target voltage", -100000.0, 100000.0},
-    {"", "off resistance", 100.0, 1e9},
-    {"", "large time step attenuation factor", 0.5, 0.9999},
-    {"", "large time step lower limit", 1e-9, 1e-5},
-    {"", "small time step attenuation factor", 0.8, 0.999},
-    {"", "small time step lower limit", 1e-10, 1e-6},
-    {"", "modulator RC", 0.0, 10.0},
-};
-
-// A temperature-scaled value is checked at its part: the base values and coefficients.
-template <class Part>
-struct PartRange {
-    double Part::*field;
-    const char* what;
-    double min, max;
-};
-const PartRange<CResistor> kResistorRanges[] = {
-    {&CResistor::m_dResistance, "resistance", 1e-8, 1e10},
-    {&CResistor::m_dTempCoefLinear, "linear temperature coefficient", -100000.0, 100000.0},
-    {&CResistor::m_dTempCoefQuad, "quadratic temperature coefficient", -10000.0, 10000.0},
-};
-const PartRange<CCapacitor> kCapacitorRanges[] = {
-    {&CCapacitor::m_dCapacitance, "capacitance", 1e-14, 1.0},
-    {&CCapacitor::m_dCapTempCoefLinear, "linear temperature coefficient of capacitance", -20.0, 20.0},
-    {&CCapacitor::m_dCapTempCoefQuad, "quadratic temperature coefficient of capacitance", -20.0, 20.0},
-    {&CCapacitor::m_dEsr, "ESR", 0.0, 1e8},
-    {&CCapacitor::m_dEsrTempCoefLinear, "linear temperature coefficient of ESR", -20.0, 20.0},
-    {&CCapacitor::m_dEsrTempCoefQuad, "quadratic temperature coefficient of ESR", -10.0, 10.0},
-};
-const PartRange<CTransistorFE> kTransistorRanges[] = {
-    {&CTransistorFE::m_dOnResistance, "on resistance", 1e-6, 100000.0},
-    {&CTransistorFE::m_dOnResistanceTempCoef, "temperature coefficient of on resistance", -100.0, 100.0},
-};
-const PartRange<CDiode> kDiodeRanges[] = {
-    {&CDiode::m_dForwardVoltage, "forward voltage", 0.0, 10.0},
-    {&CDiode::m_dForwardVoltageTempCoef, "forward voltage temperature coefficient", -0.01, 0.0},
-};
-template <class Part, size_t N>
-const PartRange<Part>* RangesOf(const PartRange<Part> (&rows)[N], size_t* n) {
-    *n = N;
-    return rows;
-}
-const PartRange<CResistor>* RangesOf(const CResistor*, size_t* n) { return RangesOf(kResistorRanges, n); }
-const PartRange<CCapacitor>* RangesOf(const CCapacitor*, size_t* n) { return RangesOf(kCapacitorRanges, n); }
-const PartRange<CTransistorFE>* RangesOf(const CTransistorFE*, size_t* n) { return RangesOf(kTransistorRanges, n); }
-const PartRange<CDiode>* RangesOf(const CDiode*, size_t* n) { return RangesOf(kDiodeRanges, n); }
-
-bool OutsideRange(double v, double min, double max) {
-    // NaN and a missing value have their own message.
-    return std::isfinite(v) && v != NOT_SET && (v < min || v > max);
-}
-
-std::string RangeText(double v, double min, double max) {
-    return fw::Format("%.15g; from %.15g to %.15g", v, min, max);
-}
-
-// Each part editor's whole form: every field it takes, in its order, with the range it allows,
-// so that a part the run reads has each value its editor would refuse named (the fields the
-// run does not read as well: such a value is not what the editor stored). A bound that follows
-// another value of the part, or the switching period, comes from a function; a field the
-// editor checks only in some state has a condition.
-struct Bounds {
-    double min, max;
-};
-struct FormContext {
-    double period;  // the switching period: the longest switching time or delay
-};
-template <class Part>
-struct EditorField {
-    double Part::*field;
-    const char* what;
-    double min, max;
-    Bounds (*follows)(const Part&, const FormContext&) = nullptr;
-    bool (*checked)(const Part&) = nullptr;
-};
-struct Outside {
-    std::string what, range;  // empty: every field within its range
-};
-template <class Part, size_t N>
-Outside FirstOutside(const Part& part, const EditorField<Part> (&form)[N], const FormContext& context) {
-    for (const EditorField<Part>& f : form) {
-        if (f.checked && !f.checked(part)) continue;
-        const Bounds b = f.follows ? f.follows(part, context) : Bounds{f.min, f.max};
-        const double v = part.*(f.field);
-        if (OutsideRange(v, b.min, b.max)) return {f.what, RangeText(v, b.min, b.max)};
-    }
-    return {};
-}
-
-template <class Part>
-Bounds UpToPeriod(const Part&, const FormContext& c) {
-    return {1e-9, c.period};
-}
-
-const EditorField<CCapacitor> kCapacitorForm[] = {
-    {&CCapacitor::m_dCapacitance, "capacitance", 1e-14, 1.0},
-    {&CCapacitor::m_dBreakdownVoltage, "breakdown voltage", 0.001, 100000.0},
-    {&CCapacitor::m_dCapTempCoefLinear, "linear temperature coefficient of capacitance", -20.0, 20.0},
-    {&CCapacitor::m_dCapTempCoefQuad, "quadratic temperature coefficient of capacitance", -20.0, 20.0},
-    {&CCapacitor::m_dEsr, "ESR", 0.0, 1e8},
-    {&CCapacitor::m_dEsrTempCoefLinear, "linear temperature coefficient of ESR", -20.0, 20.0},
-    {&CCapacitor::m_dEsrTempCoefQuad, "quadratic temperature coefficient of ESR", -10.0, 10.0},
-    {&CCapacitor::m_dEsl, "ESL", 0.0, 1000.0},
-    {&CCapacitor::m_dLeakageCurrent, "leakage current", 0.0, 10000.0},
-    {&CCapacitor::m_dLeakageTempCoef, "temperature coefficient of leakage current", 0.0, 20.0},
-};
-const EditorField<CCapacitor> kCapacitorShortForm[] = {
-    {&CCapacitor::m_dCapacitance, "capacitance", 1e-14, 1.0},
-    {&CCapacitor::m_dCapTempCoefLinear, "linear temperature coefficient of capacitance", -20.0, 20.0},
-    {&CCapacitor::m_dCapTempCoefQuad, "quadratic temperature coefficient of capacitance", -20.0, 20.0},
-};
-const EditorField<CDiode> kDiodeRectifierForm[] = {
-    {&CDiode::m_dForwardVoltage, "forward voltage", 0.0, 10.0},
-    {&CDiode::m_dForwardVoltageTempCoef, "forward voltage temperature coefficient", -0.01, 0.0},
-    {&CDiode::m_dDynamicResistance, "dynamic resistance", 0.0, 10000.0},
-    {&CDiode::m_dBreakdownVoltage, "breakdown voltage", 0.5, 100000.0},
-    {&CDiode::m_dLeadInductance, "lead inductance", 1e-9, 1000.0},
-    {&CDiode::m_dJunctionCapacitance, "junction capacitance", 1e-13, 0.001},
-};
-const EditorField<CDiode> kDiodeAntiParallelForm[] = {
-    {&CDiode::m_dForwardVoltage, "forward voltage", 0.0, 10.0},
-    {&CDiode::m_dForwardVoltageTempCoef, "forward voltage temperature coefficient", -0.01, 0.0},
-    {&CDiode::m_dDynamicResistance, "dynamic resistance", 1e-6, 10000.0},
-    {&CDiode::m_dBreakdownVoltage, "breakdown voltage", 0.5, 100000.0},
-};
-const EditorField<CDiode> kDiodeForm[] = {
-    {&CDiode::m_dForwardVoltage, "forward voltage", 0.0, 10.0},
-    {&CDiode::m_dDynamicResistance, "dynamic resistance", 1e-6, 10000.0},
-};
-const EditorField<CResistor> kResistorForm[] = {
-    {&CResistor::m_dResistance, "resistance", 1e-8, 1e10},
-    {&CResistor::m_dTempCoefLinear, "linear temperature coefficient", -100000.0, 100000.0},
-    {&CResistor::m_dTempCoefQuad, "quadratic temperature coefficient", -10000.0, 10000.0},
-    {&CResistor::m_dEsl, "ESL", 0.0, 10000.0},
-};
-const EditorField<CResistor> kResistorShortForm[] = {
-    {&CResistor::m_dResistance, "resistance", 1e-6, 1e10},
-    {&CResistor::m_dTempCoefLinear, "linear temperature coefficient", -100000.0, 100000.0},
-    {&CResistor::m_dTempCoefQuad, "quadratic temperature coefficient", -10000.0, 10000.0},
-};
-const EditorField<CTransistorFE> kTransistorFEForm[] = {
-    {&CTransistorFE::m_dOnResistance, "on resistance", 1e-6, 100000.0},
-    {&CTransistorFE::m_dOnResistanceTempCoef, "temperature coefficient of on resistance", -100.0, 100.0},
-    {&CTransistorFE::m_dBreakdownVoltage, "breakdown voltage", 0.1, 100000.0},
-    {&CTransistorFE::m_dTurnOnDelay, "turn on delay", 0, 0, UpToPeriod<CTransistorFE>},
-    {&CTransistorFE::m_dRiseTime, "rise time", 0, 0, UpToPeriod<CTransistorFE>},
-    {&CTransistorFE::m_dTurnOffDelay, "turn off delay", 0, 0, UpToPeriod<CTransistorFE>},
-    {&CTransistorFE::m_dFallTime, "fall time", 0, 0, UpToPeriod<CTransistorFE>},
-    {&CTransistorFE::m_dBodyDiodeForwardVoltage, "body diode forward voltage", 0.0, 5.0},
-    {&CTransistorFE::m_dBodyDiodeResistance, "body diode resistance", 1e-6, 10000.0},
-    {&CTransistorFE::m_dSourceInductance, "source lead inductance", 1e-9, 0.001},
-    {&CTransistorFE::m_dDrainInductance, "drain lead inductance", 1e-9, 0.001},
-    {&CTransistorFE::m_dOutputCapacitance, "output capacitance", 1e-13, 0.0001},
-};
-const EditorField<CInductor> kInductorForm[] = {
-    {&CInductor::m_dInductance, "inductance", 1e-9, 100.0},
-    {&CInductor::m_dDcResistance, "DC resistance", 1e-6, 10000.0},
-    // Never below the DC resistance.
-    {&CInductor::m_dAcResistance, "AC resistance", 0, 0,
-     [](const CInductor& l, const FormContext&) { return Bounds{l.m_dDcResistance, 10000.0}; }},
-    {&CInductor::m_dCorePowerLoss, "core loss", 0.0, 100000.0},
-};
-const EditorField<CTransistorBP> kTransistorBPForm[] = {
-    {&CTransistorBP::m_dForwardBiasVoltage, "forward bias voltage", -20.0, 20.0},
-};
-const EditorField<CAmplifier> kAmplifierForm[] = {
-    {&CAmplifier::m_dVoltageGain, "gain", 1e-6, 1e6},
-};
-// The run reads the blanking whether or not the clock is inhibited during reset.
-const EditorField<CSawtoothClock> kSawtoothClockForm[] = {
-    {&CSawtoothClock::m_dPeakToValleyVoltage, "peak to valley voltage", 0.01, 100.0},
-    {&CSawtoothClock::m_dDcAverageVoltage, "DC average voltage", 0.01, 100.0},
-    {&CSawtoothClock::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", 0.0, 100.0},
-    {&CSawtoothClock::m_dFrequency, "frequency", 0.0001, 1e10},
-    {&CSawtoothClock::m_dBlankingDutyRatio, "leading edge blanking duty ratio", 0.0, 100.0},
-};
-Bounds DelayBounds(const CComparator&, const FormContext& c) { return {1e-10, c.period}; }
-// The logic level's range follows its unit. Every mode's run reads it (the PWM comparator's
-// output level), so it is checked wherever the comparator is.
-const EditorField<CComparator> kComparatorLogicForm[] = {
-    {&CComparator::m_dDelay, "delay", 0, 0, DelayBounds},
-    {&CComparator::m_dLogicVoltage, "logic voltage", 0, 0,
-     [](const CComparator& c, const FormContext&) { return Bounds{0.0, c.m_nLogicVoltageInPercent ? 100.0 : 5.0}; }},
-};
-const EditorField<CComparator> kComparatorSoftStartForm[] = {
-    {&CComparator::m_dDelay, "delay", 0, 0, DelayBounds},
-    {&CComparator::m_dSoftStartThreshold, "soft start threshold", 0.0, 1000.0},
-};
-const EditorField<CResetSwitch> kResetSwitchForm[] = {
-    {&CResetSwitch::m_dOnResistance, "on resistance", 1e-6, 1e6},
-};
-// Each output limit is held to the other.
-const EditorField<COperationalAmplifier> kOperationalAmplifierForm[] = {
-    {&COperationalAmplifier::m_dMinimumOutput, "minimum output", 0, 0,
-     [](const COperationalAmplifier& a, const FormContext&) { return Bounds{-1000.0, a.m_dMaximumOutput}; }},
-    {&COperationalAmplifier::m_dMaximumOutput, "maximum output", 0, 0,
-     [](const COperationalAmplifier& a, const FormContext&) { return Bounds{a.m_dMinimumOutput, 1000.0}; }},
-};
-const EditorField<CUnderVoltLockOut> kUnderVoltLockOutForm[] = {
-    {&CUnderVoltLockOut::m_dTurnOnVoltage, "turn on voltage", 0.1, 1e6},
-    {&CUnderVoltLockOut::m_dTurnOffVoltage, "turn off voltage", 0.1, 1e6},
-};
-const EditorField<COptoIsoDriverSource> kDriverSourceForm[] = {
-    {&COptoIsoDriverSource::m_dSourceVoltage, "voltage", 1.0, 1000.0},
-};
-const EditorField<COptoIsoBiasVoltage> kBiasVoltageForm[] = {
-    {&COptoIsoBiasVoltage::m_dBiasVoltage, "voltage", 1.0, 1000.0},
-};
-const EditorField<CTransistorPhoto> kPhotoTransistorForm[] = {
-    {&CTransistorPhoto::m_dCurrentTransferRatio, "current transfer ratio", 0.001, 1000.0},
-    {&CTransistorPhoto::m_dBandwidth, "bandwidth", 100.0, 1e10},
-};
-// A source's frequency counts only with a sine to go with it. Its transient points are
-// checked with its transient table.
-constexpr double kSourceLimit = 10000.0;
-const EditorField<CCrntVoltSource> kSourceForm[] = {
-    {&CCrntVoltSource::m_dACPeakMagnitude, "AC peak magnitude", -kSourceLimit, kSourceLimit},
-    {&CCrntVoltSource::m_dACFrequency, "AC frequency", 0.0001, 10000000.0, nullptr,
-     [](const CCrntVoltSource& s) { return s.m_dACPeakMagnitude != 0.0; }},
-    {&CCrntVoltSource::m_dDCMagnitude, "DC magnitude", -kSourceLimit, kSourceLimit},
-};
-const EditorField<CCrntVoltSource> kDCSourceForm[] = {
-    {&CCrntVoltSource::m_dDCMagnitude, "DC magnitude", -kSourceLimit, kSourceLimit},
-};
-// The line voltage's editor checks the frequency only with a sine as well; a file's frequency
-// beyond it is damage whatever the sine, so the run is held to the same.
-const EditorField<CLineVoltage> kLineVoltageForm[] = {
-    {&CLineVoltage::m_dACPeakMagnitude, "AC peak magnitude", -kLineMagnitudeLimit, kLineMagnitudeLimit},
-    {&CLineVoltage::m_dACFrequency, "AC frequency", 0.0, kLineMaxFrequency},
-    {&CLineVoltage::m_dDCMagnitude, "DC magnitude", -kLineMagnitudeLimit, kLineMagnitudeLimit},
-};
-// A feedback or current network's weights, per cent.
-constexpr double kMaxWeight = 100.0;
-// Turns, resistances and inductances of the transformers' windings.
-constexpr double kMinTurns = 0.5, kMaxTurns = 10000.0;
-constexpr double kMinWindingResistance = 1e-6, kMaxWindingResistance = 10000.0;
-constexpr double kMaxWindingInductance = 100.0;
-constexpr double kMinShortedInductance = 1e-9;
-constexpr double kShortedMargin = 1e-9;  // a shorted inductance stays this far below the open one
-constexpr double kMaxCorePowerLoss = 100000.0;
-const EditorField<CTransformer> kSenseTransformerForm[] = {
-    {&CTransformer::m_dPrimaryTurns, "primary turns", kMinTurns, kMaxTurns},
-    {&CTransformer::m_dSecondaryTurns, "secondary turns", kMinTurns, kMaxTurns},
-    {&CTransformer::m_dPrimaryDcResistance, "primary DC resistance", kMinWindingResistance, kMaxWindingResistance},
-    {&CTransformer::m_dSecondaryDcResistance, "secondary DC resistance", kMinWindingResistance,
-     kMaxWindingResistance},
-    {&CTransformer::m_dPrimaryAcResistance, "primary AC resistance", 0, 0,
-     [](const CTransformer& t, const FormContext&) { return Bounds{t.m_dPrimaryDcResistance, kMaxWindingResistance}; }},
-    {&CTransformer::m_dSecondaryAcResistance, "secondary AC resistance", 0, 0,
-     [](const CTransformer& t, const FormContext&) {
-         return Bounds{t.m_dSecondaryDcResistance, kMaxWindingResistance};
-     }},
-    {&CTransformer::m_dPrimaryInductance, "primary inductance", 1e-8, kMaxWindingInductance},
-    {&CTransformer::m_dSecondaryInductance, "secondary inductance", 1e-8, kMaxWindingInductance},
-    {&CTransformer::m_dSecondaryShortedInductance, "secondary inductance with the primary shorted", 0, 0,
-     [](const CTransformer& t, const FormContext&) {
-         return Bounds{kMinShortedInductance, t.m_dSecondaryInductance - kShortedMargin};
-     }},
-    {&CTransformer::m_dCorePowerLoss, "core loss", 0.0, kMaxCorePowerLoss},
-};
-
-// The power transformer's grid: each winding in use (the primary, the enabled outputs' secondaries,
-// the reset winding in its variants), the inductance of each pair's later winding with the
-// earlier one shorted, each winding's capacitance, the core loss.
-Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset) {
-    using X = CPwrTransformer;
-    auto name = [](int w) {
-        return w == X::kPrimary ? std::string("primary")
-                                : w == X::kReset ? std::string("reset winding") : "secondary " + std::to_string(w);
-    };
-    auto inUse = [&](int w) { return w == X::kPrimary || (w == X::kReset ? withReset : w <= outputs); };
-    auto check = [](double v, double min, double max, const std::string& what) {
-        return OutsideRange(v, min, max) ? Outside{what, RangeText(v, min, max)} : Outside{};
-    };
-    for (int w = X::kPrimary; w < X::kWindings; ++w) {
-        if (!inUse(w)) continue;
-        const size_t i = size_t(w);
-        for (const Outside& o :
-             {check(x.m_dTurns[i], kMinTurns, kMaxTurns, name(w) + " turns"),
-              check(x.m_dDcResistance[i], kMinWindingResistance, kMaxWindingResistance, name(w) + " DC resistance"),
-              check(x.m_dAcResistance[i], x.m_dDcResistance[i], kMaxWindingResistance, name(w) + " AC resistance"),
-              check(x.m_dOpenInductance[i], 1e-7, kMaxWindingInductance, name(w) + " open circuit inductance"),
-              check(x.m_dCapacitance[i], 1e-13, 1e-5, name(w) + " capacitance")})
-            if (!o.what.empty()) return o;
-    }
-    for (int earlier = X::kPrimary; earlier < X::kWindings; ++earlier) {
-        for (int later = earlier + 1; later < X::kWindings; ++later) {
-            if (!inUse(earlier) || !inUse(later)) continue;
-            const Outside o = check(x.ShortedInductance(earlier, later), kMinShortedInductance,
-                                    x.m_dOpenInductance[size_t(later)] - kShortedMargin,
-                                    name(later) + " inductance with the " + name(earlier) + " shorted");
-            if (!o.what.empty()) return o;
-        }
-    }
-    return check(x.m_dCorePowerLoss, 0.0, kMaxCorePowerLoss, "core loss");
-}
-
-bool EndsWith(const std::string& s, const char* tail) {
-    const size_t n = std::char_traits<char>::length(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
+namespace forms = part_forms;
+static_assert(forms::kNotSetMark == NOT_SET, "the forms pass over a value not set");
 
 bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
 
@@ -525,43 +187,41 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
 void CAnalysisFill::Put(double& field, double value, const char* section, const char* name) {
     field = value;
     m_required.push_back({std::string(name) + " of the " + section, &field});
-    CheckEditorRange(value, section, name);
+    TakePendingRange(section, name);
 }
 
-void CAnalysisFill::CheckEditorRange(double value, const char* section, const char* name) {
-    const std::string what = std::string(name) + " of the " + section;
-    if (!m_pendingRange.empty()) {
-        Fail(kOutOfRangeMessage, what + " (its part's " + m_pendingRange + ")");
-        m_pendingRange.clear();
-    }
-    const std::string n = name;
-    for (const EditorRange& r : kEditorRanges) {
-        if (n.find(r.part) == std::string::npos || !EndsWith(n, r.quantity)) continue;
-        if (OutsideRange(value, r.min, r.max)) Fail(kOutOfRangeMessage, what + " (" + RangeText(value, r.min, r.max) + ")");
-        return;
+void CAnalysisFill::TakePendingRange(const char* section, const char* name) {
+    if (m_pendingRange.empty()) return;
+    Fail(kOutOfRangeMessage, std::string(name) + " of the " + section + " (its part's " + m_pendingRange + ")");
+    m_pendingRange.clear();
+}
+
+template <class Part>
+void CAnalysisFill::CheckScaledBase(const Part& part, const forms::Form<Part>& form,
+                                    std::initializer_list<double Part::*> fields) const {
+    for (double Part::*field : fields) {
+        const forms::Row<Part>* row = form.Find(field);
+        if (!row || !m_pendingRange.empty()) continue;
+        const forms::Bounds b = row->BoundsFor(part, forms::FormContext{m_period});
+        if (forms::OutsideRange(part.*field, b.min, b.max))
+            m_pendingRange = std::string(row->what) + " " + forms::RangeText(part.*field, b.min, b.max);
     }
 }
 
 template <class Part>
-void CAnalysisFill::CheckPartRanges(const Part& part) const {
-    size_t n = 0;
-    const PartRange<Part>* rows = RangesOf(&part, &n);
-    for (size_t i = 0; i < n && m_pendingRange.empty(); ++i) {
-        const double v = part.*(rows[i].field);
-        if (OutsideRange(v, rows[i].min, rows[i].max))
-            m_pendingRange = std::string(rows[i].what) + " " + RangeText(v, rows[i].min, rows[i].max);
-    }
-}
-
-template <class Part, class Form>
-void CAnalysisFill::CheckForm(const Part& part, const Form& form, const char* section, const std::string& name) {
-    const Outside o = FirstOutside(part, form, FormContext{m_period});
-    if (o.what.empty()) return;
+void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const char* section,
+                              const std::string& name) {
+    const forms::Outside o = forms::FirstOutside(part, form, forms::FormContext{m_period});
+    if (o.Empty()) return;
     Fail(kOutOfRangeMessage, (name.empty() ? o.what : name + " " + o.what) + " of the " + section + " (" + o.range + ")");
 }
 
+void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of) {
+    CheckValue(value, limits.min, limits.max, std::string(limits.what) + of);
+}
+
 void CAnalysisFill::CheckValue(double value, double min, double max, const std::string& what) {
-    if (OutsideRange(value, min, max)) Fail(kOutOfRangeMessage, what + " (" + RangeText(value, min, max) + ")");
+    if (forms::OutsideRange(value, min, max)) Fail(kOutOfRangeMessage, what + " (" + forms::RangeText(value, min, max) + ")");
 }
 
 void CAnalysisFill::Fail(unsigned messageId, const std::string& arg) {
@@ -572,27 +232,30 @@ void CAnalysisFill::Fail(unsigned messageId, const std::string& arg) {
 }
 
 double CAnalysisFill::CapacitanceAt(const CCapacitor& c) const {
-    CheckPartRanges(c);
+    CheckScaledBase(c, forms::kCapacitor,
+                    {&CCapacitor::m_dCapacitance, &CCapacitor::m_dCapTempCoefLinear, &CCapacitor::m_dCapTempCoefQuad});
     return c.m_dCapacitance * (1.0 + (c.m_dCapTempCoefLinear * m_dT + c.m_dCapTempCoefQuad * m_dT * m_dT) / 100.0);
 }
 
 double CAnalysisFill::EsrAt(const CCapacitor& c) const {
-    CheckPartRanges(c);
+    CheckScaledBase(c, forms::kCapacitor,
+                    {&CCapacitor::m_dEsr, &CCapacitor::m_dEsrTempCoefLinear, &CCapacitor::m_dEsrTempCoefQuad});
     return c.m_dEsr * (1.0 + (c.m_dEsrTempCoefLinear * m_dT + c.m_dEsrTempCoefQuad * m_dT * m_dT) / 100.0);
 }
 
 double CAnalysisFill::ResistanceAt(const CResistor& r) const {
-    CheckPartRanges(r);
+    CheckScaledBase(r, forms::kResistor,
+                    {&CResistor::m_dResistance, &CResistor::m_dTempCoefLinear, &CResistor::m_dTempCoefQuad});
     return r.m_dResistance * (1.0 + (r.m_dTempCoefLinear * m_dT + r.m_dTempCoefQuad * m_dT * m_dT) * 1e-6);
 }
 
 double CAnalysisFill::OnResistanceAt(const CTransistorFE& q) const {
-    CheckPartRanges(q);
+    CheckScaledBase(q, forms::kTransistorFE, {&CTransistorFE::m_dOnResistance, &CTransistorFE::m_dOnResistanceTempCoef});
     return q.m_dOnResistance * (1.0 + q.m_dOnResistanceTempCoef * m_dT / 100.0);
 }
 
 double CAnalysisFill::ForwardVoltageAt(const CDiode& d) const {
-    CheckPartRanges(d);
+    CheckScaledBase(d, forms::kDiodeRectifier, {&CDiode::m_dForwardVoltage, &CDiode::m_dForwardVoltageTempCoef});
     return m_doc.ScaleToOperatingTemp(d);
 }
 
@@ -672,7 +335,7 @@ void CAnalysisFill::FillTransientTable(int blockIndex, const CObArrayTimeMagnitu
         const CObTimeMagnitude* p = transient.GetPointAt(i);
         const std::string of = fw::Format(" of point %d of the transient table of ", i + 1) + source;
         CheckValue(p->m_dTime, 0.0, 1000000.0, "time" + of);
-        CheckValue(p->m_dMagnitude, -kSourceLimit, kSourceLimit, "magnitude" + of);
+        CheckValue(p->m_dMagnitude, -forms::kSourceLimit, forms::kSourceLimit, "magnitude" + of);
     }
 }
 
@@ -751,13 +414,19 @@ void CAnalysisFill::FillAnalysisSettings() {
     Put(s.smallStepAttenuationLimit, us.GetSmallStepLowerLimit(), sec, "small time step lower limit");
     s.initIterationLimit = us.GetIterationLimit();                                       // iteration limit
     s.stabilisationCycles = us.GetStabilizationCycles();                                 // stabilization cycles
-    CheckValue(s.initIterationLimit, 5, 1000, "iteration limit of the analysis settings");
-    CheckValue(s.stabilisationCycles, 0, 10000, "stabilization cycles of the analysis settings");
+    const std::string ofSettings = std::string(" of the ") + sec;
+    CheckLimits(us.GetOffResistance(), forms::kOffResistance, ofSettings);
+    CheckLimits(us.GetLargeStepFactor(), forms::kLargeStepFactor, ofSettings);
+    CheckLimits(us.GetLargeStepLowerLimit(), forms::kLargeStepLowerLimit, ofSettings);
+    CheckLimits(us.GetSmallStepFactor(), forms::kSmallStepFactor, ofSettings);
+    CheckLimits(us.GetSmallStepLowerLimit(), forms::kSmallStepLowerLimit, ofSettings);
+    CheckLimits(s.initIterationLimit, forms::kIterationLimit, ofSettings);
+    CheckLimits(s.stabilisationCycles, forms::kStabilizationCycles, ofSettings);
 
     const double f = req.GetSwitchingFrequency();                                        // target frequency
     const double period = 1.0 / f;
-    CheckValue(f, 1.0, 1e9, "switching frequency of the requirements");
-    CheckValue(req.GetOperatingTemp(), -273.0, 300.0, "operating temperature of the requirements");
+    CheckLimits(f, forms::kSwitchingFrequency, " of the requirements");
+    CheckLimits(req.GetOperatingTemp(), forms::kOperatingTemp, " of the requirements");
     Put(s.switchingFrequency, f, sec, "switching frequency");
     Put(s.switchingPeriodSetting, period, sec, "switching period");                      // 1 / f
     Put(s.targetSwitchingPeriod, period, sec, "target switching period");                // 1 / f
@@ -810,9 +479,10 @@ void CAnalysisFill::FillLineSourceInput() {
     if (filter.GetLineSourceType() != kTopologyNotChosen) {
         CLineVoltage& v = filter.GetLineVoltage();
         Put(r.lineInductance, filter.GetLineInductance().m_dInductance, sec, "line inductance");
+        CheckForm(filter.GetLineInductance(), forms::kInductorShort, sec, "line");
         Put(r.lineResistance, ResistanceAt(filter.GetLineResistance()), sec, "line resistance");  // at T
-        CheckForm(filter.GetLineResistance(), kResistorForm, sec, "line resistance");
-        CheckForm(v, kLineVoltageForm, sec, "");
+        CheckForm(filter.GetLineResistance(), forms::kResistor, sec, "line resistance");
+        CheckForm(v, forms::kLineVoltage, sec, "");
         Put(r.lineOffset, v.GetDCMagnitude(), sec, "DC magnitude");                              // DC part
         Put(r.lineFrequency, v.GetACFrequency(), sec, "AC frequency");
         Put(r.lineMagnitude, v.GetACPeakMagnitude(), sec, "AC peak magnitude");
@@ -839,7 +509,7 @@ void CAnalysisFill::FillLineSourceInput() {
             Put(r.sectionQuantityParamA, 0.0, sec, "Capacitor In leakage term");
             Put(r.sectionQuantityParamB, 0.0, sec, "Capacitor In leakage term");
             Put(r.sourceBranchCapacitance, CapacitanceAt(c), sec, "Capacitor In capacitance");
-            CheckForm(c, kCapacitorForm, sec, "Capacitor In");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor In");
         }
         if (r.inputCapacitorOn) {
             CCapacitor& c = filter.GetCapacitorDamp();                                      // C.DAMP group
@@ -851,8 +521,8 @@ void CAnalysisFill::FillLineSourceInput() {
             Put(r.sectionQuantityParamD, 0.0, sec, "Capacitor Damp leakage term");
             Put(r.inputCapacitance, CapacitanceAt(c), sec, "Capacitor Damp capacitance");
             Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec, "Resistor Damp1");
-            CheckForm(c, kCapacitorForm, sec, "Capacitor Damp");
-            CheckForm(filter.GetResistorDamp1(), kResistorForm, sec, "Resistor Damp1");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp");
+            CheckForm(filter.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp1");
         }
         if (r.firstInductorOn) {
             CInductor& l = filter.GetInductorIn1();
@@ -861,7 +531,7 @@ void CAnalysisFill::FillLineSourceInput() {
             Put(r.firstInductorResistance, l.m_dDcResistance, sec, "Inductor In1 DC resistance");
             Put(r.firstInductorInductance, l.m_dInductance, sec, "Inductor In1 inductance");
             FillLineSaturationTable(kLineFirstInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor In1");
-            CheckForm(l, kInductorForm, sec, "Inductor In1");
+            CheckForm(l, forms::kInductor, sec, "Inductor In1");
         }
         if (r.secondInductorOn) {
             CInductor& l = filter.GetInductorIn2();
@@ -870,7 +540,7 @@ void CAnalysisFill::FillLineSourceInput() {
             Put(r.secondInductorResistance, l.m_dDcResistance, sec, "Inductor In DC resistance");
             Put(r.secondInductorInductance, l.m_dInductance, sec, "Inductor In inductance");
             FillLineSaturationTable(kLineSecondInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor In");
-            CheckForm(l, kInductorForm, sec, "Inductor In");
+            CheckForm(l, forms::kInductor, sec, "Inductor In");
         }
         if (r.dampingInductorOn) {
             CInductor& l = filter.GetInductorDamp();
@@ -879,13 +549,13 @@ void CAnalysisFill::FillLineSourceInput() {
             Put(r.dampingInductorResistance, l.m_dDcResistance, sec, "Inductor Damp DC resistance");
             Put(r.dampingInductorInductance, l.m_dInductance, sec, "Inductor Damp inductance");
             FillLineSaturationTable(kLineDampingInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor Damp");
-            CheckForm(l, kInductorForm, sec, "Inductor Damp");
+            CheckForm(l, forms::kInductor, sec, "Inductor Damp");
         }
         if (r.dampingResistorOn) {
             CResistor& d = filter.GetResistorDamp2();
             Put(r.dampingResistance, ResistanceAt(d), sec, "Resistor Damp resistance");
             Put(r.dampingResistorInductance, d.m_dEsl, sec, "Resistor Damp ESL");
-            CheckForm(d, kResistorForm, sec, "Resistor Damp");
+            CheckForm(d, forms::kResistor, sec, "Resistor Damp");
         }
     }
 
@@ -896,7 +566,7 @@ void CAnalysisFill::FillLineSourceInput() {
         Put(r.rectifierForwardVoltage, ForwardVoltageAt(d), rsec, "diode forward voltage");  // at T
         Put(r.stepSetupParamA, d.m_dDynamicResistance, rsec, "diode dynamic resistance");
         Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, rsec, "diode breakdown voltage");
-        CheckForm(d, kDiodeRectifierForm, rsec, "diode");
+        CheckForm(d, forms::kDiodeRectifier, rsec, "diode");
         const unsigned diodes = LineDiodesOfCase(m_doc.GetAnalysisSettings()->lineRectifierVariant);
         int32_t* present[8] = {&r.diode1Present, &r.diode2Present, &r.diode3Present, &r.diode4Present,
                                &r.diode5Present, &r.diode6Present, &r.diode7Present, &r.diode8Present};
@@ -918,7 +588,7 @@ void CAnalysisFill::FillLineSourceInput() {
         Put(r.sectionQuantityParamE, 0.0, isec, "Capacitor In leakage term");
         Put(r.sectionQuantityParamF, 0.0, isec, "Capacitor In leakage term");
         Put(r.outputCapacitance, CapacitanceAt(c), isec, "Capacitor In capacitance");
-        CheckForm(c, kCapacitorForm, isec, "Capacitor In");
+        CheckForm(c, forms::kCapacitor, isec, "Capacitor In");
         if (r.outputCapacitor2On) {
             CCapacitor& cd = in.GetCapacitorDamp();                    // bulk damping group
             Put(r.bulkDampingCapacitorBreakdownVoltage, cd.m_dBreakdownVoltage, isec,
@@ -931,8 +601,8 @@ void CAnalysisFill::FillLineSourceInput() {
             // The damping branch R + L in the damped capacitor model: L/h + R.
             Put(r.dampingCoeffA, in.GetResistorDamp().m_dEsl, isec, "Resistor Damp ESL");
             Put(r.dampingCoeffB, ResistanceAt(in.GetResistorDamp()), isec, "Resistor Damp");
-            CheckForm(cd, kCapacitorForm, isec, "Capacitor Damp");
-            CheckForm(in.GetResistorDamp(), kResistorForm, isec, "Resistor Damp");
+            CheckForm(cd, forms::kCapacitor, isec, "Capacitor Damp");
+            CheckForm(in.GetResistorDamp(), forms::kResistor, isec, "Resistor Damp");
         }
     }
 }
@@ -1020,7 +690,7 @@ void CAnalysisFill::FillPrimaryInput() {
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
                         "Power Transformer");
-    if (const Outside o = PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0); !o.what.empty())
+    if (const forms::Outside o = forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0); !o.Empty())
         Fail(kOutOfRangeMessage, "Power Transformer " + o.what + " of the " + sec + " (" + o.range + ")");
 
     // Switch SW1 (both switches of the two-switch variants).
@@ -1037,7 +707,7 @@ void CAnalysisFill::FillPrimaryInput() {
     Put(r.stepSetupParamQ, sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, sec,
         "SW1 current limit turn off delay");
     Put(r.stepSetupParamR, sw1.m_dOutputCapacitance, sec, "SW1 output capacitance");
-    CheckForm(sw1, kTransistorFEForm, sec, "SW1");
+    CheckForm(sw1, forms::kTransistorFE, sec, "SW1");
     // The output leakage delays (stepSetupParamB to E) keep their preset 0: the coupled
     // windings already model the commutation, so a delay would count it twice.
 
@@ -1061,7 +731,7 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.clampSwitchDiodeParamA, sw2.m_dBodyDiodeForwardVoltage, sec, "SW2 body diode forward voltage");
         Put(r.clampSwitchDiodeParamB, sw2.m_dBodyDiodeResistance, sec, "SW2 body diode resistance");
         Put(r.clampSwitchBreakdownVoltage, sw2.m_dBreakdownVoltage, sec, "SW2 breakdown voltage");
-        CheckForm(sw2, kTransistorFEForm, sec, "SW2");
+        CheckForm(sw2, forms::kTransistorFE, sec, "SW2");
     }
     if (r.diode1On) {
         CDiode& d = pri.GetDiode1And2();
@@ -1069,7 +739,7 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.runCheckParamB, d.m_dDynamicResistance, sec, "Diode 1 and 2 dynamic resistance");
         Put(r.stepSetupParamG, d.m_dJunctionCapacitance, sec, "Diode 1 and 2 junction capacitance");
         Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "Diode 1 and 2 breakdown voltage");
-        CheckForm(d, kDiodeRectifierForm, sec, "Diode 1 and 2");
+        CheckForm(d, forms::kDiodeRectifier, sec, "Diode 1 and 2");
     }
     if (IsIn(v, {2, 3})) {
         CDiode& d = pri.GetResetDiode();
@@ -1077,7 +747,7 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.sectionQuantityParamJ, ForwardVoltageAt(d), sec, "reset diode forward voltage");  // at T
         Put(r.runCheckParamC, d.m_dDynamicResistance, sec, "reset diode dynamic resistance");
         Put(r.stepSetupParamH, d.m_dJunctionCapacitance, sec, "reset diode junction capacitance");
-        CheckForm(d, kDiodeRectifierForm, sec, "reset diode");
+        CheckForm(d, forms::kDiodeRectifier, sec, "reset diode");
     }
     if (IsIn(v, {8, 9})) {
         CDiode& d = pri.GetClampDiode();
@@ -1085,23 +755,23 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.sectionQuantityParamH, ForwardVoltageAt(d), sec, "clamp diode forward voltage");  // at T
         Put(r.runCheckParamA, d.m_dDynamicResistance, sec, "clamp diode dynamic resistance");
         Put(r.stepSetupParamF, d.m_dJunctionCapacitance, sec, "clamp diode junction capacitance");
-        CheckForm(d, kDiodeRectifierForm, sec, "clamp diode");
+        CheckForm(d, forms::kDiodeRectifier, sec, "clamp diode");
     }
     if (IsIn(v, {4, 5})) {
         CCapacitor& c = pri.GetResetCapacitor();
         Put(r.resetCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "reset capacitor breakdown voltage");
         Put(r.clampCapacitance, CapacitanceAt(c), sec, "reset capacitance");  // the model's one capacitor
-        CheckForm(c, kCapacitorForm, sec, "reset capacitor");
+        CheckForm(c, forms::kCapacitor, sec, "reset capacitor");
     }
     if (r.hasClampCapacitor) {
         CCapacitor& c = pri.GetClampCapacitor();
         Put(r.clampCapacitance, CapacitanceAt(c), sec, "clamp capacitance");
         Put(r.clampCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "clamp capacitor breakdown voltage");
-        CheckForm(c, kCapacitorForm, sec, "clamp capacitor");
+        CheckForm(c, forms::kCapacitor, sec, "clamp capacitor");
     }
     if (r.clampResistorOn) {
         Put(r.clampResistance, ResistanceAt(pri.GetClampResistor()), sec, "clamp resistance");
-        CheckForm(pri.GetClampResistor(), kResistorForm, sec, "clamp resistor");
+        CheckForm(pri.GetClampResistor(), forms::kResistor, sec, "clamp resistor");
     }
 
     // Current sense.
@@ -1110,7 +780,7 @@ void CAnalysisFill::FillPrimaryInput() {
     if (odd) {
         Put(r.senseResistorInductance, rs.m_dEsl, sec, "sense resistor ESL");
         Put(r.senseAmpGain, pri.GetSenseAmplifier().m_dVoltageGain, sec, "sense amplifier gain");
-        CheckForm(pri.GetSenseAmplifier(), kAmplifierForm, sec, "sense amplifier");
+        CheckForm(pri.GetSenseAmplifier(), forms::kAmplifier, sec, "sense amplifier");
     } else {
         CTransformer& ct = pri.GetCurrentSenseTransformer();
         Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
@@ -1136,10 +806,10 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.senseSeriesResistance, pri.GetCurrentSenseDiode().m_dDynamicResistance, sec,
             "current sense diode dynamic resistance");
         FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, "Current Sense Transformer");
-        CheckForm(ct, kSenseTransformerForm, sec, "current sense transformer");
-        CheckForm(pri.GetCurrentSenseDiode(), kDiodeRectifierForm, sec, "current sense diode");
+        CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+        CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, "current sense diode");
     }
-    CheckForm(rs, kResistorForm, sec, "sense resistor");
+    CheckForm(rs, forms::kResistor, sec, "sense resistor");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1152,7 +822,7 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
     Put(r.dutyWeight, vfn.m_bModulatorEnable[i] ? vfn.m_dModulatorWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "modulator weight");
     // Its editor takes an output's weights whether or not they are ticked.
-    CheckValue(vfn.m_dModulatorWeight[i], 0.0, kMaxWeight, fw::Format("modulator %d weight of the voltage feedback network", k));
+    CheckValue(vfn.m_dModulatorWeight[i], 0.0, forms::kWeight.max, fw::Format("modulator %d weight of the voltage feedback network", k));
     CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (Chosen(pri)) {
         using X = CPwrTransformer;
@@ -1182,8 +852,8 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
     Put(r.secondDynamicResistance, d2.m_dDynamicResistance, sec, "Diode Rectifier 2 dynamic resistance");
     Put(r.rectifier2BreakdownVoltage, d2.m_dBreakdownVoltage, sec, "Diode Rectifier 2 breakdown voltage");
     Put(r.stepSetupParamB, d2.m_dJunctionCapacitance, sec, "Diode Rectifier 2 junction capacitance");
-    CheckForm(d1, kDiodeRectifierForm, sec, "Diode Rectifier 1");
-    CheckForm(d2, kDiodeRectifierForm, sec, "Diode Rectifier 2");
+    CheckForm(d1, forms::kDiodeRectifier, sec, "Diode Rectifier 1");
+    CheckForm(d2, forms::kDiodeRectifier, sec, "Diode Rectifier 2");
     // The transistor rectifiers' drive delays: rectifier 1 turns on after the drive's on-edge,
     // rectifier 2 after its off-edge.
     CControlSection& ctl = *m_doc.GetControlSection();
@@ -1211,7 +881,7 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
             "Transistor Rectifier 1 breakdown voltage");
         Put(r.secondDiodeVoltage, q.m_dBodyDiodeForwardVoltage, sec, "Transistor Rectifier 1 body diode voltage");
         Put(r.secondDiodeResistance, q.m_dBodyDiodeResistance, sec, "Transistor Rectifier 1 body diode resistance");
-        CheckForm(q, kTransistorFEForm, sec, "Transistor Rectifier 1");
+        CheckForm(q, forms::kTransistorFE, sec, "Transistor Rectifier 1");
     }
     if (r.frequencyAnalysisFlagB) {
         CTransistorFE& q = s.GetTransistorRectifier2();
@@ -1220,7 +890,7 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
             "Transistor Rectifier 2 breakdown voltage");
         Put(r.bodyDiode2Voltage, q.m_dBodyDiodeForwardVoltage, sec, "Transistor Rectifier 2 body diode voltage");
         Put(r.bodyDiode2Resistance, q.m_dBodyDiodeResistance, sec, "Transistor Rectifier 2 body diode resistance");
-        CheckForm(q, kTransistorFEForm, sec, "Transistor Rectifier 2");
+        CheckForm(q, forms::kTransistorFE, sec, "Transistor Rectifier 2");
     }
 }
 
@@ -1242,9 +912,9 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     // A network's weights as its editor takes them (ticked or not) once it takes part: with more
     // than one output its editor is open to them; with one, what the run reads.
     if (Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary() && (feedbackWeighs || m_outputs > 1))
-        CheckValue(cfn.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the current feedback network", k));
+        CheckValue(cfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current feedback network", k));
     if (Chosen(ctl) && ctl.IsLimitSourceChoke() && (limitWeighs || m_outputs > 1))
-        CheckValue(cln.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the current limit network", k));
+        CheckValue(cln.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current limit network", k));
     if (!Chosen(c)) return;
     const char* sec = "output choke";
     r.chokeOn = 1;
@@ -1262,9 +932,9 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     Put(r.chokeCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 1 core loss");
     FillSaturationTable(OutputTableIndex(k, kChokeTable), l.m_CoreSatChar, l.m_dInductance,
                         fw::Format("Inductor Out 1 of output %d", k));
-    CheckForm(rs, kResistorForm, sec, "Resistor Sense");
-    CheckForm(c.GetSenseAmplifier(), kAmplifierForm, sec, "Amplifier Sense");
-    CheckForm(l, kInductorForm, sec, "Inductor Out 1");
+    CheckForm(rs, forms::kResistor, sec, "Resistor Sense");
+    CheckForm(c.GetSenseAmplifier(), forms::kAmplifier, sec, "Amplifier Sense");
+    CheckForm(l, forms::kInductor, sec, "Inductor Out 1");
     if (r.skimWindingOn) {
         CInductor& skim = c.GetSkimInductor();
         Put(r.skimResistance, skim.m_dDcResistance, sec, "Inductor Skim DC resistance");
@@ -1272,7 +942,7 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
         Put(r.skimCoreLoss, skim.m_dCorePowerLoss, sec, "Inductor Skim core loss");
         FillSaturationTable(OutputTableIndex(k, kSkimTable), skim.m_CoreSatChar, skim.m_dInductance,
                             fw::Format("Inductor Skim of output %d", k));
-        CheckForm(skim, kInductorForm, sec, "Inductor Skim");
+        CheckForm(skim, forms::kInductor, sec, "Inductor Skim");
     }
 }
 
@@ -1288,6 +958,7 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
     }
     const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
     Put(r.engineSetupParamA, vfn.m_dModulatorRC[i], "voltage feedback network", "modulator RC");
+    CheckLimits(vfn.m_dModulatorRC[i], forms::kModulatorRC, " of the voltage feedback network");
 
     C1StgOutputFilter& f1 = FirstStageOf(m_doc, k);
     if (Chosen(f1)) {
@@ -1311,7 +982,7 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         Put(r.sectionQuantityParamA, 0.0, sec, "Capacitor Out 1 leakage term");
         Put(r.sectionQuantityParamB, 0.0, sec, "Capacitor Out 1 leakage term");
         Put(r.capACapacitance, CapacitanceAt(c), sec, "Capacitor Out 1 capacitance");
-        CheckForm(c, kCapacitorForm, sec, "Capacitor Out 1");
+        CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 1");
         if (r.hasCapA2) {
             CCapacitor& cd = f1.GetCapacitorDamp1();                                   // C.DAMP1 group
             Put(r.dampingCapacitorBreakdownVoltage, cd.m_dBreakdownVoltage, sec, "Capacitor Damp 1 breakdown voltage");
@@ -1322,8 +993,8 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             Put(r.sectionQuantityParamG, CapacitanceAt(cd), sec, "Capacitor Damp 1 capacitance");
             Put(r.filterTermParamA, ResistanceAt(f1.GetResistorDamp1()), sec, "Resistor Damp 1");   // in series
             Put(r.filterTermParamB, f1.GetResistorDamp1().m_dEsl, sec, "Resistor Damp 1 ESL");
-            CheckForm(cd, kCapacitorForm, sec, "Capacitor Damp 1");
-            CheckForm(f1.GetResistorDamp1(), kResistorForm, sec, "Resistor Damp 1");
+            CheckForm(cd, forms::kCapacitor, sec, "Capacitor Damp 1");
+            CheckForm(f1.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp 1");
         }
         if (sensing) {
             CTransformer& ct = f1.GetCurrentSenseTransformer();
@@ -1354,13 +1025,13 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             Put(r.senseXfmrSecondaryTurns, ct.m_dSecondaryTurns, sec, "current sense transformer secondary turns");
             FillSaturationTable(OutputTableIndex(k, kCapSenseXfmrTable), ct.m_CoreSatChar, ct.m_dPrimaryInductance,
                                 fw::Format("Current Sense Transformer of output %d", k));
-            CheckForm(ct, kSenseTransformerForm, sec, "current sense transformer");
-            CheckForm(f1.GetResistorCapSense(), kResistorForm, sec, "Resistor Cap Sense");
-            CheckForm(f1.GetResistorBias1(), kResistorForm, sec, "Resistor Bias 1");
-            CheckForm(f1.GetResistorBias2(), kResistorForm, sec, "Resistor Bias 2");
-            CheckForm(f1.GetVoltageSourceVBias(), kDCSourceForm, sec, "Voltage Source V Bias");
-            CheckForm(f1.GetCapacitorBias(), kCapacitorShortForm, sec, "Capacitor Bias");
-            CheckForm(f1.GetCurrentSenseDiode(), kDiodeAntiParallelForm, sec, "Current Sense Diode");
+            CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+            CheckForm(f1.GetResistorCapSense(), forms::kResistor, sec, "Resistor Cap Sense");
+            CheckForm(f1.GetResistorBias1(), forms::kResistor, sec, "Resistor Bias 1");
+            CheckForm(f1.GetResistorBias2(), forms::kResistor, sec, "Resistor Bias 2");
+            CheckForm(f1.GetVoltageSourceVBias(), forms::kDCSource, sec, "Voltage Source V Bias");
+            CheckForm(f1.GetCapacitorBias(), forms::kCapacitorShort, sec, "Capacitor Bias");
+            CheckForm(f1.GetCurrentSenseDiode(), forms::kDiodeAntiParallel, sec, "Current Sense Diode");
         }
     }
 
@@ -1389,8 +1060,8 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             Put(r.secondInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 2 core loss");
             FillSaturationTable(OutputTableIndex(k, kSecondStageInductorTable), l.m_CoreSatChar, l.m_dInductance,
                                 fw::Format("Inductor Out 2 of output %d", k));
-            CheckForm(c, kCapacitorForm, sec, "Capacitor Out 2");
-            CheckForm(l, kInductorForm, sec, "Inductor Out 2");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 2");
+            CheckForm(l, forms::kInductor, sec, "Inductor Out 2");
         }
         if (r.hasCapB2) {
             CCapacitor& c = f2.GetCapacitorDamp2();                                   // C.DAMP2 group
@@ -1402,12 +1073,12 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             Put(r.sectionQuantityParamO, 0.0, sec, "Capacitor Damp 2 leakage term");
             Put(r.filterTermParamC, CapacitanceAt(c), sec, "Capacitor Damp 2 capacitance");
             Put(r.filterTermParamD, ResistanceAt(f2.GetResistorDamp3()), sec, "Resistor Damp 3");  // in series
-            CheckForm(c, kCapacitorForm, sec, "Capacitor Damp 2");
-            CheckForm(f2.GetResistorDamp3(), kResistorForm, sec, "Resistor Damp 3");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp 2");
+            CheckForm(f2.GetResistorDamp3(), forms::kResistor, sec, "Resistor Damp 3");
         }
         if (r.hasDampingB) {
             Put(r.dampingResistance, ResistanceAt(f2.GetResistorDamp2()), sec, "Resistor Damp 2");
-            CheckForm(f2.GetResistorDamp2(), kResistorForm, sec, "Resistor Damp 2");
+            CheckForm(f2.GetResistorDamp2(), forms::kResistor, sec, "Resistor Damp 2");
         }
         if (r.dampingInductorOn) {
             CInductor& l = f2.GetInductorOut3();
@@ -1416,7 +1087,7 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             Put(r.dampingInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 3 core loss");
             FillSaturationTable(OutputTableIndex(k, kDampingInductorTable), l.m_CoreSatChar, l.m_dInductance,
                                 fw::Format("Inductor Out 3 of output %d", k));
-            CheckForm(l, kInductorForm, sec, "Inductor Out 3");
+            CheckForm(l, forms::kInductor, sec, "Inductor Out 3");
         }
     }
 }
@@ -1430,8 +1101,9 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
     const char* sec = "load network";
     Put(r.rippleWeight, vfn.m_bOutputEnable[i] ? vfn.m_dOutputWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "output weight");
-    CheckValue(vfn.m_dOutputWeight[i], 0.0, kMaxWeight, fw::Format("output %d weight of the voltage feedback network", k));
+    CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the voltage feedback network", k));
     Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements", "target voltage");
+    CheckLimits(r.outputVoltage, forms::kTargetVoltage, " of the requirements");
     CLoadNetwork& ld = LoadOf(m_doc, k);
     if (!Chosen(ld)) return;
     const int v = ld.GetTopology();
@@ -1445,7 +1117,7 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
         CResistor& rl = ld.GetResistorLoad2();
         Put(r.resistance, ResistanceAt(rl), sec, "Resistor Load2 resistance");
         Put(r.closedFormParamB, rl.m_dEsl, sec, "Resistor Load2 ESL");
-        CheckForm(rl, kResistorForm, sec, "Resistor Load2");
+        CheckForm(rl, forms::kResistor, sec, "Resistor Load2");
     }
     if (r.inductorOn) {
         CInductor& l = ld.GetInductorLoad2();
@@ -1453,7 +1125,7 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
         Put(r.inductorAcResistance, l.m_dAcResistance, sec, "Inductor Load2 AC resistance");
         FillSaturationTable(OutputTableIndex(k, kLoadInductor2Table), l.m_CoreSatChar, l.m_dInductance,
                             fw::Format("Inductor Load2 of output %d", k));
-        CheckForm(l, kInductorForm, sec, "Inductor Load2");
+        CheckForm(l, forms::kInductor, sec, "Inductor Load2");
     }
     if (r.firstBranchOn) {
         Put(r.firstResistance, ResistanceAt(ld.GetResistorLoad1()), sec, "Resistor Load1 resistance");
@@ -1462,8 +1134,8 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
         Put(r.firstInductorAcResistance, l.m_dAcResistance, sec, "Inductor Load1 AC resistance");
         FillSaturationTable(OutputTableIndex(k, kLoadInductor1Table), l.m_CoreSatChar, l.m_dInductance,
                             fw::Format("Inductor Load1 of output %d", k));
-        CheckForm(ld.GetResistorLoad1(), kResistorForm, sec, "Resistor Load1");
-        CheckForm(l, kInductorForm, sec, "Inductor Load1");
+        CheckForm(ld.GetResistorLoad1(), forms::kResistor, sec, "Resistor Load1");
+        CheckForm(l, forms::kInductor, sec, "Inductor Load1");
     }
     if (r.currentSourceOn) {
         CCrntVoltSource& src = ld.GetCurrentSourceILoad();
@@ -1471,7 +1143,7 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
         Put(r.sourceSineAmplitude, src.m_dACPeakMagnitude, sec, "I Load AC peak");
         Put(r.sourceFrequency, src.m_dACFrequency, sec, "I Load AC frequency");
         FillTransientTable(kLoadSourceBlockTable + k - 1, src.m_Transient, fw::Format("I Load of output %d", k));
-        CheckForm(src, kSourceForm, sec, "I Load");
+        CheckForm(src, forms::kSource, sec, "I Load");
     }
 }
 
@@ -1503,21 +1175,21 @@ void CAnalysisFill::FillControlInput() {
         Put(r.clockFirstSlope, -pp / ((1.0 - rising) * period), sec, "clock falling slope");
         Put(r.clockBlankingFraction, clk.m_dBlankingDutyRatio / 100.0, sec, "clock leading edge blanking");
         r.clockInhibitDuringReset = Flag(clk.m_nInhibitDuringReset != 0);
-        CheckForm(clk, kSawtoothClockForm, sec, "Sawtooth Clock");
+        CheckForm(clk, forms::kSawtoothClock, sec, "Sawtooth Clock");
     }
     const CComparator& pwm = c.GetComparator1();
     Put(r.pwmLogicVoltage, pwm.m_dLogicVoltage, sec, "Comparator PWM logic voltage");
     r.pwmLogicVoltageInPercent = Flag(pwm.m_nLogicVoltageInPercent != 0);
-    CheckForm(pwm, kComparatorLogicForm, sec, "Comparator PWM");
+    CheckForm(pwm, forms::kComparatorLogic, sec, "Comparator PWM");
 
     // Current limit: Comparator PWM2 against IRef through the ISCL filter, in every mode.
     r.currentLimitEnabled = 1;
     Put(r.currentLimitThreshold, c.GetVoltageSourceIRef().m_dDCMagnitude, sec, "IRef");
     Put(r.currentLimitFilterResistance, ResistanceAt(c.GetResistorISCL()), sec, "ISCL resistor");
     Put(r.currentLimitFilterCapacitance, CapacitanceAt(c.GetCapacitorISCL()), sec, "ISCL capacitor");
-    CheckForm(c.GetVoltageSourceIRef(), kDCSourceForm, sec, "IRef");
-    CheckForm(c.GetResistorISCL(), kResistorShortForm, sec, "ISCL resistor");
-    CheckForm(c.GetCapacitorISCL(), kCapacitorShortForm, sec, "ISCL capacitor");
+    CheckForm(c.GetVoltageSourceIRef(), forms::kDCSource, sec, "IRef");
+    CheckForm(c.GetResistorISCL(), forms::kResistorShort, sec, "ISCL resistor");
+    CheckForm(c.GetCapacitorISCL(), forms::kCapacitorShort, sec, "ISCL capacitor");
 
     // Soft start: CSS charged by ISS, offset by USS; Comparator PWM2 may discharge it.
     r.softStartCapOn = 1;
@@ -1528,10 +1200,10 @@ void CAnalysisFill::FillControlInput() {
     const CComparator& pwm2 = c.GetComparator2();
     r.softStartResetEnabled = Flag(pwm2.m_nSoftStartDischarge != 0);
     Put(r.softStartResetThreshold, pwm2.m_dSoftStartThreshold, sec, "Comparator PWM2 soft start threshold");
-    CheckForm(c.GetCurrentSourceISS(), kDCSourceForm, sec, "ISS");
-    CheckForm(c.GetCapacitorSS(), kCapacitorShortForm, sec, "Capacitor SS");
-    CheckForm(c.GetVoltageSourceUSS(), kDCSourceForm, sec, "USS");
-    CheckForm(pwm2, kComparatorSoftStartForm, sec, "Comparator PWM2");
+    CheckForm(c.GetCurrentSourceISS(), forms::kDCSource, sec, "ISS");
+    CheckForm(c.GetCapacitorSS(), forms::kCapacitorShort, sec, "Capacitor SS");
+    CheckForm(c.GetVoltageSourceUSS(), forms::kDCSource, sec, "USS");
+    CheckForm(pwm2, forms::kComparatorSoftStart, sec, "Comparator PWM2");
     // The design holds one flag for the discharge; the reset's second condition follows it
     // (left clear, the discharge would never happen).
     r.softStartResetArmed = r.softStartResetEnabled;
@@ -1543,7 +1215,7 @@ void CAnalysisFill::FillControlInput() {
     Put(r.errorInjectionAmplitude, ue.m_dACPeakMagnitude, sec, "UE AC peak");
     Put(r.errorInjectionFrequency, ue.m_dACFrequency, sec, "UE AC frequency");
     FillTransientTable(kErrorInjectionBlockTable, ue.m_Transient, "UE");
-    CheckForm(ue, kSourceForm, sec, "UE");
+    CheckForm(ue, forms::kSource, sec, "UE");
     // Current injection UI only in the current modes; the others inject nothing.
     const bool hasUI = hasVIS;
     CCrntVoltSource& ui = c.GetVoltageSourceUI();
@@ -1553,7 +1225,7 @@ void CAnalysisFill::FillControlInput() {
     Put(r.currentInjectionFrequency, hasUI ? ui.m_dACFrequency : 0.0, sec, "UI AC frequency");
     if (hasUI) {
         FillTransientTable(kCurrentInjectionBlockTable, ui.m_Transient, "UI");
-        CheckForm(ui, kSourceForm, sec, "UI");
+        CheckForm(ui, forms::kSource, sec, "UI");
     }
 
     // The hysteretic reference belongs to hysteretic control alone; the other modes take 0.
@@ -1568,11 +1240,11 @@ void CAnalysisFill::FillControlInput() {
         Put(r.currentAmpSeriesResistance, ResistanceAt(c.GetResistor5()), sec, "Resistor 5");
         Put(r.currentAmpSeriesCapacitance, CapacitanceAt(c.GetCapacitor4()), sec, "Capacitor 4");
         Put(r.currentAmpParallelCapacitance, CapacitanceAt(c.GetCapacitor5()), sec, "Capacitor 5");
-        CheckForm(op, kOperationalAmplifierForm, sec, "operational amplifier");
-        CheckForm(c.GetResistor4(), kResistorShortForm, sec, "Resistor 4");
-        CheckForm(c.GetResistor5(), kResistorShortForm, sec, "Resistor 5");
-        CheckForm(c.GetCapacitor4(), kCapacitorShortForm, sec, "Capacitor 4");
-        CheckForm(c.GetCapacitor5(), kCapacitorShortForm, sec, "Capacitor 5");
+        CheckForm(op, forms::kOperationalAmplifier, sec, "operational amplifier");
+        CheckForm(c.GetResistor4(), forms::kResistorShort, sec, "Resistor 4");
+        CheckForm(c.GetResistor5(), forms::kResistorShort, sec, "Resistor 5");
+        CheckForm(c.GetCapacitor4(), forms::kCapacitorShort, sec, "Capacitor 4");
+        CheckForm(c.GetCapacitor5(), forms::kCapacitorShort, sec, "Capacitor 5");
     }
 
     // The current ramp of peak current control.
@@ -1583,12 +1255,12 @@ void CAnalysisFill::FillControlInput() {
         Put(r.slopeCapacitance, CapacitanceAt(c.GetCapacitor7()), sec, "Capacitor 7");
         Put(r.slopeEmitterResistance, ResistanceAt(c.GetResistor9Peak()), sec, "Resistor 9");
         Put(r.slopeTransistorVbe, c.GetBipolarTransistorQ1().m_dForwardBiasVoltage, sec, "Q1 forward bias voltage");
-        CheckForm(c.GetResistor7(), kResistorShortForm, sec, "Resistor 7");
-        CheckForm(c.GetCapacitor6(), kCapacitorShortForm, sec, "Capacitor 6");
-        CheckForm(c.GetResistor8(), kResistorShortForm, sec, "Resistor 8");
-        CheckForm(c.GetCapacitor7(), kCapacitorShortForm, sec, "Capacitor 7");
-        CheckForm(c.GetResistor9Peak(), kResistorShortForm, sec, "Resistor 9");
-        CheckForm(c.GetBipolarTransistorQ1(), kTransistorBPForm, sec, "Q1");
+        CheckForm(c.GetResistor7(), forms::kResistorShort, sec, "Resistor 7");
+        CheckForm(c.GetCapacitor6(), forms::kCapacitorShort, sec, "Capacitor 6");
+        CheckForm(c.GetResistor8(), forms::kResistorShort, sec, "Resistor 8");
+        CheckForm(c.GetCapacitor7(), forms::kCapacitorShort, sec, "Capacitor 7");
+        CheckForm(c.GetResistor9Peak(), forms::kResistorShort, sec, "Resistor 9");
+        CheckForm(c.GetBipolarTransistorQ1(), forms::kTransistorBP, sec, "Q1");
     }
 
     // Hysteretic current control: the sense filtered by R7 into C6; the comparator output at its
@@ -1607,11 +1279,11 @@ void CAnalysisFill::FillControlInput() {
         Put(r.hystDividerResistance, ResistanceAt(c.GetResistor9()), sec, "Resistor 9");
         Put(r.referenceValue, pwm.m_dLogicVoltage, sec, "Comparator PWM logic voltage");
         r.referenceInPercent = Flag(pwm.m_nLogicVoltageInPercent != 0);
-        CheckForm(c.GetResistor7(), kResistorShortForm, sec, "Resistor 7");
-        CheckForm(c.GetCapacitor6(), kCapacitorShortForm, sec, "Capacitor 6");
-        CheckForm(c.GetResistor10(), kResistorShortForm, sec, "Resistor 10");
-        CheckForm(c.GetCapacitor8(), kCapacitorShortForm, sec, "Capacitor 8");
-        CheckForm(c.GetResistor9(), kResistorShortForm, sec, "Resistor 9");
+        CheckForm(c.GetResistor7(), forms::kResistorShort, sec, "Resistor 7");
+        CheckForm(c.GetCapacitor6(), forms::kCapacitorShort, sec, "Capacitor 6");
+        CheckForm(c.GetResistor10(), forms::kResistorShort, sec, "Resistor 10");
+        CheckForm(c.GetCapacitor8(), forms::kCapacitorShort, sec, "Capacitor 8");
+        CheckForm(c.GetResistor9(), forms::kResistorShort, sec, "Resistor 9");
     }
 
     // Voltage feed-forward ramp and the reset switch.
@@ -1622,9 +1294,9 @@ void CAnalysisFill::FillControlInput() {
         Put(r.rampCapacitance, CapacitanceAt(c.GetCapacitorFF()), sec, "Capacitor FF");
         r.resetSwitchOn = 1;
         Put(r.resetSwitchResistance, c.GetResetSwitch().m_dOnResistance, sec, "reset switch on resistance");
-        CheckForm(c.GetResistorFF(), kResistorShortForm, sec, "Resistor FF");
-        CheckForm(c.GetCapacitorFF(), kCapacitorShortForm, sec, "Capacitor FF");
-        CheckForm(c.GetResetSwitch(), kResetSwitchForm, sec, "reset switch");
+        CheckForm(c.GetResistorFF(), forms::kResistorShort, sec, "Resistor FF");
+        CheckForm(c.GetCapacitorFF(), forms::kCapacitorShort, sec, "Capacitor FF");
+        CheckForm(c.GetResetSwitch(), forms::kResetSwitch, sec, "reset switch");
     }
 }
 
@@ -1666,20 +1338,20 @@ void CAnalysisFill::FillVoltageErrorAmpInput() {
     }
     if (v >= 4) Put(r.veaFeedbackResistor, ResistanceAt(a.GetResistorFeedback()), sec, "Resistor Feedback");
 
-    CheckForm(op, kOperationalAmplifierForm, sec, "operational amplifier");
-    CheckForm(ref, kSourceForm, sec, "VRef");
-    CheckForm(uvlo, kUnderVoltLockOutForm, sec, "UVLO");
-    CheckForm(a.GetResistor1(), kResistorShortForm, sec, "Resistor 1");
+    CheckForm(op, forms::kOperationalAmplifier, sec, "operational amplifier");
+    CheckForm(ref, forms::kSource, sec, "VRef");
+    CheckForm(uvlo, forms::kUnderVoltLockOut, sec, "UVLO");
+    CheckForm(a.GetResistor1(), forms::kResistorShort, sec, "Resistor 1");
     if (base == 0) {
-        CheckForm(a.GetResistor2(), kResistorShortForm, sec, "Resistor 2");
-        CheckForm(a.GetCapacitor1(), kCapacitorShortForm, sec, "Capacitor 1");
+        CheckForm(a.GetResistor2(), forms::kResistorShort, sec, "Resistor 2");
+        CheckForm(a.GetCapacitor1(), forms::kCapacitorShort, sec, "Capacitor 1");
     }
-    if (IsIn(base, {0, 1, 3})) CheckForm(a.GetCapacitor3(), kCapacitorShortForm, sec, "Capacitor 3");
+    if (IsIn(base, {0, 1, 3})) CheckForm(a.GetCapacitor3(), forms::kCapacitorShort, sec, "Capacitor 3");
     if (IsIn(base, {0, 1, 2})) {
-        CheckForm(a.GetResistor3(), kResistorShortForm, sec, "Resistor 3");
-        CheckForm(a.GetCapacitor2(), kCapacitorShortForm, sec, "Capacitor 2");
+        CheckForm(a.GetResistor3(), forms::kResistorShort, sec, "Resistor 3");
+        CheckForm(a.GetCapacitor2(), forms::kCapacitorShort, sec, "Capacitor 2");
     }
-    if (v >= 4) CheckForm(a.GetResistorFeedback(), kResistorShortForm, sec, "Resistor Feedback");
+    if (v >= 4) CheckForm(a.GetResistorFeedback(), forms::kResistorShort, sec, "Resistor Feedback");
 }
 
 void CAnalysisFill::FillOptoIsolatorInput() {
@@ -1720,18 +1392,18 @@ void CAnalysisFill::FillOptoIsolatorInput() {
         const COperationalAmplifier& op = o.GetOperationalAmplifier();
         Put(r.optoAmpUpperLimit, op.m_dMaximumOutput, sec, "operational amplifier maximum output");
         Put(r.optoAmpLowerLimit, op.m_dMinimumOutput, sec, "operational amplifier minimum output");
-        CheckForm(o.GetResistorAmp1(), kResistorShortForm, sec, "Resistor Amp1");
-        CheckForm(o.GetResistorAmp2(), kResistorShortForm, sec, "Resistor Amp2");
-        CheckForm(op, kOperationalAmplifierForm, sec, "operational amplifier");
+        CheckForm(o.GetResistorAmp1(), forms::kResistorShort, sec, "Resistor Amp1");
+        CheckForm(o.GetResistorAmp2(), forms::kResistorShort, sec, "Resistor Amp2");
+        CheckForm(op, forms::kOperationalAmplifier, sec, "operational amplifier");
     }
 
-    CheckForm(o.GetDiodeLED(), kDiodeForm, sec, "Diode LED");
-    CheckForm(ref, kSourceForm, sec, "VRef");
-    CheckForm(drv, kDriverSourceForm, sec, "Driver Source");
-    CheckForm(o.GetDriveResistor(), kResistorShortForm, sec, "Drive Resistor");
-    if (IsIn(v, {1, 3})) CheckForm(o.GetDriveTransistor(), kTransistorBPForm, sec, "Drive Transistor");
-    CheckForm(o.GetBiasVoltage(), kBiasVoltageForm, sec, "Bias Voltage");
-    CheckForm(o.GetPhotoTransistor(), kPhotoTransistorForm, sec, "Photo Transistor");
-    CheckForm(o.GetLoadResistor(), kResistorShortForm, sec, "Load Resistor");
-    if (IsIn(v, {2, 5})) CheckForm(o.GetPoleCapacitor(), kCapacitorShortForm, sec, "Pole Capacitor");
+    CheckForm(o.GetDiodeLED(), forms::kDiode, sec, "Diode LED");
+    CheckForm(ref, forms::kSource, sec, "VRef");
+    CheckForm(drv, forms::kDriverSource, sec, "Driver Source");
+    CheckForm(o.GetDriveResistor(), forms::kResistorShort, sec, "Drive Resistor");
+    if (IsIn(v, {1, 3})) CheckForm(o.GetDriveTransistor(), forms::kTransistorBP, sec, "Drive Transistor");
+    CheckForm(o.GetBiasVoltage(), forms::kBiasVoltage, sec, "Bias Voltage");
+    CheckForm(o.GetPhotoTransistor(), forms::kPhotoTransistor, sec, "Photo Transistor");
+    CheckForm(o.GetLoadResistor(), forms::kResistorShort, sec, "Load Resistor");
+    if (IsIn(v, {2, 5})) CheckForm(o.GetPoleCapacitor(), forms::kCapacitorShort, sec, "Pole Capacitor");
 }
