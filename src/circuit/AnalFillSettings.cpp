@@ -30,7 +30,7 @@ void CAnalysisFill::FillAnalysisSettings() {
         for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p) {
             const int earlier = pairs[p][0], later = pairs[p][1];
             if (later > m_outputs || later > mutual.GetOutputCount()) continue;
-            CheckValue(mutual.m_dShorted[size_t(p)], 0.0, mutual.OpenInductance(later),
+            CheckValue(mutual.m_dShorted[size_t(p)], forms::kChokeShortedInductance.min, mutual.OpenInductance(later),
                        fw::Format("output %d inductance with output %d shorted of the output choke coupling", later,
                                   earlier));
         }

@@ -17,6 +17,9 @@ constexpr Limits kTargetVoltage = {"target voltage", "volts", -100000.0, 100000.
 // A feedback or current network's weights, and the voltage network's modulator filters.
 constexpr Limits kWeight = {"weight", "per cent", 0.0, 100.0};
 constexpr Limits kModulatorRC = {"modulator RC", "seconds", 0.0, 10.0};
+// A coupled choke pair's later winding with the earlier one shorted: up to its open circuit
+// inductance.
+constexpr Limits kChokeShortedInductance = {"inductance", "henries", 0.0, 100.0};
 constexpr Limits kOffResistance = {"off resistance", "ohms", 100.0, 1e9};
 constexpr Limits kIterationLimit = {"iteration limit", "", 5, 1000};
 constexpr Limits kStabilizationCycles = {"stabilization cycles", "", 0, 10000};

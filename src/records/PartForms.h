@@ -109,12 +109,9 @@ extern const Form<CCrntVoltSource> kSource;    // AC peak, frequency (with a sin
 extern const Form<CCrntVoltSource> kDCSource;  // DC magnitude
 extern const Form<CTransformer> kSenseTransformer;
 
-// A source's magnitudes, and a transient point's (the point editor's).
+// A source's magnitudes, and a transient point's.
 constexpr double kSourceLimit = 10000.0;
 constexpr double kMaxTransientTime = 1000000.0;
-// A core saturation point.
-constexpr double kMaxSaturationCurrent = 100000.0;
-constexpr double kMinSaturationInductance = 1e-9, kMaxSaturationInductance = 100.0;
 
 // A value's limits where no part's form holds it: the power transformer's grid (a column per
 // winding, a row per pair's later winding with the earlier one shorted) and the set-up values.
@@ -133,6 +130,10 @@ constexpr Limits kWindingCapacitance = {"capacitance", "farads", 1e-13, 1e-5};
 constexpr Limits kWindingShortedInductance = {"inductance", "henries", 1e-9, 100.0};
 constexpr double kShortedMargin = 1e-9;
 constexpr Limits kTransformerCoreLoss = {"core loss", "watts", 0.0, 100000.0};
+// The editors of one point of a core saturation characteristic and of a transient table.
+constexpr Limits kSaturationCurrent = {"current", "amps", 0.0, 100000.0};
+constexpr Limits kSaturationInductance = {"inductance", "henries", 1e-9, 100.0};
+constexpr Limits kTransientTime = {"time", "seconds", 0.0, kMaxTransientTime};
 
 std::string WindingName(int winding);  // "primary", "secondary 2", "reset winding"
 // The first value of the grid outside its range, for the windings in use: the primary, the

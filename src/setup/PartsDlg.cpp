@@ -253,11 +253,6 @@ const CRequirements& CurrentRequirements() {
 
 }  // namespace
 
-void CPartDlgBase::Value(fw::DataExchange& dx, int id, double& value, double lo, double hi) {
-    DDX_Exact(dx, id, value);
-    fw::DDV_MinMaxDouble(dx, value, lo, hi);
-}
-
 double CurrentSwitchingPeriod() {
     double f = CurrentRequirements().GetSwitchingFrequency();
     // A frequency from a damaged or odd file must not give an infinite or

@@ -218,7 +218,8 @@ BOOL CTransientDataDlg::OnInitDialog() {
 
 void CTransientDataDlg::DoDataExchange(fw::DataExchange& dx) {
     DDX_Exact(dx, IDC_TRANSIENT_TIME, m_dTime);
-    fw::DDV_MinMaxDouble(dx, m_dTime, 0.0, part_forms::kMaxTransientTime, "seconds");
+    fw::DDV_MinMaxDouble(dx, m_dTime, part_forms::kTransientTime.min, part_forms::kTransientTime.max,
+                         part_forms::kTransientTime.unit);
     DDX_Exact(dx, IDC_TRANSIENT_MAGNITUDE, m_dMagnitude);
     fw::DDV_MinMaxDouble(dx, m_dMagnitude, -part_forms::kSourceLimit, part_forms::kSourceLimit, SourceUnit(m_nKind));
 }

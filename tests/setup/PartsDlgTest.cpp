@@ -172,8 +172,8 @@ const std::vector<DialogCase>& DialogCases() {
              return std::unique_ptr<fw::Dialog>(new CCoreSatCharDlg(CCoreSatCharDlg::MODE_ADD, 1.0, 1e-9, nullptr,
                                                                     nullptr));
          },
-         {{IDC_CORE_SAT_CURRENT, "2.5", "-1", "0 and 100000"},
-          {IDC_CORE_SAT_INDUCTANCE, "0.0005", "101", "1e-009 and 100"}},
+         {{IDC_CORE_SAT_CURRENT, "2.5", "-1", "0 and 100000 amps"},
+          {IDC_CORE_SAT_INDUCTANCE, "0.0005", "101", "1e-009 and 100 henries"}},
          false},
     };
     return cases;
