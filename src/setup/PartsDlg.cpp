@@ -449,6 +449,7 @@ BOOL CSawtoothClockDlg::OnInitDialog() {
 void CSawtoothClockDlg::DoDataExchange(fw::DataExchange& dx) {
     CSawtoothClock& r = *m_pRecord;
     const part_forms::Form<CSawtoothClock>& form = part_forms::kSawtoothClock;
+    // The form's first four rows; its last, the blanking, only while the box is ticked.
     const int ids[] = {IDC_SAW_PEAK_TO_VALLEY, IDC_SAW_DC_AVERAGE, IDC_SAW_SLOPE_DUTY, IDC_SAW_FREQUENCY};
     for (size_t n = 0; n < 4; ++n) ExchangeRow(dx, ids[n], r, form.rows[n]);
     int inhibit = r.m_nInhibitDuringReset;
