@@ -11,6 +11,7 @@
 #include "app/View.h"
 #include "app/WaitCursor.h"
 #include "circuit/Doc.h"
+#include "circuit/OpenCheck.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/UiThread.h"
 #include "records/DbMgr.h"
@@ -341,13 +342,16 @@ CDocumentHost* CPwrQuorraApp::OpenDocumentFile(const std::string& path) {
         // design); for the others these are the file's.
         doc->SetPathName(path);
         doc->SetTitle(FileNameOf(path));
+        ForgetReplacedValues();
         if (!doc->OnOpenDocument(path)) {
             lastOpenFailed_ = true;
             doc.reset();
             RestoreCurrentDesign(current);
             return nullptr;
         }
-        doc->SetModifiedFlag(FALSE);
+        // A value replaced at the read, or one its editor refuses, is named now; such a design
+        // is not the file as saved.
+        doc->SetModifiedFlag(ReportOpenedValues(doc->Design()) ? TRUE : FALSE);
     }
     SetDocument(std::move(doc));
     recentFiles_.Add(path);

@@ -1,5 +1,7 @@
 #include "app/USDataDlg.h"
 
+#include "circuit/SetupForms.h"
+
 namespace {
 
 using fw::ControlKind;
@@ -60,21 +62,17 @@ CUSDataDlg::CUSDataDlg(CUSData* data, fw::Window* parent)
 
 void CUSDataDlg::DoDataExchange(fw::DataExchange& dx) {
     CUSData& d = *m_pUSData;
-    DDX_Exact(dx, IDC_US_OFF_RESISTANCE, d.m_dOffResistance);
-    fw::DDV_MinMaxDouble(dx, d.m_dOffResistance, 100.0, 1.0e9);
+    using namespace part_forms;
+    ExchangeLimits(dx, IDC_US_OFF_RESISTANCE, d.m_dOffResistance, kOffResistance);
     fw::DDX_Text(dx, IDC_US_ITERATION_LIMIT, d.m_nIterationLimit);
-    fw::DDV_MinMaxInt(dx, d.m_nIterationLimit, 5, 1000);
+    fw::DDV_MinMaxInt(dx, d.m_nIterationLimit, int(kIterationLimit.min), int(kIterationLimit.max));
     fw::DDX_Text(dx, IDC_US_STABILIZATION_CYCLES, d.m_nStabilizationCycles);
-    fw::DDV_MinMaxInt(dx, d.m_nStabilizationCycles, 0, 10000);
+    fw::DDV_MinMaxInt(dx, d.m_nStabilizationCycles, int(kStabilizationCycles.min), int(kStabilizationCycles.max));
     DDX_RadioKeep(dx, IDC_US_SAMPLING_NONE, d.m_nDataSampling);
-    DDX_Exact(dx, IDC_US_LARGE_STEP_FACTOR, d.m_dLargeStepFactor);
-    fw::DDV_MinMaxDouble(dx, d.m_dLargeStepFactor, 0.5, 0.9999);
-    DDX_Exact(dx, IDC_US_LARGE_STEP_LIMIT, d.m_dLargeStepLowerLimit);
-    fw::DDV_MinMaxDouble(dx, d.m_dLargeStepLowerLimit, 1.0e-9, 1.0e-5);
-    DDX_Exact(dx, IDC_US_SMALL_STEP_FACTOR, d.m_dSmallStepFactor);
-    fw::DDV_MinMaxDouble(dx, d.m_dSmallStepFactor, 0.8, 0.999);
-    DDX_Exact(dx, IDC_US_SMALL_STEP_LIMIT, d.m_dSmallStepLowerLimit);
-    fw::DDV_MinMaxDouble(dx, d.m_dSmallStepLowerLimit, 1.0e-10, 1.0e-6);
+    ExchangeLimits(dx, IDC_US_LARGE_STEP_FACTOR, d.m_dLargeStepFactor, kLargeStepFactor);
+    ExchangeLimits(dx, IDC_US_LARGE_STEP_LIMIT, d.m_dLargeStepLowerLimit, kLargeStepLowerLimit);
+    ExchangeLimits(dx, IDC_US_SMALL_STEP_FACTOR, d.m_dSmallStepFactor, kSmallStepFactor);
+    ExchangeLimits(dx, IDC_US_SMALL_STEP_LIMIT, d.m_dSmallStepLowerLimit, kSmallStepLowerLimit);
     int logging = d.m_bDataLogging ? 1 : 0;
     fw::DDX_Check(dx, IDC_US_DATA_LOGGING, logging);
     if (dx.m_bSaveAndValidate) d.m_bDataLogging = logging;

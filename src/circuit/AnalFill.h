@@ -65,12 +65,14 @@
 //   is the time-0 point, so a design point at 0 s replaces it. Times must rise strictly.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "analysis/context/AnalTableIndex.h"
 #include "platform/core/Types.h"
 #include "records/DbParts.h"
+#include "records/PartForms.h"
 #include "records/PartsSrc.h"
 
 class CPwrQuorraDoc;
@@ -117,16 +119,19 @@ private:
 
     // Assigns a field that the models of the chosen design read; it must end up a number.
     void Put(double& field, double value, const char* section, const char* name);
-    // A value a part editor would not store (its range) refuses the run by the field's name;
-    // the part's base values behind a temperature-scaled field are named by that field.
-    void CheckEditorRange(double value, const char* section, const char* name);
+    // A temperature-scaled value whose part's base value lies outside its editor's form refuses
+    // the run by the scaled field's name, at the Put that follows the scaling.
+    void TakePendingRange(const char* section, const char* name);
     template <class Part>
-    void CheckPartRanges(const Part& part) const;
-    // Every field of a part that the run reads against its editor's form (a table of the
-    // fields with their ranges), named "<name> <field> of the <section>"; called after the
-    // part's values are put, so that a temperature-scaled value is named by its field first.
-    template <class Part, class Form>
-    void CheckForm(const Part& part, const Form& form, const char* section, const std::string& name);
+    void CheckScaledBase(const Part& part, const part_forms::Form<Part>& form,
+                         std::initializer_list<double Part::*> fields) const;
+    // Every field of a part that the run reads against its editor's form, named "<name> <field>
+    // of the <section>"; called after the part's values are put, so that a temperature-scaled
+    // value is named by its field first.
+    template <class Part>
+    void CheckForm(const Part& part, const part_forms::Form<Part>& form, const char* section, const std::string& name);
+    // A set-up value against its limits, named "<what><of>".
+    void CheckLimits(double value, const part_forms::Limits& limits, const std::string& of);
     void CheckValue(double value, double min, double max, const std::string& what);
     // The points of a core saturation characteristic or a transient table against the ranges
     // of the editor of one point.

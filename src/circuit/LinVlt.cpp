@@ -1,7 +1,5 @@
 #include "circuit/LinVlt.h"
 
-#include <cmath>
-
 #include "circuit/LoadCheck.h"
 #include "platform/core/Fields.h"
 #include "records/Record.h"
@@ -27,20 +25,13 @@ void CLineVoltage::Serialize(fw::Archive& ar) {
         return;
     }
     if (ReadRecordHeader(ar, m_strTag, kLineVoltageTag, kModuleLinVlt, 13100, [this] { InitDefaults(); }) < 0) return;
-    fw::LoadFields(ar, FieldsOf(*this));
-    // 0 is a DC source's frequency; below it nothing is meaningful.
-    bool damaged = false;
-    if (!std::isfinite(m_dACFrequency) || m_dACFrequency < 0.0 || m_dACFrequency > kLineMaxFrequency) {
-        m_dACFrequency = 0.0;
-        damaged = true;
-    }
-    for (double* magnitude : {&m_dACPeakMagnitude, &m_dDCMagnitude}) {
-        if (!std::isfinite(*magnitude) || std::fabs(*magnitude) > kLineMagnitudeLimit) {
-            *magnitude = 0.0;
-            damaged = true;
-        }
-    }
-    if (damaged) ReportDamagedValue(kModuleLinVlt, 13102);
+    // Each number as it was stored: a finite value outside the editor's form stays for Problem
+    // Check and Start to name; only a value no number stands for is replaced, and named.
+    const char* const section = "line voltage";
+    m_dACPeakMagnitude = KeepFinite(ar.ReadF64(), 0.0, section, "AC peak magnitude");
+    m_dACFrequency = KeepFinite(ar.ReadF64(), 0.0, section, "AC frequency");
+    m_dDCMagnitude = KeepFinite(ar.ReadF64(), 0.0, section, "DC magnitude");
+    fw::LoadFields(ar, std::tie(m_DCMagnitudeTable, m_ACMagnitudeTable));
 }
 
 CLineVoltage& CLineVoltage::operator=(const CLineVoltage& other) {

@@ -25,9 +25,9 @@ public:
 
     void InitDefaults();
     // Archived AC peak first, then frequency, then DC magnitude, then the DC
-    // and AC tables. A frequency or magnitude that is not finite or lies outside
-    // what the editor takes, read from a file, is damage (52080, code 13102) and
-    // reads as 0.
+    // and AC tables. A value read from a file outside what the editor takes is
+    // kept (the run refuses it by name); a NaN or an infinity reads as 0 and is
+    // named once the file is open.
     void Serialize(fw::Archive& ar) override;
     // The tag, the three values and both tables.
     CLineVoltage& operator=(const CLineVoltage& other);

@@ -3,9 +3,16 @@
 // its range) mark the file as damaged: the once-per-load warning 52080, the
 // record's internal code, and the field takes its default, so that nothing
 // downstream divides by it or indexes with it.
+//
+// A loader that knows the field names what it replaced instead (NoteReplacedValue): the
+// section, the field, the value read and the value put in its place, all in one box once the
+// file is open. A finite number outside its editor's form is kept rather than replaced, so
+// that Problem Check and Start name it with the form's range.
 #pragma once
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/core/Types.h"
 #include "records/Utils.h"
@@ -18,3 +25,12 @@ inline void ReportDamagedValue(UINT moduleId, int code) {
     WarnFileCorrupted();
     ReportMessage1(moduleId, code, FALSE);
 }
+
+// Records one replaced value of the file being read.
+void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used);
+// The replaced values noted since the last call, one line each ("line voltage AC frequency:
+// read nan, used 0"), and forgets them.
+std::vector<std::string> TakeReplacedValues();
+// A number read as it was stored: a finite one is kept whatever its range; any other is noted
+// as replaced by `used`.
+double KeepFinite(double read, double used, const char* section, const char* field);

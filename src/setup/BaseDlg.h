@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/ui/DDX.h"
 #include "platform/ui/Dialog.h"
 #include "records/DbMgr.h"
+#include "records/PartForms.h"
 #include "setup/DlgIds.h"
 
 constexpr UINT kModuleBaseDlg = 56030;
@@ -60,6 +62,34 @@ protected:
     // shows the value with 15 significant digits, and a field whose text the
     // user left as it was gives back the exact value it was filled with.
     void DDX_Exact(fw::DataExchange& dx, int id, double& value);
+    // Walks a form: each row's field from its control (the controls in the form's order), then
+    // the row's range check while the row applies.
+    template <class Part>
+    void Exchange(fw::DataExchange& dx, Part& part, const part_forms::Form<Part>& form,
+                  std::initializer_list<int> controls, const part_forms::FormContext& context = {}) {
+        // A form and its controls out of step is the editor's fault: nothing is exchanged.
+        if (controls.size() != form.count) dx.Fail();
+        const int* id = controls.begin();
+        for (const part_forms::Row<Part>& row : form) ExchangeRow(dx, *id++, part, row, context);
+    }
+    template <class Part>
+    void ExchangeRow(fw::DataExchange& dx, int id, Part& part, const part_forms::Row<Part>& row,
+                     const part_forms::FormContext& context = {}) {
+        DDX_Exact(dx, id, part.*(row.field));
+        if (!row.Applies(part)) return;
+        const part_forms::Bounds b = row.BoundsFor(part, context);
+        // A row without a unit takes the editor's (a source's volts or amperes), when it has one.
+        fw::DDV_MinMaxDouble(dx, part.*(row.field), b.min, b.max, *row.unit ? row.unit : m_valueUnit);
+    }
+    // A value against limits that no part's form holds: its own, or bounds that follow another value.
+    void ExchangeLimits(fw::DataExchange& dx, int id, double& value, const part_forms::Limits& limits) {
+        ExchangeLimits(dx, id, value, limits, limits.min, limits.max);
+    }
+    void ExchangeLimits(fw::DataExchange& dx, int id, double& value, const part_forms::Limits& limits, double min,
+                        double max) {
+        DDX_Exact(dx, id, value);
+        fw::DDV_MinMaxDouble(dx, value, min, max, limits.unit);
+    }
     // A radio group's checked position; with no button checked the value
     // stays as it was.
     static void DDX_RadioKeep(fw::DataExchange& dx, int firstId, int32_t& value);
@@ -70,6 +100,9 @@ protected:
 
 private:
     std::optional<std::string> m_caption;
+protected:
+    const char* m_valueUnit = "";  // the unit of the form's rows that have none of their own
+private:
     std::function<int32_t()> m_load;
     std::function<int32_t()> m_store;
     struct Shown {

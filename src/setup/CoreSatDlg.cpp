@@ -119,8 +119,8 @@ BOOL CCoreSatCharDlg::OnInitDialog() {
 }
 
 void CCoreSatCharDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_CORE_SAT_CURRENT, m_dCurrent, 0.0, 100000.0);
-    Value(dx, IDC_CORE_SAT_INDUCTANCE, m_dInductance, 1e-9, 100.0);
+    ExchangeLimits(dx, IDC_CORE_SAT_CURRENT, m_dCurrent, part_forms::kSaturationCurrent);
+    ExchangeLimits(dx, IDC_CORE_SAT_INDUCTANCE, m_dInductance, part_forms::kSaturationInductance);
 }
 
 BOOL CCoreSatCharDlg::CanCloseWithOK() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "circuit/SetupForms.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
 
@@ -61,8 +62,6 @@ const fw::FormTable kTransientTableForm{
 fw::FormRegistrar g_lineVoltageForm(kLineVoltageForm);
 fw::FormRegistrar g_transientTableForm(kTransientTableForm);
 
-constexpr double kMagnitudeLimit = kLineMagnitudeLimit;
-constexpr double kMaxFrequency = kLineMaxFrequency;
 constexpr UINT kMsgNeedsFrequency = 53000;
 
 }  // namespace
@@ -80,12 +79,7 @@ CLineVoltageDlg::CLineVoltageDlg(CLineVoltage* voltage, fw::Window* parent)
 
 void CLineVoltageDlg::DoDataExchange(fw::DataExchange& dx) {
     CLineVoltage& v = *m_pVoltage;
-    DDX_Exact(dx, IDC_AC_PEAK_MAGNITUDE, v.m_dACPeakMagnitude);
-    fw::DDV_MinMaxDouble(dx, v.m_dACPeakMagnitude, -kMagnitudeLimit, kMagnitudeLimit);
-    DDX_Exact(dx, IDC_AC_FREQUENCY, v.m_dACFrequency);
-    if (v.m_dACPeakMagnitude != 0.0) fw::DDV_MinMaxDouble(dx, v.m_dACFrequency, 0.0, kMaxFrequency);
-    DDX_Exact(dx, IDC_DC_MAGNITUDE, v.m_dDCMagnitude);
-    fw::DDV_MinMaxDouble(dx, v.m_dDCMagnitude, -kMagnitudeLimit, kMagnitudeLimit);
+    Exchange(dx, v, part_forms::kLineVoltage, {IDC_AC_PEAK_MAGNITUDE, IDC_AC_FREQUENCY, IDC_DC_MAGNITUDE});
     m_dRMSMagnitude = std::sqrt(2.0) / 2.0 * v.m_dACPeakMagnitude;
     SetDlgItemText(IDC_LINE_RMS_MAGNITUDE, fw::Format("%f", m_dRMSMagnitude));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "circuit/SetupForms.h"
 #include "platform/core/Format.h"
 #include "platform/ui/DDX.h"
 #include "records/Utils.h"
@@ -102,7 +103,8 @@ void COutputChokeCouplingDlg::DoDataExchange(fw::DataExchange& dx) {
         if (n >= kNeeds[p]) {
             DDX_Exact(dx, IDC_CPL_SHORTED + p, m_pRecord->ShortedInductance(P(p)));
             if (dx.m_bSaveAndValidate)
-                fw::DDV_MinMaxDouble(dx, m_pRecord->ShortedInductance(P(p)), 0.0, m_pRecord->OpenInductance(kMeasured[p]));
+                fw::DDV_MinMaxDouble(dx, m_pRecord->ShortedInductance(P(p)), part_forms::kChokeShortedInductance.min,
+                                     m_pRecord->OpenInductance(kMeasured[p]), part_forms::kChokeShortedInductance.unit);
         } else if (!dx.m_bSaveAndValidate && (n == 2 || n == 3)) {
             SetDlgItemText(IDC_CPL_SHORTED + p, "");
         }

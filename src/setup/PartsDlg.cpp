@@ -253,11 +253,6 @@ const CRequirements& CurrentRequirements() {
 
 }  // namespace
 
-void CPartDlgBase::Value(fw::DataExchange& dx, int id, double& value, double lo, double hi) {
-    DDX_Exact(dx, id, value);
-    fw::DDV_MinMaxDouble(dx, value, lo, hi);
-}
-
 double CurrentSwitchingPeriod() {
     double f = CurrentRequirements().GetSwitchingFrequency();
     // A frequency from a damaged or odd file must not give an infinite or
@@ -290,24 +285,15 @@ BOOL CCapacitorDlg::OnInitDialog() {
 void CCapacitorDlg::DoDataExchange(fw::DataExchange& dx) {
     CCapacitor& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_CAPACITANCE, r.m_dCapacitance, 1e-14, 1.0);
-    Value(dx, IDC_CAP_BREAKDOWN, r.m_dBreakdownVoltage, 0.001, 100000.0);
-    Value(dx, IDC_CAP_TC_LINEAR, r.m_dCapTempCoefLinear, -20.0, 20.0);
-    Value(dx, IDC_CAP_TC_QUAD, r.m_dCapTempCoefQuad, -20.0, 20.0);
-    Value(dx, IDC_CAP_ESR, r.m_dEsr, 0.0, 1e8);
-    Value(dx, IDC_CAP_ESR_TC_LINEAR, r.m_dEsrTempCoefLinear, -20.0, 20.0);
-    Value(dx, IDC_CAP_ESR_TC_QUAD, r.m_dEsrTempCoefQuad, -10.0, 10.0);
-    Value(dx, IDC_CAP_ESL, r.m_dEsl, 0.0, 1000.0);
-    Value(dx, IDC_CAP_LEAKAGE, r.m_dLeakageCurrent, 0.0, 10000.0);
-    Value(dx, IDC_CAP_LEAKAGE_TC, r.m_dLeakageTempCoef, 0.0, 20.0);
+    Exchange(dx, r, part_forms::kCapacitor,
+             {IDC_CAPACITANCE, IDC_CAP_BREAKDOWN, IDC_CAP_TC_LINEAR, IDC_CAP_TC_QUAD, IDC_CAP_ESR,
+              IDC_CAP_ESR_TC_LINEAR, IDC_CAP_ESR_TC_QUAD, IDC_CAP_ESL, IDC_CAP_LEAKAGE, IDC_CAP_LEAKAGE_TC});
 }
 
 void CCapacitorDlg2::DoDataExchange(fw::DataExchange& dx) {
     CCapacitor& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_CAPACITANCE, r.m_dCapacitance, 1e-14, 1.0);
-    Value(dx, IDC_CAP_TC_LINEAR, r.m_dCapTempCoefLinear, -20.0, 20.0);
-    Value(dx, IDC_CAP_TC_QUAD, r.m_dCapTempCoefQuad, -20.0, 20.0);
+    Exchange(dx, r, part_forms::kCapacitorShort, {IDC_CAPACITANCE, IDC_CAP_TC_LINEAR, IDC_CAP_TC_QUAD});
 }
 
 // ---------------------------------------------------------------------------
@@ -327,28 +313,22 @@ BOOL CDiodeRectifierDlg::OnInitDialog() {
 void CDiodeRectifierDlg::DoDataExchange(fw::DataExchange& dx) {
     CDiode& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_DIODE_FORWARD_VOLTAGE, r.m_dForwardVoltage, 0.0, 10.0);
-    Value(dx, IDC_DIODE_FORWARD_TC, r.m_dForwardVoltageTempCoef, -0.01, 0.0);
-    Value(dx, IDC_DIODE_RESISTANCE, r.m_dDynamicResistance, 0.0, 10000.0);
-    Value(dx, IDC_DIODE_BREAKDOWN, r.m_dBreakdownVoltage, 0.5, 100000.0);
-    Value(dx, IDC_DIODE_LEAD_INDUCTANCE, r.m_dLeadInductance, 1e-9, 1000.0);
-    Value(dx, IDC_DIODE_CAPACITANCE, r.m_dJunctionCapacitance, 1e-13, 0.001);
+    Exchange(dx, r, part_forms::kDiodeRectifier,
+             {IDC_DIODE_FORWARD_VOLTAGE, IDC_DIODE_FORWARD_TC, IDC_DIODE_RESISTANCE, IDC_DIODE_BREAKDOWN,
+              IDC_DIODE_LEAD_INDUCTANCE, IDC_DIODE_CAPACITANCE});
 }
 
 void CDiodeRectifierDlg2::DoDataExchange(fw::DataExchange& dx) {
     CDiode& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_DIODE_FORWARD_VOLTAGE, r.m_dForwardVoltage, 0.0, 10.0);
-    Value(dx, IDC_DIODE_FORWARD_TC, r.m_dForwardVoltageTempCoef, -0.01, 0.0);
-    Value(dx, IDC_DIODE_RESISTANCE, r.m_dDynamicResistance, 1e-6, 10000.0);
-    Value(dx, IDC_DIODE_BREAKDOWN, r.m_dBreakdownVoltage, 0.5, 100000.0);
+    Exchange(dx, r, part_forms::kDiodeAntiParallel,
+             {IDC_DIODE_FORWARD_VOLTAGE, IDC_DIODE_FORWARD_TC, IDC_DIODE_RESISTANCE, IDC_DIODE_BREAKDOWN});
 }
 
 void CDiodeDlg::DoDataExchange(fw::DataExchange& dx) {
     CDiode& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_DIODE_FORWARD_VOLTAGE, r.m_dForwardVoltage, 0.0, 10.0);
-    Value(dx, IDC_DIODE_RESISTANCE, r.m_dDynamicResistance, 1e-6, 10000.0);
+    Exchange(dx, r, part_forms::kDiode, {IDC_DIODE_FORWARD_VOLTAGE, IDC_DIODE_RESISTANCE});
 }
 
 // ---------------------------------------------------------------------------
@@ -368,20 +348,13 @@ BOOL CResistorDlg::OnInitDialog() {
 void CResistorDlg::DoDataExchange(fw::DataExchange& dx) {
     CResistor& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_RESISTANCE, r.m_dResistance, 1e-8, 1e10);
-    Value(dx, IDC_RES_TC_LINEAR, r.m_dTempCoefLinear, -100000.0, 100000.0);
-    Value(dx, IDC_RES_TC_QUAD, r.m_dTempCoefQuad, -10000.0, 10000.0);
-    Value(dx, IDC_RES_ESL, r.m_dEsl, 0.0, 10000.0);
+    Exchange(dx, r, part_forms::kResistor, {IDC_RESISTANCE, IDC_RES_TC_LINEAR, IDC_RES_TC_QUAD, IDC_RES_ESL});
 }
 
 void CResistorDlg2::DoDataExchange(fw::DataExchange& dx) {
     CResistor& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    // The resistors of the control pictures start at the 1e-6 ohm preset;
-    // a higher minimum would refuse an untouched editor.
-    Value(dx, IDC_RESISTANCE, r.m_dResistance, 1e-6, 1e10);
-    Value(dx, IDC_RES_TC_LINEAR, r.m_dTempCoefLinear, -100000.0, 100000.0);
-    Value(dx, IDC_RES_TC_QUAD, r.m_dTempCoefQuad, -10000.0, 10000.0);
+    Exchange(dx, r, part_forms::kResistorShort, {IDC_RESISTANCE, IDC_RES_TC_LINEAR, IDC_RES_TC_QUAD});
 }
 
 // ---------------------------------------------------------------------------
@@ -401,18 +374,11 @@ BOOL CTransistorFEDlg::OnInitDialog() {
 void CTransistorFEDlg::DoDataExchange(fw::DataExchange& dx) {
     CTransistorFE& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_FE_ON_RESISTANCE, r.m_dOnResistance, 1e-6, 100000.0);
-    Value(dx, IDC_FE_ON_RESISTANCE_TC, r.m_dOnResistanceTempCoef, -100.0, 100.0);
-    Value(dx, IDC_FE_BREAKDOWN, r.m_dBreakdownVoltage, 0.1, 100000.0);
-    Value(dx, IDC_FE_TURN_ON_DELAY, r.m_dTurnOnDelay, 1e-9, m_dPeriod);
-    Value(dx, IDC_FE_RISE_TIME, r.m_dRiseTime, 1e-9, m_dPeriod);
-    Value(dx, IDC_FE_TURN_OFF_DELAY, r.m_dTurnOffDelay, 1e-9, m_dPeriod);
-    Value(dx, IDC_FE_FALL_TIME, r.m_dFallTime, 1e-9, m_dPeriod);
-    Value(dx, IDC_FE_BODY_DIODE_VOLTAGE, r.m_dBodyDiodeForwardVoltage, 0.0, 5.0);
-    Value(dx, IDC_FE_BODY_DIODE_RESISTANCE, r.m_dBodyDiodeResistance, 1e-6, 10000.0);
-    Value(dx, IDC_FE_SOURCE_INDUCTANCE, r.m_dSourceInductance, 1e-9, 0.001);
-    Value(dx, IDC_FE_DRAIN_INDUCTANCE, r.m_dDrainInductance, 1e-9, 0.001);
-    Value(dx, IDC_FE_OUTPUT_CAPACITANCE, r.m_dOutputCapacitance, 1e-13, 0.0001);
+    Exchange(dx, r, part_forms::kTransistorFE,
+             {IDC_FE_ON_RESISTANCE, IDC_FE_ON_RESISTANCE_TC, IDC_FE_BREAKDOWN, IDC_FE_TURN_ON_DELAY, IDC_FE_RISE_TIME,
+              IDC_FE_TURN_OFF_DELAY, IDC_FE_FALL_TIME, IDC_FE_BODY_DIODE_VOLTAGE, IDC_FE_BODY_DIODE_RESISTANCE,
+              IDC_FE_SOURCE_INDUCTANCE, IDC_FE_DRAIN_INDUCTANCE, IDC_FE_OUTPUT_CAPACITANCE},
+             part_forms::FormContext{m_dPeriod});
 }
 
 // ---------------------------------------------------------------------------
@@ -433,10 +399,8 @@ BOOL CInductorDlg::OnInitDialog() {
 void CInductorDlg::DoDataExchange(fw::DataExchange& dx) {
     CInductor& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_INDUCTANCE, r.m_dInductance, 1e-9, 100.0);
-    Value(dx, IDC_IND_DC_RESISTANCE, r.m_dDcResistance, 1e-6, 10000.0);
-    Value(dx, IDC_IND_AC_RESISTANCE, r.m_dAcResistance, r.m_dDcResistance, 10000.0);
-    Value(dx, IDC_CORE_POWER_LOSS, r.m_dCorePowerLoss, 0.0, 100000.0);
+    Exchange(dx, r, part_forms::kInductor,
+             {IDC_INDUCTANCE, IDC_IND_DC_RESISTANCE, IDC_IND_AC_RESISTANCE, IDC_CORE_POWER_LOSS});
 }
 
 void CInductorDlg::OnCoreSatChar() { EditCoreSatChar(*this, m_pRecord->m_CoreSatChar); }
@@ -444,7 +408,7 @@ void CInductorDlg::OnCoreSatChar() { EditCoreSatChar(*this, m_pRecord->m_CoreSat
 void CInductorDlg2::DoDataExchange(fw::DataExchange& dx) {
     CInductor& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_INDUCTANCE, r.m_dInductance, 1e-9, 100.0);
+    Exchange(dx, r, part_forms::kInductorShort, {IDC_INDUCTANCE});
 }
 
 // ---------------------------------------------------------------------------
@@ -454,14 +418,14 @@ CTransistorBPDlg::CTransistorBPDlg(CTransistorBP* record, UINT templateId, const
     : CPartDlgBase(templateId, caption, parent), m_pRecord(record) {}
 
 void CTransistorBPDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_BP_FORWARD_VOLTAGE, m_pRecord->m_dForwardBiasVoltage, -20.0, 20.0);
+    Exchange(dx, *m_pRecord, part_forms::kTransistorBP, {IDC_BP_FORWARD_VOLTAGE});
 }
 
 CAmplifierDlg::CAmplifierDlg(CAmplifier* record, UINT templateId, const char* caption, fw::Window* parent)
     : CPartDlgBase(templateId, caption, parent), m_pRecord(record) {}
 
 void CAmplifierDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_AMP_GAIN, m_pRecord->m_dVoltageGain, 1e-6, 1e6);
+    Exchange(dx, *m_pRecord, part_forms::kAmplifier, {IDC_AMP_GAIN});
 }
 
 CSawtoothClockDlg::CSawtoothClockDlg(CSawtoothClock* record, UINT templateId, int forceInhibit, const char* caption,
@@ -484,16 +448,16 @@ BOOL CSawtoothClockDlg::OnInitDialog() {
 
 void CSawtoothClockDlg::DoDataExchange(fw::DataExchange& dx) {
     CSawtoothClock& r = *m_pRecord;
-    Value(dx, IDC_SAW_PEAK_TO_VALLEY, r.m_dPeakToValleyVoltage, 0.01, 100.0);
-    Value(dx, IDC_SAW_DC_AVERAGE, r.m_dDcAverageVoltage, 0.01, 100.0);
-    Value(dx, IDC_SAW_SLOPE_DUTY, r.m_dPositiveSlopeDutyRatio, 0.0, 100.0);
-    Value(dx, IDC_SAW_FREQUENCY, r.m_dFrequency, 0.0001, 1e10);
+    const part_forms::Form<CSawtoothClock>& form = part_forms::kSawtoothClock;
+    // The form's first four rows; its last, the blanking, only while the box is ticked.
+    const int ids[] = {IDC_SAW_PEAK_TO_VALLEY, IDC_SAW_DC_AVERAGE, IDC_SAW_SLOPE_DUTY, IDC_SAW_FREQUENCY};
+    for (size_t n = 0; n < 4; ++n) ExchangeRow(dx, ids[n], r, form.rows[n]);
     int inhibit = r.m_nInhibitDuringReset;
     fw::DDX_Check(dx, IDC_SAW_INHIBIT, inhibit);
     r.m_nInhibitDuringReset = inhibit;
     const bool on = inhibit != 0;
     for (int id : {IDC_SAW_BLANKING_DUTY, IDC_FIELD_LABEL, IDC_FIELD_UNIT}) EnableItem(*this, id, on);
-    if (on) Value(dx, IDC_SAW_BLANKING_DUTY, r.m_dBlankingDutyRatio, 0.0, 100.0);
+    if (on) ExchangeRow(dx, IDC_SAW_BLANKING_DUTY, r, *form.Find(&CSawtoothClock::m_dBlankingDutyRatio));
     // The greyed field still shows the record's value, so that ticking the
     // box reads that value rather than an empty field.
     else if (!dx.m_bSaveAndValidate) DDX_Exact(dx, IDC_SAW_BLANKING_DUTY, r.m_dBlankingDutyRatio);
@@ -503,7 +467,7 @@ CComparatorDlg::CComparatorDlg(CComparator* record, UINT templateId, const char*
     : CPartDlgBase(templateId, caption, parent), m_pRecord(record), m_dPeriod(CurrentSwitchingPeriod()) {}
 
 void CComparatorDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_CMP_DELAY, m_pRecord->m_dDelay, 1e-10, m_dPeriod);
+    Exchange(dx, *m_pRecord, part_forms::kComparator, {IDC_CMP_DELAY}, part_forms::FormContext{m_dPeriod});
 }
 
 CComparatorDlg2::CComparatorDlg2(CComparator* record, UINT templateId, const char* caption, fw::Window* parent)
@@ -523,14 +487,12 @@ void CComparatorDlg2::DoDataExchange(fw::DataExchange& dx) {
 }
 
 BOOL CComparatorDlg2::CanCloseWithOK() {
+    // Its range follows its unit; each unit has its own message.
     const double v = m_pRecord->m_dLogicVoltage;
-    if (m_pRecord->m_nLogicVoltageInPercent) {
-        if (!(v >= 0.0 && v <= 100.0)) {
-            ReportMessage(52096, TRUE);
-            return FALSE;
-        }
-    } else if (!(v >= 0.0 && v <= 5.0)) {
-        ReportMessage(52097, TRUE);
+    const part_forms::Bounds b =
+        part_forms::kComparatorLogic.Find(&CComparator::m_dLogicVoltage)->BoundsFor(*m_pRecord, {m_dPeriod});
+    if (!(v >= b.min && v <= b.max)) {
+        ReportMessage(m_pRecord->m_nLogicVoltageInPercent ? 52096 : 52097, TRUE);
         return FALSE;
     }
     return TRUE;
@@ -566,14 +528,14 @@ void CComparatorDlg3::DoDataExchange(fw::DataExchange& dx) {
     int discharge = r.m_nSoftStartDischarge;
     fw::DDX_Check(dx, IDC_CMP_SOFT_START, discharge);
     r.m_nSoftStartDischarge = discharge;
-    Value(dx, IDC_CMP_SOFT_START_THRESHOLD, r.m_dSoftStartThreshold, 0.0, 1000.0);
+    ExchangeRow(dx, IDC_CMP_SOFT_START_THRESHOLD, r, *part_forms::kComparatorSoftStart.Find(&CComparator::m_dSoftStartThreshold));
 }
 
 CResetSwitchDlg::CResetSwitchDlg(CResetSwitch* record, UINT templateId, const char* caption, fw::Window* parent)
     : CPartDlgBase(templateId, caption, parent), m_pRecord(record) {}
 
 void CResetSwitchDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_RESET_ON_RESISTANCE, m_pRecord->m_dOnResistance, 1e-6, 1e6);
+    Exchange(dx, *m_pRecord, part_forms::kResetSwitch, {IDC_RESET_ON_RESISTANCE});
 }
 
 COperationalAmplifierDlg::COperationalAmplifierDlg(COperationalAmplifier* record, UINT templateId,
@@ -581,10 +543,8 @@ COperationalAmplifierDlg::COperationalAmplifierDlg(COperationalAmplifier* record
     : CPartDlgBase(templateId, caption, parent), m_pRecord(record) {}
 
 void COperationalAmplifierDlg::DoDataExchange(fw::DataExchange& dx) {
-    COperationalAmplifier& r = *m_pRecord;
-    // The minimum is held to the maximum stored before this exchange.
-    Value(dx, IDC_OPAMP_MINIMUM, r.m_dMinimumOutput, -1000.0, r.m_dMaximumOutput);
-    Value(dx, IDC_OPAMP_MAXIMUM, r.m_dMaximumOutput, r.m_dMinimumOutput, 1000.0);
+    // The maximum is held to the minimum just taken: a maximum below it is named as the maximum.
+    Exchange(dx, *m_pRecord, part_forms::kOperationalAmplifier, {IDC_OPAMP_MINIMUM, IDC_OPAMP_MAXIMUM});
 }
 
 BOOL COperationalAmplifierDlg::CanCloseWithOK() {
@@ -600,8 +560,7 @@ CUnderVoltLockOutDlg::CUnderVoltLockOutDlg(CUnderVoltLockOut* record, UINT templ
     : CPartDlgBase(templateId, caption, parent), m_pRecord(record) {}
 
 void CUnderVoltLockOutDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_UVLO_TURN_ON, m_pRecord->m_dTurnOnVoltage, 0.1, 1e6);
-    Value(dx, IDC_UVLO_TURN_OFF, m_pRecord->m_dTurnOffVoltage, 0.1, 1e6);
+    Exchange(dx, *m_pRecord, part_forms::kUnderVoltLockOut, {IDC_UVLO_TURN_ON, IDC_UVLO_TURN_OFF});
 }
 
 // ---------------------------------------------------------------------------
@@ -629,7 +588,7 @@ BOOL COptoIsoDriverSourceDlg::OnInitDialog() {
 
 void COptoIsoDriverSourceDlg::DoDataExchange(fw::DataExchange& dx) {
     DDX_RadioKeep(dx, IDC_DRIVER_INDEPENDENT, m_pRecord->m_nDriverSource);
-    Value(dx, IDC_OPTO_VOLTAGE, m_pRecord->m_dSourceVoltage, 1.0, 1000.0);
+    Exchange(dx, *m_pRecord, part_forms::kDriverSource, {IDC_OPTO_VOLTAGE});
 }
 
 COptoIsoBiasVoltageDlg::COptoIsoBiasVoltageDlg(COptoIsoBiasVoltage* record, UINT templateId, const char* caption,
@@ -643,7 +602,7 @@ BOOL COptoIsoBiasVoltageDlg::OnInitDialog() {
 }
 
 void COptoIsoBiasVoltageDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_OPTO_VOLTAGE, m_pRecord->m_dBiasVoltage, 1.0, 1000.0);
+    Exchange(dx, *m_pRecord, part_forms::kBiasVoltage, {IDC_OPTO_VOLTAGE});
 }
 
 CTransistorPhotoDlg::CTransistorPhotoDlg(CTransistorPhoto* record, UINT templateId, const char* caption,
@@ -657,6 +616,5 @@ BOOL CTransistorPhotoDlg::OnInitDialog() {
 }
 
 void CTransistorPhotoDlg::DoDataExchange(fw::DataExchange& dx) {
-    Value(dx, IDC_PHOTO_CTR, m_pRecord->m_dCurrentTransferRatio, 0.001, 1000.0);
-    Value(dx, IDC_PHOTO_BANDWIDTH, m_pRecord->m_dBandwidth, 100.0, 1e10);
+    Exchange(dx, *m_pRecord, part_forms::kPhotoTransistor, {IDC_PHOTO_CTR, IDC_PHOTO_BANDWIDTH});
 }

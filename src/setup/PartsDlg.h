@@ -129,15 +129,11 @@ BOOL EditCopy(Rec& record, Edit edit) {
 // the copy back on IDOK when it differs; the dialog is repainted then.
 void EditCoreSatChar(fw::Dialog& owner, CCoreSatChar& characteristic);
 
-// The base of the part dialogs here: the component dialog base with the
-// exchange of one value field and its inclusive range.
+// The base of the part dialogs here: the component dialog base, whose exchange walks the
+// part's form (records/PartForms.h).
 class CPartDlgBase : public CComponentDlgBase {
 public:
     using CComponentDlgBase::CComponentDlgBase;
-
-protected:
-    // The value at full precision (see DDX_Exact), then its range check.
-    void Value(fw::DataExchange& dx, int id, double& value, double lo, double hi);
 };
 
 // ---------------------------------------------------------------------------

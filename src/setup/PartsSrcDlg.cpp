@@ -137,10 +137,8 @@ fw::FormRegistrar g_feedbackSenseForm(kFeedbackSenseForm);
 fw::FormRegistrar g_primaryChokeSenseForm(kPrimaryChokeSenseForm);
 fw::FormRegistrar g_chokeCapacitorSenseForm(kChokeCapacitorSenseForm);
 
-constexpr double kMagnitudeLimit = 10000.0;
-constexpr double kMinACFrequency = 0.0001;
-constexpr double kMaxACFrequency = 10000000.0;
-constexpr double kMaxTransientTime = 1000000.0;
+// The unit of a source's magnitudes: 0 volts, 1 amperes.
+const char* SourceUnit(int kind) { return kind == 1 ? "amperes" : "volts"; }
 
 // Internal codes of the point dialog.
 constexpr int kCodeBadMode = 3810;
@@ -164,14 +162,8 @@ void CCrntVoltSourceDlg::DoDataExchange(fw::DataExchange& dx) {
     if (dx.m_bSaveAndValidate) m_list.Save(m_pSource->m_Transient);
     else m_list.Fill(m_pSource->m_Transient);
 
-    DDX_Exact(dx, IDC_AC_PEAK_MAGNITUDE, m_pSource->m_dACPeakMagnitude);
-    fw::DDV_MinMaxDouble(dx, m_pSource->m_dACPeakMagnitude, -kMagnitudeLimit, kMagnitudeLimit);
-    DDX_Exact(dx, IDC_AC_FREQUENCY, m_pSource->m_dACFrequency);
-    // A frequency matters only with a sine to go with it.
-    if (m_pSource->m_dACPeakMagnitude != 0.0)
-        fw::DDV_MinMaxDouble(dx, m_pSource->m_dACFrequency, kMinACFrequency, kMaxACFrequency);
-    DDX_Exact(dx, IDC_DC_MAGNITUDE, m_pSource->m_dDCMagnitude);
-    fw::DDV_MinMaxDouble(dx, m_pSource->m_dDCMagnitude, -kMagnitudeLimit, kMagnitudeLimit);
+    m_valueUnit = SourceUnit(m_nKind);
+    Exchange(dx, *m_pSource, part_forms::kSource, {IDC_AC_PEAK_MAGNITUDE, IDC_AC_FREQUENCY, IDC_DC_MAGNITUDE});
 }
 
 void CCrntVoltSourceDlg::OnOK() {
@@ -189,8 +181,8 @@ CDCSourceDlg::CDCSourceDlg(CCrntVoltSource* source, UINT templateId, const char*
     : CComponentDlgBase(templateId, caption, parent), m_pSource(source) {}
 
 void CDCSourceDlg::DoDataExchange(fw::DataExchange& dx) {
-    DDX_Exact(dx, IDC_DC_MAGNITUDE, m_pSource->m_dDCMagnitude);
-    fw::DDV_MinMaxDouble(dx, m_pSource->m_dDCMagnitude, -kMagnitudeLimit, kMagnitudeLimit);
+    m_valueUnit = GetTemplateId() == IDD_DC_CURRENT_SOURCE ? SourceUnit(1) : SourceUnit(0);
+    Exchange(dx, *m_pSource, part_forms::kDCSource, {IDC_DC_MAGNITUDE});
 }
 
 // ---------------------------------------------------------------------------
@@ -226,9 +218,10 @@ BOOL CTransientDataDlg::OnInitDialog() {
 
 void CTransientDataDlg::DoDataExchange(fw::DataExchange& dx) {
     DDX_Exact(dx, IDC_TRANSIENT_TIME, m_dTime);
-    fw::DDV_MinMaxDouble(dx, m_dTime, 0.0, kMaxTransientTime);
+    fw::DDV_MinMaxDouble(dx, m_dTime, part_forms::kTransientTime.min, part_forms::kTransientTime.max,
+                         part_forms::kTransientTime.unit);
     DDX_Exact(dx, IDC_TRANSIENT_MAGNITUDE, m_dMagnitude);
-    fw::DDV_MinMaxDouble(dx, m_dMagnitude, -kMagnitudeLimit, kMagnitudeLimit);
+    fw::DDV_MinMaxDouble(dx, m_dMagnitude, -part_forms::kSourceLimit, part_forms::kSourceLimit, SourceUnit(m_nKind));
 }
 
 // ---------------------------------------------------------------------------

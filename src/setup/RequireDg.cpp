@@ -1,5 +1,6 @@
 #include "setup/RequireDg.h"
 
+#include "circuit/SetupForms.h"
 #include "records/Utils.h"
 
 namespace {
@@ -38,11 +39,6 @@ const fw::FormTable kRequirementsForm{IDD_REQUIREMENTS, "Requirements", 300, 144
                                       RequirementsControls()};
 fw::FormRegistrar g_requirementsForm(kRequirementsForm);
 
-constexpr double kMinFrequency = 1.0;
-constexpr double kMaxFrequency = 1000000000.0;
-constexpr double kMinTemp = -273.0;
-constexpr double kMaxTemp = 300.0;
-constexpr double kVoltageLimit = 100000.0;
 
 constexpr UINT kMsgOutputsNotConsecutive = 52043;
 
@@ -56,17 +52,14 @@ CRequirementsDlg::CRequirementsDlg(CRequirements* requirements, UINT templateId,
 
 void CRequirementsDlg::DoDataExchange(fw::DataExchange& dx) {
     CRequirements& r = *m_pRequirements;
-    DDX_Exact(dx, IDC_REQ_SWITCHING_FREQUENCY, r.m_dSwitchingFrequency);
-    fw::DDV_MinMaxDouble(dx, r.m_dSwitchingFrequency, kMinFrequency, kMaxFrequency);
-    DDX_Exact(dx, IDC_REQ_OPERATING_TEMP, r.m_dOperatingTemp);
-    fw::DDV_MinMaxDouble(dx, r.m_dOperatingTemp, kMinTemp, kMaxTemp);
+    ExchangeLimits(dx, IDC_REQ_SWITCHING_FREQUENCY, r.m_dSwitchingFrequency, part_forms::kSwitchingFrequency);
+    ExchangeLimits(dx, IDC_REQ_OPERATING_TEMP, r.m_dOperatingTemp, part_forms::kOperatingTemp);
     for (int k = 0; k < CRequirements::kOutputs; ++k)
         fw::DDX_Check(dx, IDC_REQ_OUTPUT1_ENABLED + k, r.m_Outputs[size_t(k)].m_bEnabled);
     // A disabled output's voltage is still exchanged and kept.
-    for (int k = 0; k < CRequirements::kOutputs; ++k) {
-        DDX_Exact(dx, IDC_REQ_OUTPUT1_VOLTAGE + k, r.m_Outputs[size_t(k)].m_dTargetVoltage);
-        fw::DDV_MinMaxDouble(dx, r.m_Outputs[size_t(k)].m_dTargetVoltage, -kVoltageLimit, kVoltageLimit);
-    }
+    for (int k = 0; k < CRequirements::kOutputs; ++k)
+        ExchangeLimits(dx, IDC_REQ_OUTPUT1_VOLTAGE + k, r.m_Outputs[size_t(k)].m_dTargetVoltage,
+                       part_forms::kTargetVoltage);
     if (!dx.m_bSaveAndValidate) ApplyEnableRules();
 }
 

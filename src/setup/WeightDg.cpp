@@ -3,6 +3,7 @@
 #include "circuit/DocServices.h"
 #include "circuit/Require.h"
 #include "circuit/Section.h"
+#include "circuit/SetupForms.h"
 #include "records/Utils.h"
 
 namespace {
@@ -61,8 +62,6 @@ fw::FormRegistrar g_voltageFeedbackForm(kVoltageFeedbackForm);
 fw::FormRegistrar g_currentFeedbackForm(kCurrentFeedbackForm);
 fw::FormRegistrar g_currentLimitForm(kCurrentLimitForm);
 
-constexpr double kMaxWeight = 100.0;
-constexpr double kMaxRC = 10.0;
 constexpr UINT kMsgWeightSum = 53029;
 
 }  // namespace
@@ -101,19 +100,12 @@ void CWeightingDlgBase::DoDataExchange(fw::DataExchange& dx) {
     if (f.modulatorEnable)
         for (int k = 0; k < 4; ++k)
             fw::DDX_Check(dx, IDC_WEIGHT_MODULATOR1_ENABLE + k, (*f.modulatorEnable)[size_t(k)]);
-    for (int k = 0; k < 4; ++k) {
-        DDX_Exact(dx, IDC_WEIGHT_OUTPUT1 + k, (*f.outputWeight)[size_t(k)]);
-        fw::DDV_MinMaxDouble(dx, (*f.outputWeight)[size_t(k)], 0.0, kMaxWeight);
-    }
+    for (int k = 0; k < 4; ++k) ExchangeLimits(dx, IDC_WEIGHT_OUTPUT1 + k, (*f.outputWeight)[size_t(k)], part_forms::kWeight);
     if (!f.modulatorEnable) return;
-    for (int k = 0; k < 4; ++k) {
-        DDX_Exact(dx, IDC_WEIGHT_MODULATOR1 + k, (*f.modulatorWeight)[size_t(k)]);
-        fw::DDV_MinMaxDouble(dx, (*f.modulatorWeight)[size_t(k)], 0.0, kMaxWeight);
-    }
-    for (int k = 0; k < 4; ++k) {
-        DDX_Exact(dx, IDC_WEIGHT_MODULATOR1_RC + k, (*f.modulatorRC)[size_t(k)]);
-        fw::DDV_MinMaxDouble(dx, (*f.modulatorRC)[size_t(k)], 0.0, kMaxRC);
-    }
+    for (int k = 0; k < 4; ++k)
+        ExchangeLimits(dx, IDC_WEIGHT_MODULATOR1 + k, (*f.modulatorWeight)[size_t(k)], part_forms::kWeight);
+    for (int k = 0; k < 4; ++k)
+        ExchangeLimits(dx, IDC_WEIGHT_MODULATOR1_RC + k, (*f.modulatorRC)[size_t(k)], part_forms::kModulatorRC);
 }
 
 BOOL CWeightingDlgBase::CanCloseWithOK() {

@@ -171,20 +171,6 @@ const fw::FormTable kSenseForm = SenseForm();
 const fw::FormRegistrar g_forms[] = {fw::FormRegistrar(kResetForm), fw::FormRegistrar(kNoResetForm),
                                      fw::FormRegistrar(kSenseForm)};
 
-constexpr double kMinTurns = 0.5;
-constexpr double kMaxTurns = 10000.0;
-constexpr double kMinResistance = 1e-6;
-constexpr double kMaxResistance = 10000.0;
-constexpr double kMinOpenInductance = 1e-7;
-constexpr double kMaxInductance = 100.0;
-constexpr double kMinShortedInductance = 1e-9;
-// A shorted-winding inductance must stay this far below the open circuit
-// inductance, so that the coupling is below 1.
-constexpr double kShortedMargin = 1e-9;
-constexpr double kMinCapacitance = 1e-13;
-constexpr double kMaxCapacitance = 1e-5;
-constexpr double kMaxPowerLoss = 100000.0;
-
 void SetBox(fw::Dialog& dlg, int id, const std::string& text) {
     if (dlg.GetDlgItem(id)) dlg.SetDlgItemText(id, text);
 }
@@ -275,21 +261,23 @@ BOOL CPwrTransformerDlg::OnInitDialog() {
 void CPwrTransformerDlg::ExchangeWinding(fw::DataExchange& dx, int w, bool withOpenInductance) {
     CPwrTransformer& r = *m_pRecord;
     const size_t i = size_t(w);
-    Value(dx, IDC_XFMR_TURNS + w, r.m_dTurns[i], kMinTurns, kMaxTurns);
-    Value(dx, IDC_XFMR_DC_RESISTANCE + w, r.m_dDcResistance[i], kMinResistance, kMaxResistance);
-    Value(dx, IDC_XFMR_AC_RESISTANCE + w, r.m_dAcResistance[i], r.m_dDcResistance[i], kMaxResistance);
-    if (withOpenInductance)
-        Value(dx, IDC_XFMR_OPEN_INDUCTANCE + w, r.m_dOpenInductance[i], kMinOpenInductance, kMaxInductance);
+    using namespace part_forms;
+    ExchangeLimits(dx, IDC_XFMR_TURNS + w, r.m_dTurns[i], kWindingTurns);
+    ExchangeLimits(dx, IDC_XFMR_DC_RESISTANCE + w, r.m_dDcResistance[i], kWindingDcResistance);
+    ExchangeLimits(dx, IDC_XFMR_AC_RESISTANCE + w, r.m_dAcResistance[i], kWindingAcResistance, r.m_dDcResistance[i],
+                   kWindingAcResistance.max);
+    if (withOpenInductance) ExchangeLimits(dx, IDC_XFMR_OPEN_INDUCTANCE + w, r.m_dOpenInductance[i], kWindingOpenInductance);
 }
 
 void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     CPwrTransformer& r = *m_pRecord;
     auto shorted = [&](int earlier, int later) {
-        Value(dx, PairBox(IDC_XFMR_SHORTED_INDUCTANCE, earlier, later), r.ShortedInductance(earlier, later),
-              kMinShortedInductance, r.m_dOpenInductance[size_t(later)] - kShortedMargin);
+        ExchangeLimits(dx, PairBox(IDC_XFMR_SHORTED_INDUCTANCE, earlier, later), r.ShortedInductance(earlier, later),
+                       part_forms::kWindingShortedInductance, part_forms::kWindingShortedInductance.min,
+                       r.m_dOpenInductance[size_t(later)] - part_forms::kShortedMargin);
     };
     auto capacitance = [&](int w) {
-        Value(dx, IDC_XFMR_CAPACITANCE + w, r.m_dCapacitance[size_t(w)], kMinCapacitance, kMaxCapacitance);
+        ExchangeLimits(dx, IDC_XFMR_CAPACITANCE + w, r.m_dCapacitance[size_t(w)], part_forms::kWindingCapacitance);
     };
 
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
@@ -298,8 +286,8 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     // The reset winding's open circuit inductance bounds the secondaries'
     // reset inductances, so it is taken before them.
     if (m_bReset)
-        Value(dx, IDC_XFMR_OPEN_INDUCTANCE + W::kReset, r.m_dOpenInductance[W::kReset], kMinOpenInductance,
-              kMaxInductance);
+        ExchangeLimits(dx, IDC_XFMR_OPEN_INDUCTANCE + W::kReset, r.m_dOpenInductance[W::kReset],
+             part_forms::kWindingOpenInductance);
     for (int k = 1; k <= 4; ++k) {
         if (!OutputEnabled(k)) continue;
         ExchangeWinding(dx, k, true);
@@ -315,7 +303,7 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
         shorted(W::kPrimary, W::kReset);
         capacitance(W::kReset);
     }
-    Value(dx, IDC_XFMR_CORE_POWER_LOSS, r.m_dCorePowerLoss, 0.0, kMaxPowerLoss);
+    ExchangeLimits(dx, IDC_XFMR_CORE_POWER_LOSS, r.m_dCorePowerLoss, part_forms::kTransformerCoreLoss);
     if (!dx.m_bSaveAndValidate) UpdateCouplingDisplay();
     if (!m_bReset) r.CopyPrimaryToResetWinding();
 }
@@ -401,17 +389,10 @@ BOOL CTransformerDlg::OnInitDialog() {
 void CTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     CTransformer& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Value(dx, IDC_CS_PRIMARY_TURNS, r.m_dPrimaryTurns, kMinTurns, kMaxTurns);
-    Value(dx, IDC_CS_SECONDARY_TURNS, r.m_dSecondaryTurns, kMinTurns, kMaxTurns);
-    Value(dx, IDC_CS_PRIMARY_DC_RESISTANCE, r.m_dPrimaryDcResistance, kMinResistance, kMaxResistance);
-    Value(dx, IDC_CS_SECONDARY_DC_RESISTANCE, r.m_dSecondaryDcResistance, kMinResistance, kMaxResistance);
-    Value(dx, IDC_CS_PRIMARY_AC_RESISTANCE, r.m_dPrimaryAcResistance, r.m_dPrimaryDcResistance, kMaxResistance);
-    Value(dx, IDC_CS_SECONDARY_AC_RESISTANCE, r.m_dSecondaryAcResistance, r.m_dSecondaryDcResistance, kMaxResistance);
-    Value(dx, IDC_CS_PRIMARY_INDUCTANCE, r.m_dPrimaryInductance, 1e-8, kMaxInductance);
-    Value(dx, IDC_CS_SECONDARY_INDUCTANCE, r.m_dSecondaryInductance, 1e-8, kMaxInductance);
-    Value(dx, IDC_CS_SHORTED_INDUCTANCE, r.m_dSecondaryShortedInductance, kMinShortedInductance,
-          r.m_dSecondaryInductance - kShortedMargin);
-    Value(dx, IDC_CORE_POWER_LOSS, r.m_dCorePowerLoss, 0.0, kMaxPowerLoss);
+    Exchange(dx, r, part_forms::kSenseTransformer,
+             {IDC_CS_PRIMARY_TURNS, IDC_CS_SECONDARY_TURNS, IDC_CS_PRIMARY_DC_RESISTANCE, IDC_CS_SECONDARY_DC_RESISTANCE,
+              IDC_CS_PRIMARY_AC_RESISTANCE, IDC_CS_SECONDARY_AC_RESISTANCE, IDC_CS_PRIMARY_INDUCTANCE,
+              IDC_CS_SECONDARY_INDUCTANCE, IDC_CS_SHORTED_INDUCTANCE, IDC_CORE_POWER_LOSS});
     if (!dx.m_bSaveAndValidate) UpdateCouplingDisplay();
 }
 

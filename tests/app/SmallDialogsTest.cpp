@@ -34,8 +34,8 @@ TEST(USDataDialog, RangesAndMessages) {
     const Case cases[] = {
         {IDC_US_OFF_RESISTANCE, "100", nullptr},
         {IDC_US_OFF_RESISTANCE, "1e9", nullptr},
-        {IDC_US_OFF_RESISTANCE, "99.9", "Please enter a number between 100 and 1000000000."},
-        {IDC_US_OFF_RESISTANCE, "1.1e9", "Please enter a number between 100 and 1000000000."},
+        {IDC_US_OFF_RESISTANCE, "99.9", "Please enter a number between 100 and 1000000000 ohms."},
+        {IDC_US_OFF_RESISTANCE, "1.1e9", "Please enter a number between 100 and 1000000000 ohms."},
         {IDC_US_OFF_RESISTANCE, "1 kohm", "Please enter a number."},
         {IDC_US_ITERATION_LIMIT, "5", nullptr},
         {IDC_US_ITERATION_LIMIT, "1000", nullptr},
@@ -51,13 +51,13 @@ TEST(USDataDialog, RangesAndMessages) {
         {IDC_US_LARGE_STEP_FACTOR, "0.49", "Please enter a number between 0.5 and 0.9999."},
         {IDC_US_LARGE_STEP_FACTOR, "1", "Please enter a number between 0.5 and 0.9999."},
         {IDC_US_LARGE_STEP_LIMIT, "1e-9", nullptr},
-        {IDC_US_LARGE_STEP_LIMIT, "2e-5", "Please enter a number between 1e-009 and 1e-005."},
-        {IDC_US_LARGE_STEP_LIMIT, "9e-10", "Please enter a number between 1e-009 and 1e-005."},
+        {IDC_US_LARGE_STEP_LIMIT, "2e-5", "Please enter a number between 1e-009 and 1e-005 seconds."},
+        {IDC_US_LARGE_STEP_LIMIT, "9e-10", "Please enter a number between 1e-009 and 1e-005 seconds."},
         {IDC_US_SMALL_STEP_FACTOR, "0.8", nullptr},
         {IDC_US_SMALL_STEP_FACTOR, "0.9999", "Please enter a number between 0.8 and 0.999."},
         {IDC_US_SMALL_STEP_LIMIT, "1e-6", nullptr},
-        {IDC_US_SMALL_STEP_LIMIT, "1e-11", "Please enter a number between 1e-010 and 1e-006."},
-        {IDC_US_SMALL_STEP_LIMIT, "2e-6", "Please enter a number between 1e-010 and 1e-006."},
+        {IDC_US_SMALL_STEP_LIMIT, "1e-11", "Please enter a number between 1e-010 and 1e-006 seconds."},
+        {IDC_US_SMALL_STEP_LIMIT, "2e-6", "Please enter a number between 1e-010 and 1e-006 seconds."},
     };
     for (const Case& c : cases) {
         fw::FakeUi ui;

@@ -522,7 +522,12 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
          "the DC magnitude of the line filter (1e+300; from -10000 to 10000)" + outside},
         {"line peak of -20 kV", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = -2e4; },
          "the AC peak magnitude of the line filter (-20000; from -10000 to 10000)" + outside},
-        {"line of 20 MHz", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7; },
+        // The frequency counts with a sine, as its editor checks it.
+        {"line of 20 MHz",
+         [](CPwrQuorraDoc& d) {
+             d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = 170.0;
+             d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7;
+         },
          "the AC frequency of the line filter (20000000; from 0 to 10000000)" + outside},
         {"switch delay past the period",
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },

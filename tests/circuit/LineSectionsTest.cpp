@@ -2,6 +2,7 @@
 #include <set>
 
 #include "CircuitTestSupport.h"
+#include "circuit/LoadCheck.h"
 
 using namespace circuit_test;
 
@@ -517,13 +518,16 @@ TEST_F(LineSections, DamagedClassRecordsFallBackAndKeepTheBaseRecord) {
     }
 }
 
-TEST_F(LineSections, LineVoltageLoadFailuresAndDamagedFrequency) {
+// A finite value outside what the editor takes is kept, for Problem Check and Start to name; a
+// value no number stands for is replaced, and named once the file is open.
+TEST_F(LineSections, LineVoltageLoadFailuresAndReplacedValues) {
     struct Case {
         const char* name;
         Bytes bytes;
         std::vector<std::string> boxes;
         std::vector<std::string> log;
         double freq;
+        std::vector<std::string> replaced = {};
     };
     const Bytes tail = ByteBuilder().F64(170).F64(-60).F64(0).U16(0).U16(0).bytes;
     const Bytes notANumber = ByteBuilder().F64(std::nan("")).F64(60).F64(0).U16(0).U16(0).bytes;
@@ -534,22 +538,18 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndDamagedFrequency) {
         {"wrong tag", ByteBuilder().Str("<LINE_VOLT>").bytes, {Msg(52080)}, {Msg(52080), Code(56052, 13100)}, 0.0},
         {"wrong schema", ByteBuilder().Str("<LINE_VOLTAGE_DATA>").U16(2).bytes, {Msg(52081)},
          {Msg(52081), Code(56052, 13101)}, 0.0},
-        {"negative frequency", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tail).bytes, {Msg(52080)},
-         {Msg(52080), Code(56052, 13102)}, 0.0},
-        // A NaN or an infinity is mended as it is read, before the record looks at it.
-        {"AC peak not a number", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(notANumber).bytes, {Msg(52080)},
-         {Msg(52080)}, 60.0},
-        {"infinite DC magnitude", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(infinite).bytes, {Msg(52080)},
-         {Msg(52080)}, 60.0},
-        // Finite, but more than the editor takes: damage as well.
-        {"AC peak of 1e300 V", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(impossible).bytes, {Msg(52080)},
-         {Msg(52080), Code(56052, 13102)}, 60.0},
-        {"AC frequency of 20 MHz", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tooFast).bytes, {Msg(52080)},
-         {Msg(52080), Code(56052, 13102)}, 0.0},
+        {"negative frequency", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tail).bytes, {}, {}, -60.0},
+        {"AC peak not a number", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(notANumber).bytes, {}, {}, 60.0,
+         {"line voltage AC peak magnitude: read nan, used 0"}},
+        {"infinite DC magnitude", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(infinite).bytes, {}, {}, 60.0,
+         {"line voltage DC magnitude: read -inf, used 0"}},
+        {"AC peak of 1e300 V", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(impossible).bytes, {}, {}, 60.0},
+        {"AC frequency of 20 MHz", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tooFast).bytes, {}, {}, 2e7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewLoad();
+        TakeReplacedValues();
         CLineVoltage v;
         v.m_dACFrequency = 50.0;
         AddPoint(v.GetACMagnitudeTable(), 1, 1);
@@ -560,6 +560,7 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndDamagedFrequency) {
         EXPECT_EQ(v.m_strTag, "<LINE_VOLTAGE_DATA>");
         EXPECT_EQ(sink_.boxes, c.boxes);
         EXPECT_EQ(Logged(), c.log);
+        EXPECT_EQ(TakeReplacedValues(), c.replaced);
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(OutChkCplDg, ShortedInductanceAboveTheOpenOneIsRefused) {
     });
     // The range message, then OK's warnings for the pairs left at 0 (k = 1).
     ASSERT_EQ(ui.sink.boxes.size(), 3u);
-    EXPECT_EQ(ui.sink.boxes[0], "Please enter a number between 0 and 3e-005.");
+    EXPECT_EQ(ui.sink.boxes[0], "Please enter a number between 0 and 3e-005 henries.");
     EXPECT_EQ(ui.sink.boxes[1], "Problem:  Output 2 to Output 3 Mutual Inductance is too high to be physically realizable");
     EXPECT_EQ(k, "5.000e-001");
     EXPECT_EQ(r.result, fw::IDOK);

@@ -293,13 +293,14 @@ TEST_F(SourceDlg, FieldRanges) {
     };
     const Case cases[] = {
         {"frequency 0 without a sine", "1", "0", "0", nullptr, 0},
-        {"frequency 0 with a sine", "1", "2", "0", "Please enter a number between 0.0001 and 10000000.",
+        {"frequency 0 with a sine", "1", "2", "0", "Please enter a number between 0.0001 and 10000000 hertz.",
          IDC_AC_FREQUENCY},
         {"frequency at its limits", "1", "2", "10000000", nullptr, 0},
-        {"frequency above", "1", "2", "10000001", "Please enter a number between 0.0001 and 10000000.",
+        {"frequency above", "1", "2", "10000001", "Please enter a number between 0.0001 and 10000000 hertz.",
          IDC_AC_FREQUENCY},
-        {"peak beyond", "1", "-10001", "50", "Please enter a number between -10000 and 10000.", IDC_AC_PEAK_MAGNITUDE},
-        {"dc beyond", "10000.5", "0", "0", "Please enter a number between -10000 and 10000.", IDC_DC_MAGNITUDE},
+        {"peak beyond", "1", "-10001", "50", "Please enter a number between -10000 and 10000 amperes.",
+         IDC_AC_PEAK_MAGNITUDE},
+        {"dc beyond", "10000.5", "0", "0", "Please enter a number between -10000 and 10000 amperes.", IDC_DC_MAGNITUDE},
         {"dc not a number", "1O", "0", "0", "Please enter a number.", IDC_DC_MAGNITUDE},
     };
     for (const Case& c : cases) {
@@ -400,9 +401,9 @@ TEST_F(TransientDataDlg, Ranges) {
     const Case cases[] = {
         {"0", "-10000", nullptr},
         {"1000000", "10000", nullptr},
-        {"-1e-9", "1", "Please enter a number between 0 and 1000000."},
-        {"1000001", "1", "Please enter a number between 0 and 1000000."},
-        {"1", "10000.01", "Please enter a number between -10000 and 10000."},
+        {"-1e-9", "1", "Please enter a number between 0 and 1000000 seconds."},
+        {"1000001", "1", "Please enter a number between 0 and 1000000 seconds."},
+        {"1", "10000.01", "Please enter a number between -10000 and 10000 volts."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.time) + " " + c.magnitude);

@@ -97,33 +97,33 @@ struct FieldCase {
 // leaves the box, whose failure also swallows the click.
 const std::vector<FieldCase> kResetGridFields = {
     {1360, "12", "0.4", "0.5 and 10000"},
-    {1366, "0.011", "0", "1e-006 and 10000"},
-    {1372, "0.021", "0.01", "0.011 and 10000"},
-    {1378, "0.0011", "101", "1e-007 and 100"},
-    {1419, "1.1e-11", "1e-4", "1e-013 and 1e-005"},
-    {1383, "0.0005", "5e-8", "1e-007 and 100"},
+    {1366, "0.011", "0", "1e-006 and 10000 ohms"},
+    {1372, "0.021", "0.01", "0.011 and 10000 ohms"},
+    {1378, "0.0011", "101", "1e-007 and 100 henries"},
+    {1419, "1.1e-11", "1e-4", "1e-013 and 1e-005 farads"},
+    {1383, "0.0005", "5e-8", "1e-007 and 100 henries"},
     {1361, "13", "10001", "0.5 and 10000"},
-    {1367, "0.012", "10001", "1e-006 and 10000"},
-    {1373, "0.022", "0.0119", "0.012 and 10000"},
-    {1379, "0.002", "0", "1e-007 and 100"},
+    {1367, "0.012", "10001", "1e-006 and 10000 ohms"},
+    {1373, "0.022", "0.0119", "0.012 and 10000 ohms"},
+    {1379, "0.002", "0", "1e-007 and 100 henries"},
     // The shorted inductance must stay below the open circuit one.
-    {1384, "1.2e-05", "0.002", "1e-009 and 0.001999999"},
-    {1392, "1.3e-05", "0.0006", "1e-009 and 0.000499999"},
-    {1420, "1.2e-11", "1e-14", "1e-013 and 1e-005"},
+    {1384, "1.2e-05", "0.002", "1e-009 and 0.001999999 henries"},
+    {1392, "1.3e-05", "0.0006", "1e-009 and 0.000499999 henries"},
+    {1420, "1.2e-11", "1e-14", "1e-013 and 1e-005 farads"},
     {1363, "14", "0", "0.5 and 10000"},
-    {1369, "0.013", "-1", "1e-006 and 10000"},
-    {1375, "0.023", "0.001", "0.013 and 10000"},
-    {1381, "0.003", "200", "1e-007 and 100"},
-    {1386, "1.4e-05", "0", "1e-009 and 0.002999999"},
-    {1397, "1.5e-05", "1", "1e-009 and 0.000499999"},
-    {1422, "1.3e-11", "1", "1e-013 and 1e-005"},
-    {1390, "1.6e-05", "0.0031", "1e-009 and 0.002999999"},
+    {1369, "0.013", "-1", "1e-006 and 10000 ohms"},
+    {1375, "0.023", "0.001", "0.013 and 10000 ohms"},
+    {1381, "0.003", "200", "1e-007 and 100 henries"},
+    {1386, "1.4e-05", "0", "1e-009 and 0.002999999 henries"},
+    {1397, "1.5e-05", "1", "1e-009 and 0.000499999 henries"},
+    {1422, "1.3e-11", "1", "1e-013 and 1e-005 farads"},
+    {1390, "1.6e-05", "0.0031", "1e-009 and 0.002999999 henries"},
     {1365, "15", "0.1", "0.5 and 10000"},
-    {1371, "0.014", "0", "1e-006 and 10000"},
-    {1377, "0.024", "0.0139", "0.014 and 10000"},
-    {1388, "1.7e-05", "0.0005", "1e-009 and 0.000499999"},
-    {1424, "1.4e-11", "0", "1e-013 and 1e-005"},
-    {1414, "2.5", "-2.5", "0 and 100000"},
+    {1371, "0.014", "0", "1e-006 and 10000 ohms"},
+    {1377, "0.024", "0.0139", "0.014 and 10000 ohms"},
+    {1388, "1.7e-05", "0.0005", "1e-009 and 0.000499999 henries"},
+    {1424, "1.4e-11", "0", "1e-013 and 1e-005 farads"},
+    {1414, "2.5", "-2.5", "0 and 100000 watts"},
 };
 
 TEST_F(XfmrDlg, ResetGridChecksItsFieldsInOrder) {
@@ -172,7 +172,7 @@ TEST_F(XfmrDlg, ResetInductanceBoundsTheSecondariesAsTyped) {
         d.UserClicked(fw::IDOK);
         focus = d.GetFocusId();
     });
-    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1e-009 and 9.9999e-005."});
+    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1e-009 and 9.9999e-005 henries."});
     EXPECT_EQ(focus, Shorted(W::kSecondary1, W::kReset));
 }
 
@@ -251,7 +251,7 @@ TEST_F(XfmrDlg, LeavingABoxChecksEveryFieldAndRefreshesTheCouplings) {
     });
     EXPECT_EQ(before, fw::Format("%1.3e", std::sqrt(0.99)));
     EXPECT_EQ(after, "8.944e-001");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number between 1e-013 and 1e-005."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number between 1e-013 and 1e-005 farads."});
     EXPECT_EQ(focus, IDC_XFMR_CAPACITANCE + 3);
     EXPECT_EQ(afterBad, after);
 }
@@ -283,7 +283,7 @@ TEST_F(XfmrDlg, AFocusCheckDoesNotReenterThroughItsMessageBox) {
         sink.onBox = nullptr;
     });
     fw::SetReportSink(previous);
-    EXPECT_EQ(sink.boxes, std::vector<std::string>{"Please enter a number between 1e-006 and 10000."});
+    EXPECT_EQ(sink.boxes, std::vector<std::string>{"Please enter a number between 1e-006 and 10000 ohms."});
 }
 
 // The message of a failed check on leaving a box stands for the OK click
@@ -375,14 +375,14 @@ TEST_F(XfmrDlg, SenseTransformerChecksItsFieldsInOrder) {
     const std::vector<FieldCase> fields = {
         {1140, "1", "0", "0.5 and 10000"},
         {1141, "100", "20000", "0.5 and 10000"},
-        {1142, "0.001", "0", "1e-006 and 10000"},
-        {1143, "2", "0", "1e-006 and 10000"},
-        {1144, "0.002", "0.0005", "0.001 and 10000"},
-        {1145, "3", "1", "2 and 10000"},
-        {1146, "1e-05", "1e-9", "1e-008 and 100"},
-        {1147, "0.1", "101", "1e-008 and 100"},
-        {1148, "0.001", "0.1", "1e-009 and 0.099999999"},
-        {1190, "0.25", "-1", "0 and 100000"},
+        {1142, "0.001", "0", "1e-006 and 10000 ohms"},
+        {1143, "2", "0", "1e-006 and 10000 ohms"},
+        {1144, "0.002", "0.0005", "0.001 and 10000 ohms"},
+        {1145, "3", "1", "2 and 10000 ohms"},
+        {1146, "1e-05", "1e-9", "1e-008 and 100 henries"},
+        {1147, "0.1", "101", "1e-008 and 100 henries"},
+        {1148, "0.001", "0.1", "1e-009 and 0.099999999 henries"},
+        {1190, "0.25", "-1", "0 and 100000 watts"},
     };
     CTransformer ct;
     CTransformerDlg dlg(&ct, IDD_TRANSFORMER, "Current Sense Transformer", nullptr);

@@ -142,11 +142,18 @@ void DDX_CBString(DataExchange& dx, int id, std::string& value) {
 }
 
 void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal) {
+    DDV_MinMaxDouble(dx, value, minVal, maxVal, "");
+}
+
+void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal, const char* unit) {
     if (!dx.m_bSaveAndValidate) return;
     // Written so that a NaN value or bound fails rather than slipping past
     // both comparisons.
-    if (!(value >= minVal && value <= maxVal))
-        FailWith(dx, Substitute(Prompt(kPromptNumberRange), G15(minVal), G15(maxVal)));
+    if (!(value >= minVal && value <= maxVal)) {
+        // The unit follows the upper bound, so that the bounds still read as numbers.
+        const std::string max = unit && *unit ? G15(maxVal) + " " + unit : G15(maxVal);
+        FailWith(dx, Substitute(Prompt(kPromptNumberRange), G15(minVal), max));
+    }
 }
 
 void DDV_MinMaxInt(DataExchange& dx, int value, int minVal, int maxVal) {

@@ -54,6 +54,8 @@ void DDX_CBString(DataExchange& dx, int id, std::string& value);
 
 // Range checks, from the controls only; the bounds are inclusive.
 void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal);
+// The same, its message giving the unit of the bounds ("" for none).
+void DDV_MinMaxDouble(DataExchange& dx, double value, double minVal, double maxVal, const char* unit);
 void DDV_MinMaxInt(DataExchange& dx, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(DataExchange& dx, UINT value, UINT minVal, UINT maxVal);
 

@@ -126,6 +126,32 @@ TEST_F(DataExchangeTest, ANaNBoundRefusesTheValue) {
     EXPECT_EQ(ui.sink.boxes[0].rfind("Please enter a number between ", 0), 0u);
 }
 
+// The unit follows the upper bound, so that both bounds still read as numbers; a field
+// without a unit shows none.
+TEST_F(DataExchangeTest, ARangeMessageGivesTheUnit) {
+    for (const auto& [unit, box] : {std::pair<const char*, const char*>{"henries", "Please enter a number between 1e-009 and 100 henries."},
+                                    {"", "Please enter a number between 1e-009 and 100."}}) {
+        ui.sink.Clear();
+        Values stored;
+        ui.windows.Script(9001, [&](fw::Dialog& d) {
+            d.UserTyped(1001, "200");
+            d.UserClicked(fw::IDOK);
+        });
+        class UnitDlg : public fw::Dialog {
+        public:
+            UnitDlg(Values& v, const char* u) : fw::Dialog(kForm), v_(v), u_(u) {}
+            void DoDataExchange(fw::DataExchange& dx) override {
+                fw::DDX_Text(dx, 1001, v_.a);
+                fw::DDV_MinMaxDouble(dx, v_.a, 1e-9, 100.0, u_);
+            }
+            Values& v_;
+            const char* u_;
+        } dlg(stored, unit);
+        EXPECT_EQ(dlg.DoModal(), fw::IDCANCEL);
+        EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{box});
+    }
+}
+
 TEST_F(DataExchangeTest, AllValidEndsWithOkAndStoresEverything) {
     EXPECT_EQ(Run({{1001, " 100000 "}, {1002, "1e-14"}, {1003, "0.5"}, {1004, "1000"}}), fw::IDOK);
     EXPECT_TRUE(ui.sink.boxes.empty());

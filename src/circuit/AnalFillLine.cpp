@@ -1,0 +1,139 @@
+// The fill of the line source, line filter, line rectifier and input capacitor.
+#include "circuit/AnalFillSupport.h"
+
+using namespace fill_support;
+
+void CAnalysisFill::FillLineSourceInput() {
+    LineSourceInputRec& r = *m_doc.GetLineSourceInput();
+    CLineFilter& filter = *m_doc.GetLineFilter();
+    const char* sec = "line filter";
+    if (filter.GetLineSourceType() != kTopologyNotChosen) {
+        CLineVoltage& v = filter.GetLineVoltage();
+        Put(r.lineInductance, filter.GetLineInductance().m_dInductance, sec, "line inductance");
+        CheckForm(filter.GetLineInductance(), forms::kInductorShort, sec, "line");
+        Put(r.lineResistance, ResistanceAt(filter.GetLineResistance()), sec, "line resistance");  // at T
+        CheckForm(filter.GetLineResistance(), forms::kResistor, sec, "line resistance");
+        CheckForm(v, forms::kLineVoltage, sec, "");
+        Put(r.lineOffset, v.GetDCMagnitude(), sec, "DC magnitude");                              // DC part
+        Put(r.lineFrequency, v.GetACFrequency(), sec, "AC frequency");
+        Put(r.lineMagnitude, v.GetACPeakMagnitude(), sec, "AC peak magnitude");
+        FillTransientTable(kLineOffsetBlockTable, v.GetDCMagnitudeTable(), "the DC line voltage");
+        FillTransientTable(kLineMagnitudeBlockTable, v.GetACMagnitudeTable(), "the AC line voltage");
+    }
+
+    if (Chosen(filter)) {
+        const int v = filter.GetTopology();
+        // Parts of each filter variant: Inductor In1 in the two-stage variants, Inductor In2
+        // ("Inductor In" of the one-stage ones) in all, Capacitor In in the two-stage ones.
+        r.firstInductorOn = Flag(IsIn(v, {3, 4, 5, 6, 7, 8}));                             // Inductor In1
+        r.secondInductorOn = Flag(IsIn(v, {0, 1, 2, 3, 4, 5, 6, 7, 8}));                    // Inductor In2
+        r.dampingInductorOn = Flag(IsIn(v, {2, 6, 8}));                                     // Inductor Damp
+        r.dampingResistorOn = Flag(IsIn(v, {1, 2, 5, 6, 7, 8}));                            // Resistor Damp2
+        r.sourceOn = Flag(IsIn(v, {3, 4, 5, 6, 7, 8}));                                     // Capacitor In
+        r.inputCapacitorOn = Flag(IsIn(v, {4, 7, 8}));                                      // C Damp + R Damp1
+        r.timeRunFlagA = r.inputCapacitorOn;                                                // its damping branch
+        if (r.sourceOn) {
+            CCapacitor& c = filter.GetCapacitorIn();                                        // C.IN group
+            Put(r.filterCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "Capacitor In breakdown voltage");
+            Put(r.sourceBranchInductance, c.m_dEsl, sec, "Capacitor In ESL");
+            Put(r.sourceBranchResistance, EsrAt(c), sec, "Capacitor In ESR");
+            Put(r.sectionQuantityParamA, 0.0, sec, "Capacitor In leakage term");
+            Put(r.sectionQuantityParamB, 0.0, sec, "Capacitor In leakage term");
+            Put(r.sourceBranchCapacitance, CapacitanceAt(c), sec, "Capacitor In capacitance");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor In");
+        }
+        if (r.inputCapacitorOn) {
+            CCapacitor& c = filter.GetCapacitorDamp();                                      // C.DAMP group
+            Put(r.filterDampingCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec,
+                "Capacitor Damp breakdown voltage");
+            Put(r.inputCapacitorInductance, c.m_dEsl, sec, "Capacitor Damp ESL");
+            Put(r.inputCapacitorResistance, EsrAt(c), sec, "Capacitor Damp ESR");
+            Put(r.sectionQuantityParamC, 0.0, sec, "Capacitor Damp leakage term");
+            Put(r.sectionQuantityParamD, 0.0, sec, "Capacitor Damp leakage term");
+            Put(r.inputCapacitance, CapacitanceAt(c), sec, "Capacitor Damp capacitance");
+            Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec, "Resistor Damp1");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp");
+            CheckForm(filter.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp1");
+        }
+        if (r.firstInductorOn) {
+            CInductor& l = filter.GetInductorIn1();
+            Put(r.firstInductorAcResistance, l.m_dAcResistance, sec, "Inductor In1 AC resistance");
+            Put(r.firstInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor In1 core loss");
+            Put(r.firstInductorResistance, l.m_dDcResistance, sec, "Inductor In1 DC resistance");
+            Put(r.firstInductorInductance, l.m_dInductance, sec, "Inductor In1 inductance");
+            FillLineSaturationTable(kLineFirstInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor In1");
+            CheckForm(l, forms::kInductor, sec, "Inductor In1");
+        }
+        if (r.secondInductorOn) {
+            CInductor& l = filter.GetInductorIn2();
+            Put(r.secondInductorAcResistance, l.m_dAcResistance, sec, "Inductor In AC resistance");
+            Put(r.secondInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor In core loss");
+            Put(r.secondInductorResistance, l.m_dDcResistance, sec, "Inductor In DC resistance");
+            Put(r.secondInductorInductance, l.m_dInductance, sec, "Inductor In inductance");
+            FillLineSaturationTable(kLineSecondInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor In");
+            CheckForm(l, forms::kInductor, sec, "Inductor In");
+        }
+        if (r.dampingInductorOn) {
+            CInductor& l = filter.GetInductorDamp();
+            Put(r.dampingInductorAcResistance, l.m_dAcResistance, sec, "Inductor Damp AC resistance");
+            Put(r.dampingInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Damp core loss");
+            Put(r.dampingInductorResistance, l.m_dDcResistance, sec, "Inductor Damp DC resistance");
+            Put(r.dampingInductorInductance, l.m_dInductance, sec, "Inductor Damp inductance");
+            FillLineSaturationTable(kLineDampingInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor Damp");
+            CheckForm(l, forms::kInductor, sec, "Inductor Damp");
+        }
+        if (r.dampingResistorOn) {
+            CResistor& d = filter.GetResistorDamp2();
+            Put(r.dampingResistance, ResistanceAt(d), sec, "Resistor Damp resistance");
+            Put(r.dampingResistorInductance, d.m_dEsl, sec, "Resistor Damp ESL");
+            CheckForm(d, forms::kResistor, sec, "Resistor Damp");
+        }
+    }
+
+    CLineRectifier& rect = *m_doc.GetLineRectifier();
+    if (Chosen(rect)) {
+        const char* rsec = "line rectifier";
+        CDiode& d = rect.GetDiode();
+        Put(r.rectifierForwardVoltage, ForwardVoltageAt(d), rsec, "diode forward voltage");  // at T
+        Put(r.stepSetupParamA, d.m_dDynamicResistance, rsec, "diode dynamic resistance");
+        Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, rsec, "diode breakdown voltage");
+        CheckForm(d, forms::kDiodeRectifier, rsec, "diode");
+        const unsigned diodes = LineDiodesOfCase(m_doc.GetAnalysisSettings()->lineRectifierVariant);
+        int32_t* present[8] = {&r.diode1Present, &r.diode2Present, &r.diode3Present, &r.diode4Present,
+                               &r.diode5Present, &r.diode6Present, &r.diode7Present, &r.diode8Present};
+        for (unsigned n = 0; n < 8; ++n) *present[n] = Flag((diodes >> n) & 1u);         // diodes of the case
+    }
+
+    CInputCapacitor& in = *m_doc.GetInputCapacitor();
+    if (Chosen(in)) {
+        const char* isec = "input capacitor";
+        const int v = in.GetTopology();
+        r.sectionQuantityFlagA = 1;                                    // the upper bulk capacitor, always
+        r.outputCapacitorDoubled = Flag(IsIn(v, {2, 3}));              // doublers: C.IN1 and C.IN2
+        r.outputCapacitor2On = Flag(IsIn(v, {1, 3}));                  // upper bulk damping branch
+        r.sectionQuantityFlagB = Flag(v == 3);                         // lower bulk damping branch
+        CCapacitor& c = in.GetCapacitorIn();                           // bulk group
+        Put(r.bulkCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, isec, "Capacitor In breakdown voltage");
+        Put(r.outputCapacitorInductance, c.m_dEsl, isec, "Capacitor In ESL");
+        Put(r.outputCapacitorResistance, EsrAt(c), isec, "Capacitor In ESR");
+        Put(r.sectionQuantityParamE, 0.0, isec, "Capacitor In leakage term");
+        Put(r.sectionQuantityParamF, 0.0, isec, "Capacitor In leakage term");
+        Put(r.outputCapacitance, CapacitanceAt(c), isec, "Capacitor In capacitance");
+        CheckForm(c, forms::kCapacitor, isec, "Capacitor In");
+        if (r.outputCapacitor2On) {
+            CCapacitor& cd = in.GetCapacitorDamp();                    // bulk damping group
+            Put(r.bulkDampingCapacitorBreakdownVoltage, cd.m_dBreakdownVoltage, isec,
+                "Capacitor Damp breakdown voltage");
+            Put(r.outputCapacitor2Inductance, cd.m_dEsl, isec, "Capacitor Damp ESL");
+            Put(r.outputCapacitor2Resistance, EsrAt(cd), isec, "Capacitor Damp ESR");
+            Put(r.sectionQuantityParamG, 0.0, isec, "Capacitor Damp leakage term");
+            Put(r.sectionQuantityParamH, 0.0, isec, "Capacitor Damp leakage term");
+            Put(r.outputCapacitor2Capacitance, CapacitanceAt(cd), isec, "Capacitor Damp capacitance");
+            // The damping branch R + L in the damped capacitor model: L/h + R.
+            Put(r.dampingCoeffA, in.GetResistorDamp().m_dEsl, isec, "Resistor Damp ESL");
+            Put(r.dampingCoeffB, ResistanceAt(in.GetResistorDamp()), isec, "Resistor Damp");
+            CheckForm(cd, forms::kCapacitor, isec, "Capacitor Damp");
+            CheckForm(in.GetResistorDamp(), forms::kResistor, isec, "Resistor Damp");
+        }
+    }
+}

@@ -1,0 +1,258 @@
+// The fill of each output's choke, filters and load.
+#include "circuit/AnalFillSupport.h"
+
+#include "platform/core/Format.h"
+
+using namespace fill_support;
+
+void CAnalysisFill::FillOutputChokeInput(int k) {
+    COutputChoke& c = ChokeOf(m_doc, k);
+    OutputChokeInputRec& r = *m_doc.GetOutputChokeInput(k - 1);
+    const size_t i = size_t(k - 1);
+    CControlSection& ctl = *m_doc.GetControlSection();
+    const CCurrentFeedbackNetwork& cfn = *m_doc.GetCurrentFeedbackNetwork();
+    const CCurrentLimitNetwork& cln = *m_doc.GetCurrentLimitNetwork();
+    // The current networks weigh the choke currents only when the control senses the choke.
+    const bool feedbackWeighs = Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary() && cfn.m_bOutputEnable[i];
+    const bool limitWeighs = Chosen(ctl) && ctl.IsLimitSourceChoke() && cln.m_bOutputEnable[i];
+    Put(r.senseWeight, feedbackWeighs ? cfn.m_dOutputWeight[i] / 100.0 : 0.0, "current feedback network",
+        "output weight");
+    Put(r.currentSenseWeight, limitWeighs ? cln.m_dOutputWeight[i] / 100.0 : 0.0, "current limit network",
+        "output weight");
+    // A network's weights as its editor takes them (ticked or not) once it takes part: with more
+    // than one output its editor is open to them; with one, what the run reads.
+    if (Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary() && (feedbackWeighs || m_outputs > 1))
+        CheckValue(cfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current feedback network", k));
+    if (Chosen(ctl) && ctl.IsLimitSourceChoke() && (limitWeighs || m_outputs > 1))
+        CheckValue(cln.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current limit network", k));
+    if (!Chosen(c)) return;
+    const char* sec = "output choke";
+    r.chokeOn = 1;
+    r.skimWindingOn = Flag(c.GetTopology() == 1);
+    r.seriesElementOn = 1;                        // Resistor Sense in both variants
+    r.engineSetupFlagA = 1;                       // its sense amplifier
+    CResistor& rs = c.GetSenseResistor();
+    Put(r.seriesResistance, ResistanceAt(rs), sec, "Resistor Sense resistance");
+    Put(r.seriesInductance, rs.m_dEsl, sec, "Resistor Sense ESL");
+    Put(r.seriesElementFactor, c.GetSenseAmplifier().m_dVoltageGain, sec, "Amplifier Sense gain");
+    CInductor& l = c.GetInductorOut1();
+    Put(r.inductance, l.m_dInductance, sec, "Inductor Out 1 inductance");
+    Put(r.windingResistance, l.m_dDcResistance, sec, "Inductor Out 1 DC resistance");
+    Put(r.chokeAcResistance, l.m_dAcResistance, sec, "Inductor Out 1 AC resistance");
+    Put(r.chokeCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 1 core loss");
+    FillSaturationTable(OutputTableIndex(k, kChokeTable), l.m_CoreSatChar, l.m_dInductance,
+                        fw::Format("Inductor Out 1 of output %d", k));
+    CheckForm(rs, forms::kResistor, sec, "Resistor Sense");
+    CheckForm(c.GetSenseAmplifier(), forms::kAmplifier, sec, "Amplifier Sense");
+    CheckForm(l, forms::kInductor, sec, "Inductor Out 1");
+    if (r.skimWindingOn) {
+        CInductor& skim = c.GetSkimInductor();
+        Put(r.skimResistance, skim.m_dDcResistance, sec, "Inductor Skim DC resistance");
+        Put(r.skimAcResistance, skim.m_dAcResistance, sec, "Inductor Skim AC resistance");
+        Put(r.skimCoreLoss, skim.m_dCorePowerLoss, sec, "Inductor Skim core loss");
+        FillSaturationTable(OutputTableIndex(k, kSkimTable), skim.m_CoreSatChar, skim.m_dInductance,
+                            fw::Format("Inductor Skim of output %d", k));
+        CheckForm(skim, forms::kInductor, sec, "Inductor Skim");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+void CAnalysisFill::FillOutputFilterInput(int k) {
+    OutputFilterInputRec& r = *m_doc.GetOutputFilterInput(k - 1);
+    const size_t i = size_t(k - 1);
+    CPrimarySection& pri = *m_doc.GetPrimarySection();
+    if (Chosen(pri)) {
+        const CPrimarySection::WindingArrangement w = pri.GetWindingArrangement(*m_doc.GetRequirements());
+        r.outputSign = w.polarity[i];                                              // s(k)
+        Put(r.secondaryTurns, w.effectiveTurns[i], "power transformer", "effective turns");  // T(k)
+    }
+    const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
+    Put(r.engineSetupParamA, vfn.m_dModulatorRC[i], "voltage feedback network", "modulator RC");
+    CheckLimits(vfn.m_dModulatorRC[i], forms::kModulatorRC, " of the voltage feedback network");
+
+    C1StgOutputFilter& f1 = FirstStageOf(m_doc, k);
+    if (Chosen(f1)) {
+        const char* sec = "first stage output filter";
+        const int v = f1.GetTopology();
+        r.sectionQuantityFlagA = v;
+        r.capacitorOn = 1;                                                         // Capacitor Out 1, always
+        r.hasCapA2 = Flag(IsIn(v, {1, 3}));                                        // Capacitor Damp 1
+        r.timeRunFlagA = r.hasCapA2;                                               // its damping branch
+        const bool sensing = f1.HasCurrentSensing() != 0;
+        r.senseDiodeOn = Flag(sensing);
+        r.senseResistorOn = Flag(sensing);
+        r.senseXfmrOn = Flag(sensing);
+        r.biasDividerOn = Flag(sensing);
+        r.senseBranchAOn = Flag(sensing);                                          // Resistor Cap Sense
+        r.senseBranchBOn = Flag(sensing);                                          // Resistor Bias 1
+        CCapacitor& c = f1.GetCapacitorOut1();                                     // C.OUT1 group
+        Put(r.capacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "Capacitor Out 1 breakdown voltage");
+        Put(r.rippleInductance, c.m_dEsl, sec, "Capacitor Out 1 ESL");
+        Put(r.rippleResistance, EsrAt(c), sec, "Capacitor Out 1 ESR");
+        Put(r.sectionQuantityParamA, 0.0, sec, "Capacitor Out 1 leakage term");
+        Put(r.sectionQuantityParamB, 0.0, sec, "Capacitor Out 1 leakage term");
+        Put(r.capACapacitance, CapacitanceAt(c), sec, "Capacitor Out 1 capacitance");
+        CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 1");
+        if (r.hasCapA2) {
+            CCapacitor& cd = f1.GetCapacitorDamp1();                                   // C.DAMP1 group
+            Put(r.dampingCapacitorBreakdownVoltage, cd.m_dBreakdownVoltage, sec, "Capacitor Damp 1 breakdown voltage");
+            Put(r.sectionQuantityParamC, cd.m_dEsl, sec, "Capacitor Damp 1 ESL");
+            Put(r.sectionQuantityParamD, EsrAt(cd), sec, "Capacitor Damp 1 ESR");
+            Put(r.sectionQuantityParamE, 0.0, sec, "Capacitor Damp 1 leakage term");
+            Put(r.sectionQuantityParamF, 0.0, sec, "Capacitor Damp 1 leakage term");
+            Put(r.sectionQuantityParamG, CapacitanceAt(cd), sec, "Capacitor Damp 1 capacitance");
+            Put(r.filterTermParamA, ResistanceAt(f1.GetResistorDamp1()), sec, "Resistor Damp 1");   // in series
+            Put(r.filterTermParamB, f1.GetResistorDamp1().m_dEsl, sec, "Resistor Damp 1 ESL");
+            CheckForm(cd, forms::kCapacitor, sec, "Capacitor Damp 1");
+            CheckForm(f1.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp 1");
+        }
+        if (sensing) {
+            CTransformer& ct = f1.GetCurrentSenseTransformer();
+            Put(r.csCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
+            Put(r.senseResistance, ResistanceAt(f1.GetResistorCapSense()), sec, "Resistor Cap Sense");
+            Put(r.biasVoltage, f1.GetVoltageSourceVBias().m_dDCMagnitude, sec, "Voltage Source V Bias");
+            Put(r.biasUpperResistance, ResistanceAt(f1.GetResistorBias1()), sec, "Resistor Bias 1");
+            Put(r.csTermA, ResistanceAt(f1.GetResistorBias2()), sec, "Resistor Bias 2");
+            Put(r.csTermC, ResistanceAt(f1.GetResistorCapSense()), sec, "Resistor Cap Sense (bias divider)");
+            Put(r.filterTermParamE, CapacitanceAt(f1.GetCapacitorBias()), sec, "Capacitor Bias capacitance");
+            Put(r.sectionQuantityParamR, ForwardVoltageAt(f1.GetCurrentSenseDiode()), sec,
+                "Current Sense Diode forward voltage");
+            Put(r.csScaleNum, ct.m_dSecondaryInductance, sec, "current sense transformer secondary inductance");
+            Put(r.csScaleDen, ct.m_dPrimaryInductance, sec, "current sense transformer primary inductance");
+            Put(r.senseDiodeResistance, f1.GetCurrentSenseDiode().m_dDynamicResistance, sec,
+                "Current Sense Diode dynamic resistance");
+            Put(r.senseRectifierBreakdownVoltage, f1.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
+                "Current Sense Diode breakdown voltage");
+            Put(r.senseXfmrResistance, ct.m_dPrimaryDcResistance, sec, "current sense transformer resistance");
+            Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec,
+                "current sense transformer AC resistance");
+            Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, "current sense transformer core loss");
+            Put(r.senseXfmrPrimaryTurns, ct.m_dPrimaryTurns, sec, "current sense transformer primary turns");
+            Put(r.senseXfmrSecondaryResistance, ct.m_dSecondaryDcResistance, sec,
+                "current sense transformer secondary resistance");
+            Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
+                "current sense transformer secondary AC resistance");
+            Put(r.senseXfmrSecondaryTurns, ct.m_dSecondaryTurns, sec, "current sense transformer secondary turns");
+            FillSaturationTable(OutputTableIndex(k, kCapSenseXfmrTable), ct.m_CoreSatChar, ct.m_dPrimaryInductance,
+                                fw::Format("Current Sense Transformer of output %d", k));
+            CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+            CheckForm(f1.GetResistorCapSense(), forms::kResistor, sec, "Resistor Cap Sense");
+            CheckForm(f1.GetResistorBias1(), forms::kResistor, sec, "Resistor Bias 1");
+            CheckForm(f1.GetResistorBias2(), forms::kResistor, sec, "Resistor Bias 2");
+            CheckForm(f1.GetVoltageSourceVBias(), forms::kDCSource, sec, "Voltage Source V Bias");
+            CheckForm(f1.GetCapacitorBias(), forms::kCapacitorShort, sec, "Capacitor Bias");
+            CheckForm(f1.GetCurrentSenseDiode(), forms::kDiodeAntiParallel, sec, "Current Sense Diode");
+        }
+    }
+
+    C2StgOutputFilter& f2 = SecondStageOf(m_doc, k);
+    if (Chosen(f2)) {
+        const char* sec = "second stage output filter";
+        const int v = f2.GetTopology();
+        r.sectionQuantityFlagB = v;
+        r.hasCapB = Flag(v >= 1 && v <= 6);                                        // Capacitor Out 2
+        r.hasInductorB = r.hasCapB;                                                // Inductor Out 2
+        r.hasCapB2 = Flag(IsIn(v, {3, 5, 6}));                                     // Capacitor Damp 2
+        r.timeRunFlagB = r.hasCapB2;                                               // its damping branch
+        r.hasDampingB = Flag(IsIn(v, {2, 4, 5, 6}));                               // Resistor Damp 2
+        r.dampingInductorOn = Flag(IsIn(v, {4, 6}));                               // Inductor Out 3
+        if (r.hasCapB) {
+            CCapacitor& c = f2.GetCapacitorOut2();
+            Put(r.outputCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "Capacitor Out 2 breakdown voltage");
+            Put(r.sectionQuantityParamH, c.m_dEsl, sec, "Capacitor Out 2 ESL");
+            Put(r.sectionQuantityParamI, EsrAt(c), sec, "Capacitor Out 2 ESR");
+            Put(r.sectionQuantityParamJ, 0.0, sec, "Capacitor Out 2 leakage term");
+            Put(r.sectionQuantityParamK, 0.0, sec, "Capacitor Out 2 leakage term");
+            Put(r.capBCapacitance, CapacitanceAt(c), sec, "Capacitor Out 2 capacitance");
+            CInductor& l = f2.GetInductorOut2();
+            Put(r.secondInductorResistance, l.m_dDcResistance, sec, "Inductor Out 2 DC resistance");
+            Put(r.secondInductorAcResistance, l.m_dAcResistance, sec, "Inductor Out 2 AC resistance");
+            Put(r.secondInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 2 core loss");
+            FillSaturationTable(OutputTableIndex(k, kSecondStageInductorTable), l.m_CoreSatChar, l.m_dInductance,
+                                fw::Format("Inductor Out 2 of output %d", k));
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 2");
+            CheckForm(l, forms::kInductor, sec, "Inductor Out 2");
+        }
+        if (r.hasCapB2) {
+            CCapacitor& c = f2.GetCapacitorDamp2();                                   // C.DAMP2 group
+            Put(r.outputDampingCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec,
+                "Capacitor Damp 2 breakdown voltage");
+            Put(r.sectionQuantityParamL, c.m_dEsl, sec, "Capacitor Damp 2 ESL");
+            Put(r.sectionQuantityParamM, EsrAt(c), sec, "Capacitor Damp 2 ESR");
+            Put(r.sectionQuantityParamN, 0.0, sec, "Capacitor Damp 2 leakage term");
+            Put(r.sectionQuantityParamO, 0.0, sec, "Capacitor Damp 2 leakage term");
+            Put(r.filterTermParamC, CapacitanceAt(c), sec, "Capacitor Damp 2 capacitance");
+            Put(r.filterTermParamD, ResistanceAt(f2.GetResistorDamp3()), sec, "Resistor Damp 3");  // in series
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp 2");
+            CheckForm(f2.GetResistorDamp3(), forms::kResistor, sec, "Resistor Damp 3");
+        }
+        if (r.hasDampingB) {
+            Put(r.dampingResistance, ResistanceAt(f2.GetResistorDamp2()), sec, "Resistor Damp 2");
+            CheckForm(f2.GetResistorDamp2(), forms::kResistor, sec, "Resistor Damp 2");
+        }
+        if (r.dampingInductorOn) {
+            CInductor& l = f2.GetInductorOut3();
+            Put(r.dampingInductorResistance, l.m_dDcResistance, sec, "Inductor Out 3 DC resistance");
+            Put(r.dampingInductorAcResistance, l.m_dAcResistance, sec, "Inductor Out 3 AC resistance");
+            Put(r.dampingInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 3 core loss");
+            FillSaturationTable(OutputTableIndex(k, kDampingInductorTable), l.m_CoreSatChar, l.m_dInductance,
+                                fw::Format("Inductor Out 3 of output %d", k));
+            CheckForm(l, forms::kInductor, sec, "Inductor Out 3");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+void CAnalysisFill::FillLoadNetworkInput(int k) {
+    LoadNetworkInputRec& r = *m_doc.GetLoadNetworkInput(k - 1);
+    const size_t i = size_t(k - 1);
+    const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
+    const COutput* out = m_doc.GetRequirements()->GetOutput(k - 1);
+    const char* sec = "load network";
+    Put(r.rippleWeight, vfn.m_bOutputEnable[i] ? vfn.m_dOutputWeight[i] / 100.0 : 0.0,  // per cent
+        "voltage feedback network", "output weight");
+    CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the voltage feedback network", k));
+    Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements", "target voltage");
+    CheckLimits(r.outputVoltage, forms::kTargetVoltage, " of the requirements");
+    CLoadNetwork& ld = LoadOf(m_doc, k);
+    if (!Chosen(ld)) return;
+    const int v = ld.GetTopology();
+    r.sectionQuantityFlagA = v;
+    r.resistorOn = Flag(IsIn(v, {0, 1, 3}));                                           // Resistor Load2
+    r.inductorOn = Flag(IsIn(v, {1, 3}));                                              // Inductor Load2
+    r.currentSourceOn = Flag(IsIn(v, {2, 3}));                                         // Current Source I Load
+    r.firstBranchOn = Flag(v == 3);                                                    // Resistor Load1
+    r.firstInductorOn = Flag(v == 3);                                                  // Inductor Load1
+    if (r.resistorOn) {
+        CResistor& rl = ld.GetResistorLoad2();
+        Put(r.resistance, ResistanceAt(rl), sec, "Resistor Load2 resistance");
+        Put(r.closedFormParamB, rl.m_dEsl, sec, "Resistor Load2 ESL");
+        CheckForm(rl, forms::kResistor, sec, "Resistor Load2");
+    }
+    if (r.inductorOn) {
+        CInductor& l = ld.GetInductorLoad2();
+        Put(r.inductorResistance, l.m_dDcResistance, sec, "Inductor Load2 DC resistance");
+        Put(r.inductorAcResistance, l.m_dAcResistance, sec, "Inductor Load2 AC resistance");
+        FillSaturationTable(OutputTableIndex(k, kLoadInductor2Table), l.m_CoreSatChar, l.m_dInductance,
+                            fw::Format("Inductor Load2 of output %d", k));
+        CheckForm(l, forms::kInductor, sec, "Inductor Load2");
+    }
+    if (r.firstBranchOn) {
+        Put(r.firstResistance, ResistanceAt(ld.GetResistorLoad1()), sec, "Resistor Load1 resistance");
+        CInductor& l = ld.GetInductorLoad1();
+        Put(r.firstInductorResistance, l.m_dDcResistance, sec, "Inductor Load1 DC resistance");
+        Put(r.firstInductorAcResistance, l.m_dAcResistance, sec, "Inductor Load1 AC resistance");
+        FillSaturationTable(OutputTableIndex(k, kLoadInductor1Table), l.m_CoreSatChar, l.m_dInductance,
+                            fw::Format("Inductor Load1 of output %d", k));
+        CheckForm(ld.GetResistorLoad1(), forms::kResistor, sec, "Resistor Load1");
+        CheckForm(l, forms::kInductor, sec, "Inductor Load1");
+    }
+    if (r.currentSourceOn) {
+        CCrntVoltSource& src = ld.GetCurrentSourceILoad();
+        Put(r.sourceCurrent, src.m_dDCMagnitude, sec, "I Load DC current");
+        Put(r.sourceSineAmplitude, src.m_dACPeakMagnitude, sec, "I Load AC peak");
+        Put(r.sourceFrequency, src.m_dACFrequency, sec, "I Load AC frequency");
+        FillTransientTable(kLoadSourceBlockTable + k - 1, src.m_Transient, fw::Format("I Load of output %d", k));
+        CheckForm(src, forms::kSource, sec, "I Load");
+    }
+}

@@ -1,0 +1,292 @@
+// The fill of the primary section and each output's transformer winding and rectifiers.
+#include "circuit/AnalFillSupport.h"
+
+#include "platform/core/Format.h"
+
+using namespace fill_support;
+
+void CAnalysisFill::FillPrimaryInput() {
+    CPrimarySection& pri = *m_doc.GetPrimarySection();
+    if (!Chosen(pri)) return;
+    PrimaryInputRec& r = *m_doc.GetPrimaryInput();
+    const char* sec = "primary section";
+    const int v = pri.GetTopology();
+    const bool odd = (v % 2) == 1;
+    using X = CPwrTransformer;
+    const CPwrTransformer& xfmr = pri.GetPowerTransformer();
+    const CPrimarySection::WindingArrangement w = pri.GetWindingArrangement(*m_doc.GetRequirements());
+
+    // Members of each variant.
+    r.topology = v;
+    r.switch1On = 1;                                               // SW1 in every variant
+    r.secondSwitchOn = Flag(IsIn(v, {0, 1}));                       // the two-switch second switch
+    r.diode1On = Flag(IsIn(v, {0, 1}));                             // diode 1 and diode 2
+    r.senseResistorOn = Flag(odd);                                  // sense resistor in the switch path
+    r.directSenseOn = Flag(odd);
+    r.senseAmplifierOn = Flag(odd);
+    r.currentSenseTransformerOn = Flag(!odd);
+    r.senseDiodeOn = Flag(!odd);                                    // current sense diode
+    r.powerTransformerOn = 1;
+    r.resetWindingOn = Flag(IsIn(v, {2, 3}));
+    r.resetDiodeOn = Flag(IsIn(v, {2, 3, 8, 9}));                   // reset diode or clamp diode
+    r.clampCapacitorOn = Flag(IsIn(v, {4, 5, 6, 7, 8, 9}));         // reset or clamp capacitor
+    r.hasClampCapacitor = Flag(IsIn(v, {6, 7, 8, 9}));              // clamps charged by the reset volt-seconds
+    r.clampResistorOn = Flag(IsIn(v, {8, 9}));
+    r.sectionQuantityFlagA = Flag(IsIn(v, {4, 5}));                 // reset capacitor
+    r.turnOnFlagA = Flag(pri.HasClampSwitch());                     // clamp switch SW2
+    r.primarySign = 1;                                              // the primary is the reference winding
+    // Joined secondaries: the upper output's rectifier also sees the lower winding (up) or
+    // the reverse (down).
+    r.stack2On1 = w.up[0];
+    r.stack1On2 = w.down[0];
+    r.stack3On2 = w.up[1];
+    r.stack2On3 = w.down[1];
+    r.stack4On3 = w.up[2];
+    r.stack3On4 = w.down[2];
+
+    // Power transformer.
+    Put(r.primaryTurns, xfmr.m_dTurns[X::kPrimary], sec, "primary turns");
+    Put(r.magnetizingInductanceNominal, xfmr.m_dOpenInductance[X::kPrimary], sec, "primary inductance");
+    Put(r.primaryWindingResistance, xfmr.m_dDcResistance[X::kPrimary], sec, "primary DC resistance");
+    Put(r.primaryWindingAcResistance, xfmr.m_dAcResistance[X::kPrimary], sec, "primary AC resistance");
+    Put(r.transformerCoreLoss, xfmr.m_dCorePowerLoss, sec, "transformer core loss");
+    // A coupling of 0 between windings that exist was never computed (the
+    // editor's range keeps a computed one above 0): such a winding would run
+    // dead, so the run is refused by its name.
+    auto coupling = [&](double& field, int earlier, int later, const char* name, const std::string& pair) {
+        const double k = xfmr.Coupling(earlier, later);
+        Put(field, k, sec, name);
+        if (k == 0.0) Fail(kZeroCouplingMessage, pair);
+    };
+    auto winding = [](int w) { return w == X::kReset ? std::string("the reset winding") : "secondary " + std::to_string(w); };
+    double* priSec[4] = {&r.couplingPriSec1, &r.couplingPriSec2, &r.couplingPriSec3, &r.couplingPriSec4};
+    for (int k = 1; k <= m_outputs; ++k)  // k(Sk; P)
+        coupling(*priSec[k - 1], X::kPrimary, X::kPrimary + k, "secondary coupling", "the primary and " + winding(k));
+    struct SecPair {
+        int j, k;
+        double* field;
+    };
+    const SecPair pairs[6] = {{1, 2, &r.couplingSec1Sec2}, {1, 3, &r.couplingSec1Sec3}, {1, 4, &r.couplingSec1Sec4},
+                              {2, 3, &r.couplingSec2Sec3}, {2, 4, &r.couplingSec2Sec4}, {3, 4, &r.couplingSec3Sec4}};
+    for (const SecPair& p : pairs)
+        if (p.k <= m_outputs)  // k(Sk; Sj)
+            coupling(*p.field, X::kPrimary + p.j, X::kPrimary + p.k, "secondary coupling",
+                     winding(p.j) + " and " + winding(p.k));
+    if (r.resetWindingOn) {
+        Put(r.resetTurns, xfmr.m_dTurns[X::kReset], sec, "reset winding turns");
+        Put(r.resetWindingNominal, xfmr.m_dOpenInductance[X::kReset], sec, "reset winding inductance");
+        Put(r.resetWindingResistance, xfmr.m_dDcResistance[X::kReset], sec, "reset winding DC resistance");
+        Put(r.resetWindingAcResistance, xfmr.m_dAcResistance[X::kReset], sec, "reset winding AC resistance");
+        coupling(r.couplingPriReset, X::kPrimary, X::kReset, "reset winding coupling",
+                 "the primary and " + winding(X::kReset));
+        double* resetSec[4] = {&r.couplingResetSec1, &r.couplingResetSec2, &r.couplingResetSec3,
+                               &r.couplingResetSec4};
+        for (int k = 1; k <= m_outputs; ++k)  // k(Reset; Sk)
+            coupling(*resetSec[k - 1], X::kPrimary + k, X::kReset, "reset winding coupling",
+                     winding(k) + " and " + winding(X::kReset));
+    }
+    FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
+                        "Power Transformer");
+    if (const forms::Outside o = forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0); !o.Empty())
+        Fail(kOutOfRangeMessage, "Power Transformer " + o.what + " of the " + sec + " (" + o.range + ")");
+
+    // Switch SW1 (both switches of the two-switch variants).
+    const CTransistorFE& sw1 = pri.GetSwitchSW1();
+    CControlSection& ctl = *m_doc.GetControlSection();
+    const double pwmDelay = ctl.GetComparator1().m_dDelay;
+    const double limitDelay = LimitComparatorDelay(ctl);
+    Put(r.primarySeriesResistance, OnResistanceAt(sw1), sec, "SW1 on resistance");        // at T
+    Put(r.switch1DiodeParamA, sw1.m_dBodyDiodeForwardVoltage, sec, "SW1 body diode forward voltage");
+    Put(r.switch1DiodeParamB, sw1.m_dBodyDiodeResistance, sec, "SW1 body diode resistance");
+    Put(r.switchBreakdownVoltage, sw1.m_dBreakdownVoltage, sec, "SW1 breakdown voltage");
+    Put(r.turnOnDelay, sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, sec, "SW1 turn on delay");
+    Put(r.stepSetupParamP, sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, sec, "SW1 turn off delay");
+    Put(r.stepSetupParamQ, sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, sec,
+        "SW1 current limit turn off delay");
+    Put(r.stepSetupParamR, sw1.m_dOutputCapacitance, sec, "SW1 output capacitance");
+    CheckForm(sw1, forms::kTransistorFE, sec, "SW1");
+    // The output leakage delays (stepSetupParamB to E) keep their preset 0: the coupled
+    // windings already model the commutation, so a delay would count it twice.
+
+    // The switching transitions: the two switches in series of the two-switch variants, the
+    // reset winding, the clamp's capacitor; the winding capacitances of the transformer.
+    r.transitionDoubled = r.diode1On;
+    r.transitionWinding = r.resetWindingOn;
+    r.transitionClamp = r.hasClampCapacitor;
+    r.primaryWindingCapacitance = xfmr.m_dCapacitance[X::kPrimary];
+    if (r.resetWindingOn) r.resetWindingCapacitance = xfmr.m_dCapacitance[X::kReset];
+
+    if (pri.HasClampSwitch()) {
+        const CTransistorFE& sw2 = pri.GetSwitchSW2();
+        // SW2 turns off after the drive's on-edge and on after its off-edge.
+        Put(r.clampSwitchOnEdgeDelay, sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, sec, "SW2 turn off delay");
+        Put(r.clampSwitchOffEdgeDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, sec, "SW2 turn on delay");
+        Put(r.clampSwitchLimitDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + limitDelay, sec,
+            "SW2 current limit turn on delay");
+        r.clampSwitchCapacitance = sw2.m_dOutputCapacitance;
+        Put(r.clampSwitchOnResistance, OnResistanceAt(sw2), sec, "SW2 on resistance");
+        Put(r.clampSwitchDiodeParamA, sw2.m_dBodyDiodeForwardVoltage, sec, "SW2 body diode forward voltage");
+        Put(r.clampSwitchDiodeParamB, sw2.m_dBodyDiodeResistance, sec, "SW2 body diode resistance");
+        Put(r.clampSwitchBreakdownVoltage, sw2.m_dBreakdownVoltage, sec, "SW2 breakdown voltage");
+        CheckForm(sw2, forms::kTransistorFE, sec, "SW2");
+    }
+    if (r.diode1On) {
+        CDiode& d = pri.GetDiode1And2();
+        Put(r.sectionQuantityParamI, ForwardVoltageAt(d), sec, "Diode 1 and 2 forward voltage");  // at T
+        Put(r.runCheckParamB, d.m_dDynamicResistance, sec, "Diode 1 and 2 dynamic resistance");
+        Put(r.stepSetupParamG, d.m_dJunctionCapacitance, sec, "Diode 1 and 2 junction capacitance");
+        Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "Diode 1 and 2 breakdown voltage");
+        CheckForm(d, forms::kDiodeRectifier, sec, "Diode 1 and 2");
+    }
+    if (IsIn(v, {2, 3})) {
+        CDiode& d = pri.GetResetDiode();
+        Put(r.resetRectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "reset diode breakdown voltage");
+        Put(r.sectionQuantityParamJ, ForwardVoltageAt(d), sec, "reset diode forward voltage");  // at T
+        Put(r.runCheckParamC, d.m_dDynamicResistance, sec, "reset diode dynamic resistance");
+        Put(r.stepSetupParamH, d.m_dJunctionCapacitance, sec, "reset diode junction capacitance");
+        CheckForm(d, forms::kDiodeRectifier, sec, "reset diode");
+    }
+    if (IsIn(v, {8, 9})) {
+        CDiode& d = pri.GetClampDiode();
+        Put(r.clampRectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "clamp diode breakdown voltage");
+        Put(r.sectionQuantityParamH, ForwardVoltageAt(d), sec, "clamp diode forward voltage");  // at T
+        Put(r.runCheckParamA, d.m_dDynamicResistance, sec, "clamp diode dynamic resistance");
+        Put(r.stepSetupParamF, d.m_dJunctionCapacitance, sec, "clamp diode junction capacitance");
+        CheckForm(d, forms::kDiodeRectifier, sec, "clamp diode");
+    }
+    if (IsIn(v, {4, 5})) {
+        CCapacitor& c = pri.GetResetCapacitor();
+        Put(r.resetCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "reset capacitor breakdown voltage");
+        Put(r.clampCapacitance, CapacitanceAt(c), sec, "reset capacitance");  // the model's one capacitor
+        CheckForm(c, forms::kCapacitor, sec, "reset capacitor");
+    }
+    if (r.hasClampCapacitor) {
+        CCapacitor& c = pri.GetClampCapacitor();
+        Put(r.clampCapacitance, CapacitanceAt(c), sec, "clamp capacitance");
+        Put(r.clampCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "clamp capacitor breakdown voltage");
+        CheckForm(c, forms::kCapacitor, sec, "clamp capacitor");
+    }
+    if (r.clampResistorOn) {
+        Put(r.clampResistance, ResistanceAt(pri.GetClampResistor()), sec, "clamp resistance");
+        CheckForm(pri.GetClampResistor(), forms::kResistor, sec, "clamp resistor");
+    }
+
+    // Current sense.
+    CResistor& rs = pri.GetSenseResistor();
+    Put(r.senseResistance, ResistanceAt(rs), sec, "sense resistance");
+    if (odd) {
+        Put(r.senseResistorInductance, rs.m_dEsl, sec, "sense resistor ESL");
+        Put(r.senseAmpGain, pri.GetSenseAmplifier().m_dVoltageGain, sec, "sense amplifier gain");
+        CheckForm(pri.GetSenseAmplifier(), forms::kAmplifier, sec, "sense amplifier");
+    } else {
+        CTransformer& ct = pri.GetCurrentSenseTransformer();
+        Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
+        // The windings' DC resistances; their AC resistances and the core loss come in through
+        // the loss means.
+        Put(r.senseXfmrWindingResistance, ct.m_dPrimaryDcResistance, sec, "current sense transformer resistance");
+        Put(r.senseXfmrPrimaryTurnsCount, ct.m_dPrimaryTurns, sec, "current sense transformer primary turns");
+        Put(r.senseXfmrSecondaryResistance, ct.m_dSecondaryDcResistance, sec,
+            "current sense transformer secondary resistance");
+        Put(r.senseXfmrSecondaryTurnsCount, ct.m_dSecondaryTurns, sec,
+            "current sense transformer secondary turns");
+        Put(r.senseXfmrSecondaryNominal, ct.m_dSecondaryInductance, sec,
+            "current sense transformer secondary inductance");
+        Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec, "current sense transformer AC resistance");
+        Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
+            "current sense transformer secondary AC resistance");
+        Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, "current sense transformer core loss");
+        Put(r.senseRectifierBreakdownVoltage, pri.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
+            "current sense diode breakdown voltage");
+        Put(r.senseRectifierForwardVoltage, ForwardVoltageAt(pri.GetCurrentSenseDiode()), sec,
+            "current sense diode forward voltage");  // at T
+        // The sense path's further series element is the current sense diode.
+        Put(r.senseSeriesResistance, pri.GetCurrentSenseDiode().m_dDynamicResistance, sec,
+            "current sense diode dynamic resistance");
+        FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, "Current Sense Transformer");
+        CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+        CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, "current sense diode");
+    }
+    CheckForm(rs, forms::kResistor, sec, "sense resistor");
+}
+
+// ---------------------------------------------------------------------------------------
+void CAnalysisFill::FillSecondaryRectifierInput(int k) {
+    CSecondarySection& s = SecondaryOf(m_doc, k);
+    SecondaryRectifierInputRec& r = *m_doc.GetSecondaryRectifierInput(k - 1);
+    const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
+    const size_t i = size_t(k - 1);
+    // Modulator k's weight counts when the network enables it.
+    Put(r.dutyWeight, vfn.m_bModulatorEnable[i] ? vfn.m_dModulatorWeight[i] / 100.0 : 0.0,  // per cent
+        "voltage feedback network", "modulator weight");
+    // Its editor takes an output's weights whether or not they are ticked.
+    CheckValue(vfn.m_dModulatorWeight[i], 0.0, forms::kWeight.max, fw::Format("modulator %d weight of the voltage feedback network", k));
+    CPrimarySection& pri = *m_doc.GetPrimarySection();
+    if (Chosen(pri)) {
+        using X = CPwrTransformer;
+        const CPwrTransformer& xfmr = pri.GetPowerTransformer();
+        const char* sec = "power transformer";
+        Put(r.windingTurns, xfmr.m_dTurns[size_t(X::kPrimary + k)], sec, "secondary turns");
+        Put(r.nominalWindingInductance, xfmr.m_dOpenInductance[size_t(X::kPrimary + k)], sec,
+            "secondary inductance");
+        Put(r.windingResistance, xfmr.m_dDcResistance[size_t(X::kPrimary + k)], sec, "secondary DC resistance");
+        Put(r.windingAcResistance, xfmr.m_dAcResistance[size_t(X::kPrimary + k)], sec, "secondary AC resistance");
+        Put(r.stepSetupParamC, xfmr.m_dCapacitance[size_t(X::kPrimary + k)], sec, "secondary capacitance");
+    }
+    if (!Chosen(s)) return;
+    const char* sec = "secondary section";
+    r.sectionQuantityFlagA = 1;                                                 // rectifier 1
+    r.sectionQuantityFlagB = 1;                                                 // rectifier 2
+    r.frequencyAnalysisFlagA = Flag(s.GetRectifier1Kind() == CSecondarySection::SYNCHRONOUS);
+    r.frequencyAnalysisFlagB = Flag(s.GetRectifier2Kind() == CSecondarySection::SYNCHRONOUS);
+    r.resistiveRectifier = Flag(s.IsSynchronous());
+    CDiode& d1 = s.GetDiodeRectifier1();
+    CDiode& d2 = s.GetDiodeRectifier2();
+    Put(r.diodeDrop, ForwardVoltageAt(d1), sec, "Diode Rectifier 1 forward voltage");     // at T
+    Put(r.dynamicResistance, d1.m_dDynamicResistance, sec, "Diode Rectifier 1 dynamic resistance");
+    Put(r.rectifier1BreakdownVoltage, d1.m_dBreakdownVoltage, sec, "Diode Rectifier 1 breakdown voltage");
+    Put(r.stepSetupParamA, d1.m_dJunctionCapacitance, sec, "Diode Rectifier 1 junction capacitance");
+    Put(r.forwardVoltage, ForwardVoltageAt(d2), sec, "Diode Rectifier 2 forward voltage");  // at T
+    Put(r.secondDynamicResistance, d2.m_dDynamicResistance, sec, "Diode Rectifier 2 dynamic resistance");
+    Put(r.rectifier2BreakdownVoltage, d2.m_dBreakdownVoltage, sec, "Diode Rectifier 2 breakdown voltage");
+    Put(r.stepSetupParamB, d2.m_dJunctionCapacitance, sec, "Diode Rectifier 2 junction capacitance");
+    CheckForm(d1, forms::kDiodeRectifier, sec, "Diode Rectifier 1");
+    CheckForm(d2, forms::kDiodeRectifier, sec, "Diode Rectifier 2");
+    // The transistor rectifiers' drive delays: rectifier 1 turns on after the drive's on-edge,
+    // rectifier 2 after its off-edge.
+    CControlSection& ctl = *m_doc.GetControlSection();
+    const double pwmDelay = ctl.GetComparator1().m_dDelay;
+    const double limitDelay = LimitComparatorDelay(ctl);
+    if (r.frequencyAnalysisFlagA) {
+        const CTransistorFE& q = s.GetTransistorRectifier1();
+        Put(r.rect1OnEdgeDelay, q.m_dTurnOnDelay + q.m_dRiseTime + pwmDelay, sec, "Transistor Rectifier 1 turn on delay");
+        Put(r.rect1OffEdgeDelay, q.m_dTurnOffDelay + q.m_dFallTime + pwmDelay, sec,
+            "Transistor Rectifier 1 turn off delay");
+        Put(r.rect1LimitDelay, q.m_dTurnOffDelay + q.m_dFallTime + limitDelay, sec,
+            "Transistor Rectifier 1 current limit turn off delay");
+    }
+    if (r.frequencyAnalysisFlagB) {
+        const CTransistorFE& q = s.GetTransistorRectifier2();
+        Put(r.rect2OnEdgeDelay, q.m_dTurnOffDelay + q.m_dFallTime + pwmDelay, sec, "Transistor Rectifier 2 turn off delay");
+        Put(r.rect2OffEdgeDelay, q.m_dTurnOnDelay + q.m_dRiseTime + pwmDelay, sec, "Transistor Rectifier 2 turn on delay");
+        Put(r.rect2LimitDelay, q.m_dTurnOnDelay + q.m_dRiseTime + limitDelay, sec,
+            "Transistor Rectifier 2 current limit turn on delay");
+    }
+    if (r.frequencyAnalysisFlagA) {
+        CTransistorFE& q = s.GetTransistorRectifier1();
+        Put(r.onResistance, OnResistanceAt(q), sec, "Transistor Rectifier 1 on resistance");
+        Put(r.syncRectifier1BreakdownVoltage, q.m_dBreakdownVoltage, sec,
+            "Transistor Rectifier 1 breakdown voltage");
+        Put(r.secondDiodeVoltage, q.m_dBodyDiodeForwardVoltage, sec, "Transistor Rectifier 1 body diode voltage");
+        Put(r.secondDiodeResistance, q.m_dBodyDiodeResistance, sec, "Transistor Rectifier 1 body diode resistance");
+        CheckForm(q, forms::kTransistorFE, sec, "Transistor Rectifier 1");
+    }
+    if (r.frequencyAnalysisFlagB) {
+        CTransistorFE& q = s.GetTransistorRectifier2();
+        Put(r.secondOnResistance, OnResistanceAt(q), sec, "Transistor Rectifier 2 on resistance");
+        Put(r.syncRectifier2BreakdownVoltage, q.m_dBreakdownVoltage, sec,
+            "Transistor Rectifier 2 breakdown voltage");
+        Put(r.bodyDiode2Voltage, q.m_dBodyDiodeForwardVoltage, sec, "Transistor Rectifier 2 body diode voltage");
+        Put(r.bodyDiode2Resistance, q.m_dBodyDiodeResistance, sec, "Transistor Rectifier 2 body diode resistance");
+        CheckForm(q, forms::kTransistorFE, sec, "Transistor Rectifier 2");
+    }
+}

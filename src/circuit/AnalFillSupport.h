@@ -1,0 +1,136 @@
+// The parts of the design-to-analysis fill that its files share: the refusals' messages, the
+// sections and parts of each output, and the member templates that hold a part to its form.
+// Only the fill's own files include it.
+#pragma once
+
+#include <initializer_list>
+
+#include "analysis/context/AnalConst.h"
+#include "circuit/AnalFill.h"
+#include "circuit/Doc.h"
+#include "circuit/SetupForms.h"
+
+namespace forms = part_forms;
+static_assert(forms::kNotSetMark == NOT_SET, "the forms pass over a value not set");
+
+namespace fill_support {
+
+inline constexpr UINT kNoValueMessage = 58300;
+inline constexpr UINT kSaturationTableMessage = 58301;
+inline constexpr UINT kTransientTableMessage = 58302;
+inline constexpr UINT kRectifierMessage = 58303;
+inline constexpr UINT kZeroCouplingMessage = 58910;
+inline constexpr UINT kOutOfRangeMessage = 58304;
+inline constexpr UINT kVariantMessage = 58305;
+
+inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
+
+inline bool IsIn(int value, std::initializer_list<int> set) {
+    for (int v : set)
+        if (v == value) return true;
+    return false;
+}
+
+inline int32_t Flag(bool b) { return b ? 1 : 0; }
+
+// The current limit's comparator: PWM2, or PWM in hysteretic control.
+inline double LimitComparatorDelay(CControlSection& ctl) {
+    return ctl.GetTopology() == CControlSection::HYSTERETIC_CURRENT ? ctl.GetComparator1().m_dDelay
+                                                                    : ctl.GetComparator2().m_dDelay;
+}
+
+// The model case of the line rectifier for its form and the number of line phases; -1 for a
+// combination that no case models.
+inline int LineRectifierCase(int form, int phases) {
+    switch (form) {
+    case CLineRectifier::RECT_NONE: return 0;
+    case CLineRectifier::RECT_HALF_WAVE: return (phases >= 1 && phases <= 3) ? phases : -1;
+    case CLineRectifier::RECT_FULL_WAVE_BRIDGE: return phases == 1 ? 4 : -1;
+    case CLineRectifier::RECT_HALF_WAVE_DOUBLER: return phases == 1 ? 5 : -1;
+    case CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP: return phases == 2 ? 6 : phases == 3 ? 8 : -1;
+    case CLineRectifier::RECT_MULTI_PHASE_DOUBLER: return phases == 2 ? 7 : phases == 3 ? 9 : -1;
+    default: return -1;
+    }
+}
+
+// The line rectifier diodes D0..D7 that each model case uses (bit n: diode n + 1 present).
+inline unsigned LineDiodesOfCase(int rectifierCase) {
+    static const unsigned kDiodes[10] = {
+        0x00,                                     // none
+        0x01, 0x11, 0x51,                         // half wave, 1 to 3 phases: D0, D4, D6
+        0x0F,                                     // bridge, 1 phase: D0-D3
+        0x03,                                     // doubler, 1 phase: D0, D1
+        0x33, 0x33,                               // 2 phases: D0, D1, D4, D5
+        0xF3, 0xF3,                               // 3 phases: D0, D1, D4-D7
+    };
+    return (rectifierCase >= 0 && rectifierCase <= 9) ? kDiodes[rectifierCase] : 0;
+}
+
+inline CSecondarySection& SecondaryOf(CPwrQuorraDoc& d, int k) {
+    switch (k) {
+    case 1: return *d.GetSecondarySection1();
+    case 2: return *d.GetSecondarySection2();
+    case 3: return *d.GetSecondarySection3();
+    default: return *d.GetSecondarySection4();
+    }
+}
+inline COutputChoke& ChokeOf(CPwrQuorraDoc& d, int k) {
+    switch (k) {
+    case 1: return *d.GetOutputChoke1();
+    case 2: return *d.GetOutputChoke2();
+    case 3: return *d.GetOutputChoke3();
+    default: return *d.GetOutputChoke4();
+    }
+}
+inline C1StgOutputFilter& FirstStageOf(CPwrQuorraDoc& d, int k) {
+    switch (k) {
+    case 1: return *d.Get1StgOutputFilter1();
+    case 2: return *d.Get1StgOutputFilter2();
+    case 3: return *d.Get1StgOutputFilter3();
+    default: return *d.Get1StgOutputFilter4();
+    }
+}
+inline C2StgOutputFilter& SecondStageOf(CPwrQuorraDoc& d, int k) {
+    switch (k) {
+    case 1: return *d.Get2StgOutputFilter1();
+    case 2: return *d.Get2StgOutputFilter2();
+    case 3: return *d.Get2StgOutputFilter3();
+    default: return *d.Get2StgOutputFilter4();
+    }
+}
+inline CLoadNetwork& LoadOf(CPwrQuorraDoc& d, int k) {
+    switch (k) {
+    case 1: return *d.GetLoadNetwork1();
+    case 2: return *d.GetLoadNetwork2();
+    case 3: return *d.GetLoadNetwork3();
+    default: return *d.GetLoadNetwork4();
+    }
+}
+
+// A source is on when it has a sine part or transient points.
+inline bool SourceVaries(const CCrntVoltSource& s) { return s.m_dACPeakMagnitude != 0.0 || s.m_Transient.GetCount() > 0; }
+
+// The step-time list of a time-domain run (AnalFillSteps.cpp).
+void FillStepTimes(AnalysisSettingsRec& s, const CAnalysisConfig& cfg);
+
+}  // namespace fill_support
+
+template <class Part>
+inline void CAnalysisFill::CheckScaledBase(const Part& part, const forms::Form<Part>& form,
+                                    std::initializer_list<double Part::*> fields) const {
+    for (double Part::*field : fields) {
+        const forms::Row<Part>* row = form.Find(field);
+        if (!row || !m_pendingRange.empty()) continue;
+        const forms::Bounds b = row->BoundsFor(part, forms::FormContext{m_period});
+        if (forms::OutsideRange(part.*field, b.min, b.max))
+            m_pendingRange = std::string(row->what) + " " + forms::RangeText(part.*field, b.min, b.max);
+    }
+}
+
+template <class Part>
+inline void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const char* section,
+                              const std::string& name) {
+    const forms::Outside o = forms::FirstOutside(part, form, forms::FormContext{m_period});
+    if (o.Empty()) return;
+    Fail(fill_support::kOutOfRangeMessage, (name.empty() ? o.what : name + " " + o.what) + " of the " + section + " (" + o.range + ")");
+}

@@ -1,0 +1,88 @@
+// The fill's point tables: core saturation characteristics and transient tables.
+#include "circuit/AnalFillSupport.h"
+
+#include <cmath>
+
+#include "platform/core/Format.h"
+
+using namespace fill_support;
+
+namespace {
+
+// The characteristic into a point table of any kind; false when its points do not rise
+// strictly from 0 A with positive inductances, or do not fit.
+template <class Table>
+bool BuildSaturationTable(Table& table, const CCoreSatChar& characteristic, double zeroCurrentInductance) {
+    table.Clear();
+    const int n = characteristic.m_arPoints.GetCount();
+    const CObCurrentInductance* first = n > 0 ? characteristic.m_arPoints.GetPointAt(0) : nullptr;
+    if (!first || first->m_dCurrent > 0.0) {
+        if (!(zeroCurrentInductance > 0.0) || !std::isfinite(zeroCurrentInductance)) return false;
+        table.Insert(0.0, zeroCurrentInductance);
+    }
+    double previous = -1.0;
+    for (int i = 0; i < n; ++i) {
+        const CObCurrentInductance* p = characteristic.m_arPoints.GetPointAt(i);
+        if (!p) return false;
+        const double current = p->m_dCurrent;
+        const double inductance = p->m_dInductance;
+        if (!std::isfinite(current) || current < 0.0 || current <= previous) return false;
+        if (!std::isfinite(inductance) || !(inductance > 0.0)) return false;
+        if (table.count > 0 && table.points[table.count - 1].time >= current) return false;
+        if (!table.Insert(current, inductance)) return false;
+        previous = current;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CAnalysisFill::FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
+                                        const std::string& part) {
+    if (!BuildSaturationTable(*m_doc.GetTable(index), characteristic, zeroCurrentInductance))
+        Fail(kSaturationTableMessage, part);
+    else
+        CheckSaturationPoints(characteristic, part);
+}
+
+void CAnalysisFill::FillLineSaturationTable(int index, const CCoreSatChar& characteristic,
+                                            double zeroCurrentInductance, const std::string& part) {
+    if (!BuildSaturationTable(*m_doc.GetTable3(index), characteristic, zeroCurrentInductance))
+        Fail(kSaturationTableMessage, part);
+    else
+        CheckSaturationPoints(characteristic, part);
+}
+
+void CAnalysisFill::CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part) {
+    for (int i = 0; i < characteristic.m_arPoints.GetCount(); ++i) {
+        const CObCurrentInductance* p = characteristic.m_arPoints.GetPointAt(i);
+        const std::string of = fw::Format(" of point %d of the core saturation characteristic of ", i + 1) + part;
+        CheckLimits(p->m_dCurrent, forms::kSaturationCurrent, of);
+        CheckLimits(p->m_dInductance, forms::kSaturationInductance, of);
+    }
+}
+
+void CAnalysisFill::FillTransientTable(int blockIndex, const CObArrayTimeMagnitude& transient,
+                                       const std::string& source) {
+    TimeMagnitudeTable101& table = *m_doc.GetTable101(blockIndex);
+    table.Clear();
+    double previous = -1.0;
+    for (int i = 0; i < transient.GetCount(); ++i) {
+        const CObTimeMagnitude* p = transient.GetPointAt(i);
+        const bool ok = p && std::isfinite(p->m_dTime) && p->m_dTime >= 0.0 && p->m_dTime > previous &&
+                        std::isfinite(p->m_dMagnitude) && table.Insert(p->m_dTime, p->m_dMagnitude);
+        if (!ok) {
+            table.Clear();
+            Fail(kTransientTableMessage, source);
+            return;
+        }
+        previous = p->m_dTime;
+    }
+    // Within what the editor of one point takes.
+    for (int i = 0; i < transient.GetCount(); ++i) {
+        const CObTimeMagnitude* p = transient.GetPointAt(i);
+        const std::string of = fw::Format(" of point %d of the transient table of ", i + 1) + source;
+        CheckLimits(p->m_dTime, forms::kTransientTime, of);
+        CheckValue(p->m_dMagnitude, -forms::kSourceLimit, forms::kSourceLimit, "magnitude" + of);
+    }
+}

@@ -1,0 +1,12 @@
+// What a design file brought with it once it is open: the values its loaders had to replace,
+// named in one box, and whether the design is still the file as saved.
+#pragma once
+
+class CPwrQuorraDoc;
+
+// Shows the replaced values (section, field, value read, value used) in one box, when there
+// are any. True when the design differs from the file or holds a value that its editor's form
+// refuses (the run names it): such a design opens modified, so that closing it asks first.
+bool ReportOpenedValues(CPwrQuorraDoc& doc);
+// Forgets what an earlier read noted, before a file is read.
+void ForgetReplacedValues();

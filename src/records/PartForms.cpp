@@ -1,0 +1,263 @@
+#include "records/PartForms.h"
+
+#include <cmath>
+
+#include "platform/core/Format.h"
+
+namespace part_forms {
+
+bool OutsideRange(double value, double min, double max) {
+    return std::isfinite(value) && value != kNotSetMark && (value < min || value > max);
+}
+
+std::string RangeText(double value, double min, double max) {
+    return fw::Format("%.15g; from %.15g to %.15g", value, min, max);
+}
+
+namespace {
+
+constexpr const char* kFarads = "farads";
+constexpr const char* kVolts = "volts";
+constexpr const char* kOhms = "ohms";
+constexpr const char* kHenries = "henries";
+constexpr const char* kSeconds = "seconds";
+constexpr const char* kHertz = "hertz";
+constexpr const char* kWatts = "watts";
+constexpr const char* kPerKelvin = "%/Kelvin";
+constexpr const char* kPerKelvin2 = "%/Kelvin/Kelvin";
+constexpr const char* kPerCent = "per cent";
+
+template <class Part>
+Bounds UpToPeriod(const Part&, const FormContext& c) {
+    return {1e-9, c.period};
+}
+
+using Cap = CCapacitor;
+constexpr Row<Cap> kCapacitorRows[] = {
+    {&Cap::m_dCapacitance, "capacitance", kFarads, 1e-14, 1.0},
+    {&Cap::m_dBreakdownVoltage, "breakdown voltage", kVolts, 0.001, 100000.0},
+    {&Cap::m_dCapTempCoefLinear, "linear temperature coefficient of capacitance", kPerKelvin, -20.0, 20.0},
+    {&Cap::m_dCapTempCoefQuad, "quadratic temperature coefficient of capacitance", kPerKelvin2, -20.0, 20.0},
+    {&Cap::m_dEsr, "ESR", kOhms, 0.0, 1e8},
+    {&Cap::m_dEsrTempCoefLinear, "linear temperature coefficient of ESR", kPerKelvin, -20.0, 20.0},
+    {&Cap::m_dEsrTempCoefQuad, "quadratic temperature coefficient of ESR", kPerKelvin2, -10.0, 10.0},
+    {&Cap::m_dEsl, "ESL", kHenries, 0.0, 1000.0},
+    {&Cap::m_dLeakageCurrent, "leakage current", "amps", 0.0, 10000.0},
+    {&Cap::m_dLeakageTempCoef, "temperature coefficient of leakage current", kPerKelvin, 0.0, 20.0},
+};
+constexpr Row<Cap> kCapacitorShortRows[] = {kCapacitorRows[0], kCapacitorRows[2], kCapacitorRows[3]};
+
+constexpr Row<CDiode> kDiodeRectifierRows[] = {
+    {&CDiode::m_dForwardVoltage, "forward voltage", kVolts, 0.0, 10.0},
+    {&CDiode::m_dForwardVoltageTempCoef, "forward voltage temperature coefficient", "1/Kelvin", -0.01, 0.0},
+    {&CDiode::m_dDynamicResistance, "dynamic resistance", kOhms, 0.0, 10000.0},
+    {&CDiode::m_dBreakdownVoltage, "breakdown voltage", kVolts, 0.5, 100000.0},
+    {&CDiode::m_dLeadInductance, "lead inductance", kHenries, 1e-9, 1000.0},
+    {&CDiode::m_dJunctionCapacitance, "junction capacitance", kFarads, 1e-13, 0.001},
+};
+// Two diodes back to back, and the opto-isolator's LED: a dynamic resistance above 0.
+constexpr Row<CDiode> kDynamicResistanceRow = {&CDiode::m_dDynamicResistance, "dynamic resistance", kOhms, 1e-6, 10000.0};
+constexpr Row<CDiode> kDiodeAntiParallelRows[] = {kDiodeRectifierRows[0], kDiodeRectifierRows[1], kDynamicResistanceRow,
+                                              kDiodeRectifierRows[3]};
+constexpr Row<CDiode> kDiodeRows[] = {kDiodeRectifierRows[0], kDynamicResistanceRow};
+
+constexpr Row<CResistor> kResistorRows[] = {
+    {&CResistor::m_dResistance, "resistance", kOhms, 1e-8, 1e10},
+    {&CResistor::m_dTempCoefLinear, "linear temperature coefficient", "ppm/Kelvin", -100000.0, 100000.0},
+    {&CResistor::m_dTempCoefQuad, "quadratic temperature coefficient", "ppm/Kelvin/Kelvin", -10000.0, 10000.0},
+    {&CResistor::m_dEsl, "ESL", kHenries, 0.0, 10000.0},
+};
+// The resistors of the control pictures start at the 1e-6 ohm preset; a higher minimum would
+// refuse an untouched editor.
+constexpr Row<CResistor> kResistorShortRows[] = {
+    {&CResistor::m_dResistance, "resistance", kOhms, 1e-6, 1e10},
+    kResistorRows[1],
+    kResistorRows[2],
+};
+
+using FE = CTransistorFE;
+constexpr Row<FE> kTransistorFERows[] = {
+    {&FE::m_dOnResistance, "on resistance", kOhms, 1e-6, 100000.0},
+    {&FE::m_dOnResistanceTempCoef, "temperature coefficient of on resistance", kPerKelvin, -100.0, 100.0},
+    {&FE::m_dBreakdownVoltage, "breakdown voltage", kVolts, 0.1, 100000.0},
+    {&FE::m_dTurnOnDelay, "turn on delay", kSeconds, 0, 0, UpToPeriod<FE>},
+    {&FE::m_dRiseTime, "rise time", kSeconds, 0, 0, UpToPeriod<FE>},
+    {&FE::m_dTurnOffDelay, "turn off delay", kSeconds, 0, 0, UpToPeriod<FE>},
+    {&FE::m_dFallTime, "fall time", kSeconds, 0, 0, UpToPeriod<FE>},
+    {&FE::m_dBodyDiodeForwardVoltage, "body diode forward voltage", kVolts, 0.0, 5.0},
+    {&FE::m_dBodyDiodeResistance, "body diode resistance", kOhms, 1e-6, 10000.0},
+    {&FE::m_dSourceInductance, "source lead inductance", kHenries, 1e-9, 0.001},
+    {&FE::m_dDrainInductance, "drain lead inductance", kHenries, 1e-9, 0.001},
+    {&FE::m_dOutputCapacitance, "output capacitance", kFarads, 1e-13, 0.0001},
+};
+
+constexpr Row<CInductor> kInductorRows[] = {
+    {&CInductor::m_dInductance, "inductance", kHenries, 1e-9, 100.0},
+    {&CInductor::m_dDcResistance, "DC resistance", kOhms, 1e-6, 10000.0},
+    // Never below the DC resistance.
+    {&CInductor::m_dAcResistance, "AC resistance", kOhms, 0, 0,
+     [](const CInductor& l, const FormContext&) { return Bounds{l.m_dDcResistance, 10000.0}; }},
+    {&CInductor::m_dCorePowerLoss, "core loss", kWatts, 0.0, 100000.0},
+};
+constexpr Row<CInductor> kInductorShortRows[] = {kInductorRows[0]};
+
+constexpr Row<CTransistorBP> kTransistorBPRows[] = {
+    {&CTransistorBP::m_dForwardBiasVoltage, "forward bias voltage", kVolts, -20.0, 20.0},
+};
+constexpr Row<CAmplifier> kAmplifierRows[] = {
+    {&CAmplifier::m_dVoltageGain, "gain", "", 1e-6, 1e6},
+};
+
+using Saw = CSawtoothClock;
+constexpr Row<Saw> kSawtoothClockRows[] = {
+    {&Saw::m_dPeakToValleyVoltage, "peak to valley voltage", kVolts, 0.01, 100.0},
+    {&Saw::m_dDcAverageVoltage, "DC average voltage", kVolts, 0.01, 100.0},
+    {&Saw::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", kPerCent, 0.0, 100.0},
+    {&Saw::m_dFrequency, "frequency", kHertz, 0.0001, 1e10},
+    {&Saw::m_dBlankingDutyRatio, "leading edge blanking duty ratio", kPerCent, 0.0, 100.0},
+};
+
+constexpr Row<CComparator> kDelayRow = {&CComparator::m_dDelay, "delay", kSeconds, 0, 0,
+                                    [](const CComparator&, const FormContext& c) { return Bounds{1e-10, c.period}; }};
+constexpr Row<CComparator> kComparatorRows[] = {kDelayRow};
+// The logic level's range follows its unit.
+constexpr Row<CComparator> kComparatorLogicRows[] = {
+    kDelayRow,
+    {&CComparator::m_dLogicVoltage, "logic voltage", kVolts, 0, 0,
+     [](const CComparator& c, const FormContext&) { return Bounds{0.0, c.m_nLogicVoltageInPercent ? 100.0 : 5.0}; }},
+};
+constexpr Row<CComparator> kComparatorSoftStartRows[] = {
+    kDelayRow,
+    {&CComparator::m_dSoftStartThreshold, "soft start threshold", kVolts, 0.0, 1000.0},
+};
+
+constexpr Row<CResetSwitch> kResetSwitchRows[] = {
+    {&CResetSwitch::m_dOnResistance, "on resistance", kOhms, 1e-6, 1e6},
+};
+
+// The maximum is held to the minimum, so that a maximum below the minimum is named as the
+// maximum.
+using OpAmp = COperationalAmplifier;
+constexpr Row<OpAmp> kOperationalAmplifierRows[] = {
+    {&OpAmp::m_dMinimumOutput, "minimum output", kVolts, -1000.0, 1000.0},
+    {&OpAmp::m_dMaximumOutput, "maximum output", kVolts, 0, 0,
+     [](const OpAmp& a, const FormContext&) { return Bounds{a.m_dMinimumOutput, 1000.0}; }},
+};
+
+constexpr Row<CUnderVoltLockOut> kUnderVoltLockOutRows[] = {
+    {&CUnderVoltLockOut::m_dTurnOnVoltage, "turn on voltage", kVolts, 0.1, 1e6},
+    {&CUnderVoltLockOut::m_dTurnOffVoltage, "turn off voltage", kVolts, 0.1, 1e6},
+};
+constexpr Row<COptoIsoDriverSource> kDriverSourceRows[] = {
+    {&COptoIsoDriverSource::m_dSourceVoltage, "voltage", kVolts, 1.0, 1000.0},
+};
+constexpr Row<COptoIsoBiasVoltage> kBiasVoltageRows[] = {
+    {&COptoIsoBiasVoltage::m_dBiasVoltage, "voltage", kVolts, 1.0, 1000.0},
+};
+constexpr Row<CTransistorPhoto> kPhotoTransistorRows[] = {
+    {&CTransistorPhoto::m_dCurrentTransferRatio, "current transfer ratio", "", 0.001, 1000.0},
+    {&CTransistorPhoto::m_dBandwidth, "bandwidth", kHertz, 100.0, 1e10},
+};
+
+// A source's frequency counts only with a sine to go with it.
+using Src = CCrntVoltSource;
+constexpr Row<Src> kSourceRows[] = {
+    {&Src::m_dACPeakMagnitude, "AC peak magnitude", "", -kSourceLimit, kSourceLimit},
+    {&Src::m_dACFrequency, "AC frequency", kHertz, 0.0001, 10000000.0, nullptr,
+     [](const Src& s) { return s.m_dACPeakMagnitude != 0.0; }},
+    {&Src::m_dDCMagnitude, "DC magnitude", "", -kSourceLimit, kSourceLimit},
+};
+constexpr Row<Src> kDCSourceRows[] = {kSourceRows[2]};
+
+// The current sense transformer's windings as the power transformer's, its inductances from 10 nH.
+constexpr double kMinTurns = kWindingTurns.min, kMaxTurns = kWindingTurns.max;
+constexpr double kMinWindingResistance = kWindingDcResistance.min, kMaxWindingResistance = kWindingDcResistance.max;
+constexpr double kMaxWindingInductance = kWindingOpenInductance.max;
+constexpr double kMinShortedInductance = kWindingShortedInductance.min;
+constexpr double kMaxCorePowerLoss = kTransformerCoreLoss.max;
+
+using X = CTransformer;
+constexpr Row<X> kSenseTransformerRows[] = {
+    {&X::m_dPrimaryTurns, "primary turns", "", kMinTurns, kMaxTurns},
+    {&X::m_dSecondaryTurns, "secondary turns", "", kMinTurns, kMaxTurns},
+    {&X::m_dPrimaryDcResistance, "primary DC resistance", kOhms, kMinWindingResistance, kMaxWindingResistance},
+    {&X::m_dSecondaryDcResistance, "secondary DC resistance", kOhms, kMinWindingResistance, kMaxWindingResistance},
+    {&X::m_dPrimaryAcResistance, "primary AC resistance", kOhms, 0, 0,
+     [](const X& t, const FormContext&) { return Bounds{t.m_dPrimaryDcResistance, kMaxWindingResistance}; }},
+    {&X::m_dSecondaryAcResistance, "secondary AC resistance", kOhms, 0, 0,
+     [](const X& t, const FormContext&) { return Bounds{t.m_dSecondaryDcResistance, kMaxWindingResistance}; }},
+    {&X::m_dPrimaryInductance, "primary inductance", kHenries, 1e-8, kMaxWindingInductance},
+    {&X::m_dSecondaryInductance, "secondary inductance", kHenries, 1e-8, kMaxWindingInductance},
+    {&X::m_dSecondaryShortedInductance, "secondary inductance with the primary shorted", kHenries, 0, 0,
+     [](const X& t, const FormContext&) {
+         return Bounds{kMinShortedInductance, t.m_dSecondaryInductance - kShortedMargin};
+     }},
+    {&X::m_dCorePowerLoss, "core loss", kWatts, 0.0, kMaxCorePowerLoss},
+};
+
+}  // namespace
+
+const Form<CCapacitor> kCapacitor = MakeForm(kCapacitorRows);
+const Form<CCapacitor> kCapacitorShort = MakeForm(kCapacitorShortRows);
+const Form<CDiode> kDiodeRectifier = MakeForm(kDiodeRectifierRows);
+const Form<CDiode> kDiodeAntiParallel = MakeForm(kDiodeAntiParallelRows);
+const Form<CDiode> kDiode = MakeForm(kDiodeRows);
+const Form<CResistor> kResistor = MakeForm(kResistorRows);
+const Form<CResistor> kResistorShort = MakeForm(kResistorShortRows);
+const Form<CTransistorFE> kTransistorFE = MakeForm(kTransistorFERows);
+const Form<CInductor> kInductor = MakeForm(kInductorRows);
+const Form<CInductor> kInductorShort = MakeForm(kInductorShortRows);
+const Form<CTransistorBP> kTransistorBP = MakeForm(kTransistorBPRows);
+const Form<CAmplifier> kAmplifier = MakeForm(kAmplifierRows);
+const Form<CSawtoothClock> kSawtoothClock = MakeForm(kSawtoothClockRows);
+const Form<CComparator> kComparator = MakeForm(kComparatorRows);
+const Form<CComparator> kComparatorLogic = MakeForm(kComparatorLogicRows);
+const Form<CComparator> kComparatorSoftStart = MakeForm(kComparatorSoftStartRows);
+const Form<CResetSwitch> kResetSwitch = MakeForm(kResetSwitchRows);
+const Form<COperationalAmplifier> kOperationalAmplifier = MakeForm(kOperationalAmplifierRows);
+const Form<CUnderVoltLockOut> kUnderVoltLockOut = MakeForm(kUnderVoltLockOutRows);
+const Form<COptoIsoDriverSource> kDriverSource = MakeForm(kDriverSourceRows);
+const Form<COptoIsoBiasVoltage> kBiasVoltage = MakeForm(kBiasVoltageRows);
+const Form<CTransistorPhoto> kPhotoTransistor = MakeForm(kPhotoTransistorRows);
+const Form<CCrntVoltSource> kSource = MakeForm(kSourceRows);
+const Form<CCrntVoltSource> kDCSource = MakeForm(kDCSourceRows);
+const Form<CTransformer> kSenseTransformer = MakeForm(kSenseTransformerRows);
+
+std::string WindingName(int w) {
+    using P = CPwrTransformer;
+    return w == P::kPrimary ? std::string("primary") : w == P::kReset ? std::string("reset winding")
+                                                                       : "secondary " + std::to_string(w);
+}
+
+Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset) {
+    using P = CPwrTransformer;
+    auto inUse = [&](int w) { return w == P::kPrimary || (w == P::kReset ? withReset : w <= outputs); };
+    auto check = [](double v, double min, double max, const std::string& what) {
+        return OutsideRange(v, min, max) ? Outside{what, RangeText(v, min, max)} : Outside{};
+    };
+    auto row = [&](double v, const Limits& r, int w) {
+        return check(v, r.min, r.max, WindingName(w) + " " + r.what);
+    };
+    for (int w = P::kPrimary; w < P::kWindings; ++w) {
+        if (!inUse(w)) continue;
+        const size_t i = size_t(w);
+        for (const Outside& o :
+             {row(x.m_dTurns[i], kWindingTurns, w), row(x.m_dDcResistance[i], kWindingDcResistance, w),
+              check(x.m_dAcResistance[i], x.m_dDcResistance[i], kWindingAcResistance.max,
+                    WindingName(w) + " " + kWindingAcResistance.what),
+              row(x.m_dOpenInductance[i], kWindingOpenInductance, w), row(x.m_dCapacitance[i], kWindingCapacitance, w)})
+            if (!o.Empty()) return o;
+    }
+    for (int earlier = P::kPrimary; earlier < P::kWindings; ++earlier) {
+        for (int later = earlier + 1; later < P::kWindings; ++later) {
+            if (!inUse(earlier) || !inUse(later)) continue;
+            const Outside o = check(x.ShortedInductance(earlier, later), kWindingShortedInductance.min,
+                                    x.m_dOpenInductance[size_t(later)] - kShortedMargin,
+                                    WindingName(later) + " inductance with the " + WindingName(earlier) + " shorted");
+            if (!o.Empty()) return o;
+        }
+    }
+    return check(x.m_dCorePowerLoss, kTransformerCoreLoss.min, kTransformerCoreLoss.max, kTransformerCoreLoss.what);
+}
+
+}  // namespace part_forms

@@ -1,0 +1,143 @@
+// Each part editor's form: every value field it takes, in its order, with the range it allows
+// and the unit its messages give. The editors exchange their fields by walking the form, the
+// fill holds each part the run reads to the form of the editor that edits it, and the loader
+// names a value outside it; so a range is stated here and nowhere else.
+//
+// A bound that follows another value of the part (an AC resistance never below the DC one),
+// or the switching period, comes from a function; a row the editor and the run check only in
+// some state of the part has a condition.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "records/DbParts.h"
+#include "records/Parts.h"
+#include "records/PartsSrc.h"
+
+namespace part_forms {
+
+struct Bounds {
+    double min, max;
+};
+
+// What a bound may follow beyond the part itself.
+struct FormContext {
+    double period = 0.0;  // the switching period: the longest switching time or delay
+};
+
+template <class Part>
+struct Row {
+    double Part::*field;
+    const char* what;  // the field as messages name it
+    const char* unit;  // "" for a ratio
+    double min, max;
+    Bounds (*follows)(const Part&, const FormContext&) = nullptr;
+    bool (*checked)(const Part&) = nullptr;  // checked only while this holds
+
+    Bounds BoundsFor(const Part& part, const FormContext& context) const {
+        return follows ? follows(part, context) : Bounds{min, max};
+    }
+    bool Applies(const Part& part) const { return !checked || checked(part); }
+};
+
+template <class Part>
+struct Form {
+    const Row<Part>* rows;
+    size_t count;
+    const Row<Part>* begin() const { return rows; }
+    const Row<Part>* end() const { return rows + count; }
+    // The row of a field; nullptr when the form has none.
+    const Row<Part>* Find(double Part::*field) const {
+        for (const Row<Part>& r : *this)
+            if (r.field == field) return &r;
+        return nullptr;
+    }
+};
+
+template <class Part, size_t N>
+constexpr Form<Part> MakeForm(const Row<Part> (&rows)[N]) {
+    return Form<Part>{rows, N};
+}
+
+// The analysis records' mark of a value not set: the fill names it as missing, not as out of range.
+constexpr double kNotSetMark = -987654321.0;
+// True for a number outside [min, max]; NaN and the not-set mark have their own messages.
+bool OutsideRange(double value, double min, double max);
+// "value; from min to max", as the run's refusals give it.
+std::string RangeText(double value, double min, double max);
+
+// The first field of a part outside its form: what it is and the range text; empty when none.
+struct Outside {
+    std::string what, range;
+    bool Empty() const { return what.empty(); }
+};
+template <class Part>
+Outside FirstOutside(const Part& part, const Form<Part>& form, const FormContext& context) {
+    for (const Row<Part>& r : form) {
+        if (!r.Applies(part)) continue;
+        const Bounds b = r.BoundsFor(part, context);
+        const double v = part.*(r.field);
+        if (OutsideRange(v, b.min, b.max)) return {r.what, RangeText(v, b.min, b.max)};
+    }
+    return {};
+}
+
+extern const Form<CCapacitor> kCapacitor;
+extern const Form<CCapacitor> kCapacitorShort;  // capacitance and its temperature coefficients
+extern const Form<CDiode> kDiodeRectifier;
+extern const Form<CDiode> kDiodeAntiParallel;
+extern const Form<CDiode> kDiode;
+extern const Form<CResistor> kResistor;
+extern const Form<CResistor> kResistorShort;  // the control pictures' resistors, from 1e-6 ohm
+extern const Form<CTransistorFE> kTransistorFE;
+extern const Form<CInductor> kInductor;
+extern const Form<CInductor> kInductorShort;  // the inductance alone
+extern const Form<CTransistorBP> kTransistorBP;
+extern const Form<CAmplifier> kAmplifier;
+extern const Form<CSawtoothClock> kSawtoothClock;
+extern const Form<CComparator> kComparator;       // the delay
+extern const Form<CComparator> kComparatorLogic;  // the delay and the logic level
+extern const Form<CComparator> kComparatorSoftStart;
+extern const Form<CResetSwitch> kResetSwitch;
+extern const Form<COperationalAmplifier> kOperationalAmplifier;
+extern const Form<CUnderVoltLockOut> kUnderVoltLockOut;
+extern const Form<COptoIsoDriverSource> kDriverSource;
+extern const Form<COptoIsoBiasVoltage> kBiasVoltage;
+extern const Form<CTransistorPhoto> kPhotoTransistor;
+extern const Form<CCrntVoltSource> kSource;    // AC peak, frequency (with a sine), DC
+extern const Form<CCrntVoltSource> kDCSource;  // DC magnitude
+extern const Form<CTransformer> kSenseTransformer;
+
+// A source's magnitudes, and a transient point's.
+constexpr double kSourceLimit = 10000.0;
+constexpr double kMaxTransientTime = 1000000.0;
+
+// A value's limits where no part's form holds it: the power transformer's grid (a column per
+// winding, a row per pair's later winding with the earlier one shorted) and the set-up values.
+struct Limits {
+    const char* what;
+    const char* unit;
+    double min, max;
+};
+constexpr Limits kWindingTurns = {"turns", "", 0.5, 10000.0};
+constexpr Limits kWindingDcResistance = {"DC resistance", "ohms", 1e-6, 10000.0};
+constexpr Limits kWindingAcResistance = {"AC resistance", "ohms", 0.0, 10000.0};  // from the DC resistance
+constexpr Limits kWindingOpenInductance = {"open circuit inductance", "henries", 1e-7, 100.0};
+constexpr Limits kWindingCapacitance = {"capacitance", "farads", 1e-13, 1e-5};
+// Up to the later winding's open circuit inductance less kShortedMargin, so that the coupling
+// stays below 1.
+constexpr Limits kWindingShortedInductance = {"inductance", "henries", 1e-9, 100.0};
+constexpr double kShortedMargin = 1e-9;
+constexpr Limits kTransformerCoreLoss = {"core loss", "watts", 0.0, 100000.0};
+// The editors of one point of a core saturation characteristic and of a transient table.
+constexpr Limits kSaturationCurrent = {"current", "amps", 0.0, 100000.0};
+constexpr Limits kSaturationInductance = {"inductance", "henries", 1e-9, 100.0};
+constexpr Limits kTransientTime = {"time", "seconds", 0.0, kMaxTransientTime};
+
+std::string WindingName(int winding);  // "primary", "secondary 2", "reset winding"
+// The first value of the grid outside its range, for the windings in use: the primary, the
+// secondaries of the enabled outputs (1 to outputs), the reset winding when it is used.
+Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset);
+
+}  // namespace part_forms
