@@ -18,6 +18,7 @@ constexpr UINT kRectifierMessage = 58303;
 constexpr UINT kZeroCouplingMessage = 58910;
 constexpr UINT kOutOfRangeMessage = 58304;
 constexpr UINT kVariantMessage = 58305;
+constexpr UINT kSweepRangeMessage = 58307;  // the sweep's range follows the switching frequency
 
 // The ranges the editors allow (the widest where two editors edit the same value), for the
 // values the fill puts as they are stored; each part read is then held to its own editor's form
@@ -59,7 +60,7 @@ constexpr EditorRange kEditorRanges[] = {
     {"Comparator PWM2", " soft start threshold", 0.0, 1000.0},
     {"line", " inductance", 1e-9, 100.0},
     // The user specified data.
-    {"", "target voltage", -100000.0, 100000.0},
+    {"", "target voltage", 0.001, 100000.0},
     {"", "off resistance", 100.0, 1e9},
     {"", "large time step attenuation factor", 0.5, 0.9999},
     {"", "large time step lower limit", 1e-9, 1e-5},
@@ -231,7 +232,7 @@ const EditorField<CAmplifier> kAmplifierForm[] = {
 const EditorField<CSawtoothClock> kSawtoothClockForm[] = {
     {&CSawtoothClock::m_dPeakToValleyVoltage, "peak to valley voltage", 0.01, 100.0},
     {&CSawtoothClock::m_dDcAverageVoltage, "DC average voltage", 0.01, 100.0},
-    {&CSawtoothClock::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", 0.0, 100.0},
+    {&CSawtoothClock::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", 0.1, 99.9},
     {&CSawtoothClock::m_dFrequency, "frequency", 0.0001, 1e10},
     {&CSawtoothClock::m_dBlankingDutyRatio, "leading edge blanking duty ratio", 0.0, 100.0},
 };
@@ -287,7 +288,7 @@ const EditorField<CCrntVoltSource> kDCSourceForm[] = {
 // beyond it is damage whatever the sine, so the run is held to the same.
 const EditorField<CLineVoltage> kLineVoltageForm[] = {
     {&CLineVoltage::m_dACPeakMagnitude, "AC peak magnitude", -kLineMagnitudeLimit, kLineMagnitudeLimit},
-    {&CLineVoltage::m_dACFrequency, "AC frequency", 0.0, kLineMaxFrequency},
+    {&CLineVoltage::m_dACFrequency, "AC frequency", 0.0, 10000.0},
     {&CLineVoltage::m_dDCMagnitude, "DC magnitude", -kLineMagnitudeLimit, kLineMagnitudeLimit},
 };
 // A feedback or current network's weights, per cent.
@@ -756,7 +757,7 @@ void CAnalysisFill::FillAnalysisSettings() {
 
     const double f = req.GetSwitchingFrequency();                                        // target frequency
     const double period = 1.0 / f;
-    CheckValue(f, 1.0, 1e9, "switching frequency of the requirements");
+    CheckValue(f, 1000.0, 1e6, "switching frequency of the requirements");
     CheckValue(req.GetOperatingTemp(), -273.0, 300.0, "operating temperature of the requirements");
     Put(s.switchingFrequency, f, sec, "switching frequency");
     Put(s.switchingPeriodSetting, period, sec, "switching period");                      // 1 / f
@@ -775,8 +776,8 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.stimulusAmplitude = stim.m_dAmplitude;
     if (cfg.IsFrequencyDomain()) {
         // The sweep's editor holds it to the switching frequency.
-        CheckValue(stim.m_dStartFrequency, f / 1000000.0, f, "sweep start frequency of the analysis settings");
-        CheckValue(stim.m_dStopFrequency, 1.0, f, "sweep stop frequency of the analysis settings");
+        if (OutsideRange(stim.m_dStartFrequency, f / 1000000.0, f)) Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" + RangeText(stim.m_dStartFrequency, f / 1000000.0, f) + ")");
+        if (OutsideRange(stim.m_dStopFrequency, 1.0, f)) Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" + RangeText(stim.m_dStopFrequency, 1.0, f) + ")");
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
                    "sweep points per decade of the analysis settings");
         CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings");

@@ -62,7 +62,7 @@ fw::FormRegistrar g_lineVoltageForm(kLineVoltageForm);
 fw::FormRegistrar g_transientTableForm(kTransientTableForm);
 
 constexpr double kMagnitudeLimit = kLineMagnitudeLimit;
-constexpr double kMaxFrequency = kLineMaxFrequency;
+constexpr double kMaxFrequency = 10000.0;  // a faster line has no steady state with the switching
 constexpr UINT kMsgNeedsFrequency = 53000;
 
 }  // namespace

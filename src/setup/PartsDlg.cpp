@@ -486,7 +486,7 @@ void CSawtoothClockDlg::DoDataExchange(fw::DataExchange& dx) {
     CSawtoothClock& r = *m_pRecord;
     Value(dx, IDC_SAW_PEAK_TO_VALLEY, r.m_dPeakToValleyVoltage, 0.01, 100.0);
     Value(dx, IDC_SAW_DC_AVERAGE, r.m_dDcAverageVoltage, 0.01, 100.0);
-    Value(dx, IDC_SAW_SLOPE_DUTY, r.m_dPositiveSlopeDutyRatio, 0.0, 100.0);
+    Value(dx, IDC_SAW_SLOPE_DUTY, r.m_dPositiveSlopeDutyRatio, 0.1, 99.9);
     Value(dx, IDC_SAW_FREQUENCY, r.m_dFrequency, 0.0001, 1e10);
     int inhibit = r.m_nInhibitDuringReset;
     fw::DDX_Check(dx, IDC_SAW_INHIBIT, inhibit);
@@ -524,6 +524,11 @@ void CComparatorDlg2::DoDataExchange(fw::DataExchange& dx) {
 
 BOOL CComparatorDlg2::CanCloseWithOK() {
     const double v = m_pRecord->m_dLogicVoltage;
+    // Hysteretic control, the only one that edits it, has no window without it.
+    if (v == 0.0) {
+        ReportMessage(58949, TRUE);
+        return FALSE;
+    }
     if (m_pRecord->m_nLogicVoltageInPercent) {
         if (!(v >= 0.0 && v <= 100.0)) {
             ReportMessage(52096, TRUE);

@@ -38,8 +38,8 @@ const fw::FormTable kRequirementsForm{IDD_REQUIREMENTS, "Requirements", 300, 144
                                       RequirementsControls()};
 fw::FormRegistrar g_requirementsForm(kRequirementsForm);
 
-constexpr double kMinFrequency = 1.0;
-constexpr double kMaxFrequency = 1000000000.0;
+constexpr double kMinFrequency = 1000.0;
+constexpr double kMaxFrequency = 1000000.0;
 constexpr double kMinTemp = -273.0;
 constexpr double kMaxTemp = 300.0;
 constexpr double kVoltageLimit = 100000.0;
@@ -65,7 +65,7 @@ void CRequirementsDlg::DoDataExchange(fw::DataExchange& dx) {
     // A disabled output's voltage is still exchanged and kept.
     for (int k = 0; k < CRequirements::kOutputs; ++k) {
         DDX_Exact(dx, IDC_REQ_OUTPUT1_VOLTAGE + k, r.m_Outputs[size_t(k)].m_dTargetVoltage);
-        fw::DDV_MinMaxDouble(dx, r.m_Outputs[size_t(k)].m_dTargetVoltage, -kVoltageLimit, kVoltageLimit);
+        fw::DDV_MinMaxDouble(dx, r.m_Outputs[size_t(k)].m_dTargetVoltage, 0.001, kVoltageLimit);
     }
     if (!dx.m_bSaveAndValidate) ApplyEnableRules();
 }

@@ -165,7 +165,7 @@ const std::vector<DialogCase>& DialogCases() {
          },
          {{IDC_SAW_PEAK_TO_VALLEY, "1.8", "0.001", "0.01 and 100"},
           {IDC_SAW_DC_AVERAGE, "1.9", "101", "0.01 and 100"},
-          {IDC_SAW_SLOPE_DUTY, "90", "-1", "0 and 100"},
+          {IDC_SAW_SLOPE_DUTY, "90", "100", "0.1 and 99.9"},
           {IDC_SAW_FREQUENCY, "200000", "0", "0.0001 and 10000000000"},
           {IDC_SAW_BLANKING_DUTY, "5", "100.5", "0 and 100"}}},
         {"core saturation point", [](Records&) {
