@@ -776,8 +776,12 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.stimulusAmplitude = stim.m_dAmplitude;
     if (cfg.IsFrequencyDomain()) {
         // The sweep's editor holds it to the switching frequency.
-        if (OutsideRange(stim.m_dStartFrequency, f / 1000000.0, f)) Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" + RangeText(stim.m_dStartFrequency, f / 1000000.0, f) + ")");
-        if (OutsideRange(stim.m_dStopFrequency, 1.0, f)) Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" + RangeText(stim.m_dStopFrequency, 1.0, f) + ")");
+        if (OutsideRange(stim.m_dStartFrequency, f / 1000000.0, f))
+            Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" +
+                                         RangeText(stim.m_dStartFrequency, f / 1000000.0, f) + ")");
+        if (OutsideRange(stim.m_dStopFrequency, 1.0, f))
+            Fail(kSweepRangeMessage,
+                 "sweep stop frequency of the analysis settings (" + RangeText(stim.m_dStopFrequency, 1.0, f) + ")");
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
                    "sweep points per decade of the analysis settings");
         CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings");
