@@ -87,8 +87,12 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.stimulusAmplitude = stim.m_dAmplitude;
     if (cfg.IsFrequencyDomain()) {
         // The sweep's editor holds it to the switching frequency.
-        CheckValue(stim.m_dStartFrequency, f / 1000000.0, f, "sweep start frequency of the analysis settings");
-        CheckValue(stim.m_dStopFrequency, 1.0, f, "sweep stop frequency of the analysis settings");
+        if (forms::OutsideRange(stim.m_dStartFrequency, f / 1000000.0, f))
+            Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" +
+                                         forms::RangeText(stim.m_dStartFrequency, f / 1000000.0, f) + ")");
+        if (forms::OutsideRange(stim.m_dStopFrequency, 1.0, f))
+            Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" +
+                                         forms::RangeText(stim.m_dStopFrequency, 1.0, f) + ")");
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
                    "sweep points per decade of the analysis settings");
         CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings");

@@ -22,6 +22,7 @@ inline constexpr UINT kRectifierMessage = 58303;
 inline constexpr UINT kZeroCouplingMessage = 58910;
 inline constexpr UINT kOutOfRangeMessage = 58304;
 inline constexpr UINT kVariantMessage = 58305;
+inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency
 
 inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
 

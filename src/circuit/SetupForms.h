@@ -11,9 +11,12 @@ namespace part_forms {
 // The frequency counts only with a sine to go with it.
 extern const Form<CLineVoltage> kLineVoltage;
 
-constexpr Limits kSwitchingFrequency = {"switching frequency", "hertz", 1.0, 1e9};
+// Within it the default sweep start stays inside its bound and the switches' preset delays fit
+// in the period.
+constexpr Limits kSwitchingFrequency = {"switching frequency", "hertz", 1000.0, 1e6};
 constexpr Limits kOperatingTemp = {"operating temperature", "degrees Celsius", -273.0, 300.0};
-constexpr Limits kTargetVoltage = {"target voltage", "volts", -100000.0, 100000.0};
+// The outputs are rectified to a positive voltage.
+constexpr Limits kTargetVoltage = {"target voltage", "volts", 0.001, 100000.0};
 // A feedback or current network's weights, and the voltage network's modulator filters.
 constexpr Limits kWeight = {"weight", "per cent", 0.0, 100.0};
 constexpr Limits kModulatorRC = {"modulator RC", "seconds", 0.0, 10.0};

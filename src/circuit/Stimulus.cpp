@@ -59,8 +59,9 @@ void CFreqDomainStimulusCfg::Serialize(fw::Archive& ar) {
 
     const CFreqDomainStimulusCfg defaults;
     bool damaged = false;
+    // A one-point sweep (start = stop) is the frequency settings' own and runs.
     if (!IsFinitePositive(m_dStartFrequency) || !IsFinitePositive(m_dStopFrequency) ||
-        !(m_dStartFrequency < m_dStopFrequency)) {
+        !(m_dStartFrequency <= m_dStopFrequency)) {
         m_dStartFrequency = defaults.m_dStartFrequency;
         m_dStopFrequency = defaults.m_dStopFrequency;
         damaged = true;

@@ -112,7 +112,7 @@ using Saw = CSawtoothClock;
 constexpr Row<Saw> kSawtoothClockRows[] = {
     {&Saw::m_dPeakToValleyVoltage, "peak to valley voltage", kVolts, 0.01, 100.0},
     {&Saw::m_dDcAverageVoltage, "DC average voltage", kVolts, 0.01, 100.0},
-    {&Saw::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", kPerCent, 0.0, 100.0},
+    {&Saw::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", kPerCent, 0.1, 99.9},
     {&Saw::m_dFrequency, "frequency", kHertz, 0.0001, 1e10},
     {&Saw::m_dBlankingDutyRatio, "leading edge blanking duty ratio", kPerCent, 0.0, 100.0},
 };

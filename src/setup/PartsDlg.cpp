@@ -489,6 +489,11 @@ void CComparatorDlg2::DoDataExchange(fw::DataExchange& dx) {
 BOOL CComparatorDlg2::CanCloseWithOK() {
     // Its range follows its unit; each unit has its own message.
     const double v = m_pRecord->m_dLogicVoltage;
+    // Hysteretic control, the only one that edits it, has no window without it.
+    if (v == 0.0) {
+        ReportMessage(58949, TRUE);
+        return FALSE;
+    }
     const part_forms::Bounds b =
         part_forms::kComparatorLogic.Find(&CComparator::m_dLogicVoltage)->BoundsFor(*m_pRecord, {m_dPeriod});
     if (!(v >= b.min && v <= b.max)) {

@@ -6,7 +6,10 @@
 // has no row here fails the test: a new editor field needs the run's check and its row.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,10 +19,15 @@
 #include <vector>
 
 #include "app/FreqSetupDlg.h"
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalCaps.h"
 #include "app/USDataDlg.h"
 #include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "platform/core/Event.h"
 #include "platform/core/Format.h"
+#include "platform/core/ReportSink.h"
 #include "platform/ui/Fakes.h"
 #include "setup/LinVltDg.h"
 #include "setup/OutChkCplDg.h"
@@ -606,3 +614,134 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same design fed from a one-phase AC line through a full-wave bridge into its bulk
+// capacitor, the line filter and input capacitor as the design has them.
+void FeedFromAcBridge(CPwrQuorraDoc& d) {
+    CLineFilter& filter = *d.GetLineFilter();
+    filter.SetLineSourceType(CLineFilter::SOURCE_1_PHASE_AC);
+    filter.GetLineVoltage().m_dDCMagnitude = 0.0;
+    filter.GetLineVoltage().m_dACPeakMagnitude = 60.0;
+    filter.GetLineVoltage().m_dACFrequency = 400.0;
+    CLineRectifier& rect = *d.GetLineRectifier();
+    rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_BRIDGE);
+    rect.SetDefaults();
+    d.CheckAllSections();
+}
+
+// A few steps of a run: enough for the AC line's bridge to start conducting.
+constexpr int64_t kRunSteps = 300;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs a few steps of the design's kind: a turn-on run steps; a sweep, whose settling and
+// operating point alone take thousands of steps, is started as far as its refusals (the fill
+// and the engine's checks). The refusal or failure, empty when none.
+std::string StartFewSteps(CPwrQuorraDoc& doc, int32_t kind) {
+    doc.GetAnalysisConfig()->SetAnalysisKind(kind);
+    if (kind != CAnalysisConfig::KIND_TURN_ON) {
+        fw::RecordingSink reports;
+        fw::ScopedReportSink scoped(&reports);
+        if (!doc.PrepareAnalysis()) return "refused: " + (reports.boxes.empty() ? std::string() : reports.boxes.front());
+        const EngineRefusal refusal = CheckTimeDomainCapability(doc.GetThreadParams());
+        doc.EndAnalysis();
+        return refusal.messageId ? "refused: " + EngineRefusalText(refusal) : std::string();
+    }
+    int64_t steps = 0;
+    const HeadlessRun run = RunDesignHeadless(doc, 0.0, nullptr, nullptr, [&steps](const AnalysisContext& c) {
+        if (++steps == kRunSteps && c.pQuitEvent) c.pQuitEvent->Set();
+    });
+    // What the run finds of the design (a breakdown, a warning) it shows and runs on.
+    if (steps == 0 && !run.problem.empty()) return "refused: " + run.problem;
+    if (!run.ran && steps < kRunSteps) return fw::Format("failed at step %d: ", int(steps)) + run.problem;
+    return "";
+}
+
+}  // namespace
+
+// The other way round: every value an editor takes, at each end of what it takes, is typed
+// into the editor on the design it serves (and on that design fed from an AC line through a
+// bridge), saved, opened again without a box, and started, for a few steps of a turn-on run
+// and of the voltage-loop sweep: neither the loader nor the run refuses it. A kind the design
+// itself does not run is not tried. Under the sanitizers every third field is tried.
+TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
+    const std::map<UINT, std::map<int, Row>> rows = Rows();
+    const std::string path = ::testing::TempDir() + "pq-roundtrip-" + std::to_string(::getpid()) + ".SEF";
+    // Opens what was saved and runs a few steps of each kind the unedited design runs; the
+    // first refusal or failure, empty when none.
+    const auto saveOpenStart = [&](const std::vector<int32_t>& kinds) -> std::string {
+        if (!doc_->OnSaveDocument(path)) return "not saved";
+        doc_.reset();
+        doc_ = std::make_unique<CPwrQuorraDoc>();
+        ui_.sink.Clear();
+        if (!doc_->OnOpenDocument(path)) return "not opened";
+        if (!ui_.sink.boxes.empty()) return "opened with: " + ui_.sink.boxes.front();
+        for (const int32_t kind : kinds) {
+            const std::string problem = StartFewSteps(*doc_, kind);
+            if (!problem.empty()) return fw::Format("kind %d ", kind) + problem;
+        }
+        return "";
+    };
+    int tried = 0, field = 0, swept = 0;
+    for (const Instance& base : Instances()) {
+        for (const bool ac : {false, true}) {
+            const Builder build = base.build;
+            const Instance in{base.name, base.form, [build, ac](CPwrQuorraDoc& d) {
+                                  build(d);
+                                  if (ac) FeedFromAcBridge(d);
+                              },
+                              base.open};
+            SCOPED_TRACE(std::string(in.name) + ", editor " + std::to_string(in.form) + (ac ? ", AC line" : ", DC line"));
+            // The kinds the design runs as it is.
+            std::vector<int32_t> kinds;
+            for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_VOLTAGE_LOOP)}) {
+                const std::string problem = StartFewSteps(Fresh(in), kind);
+                if (problem.empty()) kinds.push_back(kind);
+                else if (kind == CAnalysisConfig::KIND_TURN_ON) ADD_FAILURE() << "the design does not run: " << problem;
+            }
+            if (kinds.empty()) continue;
+            if (kinds.back() == CAnalysisConfig::KIND_VOLTAGE_LOOP) ++swept;
+            std::vector<int> fields;
+            Edit(in, [&](fw::Dialog& d) {
+                for (const auto& c : d.Controls())
+                    if (c->IsEdit() && c->IsWindowEnabled() && c->IsWindowVisible() && !(c->GetStyle() & fw::kReadOnly) &&
+                        c->GetDlgCtrlID() != IDC_PART_NAME)
+                        fields.push_back(c->GetDlgCtrlID());
+            });
+            const auto form = rows.find(in.form);
+            for (int id : fields) {
+                if (kSanitized && field++ % 3 != 0) continue;
+                SCOPED_TRACE("field " + std::to_string(id));
+                bool integer = false;
+                std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer);
+                if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer);
+                if (!range && form != rows.end()) {
+                    const auto row = form->second.find(id);
+                    if (row != form->second.end()) range = row->second.bounds;
+                }
+                if (!range) continue;  // a field it does not check in this state
+                for (const double value : {range->first, range->second}) {
+                    const std::string text = fw::Format("%.15g", value);
+                    SCOPED_TRACE(text);
+                    // An end another field bars (weights that must add up, a start above the
+                    // stop) is not one the editor takes here; its own range takes both ends.
+                    const std::string box = TypeAndOk(in, id, text);
+                    bool ignored = false;
+                    EXPECT_NE(RangeOf(box, &ignored), range) << "the editor refused the end of its own range: " << box;
+                    if (!box.empty()) continue;
+                    ++tried;
+                    const std::string problem = saveOpenStart(kinds);
+                    EXPECT_TRUE(problem.empty()) << problem;
+                }
+            }
+        }
+    }
+    std::remove(path.c_str());
+    EXPECT_GT(tried, 100);
+    EXPECT_GT(swept, 0);  // the sweep kind was tried
+}

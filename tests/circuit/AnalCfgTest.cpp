@@ -205,6 +205,19 @@ TEST_F(AnalysisSettings, StimulusDefaultsLayoutAndComparison) {
     EXPECT_TRUE(Logged().empty());
 }
 
+// A one-point sweep (start = stop) is what the frequency settings store; it opens as saved.
+TEST_F(AnalysisSettings, OnePointSweepSurvivesTheFile) {
+    NewLoad();
+    CFreqDomainStimulusCfg s;
+    s.m_dStartFrequency = 1000.0;
+    s.m_dStopFrequency = 1000.0;
+    CFreqDomainStimulusCfg loaded;
+    EXPECT_TRUE(Load(loaded, Store(s)));
+    EXPECT_FALSE(loaded != s);
+    EXPECT_TRUE(sink_.boxes.empty());
+    EXPECT_TRUE(Logged().empty());
+}
+
 TEST_F(AnalysisSettings, StimulusFromADamagedFile) {
     struct Case {
         const char* name;

@@ -428,9 +428,6 @@ TEST_F(AnalFillTest, AMissingOrBrokenValueRefusesTheRunNamingIt) {
         {"line voltage not a number",
          [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = std::nan(""); },
          "DC magnitude of the line filter"},
-        {"clock rising all the period",
-         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 100.0; },
-         "clock falling slope of the control section"},
         {"coupling not a number",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().Coupling(CPwrTransformer::kPrimary,
@@ -528,7 +525,34 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = 170.0;
              d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7;
          },
-         "the AC frequency of the line filter (20000000; from 0 to 10000000)" + outside},
+         "the AC frequency of the line filter (20000000; from 0 to 10000)" + outside},
+        // A clock that rises all the period has no falling slope: its own field is named.
+        {"clock rising all the period",
+         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 100.0; },
+         "the Sawtooth Clock positive slope duty ratio of the control section (100; from 0.1 to 99.9)" + outside},
+        {"switching at 1 GHz", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
+         "the switching frequency of the requirements (1000000000; from 1000 to 1000000)" + outside},
+        {"target of -5 V", [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-5.0); },
+         "the target voltage of the requirements (-5; from 0.001 to 100000)" + outside},
+        // The sweep's bounds follow the switching frequency: its refusal says where it is set.
+        {"sweep start below a millionth of 1 MHz",
+         [](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
+             d.GetRequirements()->m_dSwitchingFrequency = 1e6;
+             d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 0.5;
+         },
+         "the sweep start frequency of the analysis settings (0.5; from 1 to 1000000) lies outside the range\nthat "
+         "the Setup of the Analysis dialog allows at the switching frequency of the requirements.\nEnter it again "
+         "there."},
+        {"sweep stop above the switching frequency",
+         [](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
+             d.GetRequirements()->m_dSwitchingFrequency = 50000.0;
+             d.GetAnalysisConfig()->GetStimulusCfg().m_dStopFrequency = 60000.0;
+         },
+         "the sweep stop frequency of the analysis settings (60000; from 1 to 50000) lies outside the range\nthat "
+         "the Setup of the Analysis dialog allows at the switching frequency of the requirements.\nEnter it again "
+         "there."},
         {"switch delay past the period",
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },
          "the SW1 turn on delay of the primary section (2e-005; from 1e-009 to 1e-005)" + outside},

@@ -98,6 +98,7 @@ struct Traits<CPwrTransformer> {
     static constexpr uint16_t badSchema = 1;
     static void Modify(CPwrTransformer& r) {
         r.m_strName = "PT";
+        r.m_dShortedInductance[14] = 0.75;  // its coupling, sqrt(1 - 0.75/1), as a load computes it
         r.m_dCoupling[14] = 0.5;
         r.m_Connections[CPwrTransformer::kEndA] = 0;
         r.m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(2.0, 1e-4));

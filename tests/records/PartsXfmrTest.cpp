@@ -453,6 +453,46 @@ TEST_F(Transformers, PowerTransformerConnectionOrderInArchive) {
     EXPECT_EQ(loaded.m_Connections.code, t.m_Connections.code);
 }
 
+// The couplings are derived values: a file's are computed again from its inductances, so
+// that a damaged one (above 1, huge, not a number) never reaches a run; one the inductances
+// give none for becomes 0, and a 0 (never computed) stays.
+TEST_F(Transformers, PowerTransformerCouplingsComputedAgainOnLoad) {
+    using T = CPwrTransformer;
+    T t;
+    t.SetDefaults(0, Outputs({1, 1, 0, 0}), TRUE);
+    const T computed = t;
+    ASSERT_GT(computed.Coupling(T::kPrimary, T::kSecondary1), 0.9);
+    struct Case {
+        const char* name;
+        double stored;
+        double shorted;  // primary to secondary 2
+        double expected;
+    };
+    const double kDerived = computed.Coupling(T::kPrimary, T::kSecondary2);
+    const Case cases[] = {
+        {"above 1", 1.5, 2e-6, kDerived},
+        {"huge", 1e300, 2e-6, kDerived},
+        {"huge negative", -1e300, 2e-6, kDerived},
+        {"not a number", kNaN, 2e-6, 0.0},  // mended to 0 as it is read
+        {"stale", 0.5, 2e-6, kDerived},
+        {"inductances give none", 0.9, 20.0, 0.0},  // shorted above the secondary's open 10 H
+        {"never computed", 0.0, 2e-6, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T damaged = computed;
+        damaged.Coupling(T::kPrimary, T::kSecondary2) = c.stored;
+        damaged.ShortedInductance(T::kPrimary, T::kSecondary2) = c.shorted;
+        fw::Archive in(Store(damaged));
+        T loaded;
+        loaded.Serialize(in);
+        EXPECT_EQ(loaded.Coupling(T::kPrimary, T::kSecondary2), c.expected);
+        // The others as computed.
+        EXPECT_EQ(loaded.Coupling(T::kPrimary, T::kSecondary1), computed.Coupling(T::kPrimary, T::kSecondary1));
+        EXPECT_EQ(loaded.Coupling(T::kPrimary, T::kReset), computed.Coupling(T::kPrimary, T::kReset));
+    }
+}
+
 TEST_F(Transformers, PowerTransformerDatabaseTag) {
     CPwrTransformer t;
     t.SetDefaults(0, Outputs({1, 0, 0, 0}), FALSE);

@@ -165,7 +165,7 @@ const std::vector<DialogCase>& DialogCases() {
          },
          {{IDC_SAW_PEAK_TO_VALLEY, "1.8", "0.001", "0.01 and 100 volts"},
           {IDC_SAW_DC_AVERAGE, "1.9", "101", "0.01 and 100 volts"},
-          {IDC_SAW_SLOPE_DUTY, "90", "-1", "0 and 100 per cent"},
+          {IDC_SAW_SLOPE_DUTY, "90", "100", "0.1 and 99.9 per cent"},
           {IDC_SAW_FREQUENCY, "200000", "0", "0.0001 and 10000000000 hertz"},
           {IDC_SAW_BLANKING_DUTY, "5", "100.5", "0 and 100 per cent"}}},
         {"core saturation point", [](Records&) {
@@ -368,6 +368,7 @@ TEST_F(PartsDlg, OperationalAmplifierMinimumBelowMaximum) {
 TEST_F(PartsDlg, ComparatorLogicVoltageLimitFollowsItsUnit) {
     const std::string k52096 = "Logic Voltage must be between 0 and 100 per cent";
     const std::string k52097 = "Logic Voltage must be between 0 and 5 volts";
+    const std::string k58949 = "Logic Voltage must be above 0: hysteretic current control takes its hysteresis from it.";
     struct Case {
         const char* name;
         int percent;
@@ -385,6 +386,10 @@ TEST_F(PartsDlg, ComparatorLogicVoltageLimitFollowsItsUnit) {
         {"-1 volt", 0, "-1", false, false, "volts", {k52097}, fw::IDCANCEL},
         {"5 volts", 0, "5", false, false, "volts", {}, fw::IDOK},
         {"box set: 100 per cent", 0, "100", true, false, "per cent", {}, fw::IDOK},
+        // Hysteretic control, which alone edits it, takes its window from it.
+        {"0 volts", 0, "0", false, false, "volts", {k58949}, fw::IDCANCEL},
+        {"0 per cent", 1, "0", false, false, "per cent", {k58949}, fw::IDCANCEL},
+        {"a microvolt", 0, "1e-6", false, false, "volts", {}, fw::IDOK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,7 +87,7 @@ TEST_F(RequirementsDlgTest, EnableRulesRunWhenAFieldFails) {
         EXPECT_FALSE(Enabled(d, IDC_REQ_OUTPUT1_VOLTAGE + 1));
         d.UserPressedEscape();
     });
-    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1 and 1000000000 hertz."});
+    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1000 and 1000000 hertz."});
 }
 
 TEST_F(RequirementsDlgTest, OpeningFollowsTheRules) {
@@ -110,9 +110,9 @@ TEST_F(RequirementsDlgTest, RangesRefuseWithFocusOnTheField) {
         const char* box;
     };
     const Case cases[] = {
-        {IDC_REQ_SWITCHING_FREQUENCY, "0.5", "Please enter a number between 1 and 1000000000 hertz."},
+        {IDC_REQ_SWITCHING_FREQUENCY, "0.5", "Please enter a number between 1000 and 1000000 hertz."},
         {IDC_REQ_OPERATING_TEMP, "-300", "Please enter a number between -273 and 300 degrees Celsius."},
-        {IDC_REQ_OUTPUT1_VOLTAGE + 3, "100001", "Please enter a number between -100000 and 100000 volts."},
+        {IDC_REQ_OUTPUT1_VOLTAGE + 3, "100001", "Please enter a number between 0.001 and 100000 volts."},
         {IDC_REQ_OPERATING_TEMP, "nan", "Please enter a number."},
         {IDC_REQ_OUTPUT1_VOLTAGE, "12abc", "Please enter a number."},
     };

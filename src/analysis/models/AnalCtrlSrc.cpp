@@ -106,7 +106,7 @@ int32_t EvalPwlAcSource(const TimeMagnitudeTable101* table, int32_t* cursor, dou
         // the source alive for the whole run.
         if (r.where == Walked::kEmpty || r.where == Walked::kConstant || r.where == Walked::kPastLast) *active = 0;
     }
-    if (amplitude > 0.0) *active = 1;
+    if (amplitude != 0.0) *active = 1;  // a negative peak: the sine in opposite phase
     *value = std::sin(phase) * amplitude + offset + tablePart;
 
     if (settings.loggingOn && CheckFloatingPointStatus()) {

@@ -36,6 +36,7 @@ constexpr uint32_t kRefuseFeedForwardValues = 58944;
 constexpr int32_t kControlFeedForward = 1;
 constexpr uint32_t kRefuseHystereticValues = 58945;
 constexpr uint32_t kRefuseHystereticSense = 58946;
+constexpr uint32_t kRefuseHystereticLogicVoltage = 58948;
 constexpr uint32_t kRefuseHystereticCapacitorSweep = 58947;
 constexpr int32_t kControlHysteretic = 3;
 constexpr uint32_t kRefusePrimaryValues = 58900;
@@ -66,9 +67,11 @@ EngineRefusal Refuse(uint32_t id, int32_t output = 0) { return {id, output}; }
 
 // The capacitor current sense: a transformer with both inductances and a coupling from 0 to
 // 1, and every resistor and the bias capacitor of its network, or its step would divide by 0.
-// A control-side source that varies: a sine of finite amplitude at a frequency of 0 or more.
+// A control-side source that varies: a sine of finite amplitude (a negative peak is the sine in
+// opposite phase) at a frequency of 0 or more.
 bool SineUsable(double offset, double amplitude, double frequency) {
-    return std::isfinite(offset) && offset != NOT_SET && NonNegative(amplitude) && NonNegative(frequency);
+    return std::isfinite(offset) && offset != NOT_SET && std::isfinite(amplitude) && amplitude != NOT_SET &&
+           NonNegative(frequency);
 }
 
 bool CapacitorSenseUsable(const OutputFilterInputRec& f) {
@@ -212,8 +215,8 @@ EngineRefusal CheckTimeDomainCapability(const AnalysisThreadParams& params) {
         return Refuse(kRefuseControlSourceValues);
     if (hysteretic && ctl.senseSource == 0) return Refuse(kRefuseHystereticSense);
     if (hysteretic && !currentSensed) return Refuse(kRefuseControl);
-    if (hysteretic && (!HystNetworkValid(HystNetworkOf(ctl)) || !Positive(ctl.referenceValue)))
-        return Refuse(kRefuseHystereticValues);
+    if (hysteretic && !Positive(ctl.referenceValue)) return Refuse(kRefuseHystereticLogicVoltage);
+    if (hysteretic && !HystNetworkValid(HystNetworkOf(ctl))) return Refuse(kRefuseHystereticValues);
     // The current-loop response needs a current loop to open (hysteretic control's comparator
     // closes one on the sensed current).
     if (set->analysisKind == kKindCurrentLoop && !averageCurrent && !peakCurrent && !hysteretic)

@@ -1,5 +1,6 @@
 #include "analysis/timedomain/AnalLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,6 +43,10 @@ constexpr UINT kModuleAnalMLrc = 56022;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A current end predicted this close counts as reached (as for the output rectifiers).
 constexpr double kEventReached = 1.5e-10;  // s
+// The nodal solve stamps each branch as 1/z: a conducting diode of 0 ohm (its editor takes 0)
+// conducts through this much instead: small beside the line's own impedance, so that an ideal
+// diode's figures stand.
+constexpr double kLeastDiodeResistance = 1e-6;  // ohm
 
 struct LineDiodeFields {
     int32_t LineRectifierStateRec::*on;
@@ -167,7 +172,8 @@ int32_t AssembleLineSidePass1(double s) {
     const uint32_t used = LineDiodesOfRectifierCase(in.rectifierCase);
     for (int32_t d = 0; d < kLineDiodes; ++d)
         if (used >> d & 1u)
-            CalcRectifierCoeffs(lr.*kDiode[d].on, li.rectifierForwardVoltage, li.stepSetupParamA, open, &in.diode[d]);
+            CalcRectifierCoeffs(lr.*kDiode[d].on, li.rectifierForwardVoltage,
+                                std::max(li.stepSetupParamA, kLeastDiodeResistance), open, &in.diode[d]);
     const CapacitorGroup bulk = BulkCapacitor(li, open);
     in.upperCapacitor = TrapezoidalCapacitor(bulk, s, cap.capacitorVoltage1, cap.upperBulkCapacitorCurrent);
     if (in.doubledCapacitor)

@@ -211,7 +211,7 @@ void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table) {
 // A control-side AC source moves its phase by at most pi/10 in a step while the comparator
 // closes in on its crossing: the rate a = 2·pi·f gives pi/(10·a).
 void ProposeSourcePhaseStep(StepStateRec& step, int32_t on, double amplitude, double frequency) {
-    if (!on || !Known(amplitude) || !(amplitude > 0.0) || !Known(frequency) || frequency == 0.0) return;
+    if (!on || !Known(amplitude) || amplitude == 0.0 || !Known(frequency) || frequency == 0.0) return;
     constexpr double kPi = 3.141592653589793;
     const double a = 2.0 * kPi * std::fabs(frequency);
     step.LimitTimeStep(kPi / (10.0 * a), 0, 0);

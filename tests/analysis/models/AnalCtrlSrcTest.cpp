@@ -148,15 +148,19 @@ TEST_F(Sources, EmptyAndOnePointTables) {
     EXPECT_EQ(slope, kUntouched);
 }
 
+// A negative peak (its editor takes one) is the sine in opposite phase, as alive as a positive one.
 TEST_F(Sources, AcSourceWithPhaseStaysActive) {
-    TimeMagnitudeTable101 t = Ramp();
-    ctx_->stepState.time = 4e-3;
-    t.cursor = 3;
-    double value = 0.0, slope = 0.0;
-    int32_t active = 0;
-    ASSERT_EQ(EvalPwlAcSource(&t, &t.cursor, &value, &slope, &active, 2.0, 1.0, std::numbers::pi / 6.0), 1);
-    EXPECT_DOUBLE_EQ(value, 2.0 * 0.5 + 1.0 + 6.0);
-    EXPECT_EQ(active, 1);
+    for (const double peak : {2.0, -2.0}) {
+        SCOPED_TRACE(peak);
+        TimeMagnitudeTable101 t = Ramp();
+        ctx_->stepState.time = 4e-3;
+        t.cursor = 3;
+        double value = 0.0, slope = 0.0;
+        int32_t active = 0;
+        ASSERT_EQ(EvalPwlAcSource(&t, &t.cursor, &value, &slope, &active, peak, 1.0, std::numbers::pi / 6.0), 1);
+        EXPECT_DOUBLE_EQ(value, peak * 0.5 + 1.0 + 6.0);
+        EXPECT_EQ(active, 1);
+    }
 }
 
 TEST_F(Sources, TableIsSilentWhileSettlingOrOutsideTheSteadyStateRun) {

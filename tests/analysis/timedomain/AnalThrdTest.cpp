@@ -241,6 +241,14 @@ TEST_F(Worker, DesignsTheEngineCannotRunAreRefusedNotRun) {
              r.control.controlMode = 3;
              r.control.senseSource = 1;
          },
+         "takes its hysteresis from the\nComparator PWM logic voltage"},
+        {"hysteretic mode without its network",
+         [](FirstConfigRecords& r) {
+             r.control.controlMode = 3;
+             r.control.senseSource = 1;
+             r.control.referenceValue = 5.0;
+             r.control.hystFilterResistance = 0.0;
+         },
          "hysteretic current control needs a positive value"},
         {"hysteretic mode sensing the capacitors in a current-loop sweep",
          [](FirstConfigRecords& r) {

@@ -74,10 +74,10 @@ struct RectifierForm {
 // charge while the other is half a period into its discharge, Vmax = 2·Vc - Idc·pi/(w·C),
 // and is lowest as the other starts its charge, Vmin = 2·Vc - Idc·(3·pi - 2·th_e + 2·th_s)/(w·C);
 // its conduction angle is that of one diode per line period.
-RectifierForm Rectifier(double vpk, double c, double idc, bool doubler) {
+RectifierForm Rectifier(double vpk, double c, double idc, bool doubler, double rd = kRd) {
     const double w = 2.0 * kPi * kF;
     const int diodes = doubler ? 1 : 2;
-    const double r = kRline + diodes * kRd;
+    const double r = kRline + diodes * rd;
     const double phi = std::atan(r * c * w);
     const double x = idc / (c * w * vpk);
     const double thE = kPi / 2.0 + std::asin(x);
@@ -120,6 +120,24 @@ TEST(AcLine, RectifierIntoTheBulkFollowsTheClosedForm) {
         EXPECT_NEAR(r.fig.BulkMax() - r.fig.BulkMin(), cf.ripple, 0.03 * cf.ripple);
         EXPECT_NEAR(r.fig.LineConduction() * e.conductionScale, cf.conductionDegrees, 0.03 * cf.conductionDegrees);
     }
+}
+
+// Diodes of 0 ohm (their editor takes 0): the bridge conducts through the line alone, R = Rline,
+// and the bulk follows the same closed form; the solve does not fail as the diodes turn on.
+TEST(AcLine, IdealBridgeDiodesFollowTheClosedForm) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    BuildAcBridge(doc);
+    doc.GetLineRectifier()->GetDiode().m_dDynamicResistance = 0.0;
+    CRunFigures fig(0.0);
+    const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    const RectifierForm cf = Rectifier(60.0, 150e-6, fig.DrawAverage(), false, 0.0);
+    EXPECT_NEAR(fig.BulkMax(), cf.vmax, 0.005 * cf.vmax);
+    EXPECT_NEAR(fig.BulkMax() - fig.BulkMin(), cf.ripple, 0.03 * cf.ripple);
+    EXPECT_NEAR(fig.LineConduction() * 180.0, cf.conductionDegrees, 0.03 * cf.conductionDegrees);
 }
 
 // The bridge design behind the fullest line filter (two stages, damping capacitor, damping
