@@ -195,6 +195,48 @@ TEST(VoltageErrorAmp, IntegratorHeldAtItsLimitAndReleased) {
     EXPECT_LT(st.veaOutput, a.upper);
 }
 
+// Released within a step, the amplifier takes its linear form only where that form keeps its
+// output within the limits. The "Single Pole" presets (1 uohm into 10 fF, a gain of 1e10 over a
+// 0.1 ns step) held at the upper limit: an input swinging past the reference for one step would
+// read -1e8 V in the linear form; the output stops at the lower limit instead, held there.
+// A swing the linear form can follow leaves it linear, between the limits.
+TEST(VoltageErrorAmp, ReleasedWithinAStepStaysWithinItsLimits) {
+    struct Case {
+        const char* name;
+        double input;
+        int32_t state;  // after the step
+        double output;  // V; NaN: strictly between the limits
+    };
+    const double reference = 2.5, s = 1.0 / 1e-10;
+    const Case cases[] = {
+        {"a swing of 10 mV past the reference", reference + 0.01, 2, 0.0},
+        {"a swing of 1e-10 V", reference + 1e-10, 0, std::nan("")},
+    };
+    VeaNetwork a;
+    a.topology = 3;
+    a.r1 = 1e-6;
+    a.c3 = 1e-14;
+    a.lower = 0.0;
+    a.upper = 5.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlStateRec st = StateWith(Previous{0.0, 0.0, a.upper - reference});
+        st.veaClampState = 1;
+        st.veaClampValue = a.upper;
+        st.veaOutput = a.upper;
+        ASSERT_EQ(CalcVoltageErrorAmp(a, c.input, reference, s, &st), 1);
+        EXPECT_EQ(st.veaClampState, c.state);
+        EXPECT_GE(st.veaOutput, a.lower);
+        EXPECT_LE(st.veaOutput, a.upper);
+        if (std::isnan(c.output)) {
+            EXPECT_GT(st.veaOutput, a.lower);
+            EXPECT_LT(st.veaOutput, a.upper);
+        } else {
+            EXPECT_EQ(st.veaOutput, c.output);
+        }
+    }
+}
+
 TEST(VoltageErrorAmp, NetworkValidity) {
     struct Case {
         int32_t topology;
