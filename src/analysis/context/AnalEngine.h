@@ -92,6 +92,10 @@ struct WindingLoss {
     double currentPrev = 0.0;            // the step's starting values (A, V)
     double voltagePrev = 0.0;
     int32_t periods = 0;                 // periods in the means
+    double peakSquareVoltage = 0.0;      // the largest period mean square voltage so far (V²)
+    int32_t sincePeak = 0;               // periods since that one
+    int32_t coreLive = 0;                // its core-loss resistance is in place
+    int32_t shortPeriods = 0;            // periods in a row that resistance took under half the loss
 };
 
 // An inductor outside the transformer and the chokes with losses: its slot, its part's values,

@@ -7,6 +7,19 @@ namespace {
 
 // A winding below a microampere rms over a period carries no current of its own (A²).
 constexpr double kUndrivenSquareCurrent = 1e-12;
+// Periods in a row a core-loss resistance may take short of its loss (under this part of it)
+// while it shorts its winding, before the run stops.
+constexpr int32_t kShortPeriodLimit = 8;
+constexpr double kShortTaken = 0.9;
+// A winding's voltage has come up once its mean square has set no new high for this many periods.
+constexpr double kRisenPeriods = 8.0;
+// A core-loss resistance below this part of its winding's own impedance (the period's rms
+// voltage over its rms ripple current) has taken the winding's current over.
+constexpr double kShortedShare = 0.02;
+
+bool Shorting(double r, double c, double variance) {
+    return variance > 0.0 && r * r * variance < kShortedShare * kShortedShare * c;
+}
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
@@ -45,7 +58,7 @@ int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, dou
     return std::isfinite(w->squareCurrentIntegral + w->squareVoltageIntegral) ? 1 : 0;
 }
 
-int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v) {
+int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v, double window) {
     const double a = w->currentIntegral / period, b = w->squareCurrentIntegral / period,
                  c = w->squareVoltageIntegral / period;
     w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0;
@@ -53,12 +66,25 @@ int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const 
     // means as they were: counted, its near-zero voltage would make the core-loss resistance
     // a short across the winding.
     if (!(b > kUndrivenSquareCurrent)) return 1;
-    const double n = w->periods;
+    const double n = w->periods, nv = std::fmin(n, std::fmax(window, 1.0) - 1.0);
     w->meanCurrent = (n * w->meanCurrent + a) / (n + 1.0);
     w->meanSquareCurrent = (n * w->meanSquareCurrent + b) / (n + 1.0);
-    w->meanSquareVoltage = (n * w->meanSquareVoltage + c) / (n + 1.0);
+    w->meanSquareVoltage = (nv * w->meanSquareVoltage + c) / (nv + 1.0);
     ++w->periods;
-    w->parallelResistance = early ? 0.0 : CoreResistance(w->meanSquareVoltage, v);
+    // What the resistance in place took over the window.
+    if (v.coreLoss > 0.0 && w->parallelResistance > 0.0)
+        w->shortPeriods = w->meanSquareVoltage / w->parallelResistance < kShortTaken * v.coreLoss &&
+                                  Shorting(w->parallelResistance, c, b - a * a)
+                              ? w->shortPeriods + 1
+                              : 0;
+    if (c > w->peakSquareVoltage) {
+        w->peakSquareVoltage = c;
+        w->sincePeak = 0;
+    } else {
+        ++w->sincePeak;
+    }
+    if (!w->coreLive) w->coreLive = !early && w->sincePeak >= std::fmax(kRisenPeriods, window) ? 1 : 0;
+    w->parallelResistance = early || !w->coreLive ? 0.0 : CoreResistance(w->meanSquareVoltage, v);
     w->windingResistance =
         early ? v.dcResistance : EffectiveWindingResistance(w->meanCurrent, w->meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
@@ -71,7 +97,12 @@ int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCur
     w->meanSquareCurrent = meanSquareCurrent;
     w->meanSquareVoltage = meanSquareVoltage;
     w->periods = 1;
+    w->peakSquareVoltage = meanSquareVoltage;
+    w->sincePeak = 0;
+    w->coreLive = 1;
+    w->shortPeriods = 0;
     w->parallelResistance = CoreResistance(meanSquareVoltage, v);
+
     w->windingResistance = EffectiveWindingResistance(meanCurrent, meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
 }
@@ -85,18 +116,13 @@ void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v
     x->on = present && (v.coreLoss > 0.0 || v.acResistance > v.dcResistance) ? 1 : 0;
 }
 
-bool HoldCoreResistance(WindingLoss* w, double coreLoss) {
-    if (!(w->parallelResistance > 0.0) || !(coreLoss * coreLoss > w->meanSquareVoltage * w->meanSquareCurrent))
-        return false;
-    w->parallelResistance = w->meanSquareCurrent > 0.0 ? std::sqrt(w->meanSquareVoltage / w->meanSquareCurrent) : 0.0;
-    return true;
-}
+bool CoreLossBeyondReach(const WindingLoss& w) { return w.shortPeriods >= kShortPeriodLimit; }
 
-int32_t AverageInductorLoss(InductorLoss* x, double period, bool early) {
-    if (!AverageWindingCurrents(&x->w, period, early, {x->acResistance, x->coreLoss, x->dcResistance})) return 0;
-    const bool held = HoldCoreResistance(&x->w, x->coreLoss);
+int32_t AverageInductorLoss(InductorLoss* x, double period, bool early, double window) {
+    if (!AverageWindingCurrents(&x->w, period, early, {x->acResistance, x->coreLoss, x->dcResistance}, window))
+        return 0;
     x->conductance = CoreConductance(x->w);
-    return held ? 2 : 1;
+    return CoreLossBeyondReach(x->w) ? 2 : 1;
 }
 
 int32_t ShuntCoupledWindings(int32_t n, const double z[kMaxOutputs][kMaxOutputs], const double* e, const double* g,

@@ -9,7 +9,14 @@
 //     ∫I² dt += (I² + Iprev·I + Iprev²)/3·h,     ∫V² dt likewise
 // Period end (period length T, the time the integrals ran): a = ∫I/T, b = ∫I²/T, c = ∫V²/T;
 // over the n periods counted before, each running mean m ← (n·m + new)/(n + 1), the first
-// period's values taken as they are.
+// period's values taken as they are. The mean square voltage, which sets the core-loss
+// resistance, counts n at most N - 1: the mean of all periods while there are fewer than N,
+// then one that weighs the last N or so. N is 4 periods on a DC line and a line period's on an
+// AC line, over which the windings' voltages swing with the line. A mean over every period of a
+// turn-on keeps its soft start's: 2000 periods on, the choke's shunt of a 10 W loss still took
+// 5 % more than it. (The current means, which set the effective resistances, run over every
+// period: over four, a sensed capacitor's current, whose mean is near 0, moved its winding's
+// resistance period by period and the peak-current loop it fed held the output 3 % off.)
 //
 // Effective winding resistance. The winding current i = m + r(t) with m its mean and r the
 // ripple (mean 0, mean square σ² = b - m²). The DC part sees the DC resistance, the ripple the
@@ -28,6 +35,29 @@
 //     Rp = c / P_core,
 // which at that voltage takes exactly P_core. No core loss (P_core <= 0), or too early (as
 // above): no resistance there at all (the open resistance, whose conductance is negligible).
+//
+// Where that settles. Rp changes c: the circuit with Rp in place gives c(Rp), and the shunt
+// takes P(Rp) = c(Rp)/Rp. The period-by-period rule Rp ← c(Rp)/P_core stops where P(Rp) = P_core,
+// as a fixed resistance across the winding would in the circuit. P(Rp) is 0 for an open Rp and
+// for a short, with one largest value Pmax between. For P_core < Pmax it meets P_core twice: on
+// the high side, where the winding's voltage is the circuit's (c moves less than Rp, elasticity
+// e = dln c/dln Rp < 1), the rule converges there, as Rp_{k+1}/Rp* ≈ (Rp_k/Rp*)^e; on the low
+// side, where Rp has taken the winding's current over (c ≈ I²·Rp², e ≈ 2), it runs away to a
+// short. The step starts on the high side:
+//   - a run seeded at the operating point starts at its Rp;
+//   - a turn-on puts Rp in place once its winding's voltage has come up, when the period's c
+//     has set no new high for 8 periods (or a line period): in the soft start's first periods
+//     c is a volt or two squared, and c/P_core a short across the winding (a choke given 10 W
+//     of its 41 VA shorted within three periods and the output went to the secondary's peak).
+// Beyond Pmax no Rp takes P_core, and the rule runs down the low side. The run stops with the
+// part's message when for 8 periods in a row the mean c over Rp has taken under 0.9·P_core
+// while Rp is below 0.02 of the winding's own impedance sqrt(c/σ²) (σ² the period's variance of
+// its current): a resistance that far below the winding carries what the winding carried. A
+// turn-on's falling voltage (an overshoot settling, the loop cutting the duty) takes Rp down
+// with it but leaves it far above the winding's impedance, and the run goes on.
+// The first configuration's choke (100 uH, 63 ohm at the switching frequency) with 50 W settles
+// at about 7 ohm, a tenth of its impedance and more than its Vrms·Irms (43.7 VA), as a fixed
+// resistance in the circuit does; its Pmax is 67 W, at about 3 ohm.
 //
 // The shunt across the power transformer's centre winding. The primary loop of the switch
 // state presents Vw = A·It + B to the winding's terminals (It the terminal current); Rp from
@@ -58,6 +88,9 @@
 
 #include "analysis/context/AnalEngine.h"
 
+// The periods the mean square voltage weighs on a DC line (above); on an AC line a line period's.
+constexpr double kLossWindow = 4.0;
+
 // The losses a winding's part gives it.
 struct WindingLossValues {
     double acResistance;  // ohm
@@ -75,7 +108,8 @@ int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, dou
 // The period of length period ends: the means and resistances. early: fewer than ten steps or
 // half a period since the run began. 1 (nothing changes while the integrals are 0), or 0 when a
 // value is not finite.
-int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v);
+int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v,
+                               double window = kLossWindow);
 
 // Seeds the means with a period of the given mean, mean square current and mean square voltage
 // (the operating point's), as one counted period.
@@ -118,29 +152,13 @@ inline double InductorOwnCurrent(const InductorLoss& x, double ib, double* v) {
     return ib - x.conductance * *v;
 }
 
-// The core-loss resistance held where the shunt carries no more than its winding: true when
-// P_core² > b·c, Rp then sqrt(c/b) (open while the winding has no mean square current).
-//
-// Why that bound. An inductor that carries a smooth current (a line filter's, a second
-// stage's) has little voltage across it, so Rp = c/P_core comes out small, the shunt takes
-// the winding's current, the voltage falls and with it the next Rp: the means run away to a
-// short across the inductor, which then dissipates less, not P_core. Whatever the means, a
-// shunt that takes P_core carries c/Rp² = P_core²/c, more than the winding's own b when
-// P_core² > b·c: past that it is no core loss of the winding any more. A turn-on passes
-// through there on its way: the soft start's first periods put a volt or two across an
-// output choke, so every core loss is beyond them (a choke entered with 10 W of its 41 W
-// ran away to a short within three periods). Held at Rp = sqrt(c/b), the shunt takes the
-// winding's Vrms·Irms at most: it cannot short the winding, and once the winding's voltage
-// has built up Rp = c/P_core takes over. Where the means stand for the operating point (a
-// run seeded there: every kind but the turn-on) a held shunt is a core loss the winding
-// cannot take, and the run stops with a message rather than show it taking less. A turn-on's
-// means do not: it ends where it is, a few periods into its soft start or settled, and which
-// the run cannot tell (the held shunt's own means drift with it), so it runs on held.
-bool HoldCoreResistance(WindingLoss* w, double coreLoss);
+// True when the core-loss resistance has taken under half its loss for several periods in a
+// row: the circuit cannot give the winding the loss (AnalMLoss.h above).
+bool CoreLossBeyondReach(const WindingLoss& w);
 
 // The period end for an inductor's slot; its conductance follows. 1; 0 when not finite; 2
-// when its core-loss resistance is held (HoldCoreResistance).
-int32_t AverageInductorLoss(InductorLoss* x, double period, bool early);
+// when its core-loss resistance is beyond reach (CoreLossBeyondReach).
+int32_t AverageInductorLoss(InductorLoss* x, double period, bool early, double window = kLossWindow);
 
 // The loop A, B seen by the centre winding with the conductance g across its terminals.
 inline void ShuntLoop(double g, double* a, double* b) {

@@ -347,42 +347,42 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
     const double period = l.periodTime;
     l.periodTime = 0.0;
     const bool early = step.stepCount < 10 || step.time < step.switchingPeriod / 2.0;
-    // The means stand for the operating point where they were seeded there: every run but a
-    // turn-on (AnalMLoss.h, HoldCoreResistance).
-    const bool operatingPoint = ctx.pSettings->analysisKind != 0;
+    // On an AC line the means span a line period, over which the windings' voltages swing.
+    const double line = Given(ctx.pLineSourceInput->lineFrequency);
+    const double window = line > 0.0 ? std::fmax(kLossWindow, std::round(1.0 / (line * period))) : kLossWindow;
     if (pi.powerTransformerOn) {
-        if (l.primaryOn && !AverageWindingCurrents(&l.primary, period, early, PrimaryValues(pi))) {
+        if (l.primaryOn && !AverageWindingCurrents(&l.primary, period, early, PrimaryValues(pi), window)) {
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
             return Failed(7166, kTransformerMessage);
         }
-        if (l.resetOn && !AverageWindingCurrents(&l.reset, period, early, ResetValues(pi))) {
+        if (l.resetOn && !AverageWindingCurrents(&l.reset, period, early, ResetValues(pi), window)) {
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
             return Failed(7167, kTransformerMessage);
         }
         for (int32_t j = n - 1; j >= 0; --j)
             if (l.secondaryOn[j] &&
-                !AverageWindingCurrents(&l.secondary[j], period, early, SecondaryValues(*ctx.pSecondaryRectifierInput[j])))
+                !AverageWindingCurrents(&l.secondary[j], period, early, SecondaryValues(*ctx.pSecondaryRectifierInput[j]),
+                                        window))
                 return Failed(5912, kOutputWindingMessage, j + 1);
     }
     for (int32_t j = n - 1; j >= 0; --j) {
         if (!l.chokeOn[j]) continue;
         const WindingLossValues v = ChokeLossValues(ctx, j);
-        if (!AverageWindingCurrents(&l.choke[j], period, early, v)) return Failed(5904, kOutputWindingMessage, j + 1);
-        if (HoldCoreResistance(&l.choke[j], v.coreLoss) && operatingPoint)
-            return Failed(5904, kChokeCoreLossMessage, j + 1);
+        if (!AverageWindingCurrents(&l.choke[j], period, early, v, window)) return Failed(5904, kOutputWindingMessage, j + 1);
+        if (CoreLossBeyondReach(l.choke[j])) return Failed(5904, kChokeCoreLossMessage, j + 1);
     }
     for (int32_t p = kMaxLinePhases - 1; p >= 0; --p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             if (!l.line[p][k].on) continue;
-            const int32_t done = AverageInductorLoss(&l.line[p][k], period, early);
-            if (done == 2 && operatingPoint) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
+            const int32_t done = AverageInductorLoss(&l.line[p][k], period, early, window);
+            if (done == 2) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
             if (!done) return Failed(kLineAverageCode[k], kLineWindingMessage);
         }
     for (int32_t j = n - 1; j >= 0; --j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             if (!l.output[j][k].on) continue;
-            const int32_t done = AverageInductorLoss(&l.output[j][k], period, early);
-            if (done == 2 && operatingPoint)
+            const int32_t done = AverageInductorLoss(&l.output[j][k], period, early, window);
+            if (done == 2)
                 return Failed(kOutputAverageCode[k], k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage,
                               j + 1);
             if (!done) {
@@ -392,7 +392,7 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
         }
     for (int k = kLossPrimarySenseWindings - 1; k >= 0; --k) {
         if (!l.primarySense[k].on) continue;
-        const int32_t done = AverageInductorLoss(&l.primarySense[k], period, early);
+        const int32_t done = AverageInductorLoss(&l.primarySense[k], period, early, window);
         if (done == 2) return Failed(kPrimarySenseAverageCode[k], kPrimarySenseCoreLossMessage);
         if (!done) return Failed(kPrimarySenseAverageCode[k], kPrimarySenseMessage);
     }

@@ -342,6 +342,17 @@ int32_t LogDiodeVoltageChecks() {
     return 1;
 }
 
+namespace {
+
+// Both rectifiers of a lossy choke's output open: the winding's current circulates in its
+// core-loss resistance, which sets the rectified node, whatever the secondary's voltage.
+bool FloatingChokeNode(const AnalysisContext& ctx, int32_t output) {
+    const SecondaryRectifierStateRec& r = ctx.secondaryRectifier[output - 1];
+    return ctx.engine.loss.chokeOn[output - 1] && !r.rectifier1On && !r.diodeConducting;
+}
+
+}  // namespace
+
 int32_t LogSecWindingVoltageChecks(int32_t output) {
     const AnalysisContext& ctx = *GetAnalysisContext();
     const PrimaryStateRec& p = ctx.primary;
@@ -355,7 +366,7 @@ int32_t LogSecWindingVoltageChecks(int32_t output) {
         (fi.secondaryTurns * 1.3 / np) * p.primaryWindingVoltage + 2.0 <= n * vs)
         Log(13238);
     if (Known(r.rectifierSectionInputVoltage) && Known(r.rectifiedVoltage) &&
-        n * r.rectifierSectionInputVoltage * 1.2 + 1.0 <= n * r.rectifiedVoltage)
+        n * r.rectifierSectionInputVoltage * 1.2 + 1.0 <= n * r.rectifiedVoltage && !FloatingChokeNode(ctx, output))
         Log(13240);
     return 1;
 }
@@ -386,9 +397,11 @@ int32_t LogSecRectifierInconsistencies(int32_t output) {
     const double n = fi.outputSign;
     const double np = pi.primaryTurns;
     if (vbulk > 1.0 && Known(np) && np != 0.0 && Known(r.rectifiedVoltage) &&
-        (vbulk * fi.secondaryTurns * 1.3) / np < n * r.rectifiedVoltage)
+        (vbulk * fi.secondaryTurns * 1.3) / np < n * r.rectifiedVoltage && !FloatingChokeNode(ctx, output))
         Log(13203);
-    if (Known(ch.chokeCurrent) && n * ch.chokeCurrent > kCurrentFloor) {
+    // A lossy choke's winding current is no rectifier's: the branch's is.
+    const double branch = ChokeBranchCurrent(ctx, output - 1);
+    if (Known(branch) && n * branch > kCurrentFloor) {
         const bool r1 = Rectifier1Conducts(r), r2 = Rectifier2Conducts(r);
         if (!r1 && !r2) Log(13210);
         if (r1 && Known(r.rectifierCurrent) && std::fabs(r.rectifierCurrent) > kCurrentFloor && state == 1 &&
@@ -489,7 +502,12 @@ int32_t SplitRectifierCurrents(int32_t output) {
     OutputStepStore& o = ctx.engine.output[output - 1];
     OutputChokeStateRec& ch = ctx.outputChoke[output - 1];
     if (r.rectifier1On && r.diodeConducting) return 1;  // both conduct: as solved
-    if (!r.rectifier1On && !r.diodeConducting) ch.chokeCurrent = ch.reportedChokeCurrent = 0.0;
+    // Neither conducts: the branch is open. A winding with a core-loss resistance across it
+    // keeps its current, which now circulates through that resistance.
+    if (!r.rectifier1On && !r.diodeConducting) {
+        ch.reportedChokeCurrent = 0.0;
+        if (!ctx.engine.loss.chokeOn[output - 1]) ch.chokeCurrent = 0.0;
+    }
     // The rectifier that stays takes the branch's current (a lossy choke's winding carries
     // less or more by its core-loss shunt's).
     const double branch = ChokeBranchCurrent(ctx, output - 1);

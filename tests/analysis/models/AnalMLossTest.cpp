@@ -63,7 +63,8 @@ TEST(WindingLoss, StepIntegralsAreExactOnTheStepsSegment) {
 TEST(WindingLoss, PeriodMeansGiveTheEffectiveAndCoreLossResistances) {
     // A winding carrying 1 A plus a 4 A pulse for a quarter period, ±10 V across it:
     // m = 1 + 0.25·4 = 2 A, b = 0.25·25 + 0.75·1 = 7 A², σ² = 7 - 4 = 3 A², c = 100 V².
-    // Rdc 0.1, Rac 0.5: Reff = (3·0.5 + 4·0.1)/7 = 0.27143 ohm; 2 W of core: Rp = 100/2 = 50 ohm.
+    // Rdc 0.1, Rac 0.5: Reff = (3·0.5 + 4·0.1)/7 = 0.27143 ohm; 2 W of core: Rp = 100/2 = 50 ohm,
+    // in place once the voltage has set no new high for 8 periods (the first sets it).
     struct Case {
         WindingLossValues v;
         bool early;
@@ -78,6 +79,8 @@ TEST(WindingLoss, PeriodMeansGiveTheEffectiveAndCoreLossResistances) {
     for (const Case& c : cases) {
         WindingLoss w;
         ResetWindingLoss(&w, c.v.dcResistance);
+        RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 8, c.early, c.v);
+        EXPECT_EQ(w.parallelResistance, 0.0);
         RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 1, c.early, c.v);
         EXPECT_NEAR(w.meanCurrent, 2.0, 1e-12);
         EXPECT_NEAR(w.meanSquareCurrent, 7.0, 1e-12);
@@ -113,6 +116,35 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
     EXPECT_EQ(w.periods, 1);
     EXPECT_NEAR(w.windingResistance, 1.9 / 7.0, 1e-12);
     EXPECT_NEAR(w.parallelResistance, 50.0, 1e-12);
+}
+
+// The period rule Rp <- c/P against a winding whose voltage the circuit sets (10 V whatever Rp)
+// and one whose current it sets (a 0.1 A ripple into Rp beside a winding of 10 ohm and more: V =
+// Rp·0.1 A, the winding's own ripple V/10 ohm). Seeded at Rp = 100 V²/2 W = 50 ohm, the first
+// settles there taking 2 W. The second takes Rp·0.01 A², at most 0.5 W, so Rp falls each period
+// towards a short; below 0.2 ohm (0.02 of the winding's 10 ohm) it counts, and 8 such
+// periods stop the run. A run that holds Rp still (taking less: the means' lag) goes on.
+TEST(WindingLoss, ACoreLossResistanceSettlesOrIsBeyondReach) {
+    const WindingLossValues v{0.1, 2.0, 0.1};
+    const double d = 0.25, spread = std::sqrt(d * (1.0 - d));
+    for (const bool currentFed : {false, true}) {
+        SCOPED_TRACE(currentFed);
+        WindingLoss w;
+        ResetWindingLoss(&w, 0.1);
+        ASSERT_TRUE(SeedWindingLoss(&w, 0.0, 0.0, 100.0, v));
+        int periods = 0;
+        for (; periods < 200 && !CoreLossBeyondReach(w); ++periods) {
+            const double volts = currentFed ? w.parallelResistance * 0.1 : 10.0;
+            RunPulse(&w, 0.0, volts / 10.0 / spread, d, 1e-5, volts, 1, false, v);
+        }
+        if (currentFed) {
+            EXPECT_TRUE(CoreLossBeyondReach(w));
+            EXPECT_LT(w.parallelResistance, 0.2);
+        } else {
+            EXPECT_EQ(periods, 200);
+            EXPECT_NEAR(w.meanSquareVoltage / w.parallelResistance, 2.0, 1e-9);
+        }
+    }
 }
 
 TEST(WindingLoss, CoreLossResistanceAcrossTheCentreMatchesOracle) {

@@ -1,7 +1,7 @@
 // The line filter's inductors with their losses, from the steady state. A smooth current
 // leaves little voltage across a filter inductor, so its core-loss resistance Rp = mean V²/P
-// is small (AnalMLoss.h): within reach the shunt takes the entered core loss, beyond it the
-// run stops with a message instead of shorting the inductor out.
+// is small (AnalMLoss.h): within reach the shunt takes the entered core loss, beyond what a
+// resistance across it can take the run stops with a message instead of shorting it out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,8 +90,9 @@ TEST(LineFilterLosses, TheDampingInductorTakesItsEffectiveResistance) {
     EXPECT_NEAR(x.w.windingResistance - 0.1, (b - m * m) / b * 0.4, 1e-12);
 }
 
-// 50 mW on In1 is out of its winding's reach (its rms voltage, some 50 mV, times its 0.5 A):
-// the run stops with the message that says so, not with In1 shorted by its own shunt.
+// 50 mW on In1 is out of reach (its rms voltage is some 50 mV, its ripple current forced by
+// the converter, so a resistance across it takes less the smaller it is): the run stops with the
+// message that says so, not with In1 shorted by its own shunt.
 TEST(LineFilterLosses, ACoreLossBeyondTheWindingStopsTheRun) {
     std::string problem;
     auto doc = OpenRegressionDesign("line_filter", &problem);

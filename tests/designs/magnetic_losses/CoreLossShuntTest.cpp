@@ -79,8 +79,9 @@ TEST(CoreLossShunts, CapacitorSenseTransformer) {
     ExpectAcDcSplit(secondary.w, 0.1, 1.0);
 }
 
-// A core loss beyond the sense primary's rms voltage times its rms current stops the run with
-// the message that names the sense transformer of output 1.
+// A core loss no resistance across the sense primary can take (AnalMLoss.h: the resistance
+// runs down towards a short) stops the run with the message that names the sense transformer
+// of output 1.
 TEST(CoreLossShunts, ASenseCoreLossBeyondItsWindingStopsTheRun) {
     const ShuntRun r = RunShunted(
         "capacitor_sense",
@@ -117,8 +118,9 @@ TEST(CoreLossShunts, PrimarySenseTransformer) {
     ExpectAcDcSplit(secondary.w, 1e-3, 1.0);
 }
 
-// A core loss beyond the sense primary's rms voltage times its rms current stops the run with
-// the message that names the primary section's sense transformer.
+// 5 W on the primary's sense transformer: a resistance across its primary takes some 3.75 W
+// whatever its value (the seed's 6 mohm and every one the run steps down to), so the run
+// stops with the message that names the primary section's sense transformer.
 TEST(CoreLossShunts, APrimarySenseCoreLossBeyondItsWindingStopsTheRun) {
     const ShuntRun r = RunShunted(
         "sense_droop",

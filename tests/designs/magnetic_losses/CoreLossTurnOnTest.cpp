@@ -1,9 +1,9 @@
-// A core-loss resistance Rp = c/P_core from the running mean square voltage c of its winding
-// (AnalMLoss.h): a turn-on's first periods put a volt or two across an output choke, where
-// any core loss is more than the winding can take. Held at the winding's rms voltage over its
-// rms current there, the shunt cannot short the winding, takes the entered loss once the
-// converter is up, and a loss the winding cannot take at the operating point stops a run that
-// starts there with a message naming the part.
+// A core-loss resistance Rp = c/P_core from the mean square voltage c of its winding
+// (AnalMLoss.h): the shunt takes the entered loss, from a turn-on as from the steady state, and
+// both come to the same output; a loss no resistance across the winding can take in the circuit
+// stops both with a message naming the part. A turn-on puts the resistance in place once its
+// winding's voltage has come up: from the soft start's first periods (a volt or two across an
+// output choke) it would short the winding.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,53 +72,107 @@ DesignEdit ChokeLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts; };
 }
 
+
+DesignEdit SkimLoss(double henries, double watts) {
+    return [henries, watts](CPwrQuorraDoc& doc) {
+        CInductor& skim = doc.GetOutputChoke1()->GetSkimInductor();
+        skim.m_dInductance = henries;
+        skim.m_dCorePowerLoss = watts;
+    };
+}
+
+// ac_bridge (60 V, 400 Hz) behind a 1 mH / 1 uF line filter (Inductor In1, Capacitor In, a
+// 1 uH Inductor In2) with the given core loss on In1.
+DesignEdit LineFilterLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) {
+        CLineFilter& f = *doc.GetLineFilter();
+        f.SetTopology(3);
+        f.SetDefaults();
+        f.GetInductorIn1().m_dInductance = 1e-3;
+        f.GetInductorIn1().m_dDcResistance = f.GetInductorIn1().m_dAcResistance = 0.1;
+        f.GetInductorIn1().m_dCorePowerLoss = watts;
+        f.GetCapacitorIn().m_dCapacitance = 1e-6;
+        f.GetInductorIn2().m_dInductance = 1e-6;
+        f.GetInductorIn2().m_dDcResistance = f.GetInductorIn2().m_dAcResistance = 0.01;
+    };
+}
+
+double LineFilterShuntPower(const AnalysisContext& c) {
+    const double v = c.linePhase[0].firstInductorVoltage;
+    return c.engine.loss.line[0][kLossFirstInductor].conductance * v * v;
+}
+
+DesignEdit PrimarySenseLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = watts; };
+}
+
+double PrimarySenseShuntPower(const AnalysisContext& c) {
+    const double v = c.primary.senseXfmrVoltage;
+    return c.engine.loss.primarySense[kLossPrimarySenseWinding].conductance * v * v;
+}
+
 }  // namespace
 
-// magnetic_losses' choke (100 uH, about 19.5 V rms and 2.1 A rms at the operating point: 41 VA)
-// with 10 W: within reach, the shunt takes it, from a turn-on as from the steady state, and
-// the turn-on comes up where the steady state settles (within 1 %). Without the hold the
-// turn-on's third period set Rp = 0.55 V²/10 W = 55 mohm and the means ran away to a short
-// (21.8 V out). The turn-on's means still carry its first periods after 2000 (their mean
-// square voltage below the operating point's), so its shunt takes a little more: 5 %. The
-// same choke with 50 W, beyond its winding, is refused by the steady state, whose means start
-// at the operating point. skim_choke's skim inductor with 0.2 W (the steady state's shunt takes
-// it, CoreLossShuntTest.cpp) runs from a turn-on too: its soft start is no reason to refuse it.
+// Each case runs as a turn-on and as a steady state; both take the loss (within the tolerance)
+// and give the same output (within 0.5 %), or both stop with the message naming the part.
+//   first_config, 50 W on its choke (100 uH; 19.6 V rms and 2.1 A rms at the operating point,
+//   so more than its Vrms·Irms): a fixed resistance across the winding in an independent
+//   circuit simulator runs steadily at 10.10 V, taking 49.8 W; both runs within 3 % of each
+//   figure. (The same engine with the resistance fixed: 7.0 ohm takes 49.5 W at 9.99 V.) With
+//   the winding's current dropped whenever both rectifiers let go (the branch open, the current
+//   circulating in the resistance) 7 ohm gave 6.9 V; with the resistance held at Vrms/Irms the
+//   turn-on oscillated between 5.5 and 12.4 V; at half c/P the turn-on did not come up.
+//   first_config, 100 W: a fixed resistance takes at most 67 W there (at about 3 ohm: 4 ohm
+//   66 W, 2 ohm 64 W, 1 ohm 47 W): beyond reach, refused.
+//   magnetic_losses, 10 W: within reach.
+//   skim_choke's skim at 1 nH with 1 mW: its voltage is mostly its 20 mohm drop (0.12 V rms),
+//   so a resistance of some 15 ohm across it takes the loss.
+//   ac_bridge's 1 mH line filter inductor with 0.5 W: its voltage swings with the line, so the
+//   means span a line period; the figures over two line periods (a fixed 90 ohm takes 0.496 W
+//   at 11.553 V, against 11.898 V without the loss).
+//   sense_droop's primary current sense transformer with 0.1 mW, from a turn-on too.
 TEST(CoreLossTurnOn, TheShuntTakesTheLossOrTheRunSaysWhy) {
     struct Case {
         const char* name;
         const char* design;
-        int32_t kind;
         double cycles;
         DesignEdit set;
         Quantity power;
         double loss;          // W the shunt takes (0: refused)
         double tolerance;     // of the loss
+        double vout;          // the reference output (0: none)
         const char* message;  // the refusal's words
     };
     const char* choke = "core loss of the output choke of output 1";
     const Case cases[] = {
-        {"10 W, turn-on", "magnetic_losses", CAnalysisConfig::KIND_TURN_ON, 2000, ChokeLoss(10.0), ChokeShuntPower, 10.0,
-         0.05, nullptr},
-        {"10 W, steady state", "magnetic_losses", CAnalysisConfig::KIND_STEADY_STATE, 200, ChokeLoss(10.0),
-         ChokeShuntPower, 10.0, 0.02, nullptr},
-        {"50 W, steady state", "magnetic_losses", CAnalysisConfig::KIND_STEADY_STATE, 200, ChokeLoss(50.0),
-         ChokeShuntPower, 0.0, 0.0, choke},
-        {"skim 0.2 W, turn-on", "skim_choke", CAnalysisConfig::KIND_TURN_ON, 2000,
-         [](CPwrQuorraDoc& doc) { doc.GetOutputChoke1()->GetSkimInductor().m_dCorePowerLoss = 0.2; }, SkimShuntPower,
-         0.2, 0.05, nullptr},
+        {"first_config 50 W", "first_config", 3000, ChokeLoss(50.0), ChokeShuntPower, 49.8, 0.03, 10.10, nullptr},
+        {"first_config 100 W", "first_config", 3000, ChokeLoss(100.0), ChokeShuntPower, 0.0, 0.0, 0.0, choke},
+        {"magnetic_losses 10 W", "magnetic_losses", 2000, ChokeLoss(10.0), ChokeShuntPower, 10.0, 0.03, 0.0, nullptr},
+        {"skim 1 nH, 1 mW", "skim_choke", 2000, SkimLoss(1e-9, 1e-3), SkimShuntPower, 1e-3, 0.03, 0.0, nullptr},
+        {"line filter 0.5 W", "ac_bridge", 5000, LineFilterLoss(0.5), LineFilterShuntPower, 0.5, 0.03, 0.0, nullptr},
+        {"primary sense 0.1 mW", "sense_droop", 1000, PrimarySenseLoss(1e-4), PrimarySenseShuntPower, 1e-4, 0.03, 0.0,
+         nullptr},
     };
-    ShuntFigures results[std::size(cases)];
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ShuntFigures& r = results[i] = RunWithLoss(c.design, c.kind, c.cycles, c.set, c.power);
-        if (c.message) {
-            EXPECT_NE(r.run.ran, 1);
-            EXPECT_NE(r.run.problem.find(c.message), std::string::npos) << r.run.problem;
-            continue;
+        ShuntFigures r[2];
+        const int32_t kinds[2] = {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE};
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(kinds[k]);
+            r[k] = RunWithLoss(c.design, kinds[k], c.cycles, c.set, c.power);
+            if (c.message) {
+                EXPECT_NE(r[k].run.ran, 1);
+                EXPECT_NE(r[k].run.problem.find(c.message), std::string::npos) << r[k].run.problem;
+                continue;
+            }
+            ASSERT_EQ(r[k].run.ran, 1) << r[k].run.problem;
+            EXPECT_NEAR(r[k].power, c.loss, c.tolerance * c.loss);
+            if (c.vout > 0.0) {
+                EXPECT_NEAR(r[k].vout, c.vout, 0.03 * c.vout);
+            }
         }
-        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
-        EXPECT_NEAR(r.power, c.loss, c.tolerance * c.loss);
+        if (!c.message) {
+            EXPECT_NEAR(r[0].vout, r[1].vout, 0.005 * r[1].vout);
+        }
     }
-    EXPECT_NEAR(results[0].vout, results[1].vout, 0.01 * results[1].vout);
 }
