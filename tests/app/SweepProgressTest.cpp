@@ -38,9 +38,9 @@ TEST(SweepProgress, SpinnerTurnsAtABoundedRate) {
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
     BuildVoltageLoop(doc);
-    // Eight points of at least three windows of 100 periods: several intervals of stepping.
+    // Points of at least three windows of 100 periods: several intervals of stepping.
     CFreqDomainStimulusCfg& stim = doc.GetAnalysisConfig()->GetStimulusCfg();
-    stim.m_dStartFrequency = 1000.0;
+    stim.m_dStartFrequency = 300.0;
     stim.m_dStopFrequency = 5000.0;
     stim.m_nPointsPerDecade = 10;
     ASSERT_TRUE(doc.PrepareAnalysis());

@@ -46,6 +46,8 @@ uint32_t NonFiniteStepMessage(int32_t loggingOn);
 // per cent). The frame's queue must not flood, yet the worker may not wait on the painting: the
 // start code, a change of kind (start, settling, sweeping, per cent) and a post marked `always`
 // (a run's last) go at once, a repeat of the same kind at most once every
-// kLeastRunStatusInterval; every post yields the processor to the user-interface thread.
-inline constexpr int32_t kLeastRunStatusIntervalMs = 50;
+// kLeastRunStatusInterval (a few a second: more only costs the worker the processor under
+// load, as the interface thread and the display server wake for each); every post yields the
+// processor to the user-interface thread.
+inline constexpr int32_t kLeastRunStatusIntervalMs = 250;
 void PostRunStatus(int32_t status, bool always = false);
