@@ -94,7 +94,7 @@ void DrawWindings(fw::Canvas& dc) {
 
 namespace {
 
-bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, int symbolPen = 1);
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, int symbolPen = 1, double amplifiers = 1);
 bool DrawPicture(UINT pictureId, fw::Image& out);
 
 }  // namespace
@@ -109,7 +109,10 @@ bool DrawSectionPicture(UINT pictureId, fw::Canvas& dc, const fw::Rect& dest) {
     // wiring instead of merging into it.
     const double scale = std::min(sx, sy);
     const int symbolPen = scale < 0.5 ? static_cast<int>(std::ceil(2 / scale)) : 1;
-    return PaintPicture(pictureId, &scaled, width, height, symbolPen);
+    // An amplifier of a full-size picture shrinks to a few pixels, no larger
+    // than a wire's corner: it is drawn larger than the picture round it.
+    const double amplifiers = scale < 0.5 ? std::min(2.5, 0.5 / scale) : 1;
+    return PaintPicture(pictureId, &scaled, width, height, symbolPen, amplifiers);
 }
 
 bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
@@ -131,9 +134,62 @@ bool LoadSectionPicture(UINT pictureId, fw::Image& out) {
 
 namespace {
 
+// Where a wire that ends at a pin first leaves the rectangle around it: the
+// pin itself when no wire ends there or the wire stays inside.
+fw::Point WireExit(const PictureDescription& d, fw::Point pin, const fw::Rect& around) {
+    auto inside = [&around](fw::Point q) {
+        return q.x >= around.left && q.x < around.right && q.y >= around.top && q.y < around.bottom;
+    };
+    for (const auto& w : d.wires) {
+        for (int dir = 0; dir < 2; ++dir) {
+            const size_t first = dir == 0 ? 0 : w.size() - 1;
+            if (w[first] != pin) continue;
+            for (size_t k = 1; k < w.size(); ++k) {
+                const fw::Point a = w[dir == 0 ? k - 1 : w.size() - k], b = w[dir == 0 ? k : w.size() - 1 - k];
+                if (inside(b)) continue;
+                // Wires run straight across or down: the crossing is on one axis.
+                fw::Point x = b;
+                if (a.y == b.y) x.x = b.x < a.x ? around.left : around.right - 1;
+                else x.y = b.y < a.y ? around.top : around.bottom - 1;
+                return x;
+            }
+        }
+    }
+    return pin;
+}
+
+// An amplifier drawn k times its size about its middle, over the wiring
+// there, each pin's wire carried from where it enters to the larger pin.
+void DrawEnlargedAmplifier(fw::Canvas& dc, const PictureDescription& d, const PlacedSymbol& p, double k, int symbolPen) {
+    const fw::Rect& b = p.box;
+    const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
+    const double hw = b.Width() * k / 2, hh = b.Height() * k / 2;
+    const fw::Rect big{static_cast<int>(std::lround(cx - hw)), static_cast<int>(std::lround(cy - hh)),
+                       static_cast<int>(std::lround(cx + hw)), static_cast<int>(std::lround(cy + hh))};
+    const std::vector<schem::Pin> pins = schem::SymbolPins(p.symbol, b, p.turned);
+    const std::vector<schem::Pin> bigPins = schem::SymbolPins(p.symbol, big, p.turned);
+    std::vector<fw::Point> exits;
+    for (const schem::Pin& pin : pins) exits.push_back(WireExit(d, pin.at, big));
+    dc.FillRect(big, fw::colors::White);
+    dc.SelectPen({fw::Pen::Solid, symbolPen, fw::colors::Black});
+    schem::DrawSymbol(dc, p.symbol, big, p.turned);
+    dc.SelectPen({fw::Pen::Solid, 1, fw::colors::Black});
+    for (size_t i = 0; i < pins.size() && i < bigPins.size(); ++i) {
+        const fw::Point x = exits[i], to = bigPins[i].at;
+        if (x == pins[i].at) continue;
+        const bool acrossSide = x.x == big.left || x.x == big.right - 1;
+        const fw::Point bend = acrossSide ? fw::Point{x.x, to.y} : fw::Point{to.x, x.y};
+        dc.MoveTo(x.x, x.y);
+        dc.LineTo(bend.x, bend.y);
+        dc.LineTo(to.x, to.y);
+        dc.FillRect({to.x, to.y, to.x + 1, to.y + 1}, fw::colors::Black);
+    }
+}
+
 // The picture's size, and its drawing on a canvas in picture pixels (on
 // white, with a black pen of one pixel); false without a picture of the id.
-bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, int symbolPen) {
+// Shrunk, the parts take a wider pen and the amplifiers are drawn larger.
+bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, int symbolPen, double amplifiers) {
     PictureDescription d;
     if (pictureId == 530) width = 150, height = 300;
     else if (pictureId == 540 || pictureId == 541) width = 120, height = 120;
@@ -198,6 +254,10 @@ bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, i
     for (fw::Point j : d.junctions) schem::DrawJunction(dc, j);
     for (fw::Point g : d.grounds) schem::DrawGround(dc, g);
     for (fw::Point m : d.marks) dc.Rectangle(m.x - 2, m.y - 2, m.x + 3, m.y + 3);
+    if (amplifiers > 1)
+        for (const PlacedSymbol& p : d.symbols)
+            if (p.symbol == Symbol::OpAmp || p.symbol == Symbol::Comparator)
+                DrawEnlargedAmplifier(dc, d, p, amplifiers, symbolPen);
     return true;
 }
 

@@ -208,7 +208,9 @@ CtWinding CurrentTransformerWinding(const fw::Rect& box) {
     const int w = b.Width();
     CtWinding c{};
     c.conductor = b.top + 2;
-    c.r = std::clamp(std::min(w / 10.0, (b.Height() - 8) / 3.0), 2.0, 5.0);
+    // A tall box takes turns as large as a resistor; a low one keeps them small
+    // enough to stand clear of the conductor.
+    c.r = std::clamp(std::min(w / 10.0, (b.Height() - 8) / 3.0), 2.0, std::max(5.0, (b.Height() - 8) / 4.0));
     c.x0 = b.left + w / 6;
     c.turns = std::max(2, static_cast<int>((w * 2 / 3) / (2 * c.r)));
     c.x1 = c.x0 + static_cast<int>(std::lround(c.turns * 2 * c.r));
