@@ -1,6 +1,7 @@
 #include "analysis/models/AnalMLoss.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -24,7 +25,11 @@ bool Shorting(double r, double c, double variance) {
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
 double CoreResistance(double meanSquareVoltage, const WindingLossValues& v) {
-    return v.coreLoss > 0.0 && meanSquareVoltage > 0.0 ? meanSquareVoltage / v.coreLoss : 0.0;
+    if (!(v.coreLoss > 0.0 && meanSquareVoltage > 0.0)) return 0.0;
+    // A loss so small that its resistance would overflow (a subnormal watt figure) is no shunt
+    // at all; tested before dividing, since the step watches for the overflow flag.
+    if (v.coreLoss < 1.0 && meanSquareVoltage > v.coreLoss * std::numeric_limits<double>::max()) return 0.0;
+    return meanSquareVoltage / v.coreLoss;
 }
 
 bool Finite(const WindingLoss& w) {

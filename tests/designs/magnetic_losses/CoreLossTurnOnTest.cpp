@@ -176,3 +176,18 @@ TEST(CoreLossTurnOn, TheShuntTakesTheLossOrTheRunSaysWhy) {
         }
     }
 }
+
+// A loss too small for any resistance to stand for it (a subnormal watt figure: its resistance
+// overflows) runs as no loss, in both kinds, instead of stopping the run.
+TEST(CoreLossTurnOn, ASubnormalLossRunsAsNone) {
+    const int32_t kinds[2] = {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE};
+    for (int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        const ShuntFigures none = RunWithLoss("first_config", kind, 300, ChokeLoss(0.0), ChokeShuntPower);
+        const ShuntFigures tiny = RunWithLoss("first_config", kind, 300, ChokeLoss(5e-315), ChokeShuntPower);
+        ASSERT_EQ(none.run.ran, 1) << none.run.problem;
+        ASSERT_EQ(tiny.run.ran, 1) << tiny.run.problem;
+        EXPECT_NEAR(tiny.vout, none.vout, 1e-9 * none.vout);
+        EXPECT_EQ(tiny.power, 0.0);
+    }
+}
