@@ -15,6 +15,7 @@
 #include "app/DesignDoc.h"
 #include "app/NotesDlg.h"
 #include "resources/StringTable.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -138,13 +139,8 @@ TEST_F(DesignFileTest, OpeningAnythingButARegularFileIsRefusedAtOnce) {
     const std::string fifo = dir_ + "/pipe.SEF";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = dir_ + "/socket.SEF";
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = BindSocketAt(socketPath);
     ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::string folder = dir_ + "/folder.SEF";
     std::filesystem::create_directories(folder);
     const struct {

@@ -11,6 +11,7 @@
 #include "graphs/GraphTestSupport.h"
 #include "graphs/ViewerData.h"
 #include "platform/ui/Fakes.h"
+#include "support/SpecialFiles.h"
 #include "support/ReadFile.h"
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -158,13 +159,8 @@ TEST_F(ViewerDataTest, AFileThatCannotBeReadKeepsTheGraphsShown) {
     const std::string fifo = path + ".pipe.kvx";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = path + ".socket.kvx";
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = BindSocketAt(socketPath);
     ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::string folder = path + ".folder.kvx";
     std::filesystem::create_directory(folder);
     const struct {

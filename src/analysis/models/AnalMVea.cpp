@@ -113,15 +113,17 @@ int32_t CalcAmp(const VeaNetwork& a, double input, double reference, double s, A
         st.vc2 = start.vc2;
         st.vf = start.vf;
     };
+    // A linear solve whose output passed a limit stops there and solves clamped.
+    auto clampPastLimit = [&]() -> int32_t {
+        if (!(st.out > a.upper || st.out < a.lower)) return 1;
+        st.clampState = st.out > a.upper ? 1 : 2;
+        st.clampValue = st.clampState == 1 ? a.upper : a.lower;
+        restart();
+        return SolveAmpClamped(a, input, s, st);
+    };
     if (st.clampState == 0) {
         if (!SolveAmpLinear(a, input, reference, s, st)) return 0;
-        if (st.out > a.upper || st.out < a.lower) {
-            st.clampState = st.out > a.upper ? 1 : 2;
-            st.clampValue = st.clampState == 1 ? a.upper : a.lower;
-            restart();
-            return SolveAmpClamped(a, input, s, st);
-        }
-        return 1;
+        return clampPastLimit();
     }
     // The held level follows the limits, which the soft start may move.
     st.clampValue = st.clampState == 1 ? a.upper : a.lower;
@@ -133,12 +135,7 @@ int32_t CalcAmp(const VeaNetwork& a, double input, double reference, double s, A
         if (!SolveAmpLinear(a, input, reference, s, st)) return 0;
         // An input that swings hard within the step may carry the output past the other limit
         // (or back past this one): the output stops there, as at any limit.
-        if (st.out > a.upper || st.out < a.lower) {
-            st.clampState = st.out > a.upper ? 1 : 2;
-            st.clampValue = st.clampState == 1 ? a.upper : a.lower;
-            restart();
-            return SolveAmpClamped(a, input, s, st);
-        }
+        return clampPastLimit();
     }
     return 1;
 }
