@@ -8,6 +8,25 @@
 #include "schematics/SchemBase.h"
 #include "schematics/Symbols.h"
 
+std::optional<fw::Rect> OptoCouplerOutline(const PictureDescription& d) {
+    const PlacedSymbol* led = nullptr;
+    const PlacedSymbol* photo = nullptr;
+    for (const PlacedSymbol& p : d.symbols) {
+        if (p.symbol == Symbol::Led) led = &p;
+        if (p.symbol == Symbol::PhotoTransistor) photo = &p;
+    }
+    if (!led || !photo) return std::nullopt;
+    const fw::Rect& a = led->box;
+    const fw::Rect& b = photo->box;
+    // The LED stands on end just left of the transistor's light arrows, level with them.
+    const bool standing = a.Height() > a.Width();
+    const int gap = b.left - a.right;
+    const int cy = (b.top + b.bottom) / 2;
+    if (!standing || gap < 0 || gap > kOptoGap || cy < a.top || cy > a.bottom) return std::nullopt;
+    const int m = 3;
+    return fw::Rect{a.left - m, std::min(a.top, b.top) - m, b.right + m, std::max(a.bottom, b.bottom) + m};
+}
+
 namespace {
 
 const SchematicClass* ClassOfPicture(UINT pictureId) {
@@ -235,6 +254,11 @@ bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, i
     }
     dc.SetClip(nullptr);
     dc.SelectPen({fw::Pen::Solid, 1, fw::colors::Black});
+    if (const auto pair = OptoCouplerOutline(d)) {
+        // One package: the light crosses inside it, so the pair reads as one part.
+        dc.SelectBrush({true, fw::colors::White});
+        dc.Rectangle(pair->left, pair->top, pair->right, pair->bottom);
+    }
     for (const auto& w : d.wires) {
         dc.MoveTo(w[0].x, w[0].y);
         for (size_t i = 1; i < w.size(); ++i) dc.LineTo(w[i].x, w[i].y);

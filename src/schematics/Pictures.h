@@ -3,6 +3,7 @@
 // function is where the program's pictures come from.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -56,6 +57,11 @@ struct PictureDescription {
     std::vector<Net> nets;
 };
 bool DescribePicture(UINT pictureId, PictureDescription& out);
+// The outline drawn round an opto-coupler: its LED standing beside its photo
+// transistor, facing the light arrows, close enough to read as one part.
+// None where the picture has no such pair.
+inline constexpr int kOptoGap = 8;  // the most room between an opto-coupler's LED and its transistor
+std::optional<fw::Rect> OptoCouplerOutline(const PictureDescription& d);
 // The string id of the title of the variant a picture shows; 0 when none.
 UINT PictureTitleId(UINT pictureId);
 // Every picture id the program has.

@@ -127,7 +127,10 @@ void Diode(fw::Canvas& dc, const Frame& f, bool led) {
     Line(dc, f, u0, -h, u1, 0);
     Line(dc, f, u0, h, u1, 0);
     Line(dc, f, u1, -h, u1, h);
-    if (led && f.Across() >= 10) {
+    if (led && f.vertical && f.Across() >= 10) {
+        // Standing, it faces right, where an opto-coupler's transistor takes its light.
+        for (const double u : {u0 + body * 0.3, u0 + body * 0.75}) Arrow(dc, f.Map(u, h + 1), f.Map(u, f.Across() / 2.0));
+    } else if (led && f.Across() >= 10) {
         const double v = -h - 1;
         Arrow(dc, f.Map(u0 + body / 2, v), f.Map(u0 + body / 2 + 3, v - 3));
         Arrow(dc, f.Map(u1, v), f.Map(u1 + 3, v - 3));

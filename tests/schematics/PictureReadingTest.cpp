@@ -159,3 +159,36 @@ TEST(PictureReading, NoPartIsDrawnBelowItsLeastSize) {
 }
 
 }  // namespace
+
+// An opto-coupler reads as one part: its LED stands facing its photo transistor's
+// light arrows inside one outline, and no wire of another net crosses that outline's
+// inside. The pictures listed are those drawn so; the rest still draw the pair apart.
+TEST(PictureReading, OptoCouplerIsDrawnAsOnePart) {
+    for (UINT id : {510u, 511u, 512u}) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        const auto outline = OptoCouplerOutline(d);
+        ASSERT_TRUE(outline.has_value()) << "LED not standing beside its photo transistor";
+        std::vector<fw::Point> pins;
+        for (const PlacedSymbol& p : d.symbols)
+            if (p.symbol == Symbol::Led || p.symbol == Symbol::PhotoTransistor)
+                for (const schem::Pin& pin : schem::SymbolPins(p.symbol, p.box, p.turned)) pins.push_back(pin.at);
+        auto own = [&](int net) {
+            if (net < 0 || net >= static_cast<int>(d.nets.size())) return false;
+            for (fw::Point t : d.nets[net].terminals)
+                if (std::find(pins.begin(), pins.end(), t) != pins.end()) return true;
+            return false;
+        };
+        const fw::Rect& o = *outline;
+        for (size_t w = 0; w < d.wires.size(); ++w) {
+            if (own(d.wireNets[w])) continue;
+            for (size_t i = 1; i < d.wires[w].size(); ++i) {
+                const fw::Point a = d.wires[w][i - 1], b = d.wires[w][i];
+                const bool inside = std::max(a.x, b.x) > o.left && std::min(a.x, b.x) < o.right &&
+                                    std::max(a.y, b.y) > o.top && std::min(a.y, b.y) < o.bottom;
+                EXPECT_FALSE(inside) << "net " << d.wireNets[w] << " wire " << a.x << "," << a.y << " - " << b.x << "," << b.y;
+            }
+        }
+    }
+}
