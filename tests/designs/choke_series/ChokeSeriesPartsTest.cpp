@@ -142,9 +142,16 @@ TEST(ChokeSeriesParts, TheSenseElementFollowsTheBranchCurrent) {
 // amplifier's input network (10 kohm into 100 pF) turns the edge's L·ΔV/Rp = 0.36 nVs, 36 nVs at
 // the gain of 100, into a step of 36 mV on its output for the on-time, which the outer loop's
 // integrator takes out: the steady output should move by less than 0.01 % between 0 and 10 nH.
-// It does not yet, and the cause is not traced: over the same 200-period steady-state run the
-// output is 10.000 V at 0 nH, 10.000 V at 0.1 nH, 10.015 V at 1 nH and 8.718 V at 10 nH
-// (without the core loss 9.998 V and 9.863 V at 10 nH). Disabled until it is.
+// It does not yet: over the same 200-period steady-state run the output is 10.000 V at 0 nH,
+// 10.015 V at 1 nH and 8.723 V at 10 nH (without the core loss 9.998 V and 9.863 V at 10 nH).
+// Traced so far: where the rectifiers hand the branch over in a 1 ns step the element shows
+// L·dI/h, up to 0.31 V (31 mA in 1 ns at 10 nH), 31 V at the amplifier's input. Giving that
+// flux out over the switch's edge, as the primary's sense resistor does, takes the 10 nH
+// output to 9.30 V (10.04 V without the loss) and leaves the steps at most 13 mV, but the
+// edge's flux then spills past the on-time's last step (the volt-seconds above 0.46 % short).
+// What remains is the element's own L·di/dt, 4.5 mV (0.45 A/us) x 100 = 0.45 V at the
+// amplifier: the current amplifier reaches 2 V (1.56 V at 0 nH) and holds there, so the loop
+// is no longer linear. Disabled until both are settled.
 TEST(ChokeSeriesParts, DISABLED_TheSenseElementsInductanceLeavesTheOutput) {
     const auto run = [](double esl) {
         return RunBranch("average_current", CAnalysisConfig::KIND_STEADY_STATE, 200, [esl](CPwrQuorraDoc& doc) {
@@ -201,3 +208,4 @@ TEST(ChokeSeriesParts, ASaturableSkimSaturatesAtItsOwnCurrent) {
     ASSERT_GT(expected, 0.0);
     EXPECT_NEAR(t.skimArea, expected, 1e-2 * expected);
 }
+
