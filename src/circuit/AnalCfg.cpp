@@ -65,23 +65,23 @@ void CAnalysisConfig::Serialize(fw::Archive& ar) {
         if (ReadRecordHeader(ar, m_strTag, kAnalysisConfigTag, kModuleAnalCfg, 200, [this] { InitDefaults(); }) < 0)
             return;
         m_bDefaults = ar.ReadI32();
-        m_dTime = ar.ReadFiniteF64(m_dTime);
+        const double time = ar.ReadF64();
         m_nAnalysisKind = ar.ReadI32();
         m_nInitMode = ar.ReadI32();
+        const char* const section = "analysis settings";
         bool damaged = false;
-        if (!IsFinitePositive(m_dTime)) {
+        if (!IsFinitePositive(time)) {
             m_dTime = 0.001;
+            NoteReplacedValue(section, "time", time, m_dTime);
             damaged = true;
+        } else {
+            m_dTime = time;
         }
-        if (!InRange(m_nAnalysisKind, KIND_TURN_ON, KIND_AMPLIFIER)) {
-            m_nAnalysisKind = KIND_STEADY_STATE;
-            damaged = true;
-        }
-        if (!InRange(m_nInitMode, INIT_SLOW_PRECISE, INIT_FAST)) {
-            m_nInitMode = INIT_FAST;
-            damaged = true;
-        }
-        if (damaged) ReportDamagedValue(kModuleAnalCfg, 219);
+        damaged |= !CheckRead(m_nAnalysisKind, InRange(m_nAnalysisKind, KIND_TURN_ON, KIND_AMPLIFIER),
+                              int32_t(KIND_STEADY_STATE), section, "analysis kind");
+        damaged |= !CheckRead(m_nInitMode, InRange(m_nInitMode, INIT_SLOW_PRECISE, INIT_FAST), int32_t(INIT_FAST),
+                              section, "initialization mode");
+        if (damaged) LogDamagedValue(kModuleAnalCfg, 219);
     }
     for (auto& eq : m_pEquations) eq->Serialize(ar);
     for (int i = 0; i < kGraphSettings; ++i)

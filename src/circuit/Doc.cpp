@@ -281,6 +281,7 @@ void CPwrQuorraDoc::RefuseFile(UINT message) {
 
 BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
     ResetFileWarnings();
+    NonFiniteHold holdNonFinite;
     if (ar.AtEnd()) {
         RefuseFile(52080);
         return FALSE;
@@ -320,6 +321,7 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
                 d.m_2StgOutputFilter[n].MendUnlistedVariant();
                 d.m_LoadNetwork[n].MendUnlistedVariant();
             }
+            WarnUnnamedNonFinite();
         } catch (...) {
             std::swap(m_pDesign, loaded);
             throw;

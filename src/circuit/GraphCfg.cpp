@@ -41,29 +41,25 @@ void CGraphCfg::Serialize(fw::Archive& ar) {
 
     const CGraphCfg defaults;
     bool damaged = false;
-    auto fixInt = [&](int32_t& v, int32_t lo, int32_t hi, int32_t def) {
-        if (!InRange(v, lo, hi)) {
-            v = def;
-            damaged = true;
-        }
+    const char* const section = "graph settings";
+    auto fixInt = [&](int32_t& v, int32_t lo, int32_t hi, int32_t def, const char* field) {
+        damaged |= !CheckRead(v, InRange(v, lo, hi), def, section, field);
     };
-    fixInt(m_nTraceColor, COLOR_BLUE, COLOR_MAGENTA, defaults.m_nTraceColor);
-    fixInt(m_nAxisColor, COLOR_BLUE, COLOR_MAGENTA, defaults.m_nAxisColor);
-    fixInt(m_nXMinorTicks, 0, kMaxMinorTicks, defaults.m_nXMinorTicks);
-    fixInt(m_nYMinorTicks, 0, kMaxMinorTicks, defaults.m_nYMinorTicks);
-    fixInt(m_nGridType, GRID_NONE, GRID_BOTH, defaults.m_nGridType);
-    fixInt(m_nGridColor, GRID_OFF_WHITE, GRID_MEDIUM_GRAY, defaults.m_nGridColor);
-    if (!IsRange(m_dXMin, m_dXMax)) {
-        m_dXMin = defaults.m_dXMin;
-        m_dXMax = defaults.m_dXMax;
-        damaged = true;
-    }
-    if (!IsRange(m_dYMin, m_dYMax)) {
-        m_dYMin = defaults.m_dYMin;
-        m_dYMax = defaults.m_dYMax;
-        damaged = true;
-    }
-    if (damaged) ReportDamagedValue(kModuleGraphCfg, 2702);
+    fixInt(m_nTraceColor, COLOR_BLUE, COLOR_MAGENTA, defaults.m_nTraceColor, "trace color");
+    fixInt(m_nAxisColor, COLOR_BLUE, COLOR_MAGENTA, defaults.m_nAxisColor, "axis color");
+    fixInt(m_nXMinorTicks, 0, kMaxMinorTicks, defaults.m_nXMinorTicks, "X minor ticks");
+    fixInt(m_nYMinorTicks, 0, kMaxMinorTicks, defaults.m_nYMinorTicks, "Y minor ticks");
+    fixInt(m_nGridType, GRID_NONE, GRID_BOTH, defaults.m_nGridType, "grid type");
+    fixInt(m_nGridColor, GRID_OFF_WHITE, GRID_MEDIUM_GRAY, defaults.m_nGridColor, "grid color");
+    // A limit pair goes back whole: each limit that changes is named.
+    auto fixRange = [&](double& lo, double& hi, double defLo, double defHi, const char* loField, const char* hiField) {
+        const bool sound = IsRange(lo, hi);
+        damaged |= !CheckRead(lo, sound, sound ? lo : defLo, section, loField);
+        damaged |= !CheckRead(hi, sound, sound ? hi : defHi, section, hiField);
+    };
+    fixRange(m_dXMin, m_dXMax, defaults.m_dXMin, defaults.m_dXMax, "X minimum", "X maximum");
+    fixRange(m_dYMin, m_dYMax, defaults.m_dYMin, defaults.m_dYMax, "Y minimum", "Y maximum");
+    if (damaged) LogDamagedValue(kModuleGraphCfg, 2702);
 }
 
 CGraphCfg& CGraphCfg::operator=(const CGraphCfg& other) {

@@ -40,10 +40,10 @@ void CLineFilter::Serialize(fw::Archive& ar) {
     CSection::Serialize(ar);
     // The check only asks whether a variant was chosen, so a variant that no
     // dialog offers would pass it.
-    if (!ar.IsStoring() && !IsKnownVariant(m_wTopology)) {
-        m_wTopology = kTopologyNotChosen;
+    if (!ar.IsStoring() && !CheckRead(m_wTopology, IsKnownVariant(m_wTopology), WORD(kTopologyNotChosen),
+                                      "line filter", "variant")) {
         m_bValid = 0;
-        ReportDamagedValue(kModuleLinFil, 603);
+        LogDamagedValue(kModuleLinFil, 603);
     }
     if (ar.IsStoring()) {
         WriteRecordHeader(ar, m_strTag, 0);
@@ -54,10 +54,9 @@ void CLineFilter::Serialize(fw::Archive& ar) {
     if (ReadRecordHeader(ar, m_strTag, kLineFilterTag, kModuleLinFil, 600, [this] { InitDefaults(FALSE); }) < 0)
         return;
     m_wLineSourceType = ar.ReadU16();
-    if (!IsKnownSourceType(m_wLineSourceType)) {
-        m_wLineSourceType = kTopologyNotChosen;
-        ReportDamagedValue(kModuleLinFil, 603);
-    }
+    if (!CheckRead(m_wLineSourceType, IsKnownSourceType(m_wLineSourceType), WORD(kTopologyNotChosen), "line filter",
+                   "line source type"))
+        LogDamagedValue(kModuleLinFil, 603);
     fw::LoadFields(ar, RecordsOf(*this));
 }
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -21,16 +22,27 @@ inline bool IsFinitePositive(double v) { return std::isfinite(v) && v > 0.0; }
 
 inline bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
+// The record's internal code in the log, for damage that was named (CheckRead).
+inline void LogDamagedValue(UINT moduleId, int code) { ReportMessage1(moduleId, code, FALSE); }
+
 inline void ReportDamagedValue(UINT moduleId, int code) {
     WarnFileCorrupted();
     ReportMessage1(moduleId, code, FALSE);
 }
 
-// Records one replaced value of the file being read.
-void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used);
-// The replaced values noted since the last call, one line each ("line voltage AC frequency:
-// read nan, used 0"), and forgets them.
-std::vector<std::string> TakeReplacedValues();
+// A value just read, with whether the loader can take it: one it cannot is set to used, and
+// named (NoteReplacedValue) with the number the file held, a NaN that the read already
+// replaced with the field's default included. False when the value was replaced.
+template <class T>
+bool CheckRead(T& value, bool sound, T used, const std::string& section, const std::string& field) {
+    double read = double(value);
+    bool nonFinite = false;
+    if constexpr (std::is_same_v<T, double>) nonFinite = TakeNonFiniteRead(&value, read);
+    if (sound && !nonFinite) return true;
+    if (!sound) value = used;
+    NoteReplacedValue(section, field, read, double(value));
+    return false;
+}
 // A number read as it was stored: a finite one is kept whatever its range; any other is noted
 // as replaced by `used`.
 double KeepFinite(double read, double used, const char* section, const char* field);

@@ -72,20 +72,19 @@ void CRequirements::Serialize(fw::Archive& ar) {
     if (ReadRecordHeader(ar, m_strTag, kRequirementsTag, kModuleRequire, 1203, [this] { InitDefaults(); }) < 0)
         return;
     fw::LoadFields(ar, FieldsOf(*this));
-    bool damaged = false;
-    if (!IsFinitePositive(m_dSwitchingFrequency)) {
-        m_dSwitchingFrequency = 100000.0;
-        damaged = true;
+    const char* const section = "requirements";
+    bool damaged = !CheckRead(m_dSwitchingFrequency, IsFinitePositive(m_dSwitchingFrequency), 100000.0, section,
+                              "switching frequency");
+    damaged |= !CheckRead(m_dOperatingTemp, bool(std::isfinite(m_dOperatingTemp)), 25.0, section,
+                          "operating temperature");
+    damaged |= !CheckRead(m_wOutputCount, m_wOutputCount <= kOutputs, WORD(1), section, "output count");
+    // The target is kept as it is (the run names one outside its range); only a number that is
+    // none is named here.
+    for (int i = 0; i < kOutputs; ++i) {
+        double& target = m_Outputs[size_t(i)].m_dTargetVoltage;
+        CheckRead(target, true, target, section, "output " + std::to_string(i + 1) + " target voltage");
     }
-    if (!std::isfinite(m_dOperatingTemp)) {
-        m_dOperatingTemp = 25.0;
-        damaged = true;
-    }
-    if (m_wOutputCount > kOutputs) {
-        m_wOutputCount = 1;
-        damaged = true;
-    }
-    if (damaged) ReportDamagedValue(kModuleRequire, 1205);
+    if (damaged) LogDamagedValue(kModuleRequire, 1205);
     // The checks take the enabled outputs to run from output 1 on, as the
     // Requirements dialog keeps them. A gap is damage; filling it up to the
     // last enabled output keeps every enabled output's data.
@@ -96,10 +95,11 @@ void CRequirements::Serialize(fw::Archive& ar) {
     for (int i = 0; i < last; ++i) {
         if (!m_Outputs[size_t(i)].IsEnabled()) {
             m_Outputs[size_t(i)].SetEnabled(1);
+            NoteReplacedValue(section, "output " + std::to_string(i + 1) + " enabled", 0, 1);
             gap = true;
         }
     }
-    if (gap) ReportDamagedValue(kModuleRequire, 1206);
+    if (gap) LogDamagedValue(kModuleRequire, 1206);
 }
 
 CRequirements& CRequirements::operator=(const CRequirements& other) {

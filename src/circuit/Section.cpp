@@ -49,9 +49,37 @@ int CSection::VariantCount() const {
     return 0;
 }
 
+std::string CSection::SectionName() const {
+    static const struct {
+        const char* className;
+        const char* name;
+    } kNames[] = {
+        {"CLineFilter", "line filter"},
+        {"CLineRectifier", "line rectifier"},
+        {"CInputCapacitor", "input capacitor"},
+        {"CPrimarySection", "primary section"},
+        {"CSecondarySection", "secondary section"},
+        {"COutputChoke", "output choke"},
+        {"C1StgOutputFilter", "first stage output filter"},
+        {"C2StgOutputFilter", "second stage output filter"},
+        {"CLoadNetwork", "load network"},
+        {"CVoltageErrorAmp", "voltage error amplifier"},
+        {"COptoIsolator", "opto-isolator"},
+        {"CControlSection", "control section"},
+    };
+    const std::string className = GetClassName();
+    std::string name = className;
+    for (const auto& n : kNames)
+        if (className == n.className) name = n.name;
+    if (const auto* output = dynamic_cast<const COutputSection*>(this))
+        name += " of output " + std::to_string(output->GetOutputNumber() + 1);
+    return name;
+}
+
 void CSection::MendUnlistedVariant() {
     if (m_wTopology == kTopologyNotChosen || HasListedVariant()) return;
-    ReportDamagedValue(kModuleSection, 4702);
+    NoteReplacedValue(SectionName(), "variant", m_wTopology, kTopologyNotChosen);
+    LogDamagedValue(kModuleSection, 4702);
     m_wTopology = kTopologyNotChosen;
     m_bValid = 0;
 }
@@ -121,7 +149,13 @@ BOOL COutputSection::SerializeOutputHeader(fw::Archive& ar, const OwnRecord& rec
         return TRUE;
     }
     if (!ReadOwnHeader(ar, record)) return FALSE;
-    if (ar.ReadU16() != m_wOutputNumber) ReportDamagedValue(record.moduleId, record.mismatchCode);
+    // The output a record belongs to is where it stands in the file; a number that disagrees is
+    // named, and the place holds.
+    const WORD stored = ar.ReadU16();
+    if (stored != m_wOutputNumber) {
+        NoteReplacedValue(SectionName(), "output number", stored, m_wOutputNumber);
+        LogDamagedValue(record.moduleId, record.mismatchCode);
+    }
     return TRUE;
 }
 

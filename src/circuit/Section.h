@@ -54,6 +54,8 @@ public:
     int VariantCount() const;
     // A variant of that list (not "not chosen", nothing past its end).
     bool HasListedVariant() const { return m_wTopology < VariantCount(); }
+    // The section as messages name it ("load network of output 2").
+    std::string SectionName() const;
     // After a load: a variant past the list (that the class's own record did not catch) is
     // damage, and the section is left not chosen, so the check asks for it and nothing runs
     // it as another variant.

@@ -41,22 +41,24 @@ void CUSData::Serialize(fw::Archive& ar) {
     // for hours.
     const CUSData defaults;
     bool damaged = false;
-    auto fix = [&damaged](auto& value, bool sound, auto fallback) {
-        if (!sound) {
-            value = fallback;
-            damaged = true;
-        }
+    const char* const section = "user specified data";
+    auto fix = [&damaged, section](auto& value, bool sound, auto fallback, const char* field) {
+        damaged |= !CheckRead(value, sound, fallback, section, field);
     };
     auto isFactor = [](double f) { return f > 0.0 && f < 1.0; };
-    fix(m_dOffResistance, IsFinitePositive(m_dOffResistance), defaults.m_dOffResistance);
-    fix(m_nIterationLimit, InRange(m_nIterationLimit, 5, 1000), defaults.m_nIterationLimit);
-    fix(m_nStabilizationCycles, InRange(m_nStabilizationCycles, 0, 10000), defaults.m_nStabilizationCycles);
-    fix(m_nDataSampling, InRange(m_nDataSampling, SAMPLING_NONE, SAMPLING_PEAK), defaults.m_nDataSampling);
-    fix(m_dLargeStepFactor, isFactor(m_dLargeStepFactor), defaults.m_dLargeStepFactor);
-    fix(m_dLargeStepLowerLimit, IsFinitePositive(m_dLargeStepLowerLimit), defaults.m_dLargeStepLowerLimit);
-    fix(m_dSmallStepFactor, isFactor(m_dSmallStepFactor), defaults.m_dSmallStepFactor);
-    fix(m_dSmallStepLowerLimit, IsFinitePositive(m_dSmallStepLowerLimit), defaults.m_dSmallStepLowerLimit);
-    if (damaged) ReportDamagedValue(kModuleUSData, 5602);
+    fix(m_dOffResistance, IsFinitePositive(m_dOffResistance), defaults.m_dOffResistance, "off resistance");
+    fix(m_nIterationLimit, InRange(m_nIterationLimit, 5, 1000), defaults.m_nIterationLimit, "iteration limit");
+    fix(m_nStabilizationCycles, InRange(m_nStabilizationCycles, 0, 10000), defaults.m_nStabilizationCycles,
+        "stabilization cycles");
+    fix(m_nDataSampling, InRange(m_nDataSampling, SAMPLING_NONE, SAMPLING_PEAK), defaults.m_nDataSampling,
+        "data sampling");
+    fix(m_dLargeStepFactor, isFactor(m_dLargeStepFactor), defaults.m_dLargeStepFactor, "large step factor");
+    fix(m_dLargeStepLowerLimit, IsFinitePositive(m_dLargeStepLowerLimit), defaults.m_dLargeStepLowerLimit,
+        "large step lower limit");
+    fix(m_dSmallStepFactor, isFactor(m_dSmallStepFactor), defaults.m_dSmallStepFactor, "small step factor");
+    fix(m_dSmallStepLowerLimit, IsFinitePositive(m_dSmallStepLowerLimit), defaults.m_dSmallStepLowerLimit,
+        "small step lower limit");
+    if (damaged) LogDamagedValue(kModuleUSData, 5602);
 }
 
 CUSData& CUSData::operator=(const CUSData& other) {

@@ -70,9 +70,35 @@ void Report(UINT id, int nValues, int v1, int v2, BOOL showBox) {
     if (LoggingOn()) AppendToLog(text);
 }
 
-// A NaN or an infinity read from a design file took its field's default: said once per load,
-// as other damage is.
-[[maybe_unused]] const bool g_nonFiniteHooked = (fw::Archive::SetNonFiniteHook(&WarnFileCorrupted), true);
+// A NaN or an infinity read from a design file took its field's default. One read into a
+// known field waits for its loader to name it; any other is said once per load, as other
+// damage is.
+struct NonFiniteRead {
+    const double* field;
+    double read;
+};
+std::mutex g_nonFiniteMutex;
+std::vector<NonFiniteRead> g_nonFinite;
+int g_nonFiniteHolds = 0;
+
+void OnNonFinite(const double* field, double read) {
+    {
+        std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+        if (field && g_nonFiniteHolds > 0) {
+            g_nonFinite.push_back({field, read});
+            return;
+        }
+    }
+    WarnFileCorrupted();
+}
+
+[[maybe_unused]] const bool g_nonFiniteHooked = (fw::Archive::SetNonFiniteHook(&OnNonFinite), true);
+
+std::mutex g_replacedMutex;
+std::vector<std::string> g_replaced;
+// A file damaged throughout names its first values; the rest are counted.
+constexpr size_t kMaxNamed = 20;
+size_t g_unnamed = 0;
 
 BOOL TakeFirstBox() {
     return g_firstBoxShown.exchange(1) ? FALSE : TRUE;
@@ -117,11 +143,66 @@ void WarnOlderFileVersion() {
 }
 
 void ResetFileWarnings() {
+    {
+        std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+        g_nonFinite.clear();
+    }
     g_fileWarningShown = 0;
     g_olderVersionShown = 0;
 }
 
 BOOL FileWarningShown() { return g_fileWarningShown ? TRUE : FALSE; }
+
+NonFiniteHold::NonFiniteHold() {
+    std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+    ++g_nonFiniteHolds;
+}
+
+NonFiniteHold::~NonFiniteHold() {
+    std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+    if (--g_nonFiniteHolds == 0) g_nonFinite.clear();
+}
+
+bool TakeNonFiniteRead(const double* field, double& read) {
+    std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+    // The latest read into the field is the one it holds.
+    for (auto it = g_nonFinite.rbegin(); it != g_nonFinite.rend(); ++it) {
+        if (it->field != field) continue;
+        read = it->read;
+        g_nonFinite.erase(std::next(it).base());
+        return true;
+    }
+    return false;
+}
+
+void WarnUnnamedNonFinite() {
+    bool any = false;
+    {
+        std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+        any = !g_nonFinite.empty();
+        g_nonFinite.clear();
+    }
+    if (any) WarnFileCorrupted();
+}
+
+void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used) {
+    std::lock_guard<std::mutex> lock(g_replacedMutex);
+    if (g_replaced.size() == kMaxNamed) {
+        ++g_unnamed;
+        return;
+    }
+    g_replaced.push_back(section + " " + field + ": read " + fw::Format("%.15g", read) + ", used " +
+                         fw::Format("%.15g", used));
+}
+
+std::vector<std::string> TakeReplacedValues() {
+    std::lock_guard<std::mutex> lock(g_replacedMutex);
+    std::vector<std::string> lines;
+    lines.swap(g_replaced);
+    if (g_unnamed) lines.push_back(fw::Format("and %d more", int(g_unnamed)));
+    g_unnamed = 0;
+    return lines;
+}
 
 void AppendToLog(std::string& text) {
     std::lock_guard<std::mutex> lock(g_logMutex);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Types.h"
 
@@ -37,6 +38,26 @@ void WarnOlderFileVersion();
 void ResetFileWarnings();
 // TRUE when a file warning (52080 or 52081) was shown since the last reset.
 BOOL FileWarningShown();
+
+// While a design file is read (NonFiniteHold alive), a NaN or an infinity that a field list
+// read into a field is held until its loader names it (TakeNonFiniteRead); one that no loader
+// takes is damage without a name, warned of by WarnUnnamedNonFinite once the file is read.
+// Outside a hold such a number is warned of at once.
+class NonFiniteHold {
+public:
+    NonFiniteHold();
+    ~NonFiniteHold();  // forgets what is still held, without a warning
+    NonFiniteHold(const NonFiniteHold&) = delete;
+    NonFiniteHold& operator=(const NonFiniteHold&) = delete;
+};
+bool TakeNonFiniteRead(const double* field, double& read);
+void WarnUnnamedNonFinite();
+
+// Records one replaced value of the file being read.
+void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used);
+// The replaced values noted since the last call, one line each ("line voltage AC frequency:
+// read nan, used 0"), and forgets them.
+std::vector<std::string> TakeReplacedValues();
 
 void AppendToLog(std::string& text);
 

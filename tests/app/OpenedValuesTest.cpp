@@ -32,6 +32,7 @@ protected:
 
 TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string kReplaced = "The SEF file held values that could not be used; each was replaced:\n";
     struct Case {
         const char* name;
         std::function<void(CPwrQuorraDoc&)> spoil;
@@ -66,6 +67,53 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kPrimary] = 0.1;
          },
          "", "Power Transformer primary turns of the primary section (0.1; from 0.5 to 10000)"},
+        // Each loader names what it replaces.
+        {"switching frequency not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = nan; },
+         kReplaced + "requirements switching frequency: read nan, used 100000", ""},
+        {"output target voltage infinite",
+         [](CPwrQuorraDoc& d) {
+             d.GetRequirements()->GetOutput(0)->m_dTargetVoltage = std::numeric_limits<double>::infinity();
+         },
+         kReplaced + "requirements output 1 target voltage: read inf, used 5", ""},
+        {"iteration limit of 3 and a step factor not a number",
+         [nan](CPwrQuorraDoc& d) {
+             d.GetUSData()->m_nIterationLimit = 3;
+             d.GetUSData()->m_dSmallStepFactor = nan;
+         },
+         kReplaced + "user specified data iteration limit: read 3, used 50\nuser specified data small step factor: "
+                     "read nan, used 0.98",
+         ""},
+        {"analysis kind 99 and time not a number",
+         [nan](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->m_nAnalysisKind = 99;
+             d.GetAnalysisConfig()->m_dTime = nan;
+         },
+         kReplaced + "analysis settings time: read nan, used 0.001\nanalysis settings analysis kind: read 99, used 1",
+         ""},
+        {"sweep from 1000 down to 10 Hz",
+         [](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 1000.0;
+             d.GetAnalysisConfig()->GetStimulusCfg().m_dStopFrequency = 10.0;
+         },
+         kReplaced + "frequency settings start frequency: read 1000, used 1\nfrequency settings stop frequency: read "
+                     "10, used 100",
+         ""},
+        {"graph trace color 42 and Y maximum not a number",
+         [nan](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->GetGraphCfg(0)->m_nTraceColor = 42;
+             d.GetAnalysisConfig()->GetGraphCfg(0)->m_dYMax = nan;
+         },
+         // The maximum's default is below the design's minimum, so the pair goes back whole.
+         kReplaced + "graph settings trace color: read 42, used 2\ngraph settings Y minimum: read 10, used "
+                     "0\ngraph settings Y maximum: read nan, used 1",
+         ""},
+        {"line source type 7",
+         [](CPwrQuorraDoc& d) { d.GetLineFilter()->SetLineSourceType(7); },
+         kReplaced + "line filter line source type: read 7, used 999", ""},
+        {"load network variant 40",
+         [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->SetTopology(40); },
+         kReplaced + "load network of output 1 variant: read 40, used 999", ""},
         // Replaced as the number is read, where no record names it: the once-per-load box.
         {"capacitor ESR not a number",
          [nan](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = nan; },

@@ -135,8 +135,10 @@ TEST_F(AnalysisSettings, GraphSettingsFromADamagedFile) {
         EXPECT_TRUE(Load(loaded, Store(g)));
         EXPECT_TRUE(c.repaired(loaded));
         EXPECT_EQ(loaded.m_strTitle, "Output Voltage");
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-        EXPECT_EQ(Logged(), (std::vector<std::string>{Msg(52080), Code(56041, 2702)}));
+        // Named, in place of the unspecific warning.
+        EXPECT_TRUE(sink_.boxes.empty());
+        EXPECT_FALSE(TakeReplacedValues().empty());
+        EXPECT_EQ(Logged(), (std::vector<std::string>{Code(56041, 2702)}));
     }
     for (int schema : {-1, 1}) {
         NewLoad();
@@ -255,11 +257,13 @@ TEST_F(AnalysisSettings, StimulusFromADamagedFile) {
         EXPECT_LE(loaded.m_nChoice[23], 3);
         EXPECT_EQ(loaded.m_dMaxPhase[3], 12.0);
         for (double phase : loaded.m_dMaxPhase) EXPECT_TRUE(std::isfinite(phase));
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-        // A NaN or an infinity is mended as it is read, before the stimulus looks at it.
+        // A NaN or an infinity is mended as it is read, before the stimulus looks at it; outside
+        // a design file's read it is the unspecific warning. Any other value is named.
         const bool nonFinite = std::strstr(c.name, "phase") != nullptr;
+        EXPECT_EQ(sink_.boxes, nonFinite ? std::vector<std::string>{Msg(52080)} : std::vector<std::string>{});
+        EXPECT_EQ(TakeReplacedValues().empty(), nonFinite);
         const std::vector<std::string> logged =
-            nonFinite ? std::vector<std::string>{Msg(52080)} : std::vector<std::string>{Msg(52080), Code(56080, 4302)};
+            nonFinite ? std::vector<std::string>{Msg(52080)} : std::vector<std::string>{Code(56080, 4302)};
         EXPECT_EQ(Logged(), logged);
     }
     for (int schema : {-1, 2}) {
@@ -405,8 +409,9 @@ TEST_F(AnalysisSettings, DamagedConfigurationFromAFile) {
         EXPECT_TRUE(loaded.GetAnalysisKind() >= 0 && loaded.GetAnalysisKind() <= 5);
         EXPECT_TRUE(loaded.GetInitMode() == 0 || loaded.GetInitMode() == 1);
         EXPECT_EQ(*loaded.GetVariableText(2), " V(out)");  // the rest still loads
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-        EXPECT_EQ(Logged(), (std::vector<std::string>{Msg(52080), Code(56003, 219)}));
+        EXPECT_TRUE(sink_.boxes.empty());
+        EXPECT_FALSE(TakeReplacedValues().empty());
+        EXPECT_EQ(Logged(), (std::vector<std::string>{Code(56003, 219)}));
     }
 }
 

@@ -120,9 +120,15 @@ TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
         BuildFirstConfiguration(source);
         const WORD last = WORD(c.section(source).VariantCount() - 1);
         c.section(source).SetTopology(c.variant);
+        TakeReplacedValues();
         std::unique_ptr<CPwrQuorraDoc> doc = Open(Saved(source));
         ASSERT_NE(doc, nullptr);
-        EXPECT_EQ(Boxes(52080), 1);
+        // Named (section, variant read, variant used), in place of the unspecific warning.
+        EXPECT_EQ(Boxes(52080), 0);
+        const std::vector<std::string> named = TakeReplacedValues();
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_NE(named[0].find("variant: read " + std::to_string(c.variant) + ", used 999"), std::string::npos)
+            << named[0];
         EXPECT_EQ(c.section(*doc).GetTopology(), kTopologyNotChosen);
         EXPECT_FALSE(c.section(*doc).IsValid());
         // The last variant of the list is no damage.
@@ -130,6 +136,7 @@ TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
         doc = Open(Saved(source));
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(Boxes(52080), 0);
+        EXPECT_TRUE(TakeReplacedValues().empty());
         EXPECT_EQ(c.section(*doc).GetTopology(), last);
     }
 }

@@ -367,9 +367,9 @@ TEST_F(DocTest, AFileWhoseRecordsDoNotParseIsRefusedAndTheOpenDesignStays) {
     }
 }
 
-// A damaged record says "not all data has been restored"; when the file then ends early only
-// the refusal is shown, as the design was not opened at all. A file that opens keeps the
-// record's warning; loading from memory keeps the plain warning.
+// A damaged record notes its value; when the file then ends early only the refusal is shown,
+// as the design was not opened at all. A file that opens names the value; loading from memory
+// that fails keeps the plain warning.
 TEST_F(DocTest, ARefusedFileShowsOnlyItsRefusal) {
     auto source = NewDoc();
     std::vector<uint8_t> bytes = Store(*source);
@@ -388,10 +388,13 @@ TEST_F(DocTest, ARefusedFileShowsOnlyItsRefusal) {
     EXPECT_EQ(sink.boxes,
               (std::vector<std::string>{"Problem:  Could not open the file " + path + "\nThe SEF file has been corrupted."}));
 
+    // The file that opens names the value instead (shown once it is open), without the
+    // unspecific warning.
+    TakeReplacedValues();
     sink.Clear();
     EXPECT_TRUE(doc->OnOpenDocument(whole));
-    ASSERT_FALSE(sink.boxes.empty());
-    EXPECT_EQ(sink.boxes[0], corrupted);
+    EXPECT_TRUE(sink.boxes.empty());
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"requirements switching frequency: read 0, used 100000"});
 
     sink.Clear();
     EXPECT_FALSE(Load(*doc, {}));

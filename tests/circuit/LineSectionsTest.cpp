@@ -601,8 +601,9 @@ TEST_F(LineSections, UnknownSourceTypeOrVariantInAFileReadsAsNotChosen) {
         EXPECT_EQ(loaded.GetLineSourceType(), c.sourceAfter);
         EXPECT_EQ(loaded.GetTopology(), c.variantAfter);
         EXPECT_EQ(loaded.GetInductorDamp().m_strName, "L Damp");  // the rest still loads
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-        EXPECT_EQ(Logged(), (std::vector<std::string>{Msg(52080), Code(56048, 603)}));
+        EXPECT_TRUE(sink_.boxes.empty());
+        EXPECT_FALSE(TakeReplacedValues().empty());
+        EXPECT_EQ(Logged(), (std::vector<std::string>{Code(56048, 603)}));
         loaded.CheckChosen(FALSE);
         EXPECT_FALSE(loaded.IsValid());
     }

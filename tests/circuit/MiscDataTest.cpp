@@ -220,11 +220,13 @@ TEST_F(DocumentData, UserSpecifiedDataDefaultsAndDamagedValues) {
                             (loaded.GetSmallStepFactor() != sample.GetSmallStepFactor()) +
                             (loaded.GetSmallStepLowerLimit() != sample.GetSmallStepLowerLimit());
         EXPECT_EQ(changed, 1);
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-        // A NaN is mended as it is read, before the record looks at it.
+        // A NaN is mended as it is read, before the record looks at it; outside a design file's
+        // read it is the unspecific warning. Any other value is named.
         const bool nan = std::string(c.name).find("not a number") != std::string::npos;
+        EXPECT_EQ(sink_.boxes, nan ? std::vector<std::string>{Msg(52080)} : std::vector<std::string>{});
+        EXPECT_EQ(TakeReplacedValues().empty(), nan);
         const std::vector<std::string> logged =
-            nan ? std::vector<std::string>{Msg(52080)} : std::vector<std::string>{Msg(52080), Code(56081, 5602)};
+            nan ? std::vector<std::string>{Msg(52080)} : std::vector<std::string>{Code(56081, 5602)};
         EXPECT_EQ(Logged(), logged);
     }
 

@@ -97,7 +97,8 @@ TEST_F(OutputChoke, DamagedRecords) {
     stored.SetOutputNumber(0);
     ASSERT_TRUE(Load(c, Store(stored)));
     EXPECT_EQ(c.GetOutputNumber(), 2);
-    EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
+    EXPECT_TRUE(sink_.boxes.empty());
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"output choke of output 3 output number: read 0, used 2"});
     EXPECT_EQ(Logged().back(), Code(kModuleOutChk, 905));
 }
 

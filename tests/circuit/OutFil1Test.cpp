@@ -83,7 +83,9 @@ TEST_F(FirstStageFilter, DamagedRecords) {
     ASSERT_TRUE(Load(f, Store(stored)));
     EXPECT_EQ(f.GetOutputNumber(), 3);
     EXPECT_EQ(f.GetCurrentSenseTransformer().m_strName, "T Sense");
-    EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
+    EXPECT_TRUE(sink_.boxes.empty());
+    EXPECT_EQ(TakeReplacedValues(),
+              std::vector<std::string>{"first stage output filter of output 4 output number: read 0, used 3"});
     EXPECT_EQ(Logged().back(), Code(kModuleOutFil1, 1003));
 }
 

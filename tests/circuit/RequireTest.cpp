@@ -183,11 +183,13 @@ TEST_F(Requirements, ImpossibleValuesFromAFileAreReportedAndReplaced) {
         EXPECT_EQ(r.GetOutputCount(), c.countAfter);
         EXPECT_EQ(r.GetOperatingTemp(), c.temperatureAfter);  // the rest is kept
         EXPECT_EQ(r.CountEnabledOutputs(), 4);
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-        // A NaN or an infinity is mended as it is read, before the record looks at it.
+        // A NaN or an infinity is mended as it is read, before the record looks at it; outside a
+        // design file's read it is the unspecific warning. Any other value is named.
         const bool finite = std::isfinite(c.frequency) && std::isfinite(c.temperature);
+        EXPECT_EQ(sink_.boxes, finite ? std::vector<std::string>{} : std::vector<std::string>{Msg(52080)});
+        EXPECT_EQ(TakeReplacedValues().empty(), !finite);
         const std::vector<std::string> logged =
-            finite ? std::vector<std::string>{Msg(52080), Code(56073, 1205)} : std::vector<std::string>{Msg(52080)};
+            finite ? std::vector<std::string>{Code(56073, 1205)} : std::vector<std::string>{Msg(52080)};
         EXPECT_EQ(Logged(), logged);
     }
 }
@@ -225,8 +227,9 @@ TEST_F(Requirements, EnabledOutputsWithAGapAreDamageAndAreFilledIn) {
         }
         EXPECT_EQ(enabled, c.after);
         if (c.damaged) {
-            EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
-            EXPECT_EQ(Logged(), (std::vector<std::string>{Msg(52080), Code(56073, 1206)}));
+            EXPECT_TRUE(sink_.boxes.empty());
+            EXPECT_FALSE(TakeReplacedValues().empty());
+            EXPECT_EQ(Logged(), (std::vector<std::string>{Code(56073, 1206)}));
         } else {
             EXPECT_TRUE(sink_.boxes.empty());
             EXPECT_TRUE(Logged().empty());

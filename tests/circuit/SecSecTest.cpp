@@ -168,7 +168,8 @@ TEST_F(SecondarySection, StoredOutputNumberMustMatchThePosition) {
     ASSERT_TRUE(Load(into, Store(sec_)));
     EXPECT_EQ(into.GetOutputNumber(), 1);
     EXPECT_EQ(into.GetDiodeRectifier2().m_strName, "D Rect 2");
-    EXPECT_EQ(sink_.boxes, std::vector<std::string>{Msg(52080)});
+    EXPECT_TRUE(sink_.boxes.empty());
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"secondary section of output 2 output number: read 2, used 1"});
     EXPECT_EQ(Logged().back(), Code(kModuleSecSec, 1303));
 }
 

@@ -57,6 +57,7 @@ protected:
     // boxes seen, a new log.
     void NewLoad() {
         ResetFileWarnings();
+        TakeReplacedValues();
         sink_.Clear();
         RestartLog();
     }

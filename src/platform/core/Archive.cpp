@@ -157,16 +157,16 @@ double Archive::ReadF64() {
 }
 
 namespace {
-std::atomic<void (*)()> g_nonFiniteHook{nullptr};
+std::atomic<void (*)(const double*, double)> g_nonFiniteHook{nullptr};
 }  // namespace
 
-void Archive::SetNonFiniteHook(void (*hook)()) { g_nonFiniteHook = hook; }
+void Archive::SetNonFiniteHook(void (*hook)(const double*, double)) { g_nonFiniteHook = hook; }
 
-double Archive::ReadFiniteF64(double fallback) {
+double Archive::ReadFiniteF64(double fallback, const double* field) {
     const double v = ReadF64();
     if (std::isfinite(v)) return v;
     ++nonFinite_;
-    if (void (*hook)() = g_nonFiniteHook.load()) hook();
+    if (void (*hook)(const double*, double) = g_nonFiniteHook.load()) hook(field, v);
     return fallback;
 }
 

@@ -84,10 +84,12 @@ public:
     double ReadF64();
     // A number of a design: no dialog enters a NaN or an infinity, so such a stored value is
     // damage. The fallback (the field's default) is returned instead, and it is counted.
-    double ReadFiniteF64(double fallback);
+    // field, when given, is where the number goes, so that the hook can tell which it was.
+    double ReadFiniteF64(double fallback, const double* field = nullptr);
     size_t NonFiniteCount() const { return nonFinite_; }
-    // Called at each such number (the records layer reports the damage); none by default.
-    static void SetNonFiniteHook(void (*hook)());
+    // Called at each such number with its field (or nullptr) and the number read (the records
+    // layer reports the damage); none by default.
+    static void SetNonFiniteHook(void (*hook)(const double* field, double read));
     std::string ReadString();
 
     // Element counts of object arrays: 16-bit, or 0xFFFF then 32-bit.
