@@ -164,7 +164,7 @@ TEST(PictureReading, NoPartIsDrawnBelowItsLeastSize) {
 // light arrows inside one outline, and no wire of another net crosses that outline's
 // inside. The pictures listed are those drawn so; the rest still draw the pair apart.
 TEST(PictureReading, OptoCouplerIsDrawnAsOnePart) {
-    for (UINT id : {510u, 511u, 512u}) {
+    for (UINT id : {510u, 511u, 512u, 513u, 514u, 515u}) {
         SCOPED_TRACE(id);
         PictureDescription d;
         ASSERT_TRUE(DescribePicture(id, d));
