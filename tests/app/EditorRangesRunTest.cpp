@@ -633,7 +633,7 @@ void FeedFromAcBridge(CPwrQuorraDoc& d) {
 
 // A few steps of a run: enough for the AC line's bridge to start conducting.
 constexpr int64_t kRunSteps = 300;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
