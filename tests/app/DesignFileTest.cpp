@@ -15,7 +15,7 @@
 #include "app/DesignDoc.h"
 #include "app/NotesDlg.h"
 #include "resources/StringTable.h"
-#include "support/SpecialFiles.h"
+#include "support/SocketFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "graphs/GraphTestSupport.h"
 #include "graphs/ViewerData.h"
 #include "platform/ui/Fakes.h"
-#include "support/SpecialFiles.h"
+#include "support/SocketFile.h"
 #include "support/ReadFile.h"
 #include <sys/socket.h>
 #include <sys/stat.h>

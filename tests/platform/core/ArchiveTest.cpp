@@ -24,7 +24,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Fields.h"
 #include "platform/core/ObArray.h"
-#include "support/SpecialFiles.h"
+#include "support/SocketFile.h"
 
 namespace {
 
