@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalMOut.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct LineTopology {
 };
 
 constexpr int32_t kCasePhases[kLineCases] = {1, 1, 2, 3, 1, 1, 2, 2, 3, 3};
-constexpr uint32_t kCaseDiodes[kLineCases] = {0x00, 0x01, 0x11, 0x51, 0x0F, 0x03, 0x33, 0x33, 0xF3, 0xF3};
+static_assert(kLineCaseCount == kLineCases, "a diode set for every case");
 // The upper and lower diode of each phase in the two-diodes-per-phase cases.
 constexpr int32_t kUpper[kMaxLinePhases] = {0, 4, 6};
 constexpr int32_t kLower[kMaxLinePhases] = {1, 5, 7};
@@ -86,7 +87,7 @@ double Current(const BranchPair& br, double va, double vb) { return (va - vb - b
 }  // namespace
 
 uint32_t LineDiodesOfRectifierCase(int32_t rectifierCase) {
-    return rectifierCase >= 0 && rectifierCase < kLineCases ? kCaseDiodes[rectifierCase] : 0u;
+    return LineCaseDiodes(rectifierCase);
 }
 
 bool IsDoublerRectifierCase(int32_t rectifierCase) {
@@ -106,7 +107,7 @@ int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
         if (in.secondInductorOn) Stamp(g, j, t.filter[p], t.terminal[p], in.secondInductor[p]);
         if (in.dampingBranchOn) Stamp(g, j, t.filter[p], t.terminal[p], in.dampingBranch[p]);
     }
-    const uint32_t used = kCaseDiodes[in.rectifierCase];
+    const uint32_t used = LineCaseDiodes(in.rectifierCase);
     for (int32_t d = 0; d < kLineDiodes; ++d)
         if (used >> d & 1u) Stamp(g, j, t.anode[d], t.cathode[d], in.diode[d]);
     Stamp(g, j, t.p, t.c, in.upperCapacitor);
@@ -162,7 +163,7 @@ int32_t UpdateLineSide(const LineSideInputs& in, double draw, LineSideSolution* 
         if (in.dampingBranchOn) out->dampingBranchCurrent[p] = Current(in.dampingBranch[p], vf, va);
         finite = finite && std::isfinite(out->phaseCurrent[p]) && std::isfinite(out->secondInductorCurrent[p]);
     }
-    const uint32_t used = kCaseDiodes[in.rectifierCase];
+    const uint32_t used = LineCaseDiodes(in.rectifierCase);
     out->rectifierCurrent = 0.0;
     for (int32_t d = 0; d < kLineDiodes; ++d) {
         if (!(used >> d & 1u)) {
