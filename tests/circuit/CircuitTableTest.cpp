@@ -9,14 +9,18 @@
 // table entry for a variant the section no longer offers, or one missing for a variant it does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalCircuits.h"
+#include "analysis/models/AnalMLrc.h"
 #include "circuit/AnalFill.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
@@ -293,5 +297,121 @@ TEST(CircuitTable, EveryVariantsPartsAreTheElementsTheEngineIsFilledWith) {
         }
         // No entry beyond the section's variants.
         EXPECT_EQ(FindSimulatedCircuit(rule.section, rule.variants), nullptr) << rule.name;
+    }
+}
+
+namespace {
+
+using Role = LineNodeRole;
+using Ends = std::vector<std::pair<Role, Role>>;  // each diode's anode and cathode
+
+const char* RoleName(Role r) {
+    switch (r) {
+    case Role::Phase: return "phase";
+    case Role::Bulk: return "bulk";
+    case Role::Return: return "return";
+    case Role::Neutral: return "neutral";
+    case Role::Midpoint: return "midpoint";
+    }
+    return "?";
+}
+
+std::string Show(const Ends& ends) {
+    std::string out;
+    for (const auto& [a, k] : ends) out += std::string(" ") + RoleName(a) + "->" + RoleName(k);
+    return out;
+}
+
+bool Has(const std::vector<const char*>& net, const char* terminal) {
+    return std::any_of(net.begin(), net.end(), [&](const char* t) { return std::string(t) == terminal; });
+}
+
+// What a net of the rectifier's table entry is, by the section's terminals on it; a net of
+// diodes alone is the neutral of the bridge only when "<neutral" names it.
+bool RoleOfNet(const std::vector<const char*>& net, Role* role) {
+    if (Has(net, "<line") || Has(net, "<phase")) *role = Role::Phase;
+    else if (Has(net, ">bulk")) *role = Role::Bulk;
+    else if (Has(net, "ground")) *role = Role::Return;
+    else if (Has(net, ">midpoint")) *role = Role::Midpoint;
+    else if (Has(net, "<neutral")) *role = Role::Neutral;
+    else return false;
+    return true;
+}
+
+// The table's diodes, each by the nets of its two ends.
+Ends TableEnds(const SimulatedCircuit& c, std::string* problem) {
+    Ends ends;
+    std::map<std::string, int> total, seen;
+    for (const CircuitPart& p : c.parts) ++total[p.name];
+    for (const CircuitPart& p : c.parts) {
+        if (p.kind != K::Diode) continue;
+        std::string name = p.name;
+        if (total[name] > 1) name += "#" + std::to_string(++seen[name]);
+        Role end[2] = {};
+        const std::string terminal[2] = {name + ".anode", name + ".cathode"};
+        for (int e = 0; e < 2; ++e) {
+            const auto net = std::find_if(c.nets.begin(), c.nets.end(),
+                                          [&](const auto& n) { return Has(n, terminal[e].c_str()); });
+            if (net == c.nets.end() || !RoleOfNet(*net, &end[e])) *problem += " " + terminal[e];
+        }
+        ends.push_back({end[0], end[1]});
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// The model's diodes of the phase the table draws: those on phase 0's terminal, and those
+// on no phase (the bridge's neutral pair).
+Ends ModelEnds(const LineRectifierLayout& lay) {
+    Ends ends;
+    for (int32_t d = 0; d < kLineDiodes; ++d) {
+        if (!(lay.diodes >> d & 1u)) continue;
+        const bool onPhase = lay.anode[d] == Role::Phase || lay.cathode[d] == Role::Phase;
+        if (onPhase && lay.anodePhase[d] != 0 && lay.cathodePhase[d] != 0) continue;
+        ends.push_back({lay.anode[d], lay.cathode[d]});
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+}  // namespace
+
+// The rectifier's nets: every diode the table draws for a form joins what the line-side model
+// joins it to for the case the fill picks on each line it takes, and a neutral the table names
+// sits where the model puts it.
+TEST(CircuitTable, LineRectifierDiodesJoinWhatTheLineSideModelJoins) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    const auto rule = std::find_if(Rules().begin(), Rules().end(),
+                                   [](const SectionRule& r) { return r.section == CircuitSection::LineRectifier; });
+    ASSERT_NE(rule, Rules().end());
+    for (int v = 1; v < rule->variants; ++v) {
+        const SimulatedCircuit* table = FindSimulatedCircuit(CircuitSection::LineRectifier, v);
+        ASSERT_NE(table, nullptr) << "form " << v;
+        for (int run = 0; run < rule->runs; ++run) {
+            SCOPED_TRACE("form " + std::to_string(v) + " line source " + std::to_string(run));
+            CPwrQuorraDoc doc;
+            doc.OnNewDocument();
+            if (!rule->build(doc, v, run)) continue;
+            doc.GetLineRectifier()->SetTopology(v);
+            doc.CheckAllSections();
+            ASSERT_EQ(doc.GetLineRectifier()->GetTopology(), v);
+            CAnalysisFill fill(doc);
+            fill.FillAnalysisRecords();
+            LineRectifierLayout lay;
+            ASSERT_TRUE(LineRectifierLayoutOf(doc.GetAnalysisSettings()->lineRectifierVariant, &lay));
+            std::string problem;
+            const Ends drawn = TableEnds(*table, &problem);
+            EXPECT_EQ(problem, "") << "ends on no net the section names";
+            const Ends model = ModelEnds(lay);
+            EXPECT_EQ(Show(drawn), Show(model)) << "each diode's anode->cathode in the table, then in the model";
+            for (const auto& net : table->nets) {
+                Role neutral = Role::Neutral;
+                if (!Has(net, "<neutral")) continue;
+                if (Has(net, ">midpoint")) neutral = Role::Midpoint;
+                else if (Has(net, "ground")) neutral = Role::Return;
+                EXPECT_EQ(RoleName(neutral), std::string(RoleName(lay.neutral))) << "the neutral";
+            }
+        }
     }
 }

@@ -94,6 +94,34 @@ bool IsDoublerRectifierCase(int32_t rectifierCase) {
     return rectifierCase == 5 || rectifierCase == 7 || rectifierCase == 9;
 }
 
+bool LineRectifierLayoutOf(int32_t rectifierCase, LineRectifierLayout* out) {
+    LineSideInputs in;
+    in.rectifierCase = rectifierCase;
+    in.doubledCapacitor = IsDoublerRectifierCase(rectifierCase) ? 1 : 0;
+    LineTopology t;
+    if (!MakeTopology(in, &t)) return false;
+    // The midpoint first: a doubler's neutral is on it.
+    auto role = [&t](int32_t node, int32_t* phase) {
+        *phase = -1;
+        if (node == kReturn) return LineNodeRole::Return;
+        if (node == t.p) return LineNodeRole::Bulk;
+        if (node == t.c) return LineNodeRole::Midpoint;
+        if (node == t.n) return LineNodeRole::Neutral;
+        for (int32_t p = 0; p < t.phases; ++p)
+            if (node == t.terminal[p]) *phase = p;
+        return LineNodeRole::Phase;
+    };
+    out->phases = t.phases;
+    out->diodes = LineCaseDiodes(rectifierCase);
+    for (int32_t d = 0; d < kLineDiodes; ++d) {
+        out->anode[d] = role(t.anode[d], &out->anodePhase[d]);
+        out->cathode[d] = role(t.cathode[d], &out->cathodePhase[d]);
+    }
+    int32_t none = 0;
+    out->neutral = role(t.n, &none);
+    return true;
+}
+
 int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
     LineTopology t;
     if (!MakeTopology(in, &t)) return 0;
