@@ -7,6 +7,7 @@
 // case, the control modes that sense a current), which the fill reads too. A variant whose
 // elements change in the fill and the engine, the table left as it was, fails here; so does a
 // table entry for a variant the section no longer offers, or one missing for a variant it does.
+// The line rectifier's nets are held as well, against the network its model builds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
