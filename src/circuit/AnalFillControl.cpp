@@ -1,4 +1,5 @@
 // The fill of the control section, the voltage error amplifier and the opto-isolator.
+#include "analysis/context/AnalVariants.h"
 #include "circuit/AnalFillSupport.h"
 
 using namespace fill_support;
@@ -11,8 +12,7 @@ void CAnalysisFill::FillControlInput() {
     const int mode = c.GetTopology();
     r.controlMode = mode;
     // VIS takes part in the current modes only; the others sense the primary.
-    const bool hasVIS = IsIn(mode, {CControlSection::PEAK_CURRENT, CControlSection::HYSTERETIC_CURRENT,
-                                    CControlSection::AVERAGE_CURRENT});
+    const bool hasVIS = ControlModeSensesCurrent(mode);
     r.senseSource = hasVIS ? c.GetFeedbackCurrentSourceVIS().m_iSensedCurrent : 0;        // VIS: 0, 1, 2
     r.currentSenseSource = Flag(c.GetLimitCurrentSourceVISCL().m_iSensedCurrent ==
                                 CCrntSensSource::SENSE_CHOKE);                               // VISCL

@@ -1,4 +1,5 @@
 // The fill of the line source, line filter, line rectifier and input capacitor.
+#include "analysis/context/AnalVariants.h"
 #include "circuit/AnalFillSupport.h"
 
 using namespace fill_support;
@@ -98,7 +99,8 @@ void CAnalysisFill::FillLineSourceInput() {
         Put(r.stepSetupParamA, d.m_dDynamicResistance, rsec, "diode dynamic resistance");
         Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, rsec, "diode breakdown voltage");
         CheckForm(d, forms::kDiodeRectifier, rsec, "diode");
-        const unsigned diodes = LineDiodesOfCase(m_doc.GetAnalysisSettings()->lineRectifierVariant);
+        // The diodes the line-side model stamps for the case, so that the checks read the same.
+        const uint32_t diodes = LineCaseDiodes(m_doc.GetAnalysisSettings()->lineRectifierVariant);
         int32_t* present[8] = {&r.diode1Present, &r.diode2Present, &r.diode3Present, &r.diode4Present,
                                &r.diode5Present, &r.diode6Present, &r.diode7Present, &r.diode8Present};
         for (unsigned n = 0; n < 8; ++n) *present[n] = Flag((diodes >> n) & 1u);         // diodes of the case

@@ -54,19 +54,6 @@ inline int LineRectifierCase(int form, int phases) {
     }
 }
 
-// The line rectifier diodes D0..D7 that each model case uses (bit n: diode n + 1 present).
-inline unsigned LineDiodesOfCase(int rectifierCase) {
-    static const unsigned kDiodes[10] = {
-        0x00,                                     // none
-        0x01, 0x11, 0x51,                         // half wave, 1 to 3 phases: D0, D4, D6
-        0x0F,                                     // bridge, 1 phase: D0-D3
-        0x03,                                     // doubler, 1 phase: D0, D1
-        0x33, 0x33,                               // 2 phases: D0, D1, D4, D5
-        0xF3, 0xF3,                               // 3 phases: D0, D1, D4-D7
-    };
-    return (rectifierCase >= 0 && rectifierCase <= 9) ? kDiodes[rectifierCase] : 0;
-}
-
 inline CSecondarySection& SecondaryOf(CPwrQuorraDoc& d, int k) {
     switch (k) {
     case 1: return *d.GetSecondarySection1();

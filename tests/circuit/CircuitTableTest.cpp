@@ -2,18 +2,26 @@
 // held against what the engine runs: every variant of a section is filled into the input
 // records, and the presence flags the engine builds that variant from (the elements its
 // models stamp), or for the control networks the values the fill writes only for the parts a
-// variant has, must number the table's parts of each kind. A variant whose elements change in
-// the fill and the engine, the table left as it was, fails here; so does a table entry for a
-// variant the section no longer offers, or one missing for a variant it does.
+// variant has, must number the table's parts of each kind. Where only the variant number
+// picks a part, the engine's own rule for it is read (the line rectifier's diodes of each
+// case, the control modes that sense a current), which the fill reads too. A variant whose
+// elements change in the fill and the engine, the table left as it was, fails here; so does a
+// table entry for a variant the section no longer offers, or one missing for a variant it does.
+// The line rectifier's nets are held as well, against the network its model builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalCircuits.h"
+#include "analysis/models/AnalMLrc.h"
 #include "circuit/AnalFill.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
@@ -26,8 +34,10 @@ using Counts = std::map<K, int>;
 
 // The records after the fill, for a section's count rule.
 struct Filled {
+    const AnalysisSettingsRec& settings;
     const LineSourceInputRec& line;
     const PrimaryInputRec& primary;
+    const SecondaryRectifierInputRec& secondary;
     const OutputChokeInputRec& choke;
     const OutputFilterInputRec& filter;
     const LoadNetworkInputRec& load;
@@ -40,9 +50,14 @@ struct SectionRule {
     int variants;                                      // 0 .. variants-1
     std::function<CSection&(CPwrQuorraDoc&)> of;       // the section in the design
     std::function<Counts(const Filled&)> counts;       // the parts of each kind the flags switch on
-    // The design a variant is filled on: the first configuration, or for the variants that
-    // need another line side (the doubler's capacitors) the design that has it.
-    std::function<void(CPwrQuorraDoc&, int)> build = [](CPwrQuorraDoc& d, int) { BuildFirstConfiguration(d); };
+    // The designs a variant is filled on, run 0 .. runs-1: the first configuration, or for the
+    // variants that need another line side (the doubler's capacitors, the line's phases) the
+    // design that has it; false for a run that the variant does not take.
+    std::function<bool(CPwrQuorraDoc&, int, int)> build = [](CPwrQuorraDoc& d, int, int) {
+        BuildFirstConfiguration(d);
+        return true;
+    };
+    int runs = 1;
 };
 
 int On(int32_t flag) { return flag != 0 ? 1 : 0; }
@@ -59,6 +74,28 @@ const std::vector<SectionRule>& Rules() {
                            {K::Capacitor, On(r.sourceOn) + On(r.inputCapacitorOn)},
                            {K::Resistor, On(r.dampingResistorOn) + On(r.inputCapacitorOn)}};
          }},
+        {"line rectifier", CircuitSection::LineRectifier, 6,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetLineRectifier(); },
+         [](const Filled& f) {
+             const LineSourceInputRec& r = f.line;
+             // The table draws one phase: every phase of a case has the same diodes, so the
+             // diodes present are the phases times the table's.
+             const int present = On(r.diode1Present) + On(r.diode2Present) + On(r.diode3Present) +
+                                 On(r.diode4Present) + On(r.diode5Present) + On(r.diode6Present) +
+                                 On(r.diode7Present) + On(r.diode8Present);
+             const int phases = f.settings.linePhaseCount;
+             return Counts{{K::Diode, phases > 0 && present % phases == 0 ? present / phases : -present}};
+         },
+         // Run k: the line source type k (DC, one, two or three phases), where the form takes it.
+         [](CPwrQuorraDoc& d, int v, int k) {
+             const bool doubler = v == CLineRectifier::RECT_HALF_WAVE_DOUBLER ||
+                                  v == CLineRectifier::RECT_MULTI_PHASE_DOUBLER;
+             BuildFirstConfiguration(d);
+             FeedFromAcLine(d, doubler);
+             d.GetLineFilter()->SetLineSourceType(WORD(k));
+             return CLineRectifier::SuitsLineSource(WORD(v), WORD(k)) != FALSE;
+         },
+         4},
         {"input capacitor", CircuitSection::InputCapacitor, 4,
          [](CPwrQuorraDoc& d) -> CSection& { return *d.GetInputCapacitor(); },
          [](const Filled& f) {
@@ -68,7 +105,10 @@ const std::vector<SectionRule>& Rules() {
                            {K::Capacitor, damping},
                            {K::Resistor, damping}};
          },
-         [](CPwrQuorraDoc& d, int v) { v >= 2 ? BuildAcDoubler(d) : BuildFirstConfiguration(d); }},
+         [](CPwrQuorraDoc& d, int v, int) {
+             v >= 2 ? BuildAcDoubler(d) : BuildFirstConfiguration(d);
+             return true;
+         }},
         {"primary", CircuitSection::PrimarySection, 10,
          [](CPwrQuorraDoc& d) -> CSection& { return *d.GetPrimarySection(); },
          [](const Filled& f) {
@@ -83,6 +123,13 @@ const std::vector<SectionRule>& Rules() {
                            {K::Transformer, On(r.powerTransformerOn) - reset},
                            {K::ResetTransformer, reset},
                            {K::Capacitor, On(r.clampCapacitorOn)}};
+         }},
+        {"secondary", CircuitSection::SecondarySection, 1,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetSecondarySection1(); },
+         [](const Filled& f) {
+             const SecondaryRectifierInputRec& r = f.secondary;
+             // The forward and the freewheel rectifier.
+             return Counts{{K::Diode, On(r.sectionQuantityFlagA) + On(r.sectionQuantityFlagB)}};
          }},
         {"output choke", CircuitSection::OutputChoke, 2, [](CPwrQuorraDoc& d) -> CSection& { return *d.GetOutputChoke1(); },
          [](const Filled& f) {
@@ -150,6 +197,39 @@ const std::vector<SectionRule>& Rules() {
                            {K::VoltageSource, Set(r.optoDriveVoltage) + Set(r.optoBiasVoltage) + inverter},
                            {K::OpAmp, inverter}};
          }},
+        {"control", CircuitSection::ControlSection, 5,
+         [](CPwrQuorraDoc& d) -> CSection& { return *d.GetControlSection(); },
+         [](const Filled& f) {
+             const ControlInputRec& r = f.control;
+             // Every mode: the PWM comparator, the soft start (ISS into Capacitor SS on USS),
+             // the error injection UE and the current limit (VISCL through Resistor and
+             // Capacitor ISCL into Comparator PWM2 against I Ref). The modes that sense a
+             // current add VIS and the injection UI; the clock runs in all but hysteretic
+             // control.
+             const int limit = On(r.currentLimitEnabled);
+             const int sensed = ControlModeSensesCurrent(r.controlMode) ? 1 : 0;
+             // The ramp's charging pair (Resistor and Capacitor FF, or the hysteretic sense
+             // filter Resistor 7 and Capacitor 6); peak current's filter and slope network;
+             // the hysteretic window's Capacitor 8, Resistor 10 and Resistor 9; the current
+             // error amplifier's network.
+             const int ramp = On(r.rampCapacitorOn);
+             return Counts{{K::Comparator, Set(r.pwmLogicVoltage) + limit},
+                           {K::Clock, On(r.clockEnabled)},
+                           {K::VoltageSource, Set(r.currentLimitThreshold) + Set(r.softStartOffset) +
+                                                  Set(r.errorAmpOffset) + sensed},
+                           {K::CurrentSource, limit + Set(r.softStartRate) + sensed},
+                           {K::Capacitor, On(r.softStartCapOn) + Set(r.currentLimitFilterCapacitance) + ramp +
+                                              Set(r.rampFilterCapacitance) + Set(r.slopeCapacitance) + On(r.hystOn) +
+                                              Set(r.currentAmpSeriesCapacitance) +
+                                              Set(r.currentAmpParallelCapacitance)},
+                           {K::Resistor, Set(r.currentLimitFilterResistance) + ramp + Set(r.rampFilterResistance) +
+                                             Set(r.slopeResistance) + Set(r.slopeEmitterResistance) +
+                                             On(r.hystAux1On) + On(r.hystAux2On) +
+                                             Set(r.currentAmpInputResistance) + Set(r.currentAmpSeriesResistance)},
+                           {K::Switch, On(r.resetSwitchOn)},
+                           {K::Bjt, Set(r.slopeTransistorVbe)},
+                           {K::OpAmp, On(r.hasCurrentAmp)}};
+         }},
     };
     return rules;
 }
@@ -191,24 +271,148 @@ TEST(CircuitTable, EveryVariantsPartsAreTheElementsTheEngineIsFilledWith) {
     fw::ScopedReportSink scoped(&sink);
     for (const SectionRule& rule : Rules()) {
         for (int v = 0; v < rule.variants; ++v) {
-            SCOPED_TRACE(std::string(rule.name) + " variant " + std::to_string(v));
-            CPwrQuorraDoc doc;
-            doc.OnNewDocument();
-            rule.build(doc, v);
-            CSection& section = rule.of(doc);
-            section.SetTopology(v);
-            ASSERT_EQ(section.GetTopology(), v);
-            doc.CheckAllSections();
-            CAnalysisFill fill(doc);
-            fill.FillAnalysisRecords();  // the flags come first; a value it refuses is no matter here
-            const Filled filled{*doc.GetLineSourceInput(), *doc.GetPrimaryInput(), *doc.GetOutputChokeInput(0),
-                                *doc.GetOutputFilterInput(0), *doc.GetLoadNetworkInput(0), *doc.GetControlInput()};
-            const Counts table = TableCounts(FindSimulatedCircuit(rule.section, v));
-            Counts engine = rule.counts(filled);
-            std::erase_if(engine, [](const auto& e) { return e.second == 0; });
-            EXPECT_EQ(table, engine) << Differences(table, engine);
+            int filledRuns = 0;
+            for (int run = 0; run < rule.runs; ++run) {
+                SCOPED_TRACE(std::string(rule.name) + " variant " + std::to_string(v) + " run " + std::to_string(run));
+                CPwrQuorraDoc doc;
+                doc.OnNewDocument();
+                if (!rule.build(doc, v, run)) continue;
+                CSection& section = rule.of(doc);
+                section.SetTopology(v);
+                ASSERT_EQ(section.GetTopology(), v);
+                doc.CheckAllSections();
+                ASSERT_EQ(section.GetTopology(), v) << "the design does not take the variant";
+                CAnalysisFill fill(doc);
+                fill.FillAnalysisRecords();  // the flags come first; a value it refuses is no matter here
+                ++filledRuns;
+                const Filled filled{*doc.GetAnalysisSettings(),         *doc.GetLineSourceInput(),
+                                    *doc.GetPrimaryInput(),             *doc.GetSecondaryRectifierInput(0),
+                                    *doc.GetOutputChokeInput(0),        *doc.GetOutputFilterInput(0),
+                                    *doc.GetLoadNetworkInput(0),        *doc.GetControlInput()};
+                const Counts table = TableCounts(FindSimulatedCircuit(rule.section, v));
+                Counts engine = rule.counts(filled);
+                std::erase_if(engine, [](const auto& e) { return e.second == 0; });
+                EXPECT_EQ(table, engine) << Differences(table, engine);
+            }
+            EXPECT_GT(filledRuns, 0) << rule.name << " variant " << v << " is filled on no design";
         }
         // No entry beyond the section's variants.
         EXPECT_EQ(FindSimulatedCircuit(rule.section, rule.variants), nullptr) << rule.name;
+    }
+}
+
+namespace {
+
+using Role = LineNodeRole;
+using Ends = std::vector<std::pair<Role, Role>>;  // each diode's anode and cathode
+
+const char* RoleName(Role r) {
+    switch (r) {
+    case Role::Phase: return "phase";
+    case Role::Bulk: return "bulk";
+    case Role::Return: return "return";
+    case Role::Neutral: return "neutral";
+    case Role::Midpoint: return "midpoint";
+    }
+    return "?";
+}
+
+std::string Show(const Ends& ends) {
+    std::string out;
+    for (const auto& [a, k] : ends) out += std::string(" ") + RoleName(a) + "->" + RoleName(k);
+    return out;
+}
+
+bool Has(const std::vector<const char*>& net, const char* terminal) {
+    return std::any_of(net.begin(), net.end(), [&](const char* t) { return std::string(t) == terminal; });
+}
+
+// What a net of the rectifier's table entry is, by the section's terminals on it; a net of
+// diodes alone is the neutral of the bridge only when "<neutral" names it.
+bool RoleOfNet(const std::vector<const char*>& net, Role* role) {
+    if (Has(net, "<line") || Has(net, "<phase")) *role = Role::Phase;
+    else if (Has(net, ">bulk")) *role = Role::Bulk;
+    else if (Has(net, "ground")) *role = Role::Return;
+    else if (Has(net, ">midpoint")) *role = Role::Midpoint;
+    else if (Has(net, "<neutral")) *role = Role::Neutral;
+    else return false;
+    return true;
+}
+
+// The table's diodes, each by the nets of its two ends.
+Ends TableEnds(const SimulatedCircuit& c, std::string* problem) {
+    Ends ends;
+    std::map<std::string, int> total, seen;
+    for (const CircuitPart& p : c.parts) ++total[p.name];
+    for (const CircuitPart& p : c.parts) {
+        if (p.kind != K::Diode) continue;
+        std::string name = p.name;
+        if (total[name] > 1) name += "#" + std::to_string(++seen[name]);
+        Role end[2] = {};
+        const std::string terminal[2] = {name + ".anode", name + ".cathode"};
+        for (int e = 0; e < 2; ++e) {
+            const auto net = std::find_if(c.nets.begin(), c.nets.end(),
+                                          [&](const auto& n) { return Has(n, terminal[e].c_str()); });
+            if (net == c.nets.end() || !RoleOfNet(*net, &end[e])) *problem += " " + terminal[e];
+        }
+        ends.push_back({end[0], end[1]});
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// The model's diodes of the phase the table draws: those on phase 0's terminal, and those
+// on no phase (the bridge's neutral pair).
+Ends ModelEnds(const LineRectifierLayout& lay) {
+    Ends ends;
+    for (int32_t d = 0; d < kLineDiodes; ++d) {
+        if (!(lay.diodes >> d & 1u)) continue;
+        const bool onPhase = lay.anode[d] == Role::Phase || lay.cathode[d] == Role::Phase;
+        if (onPhase && lay.anodePhase[d] != 0 && lay.cathodePhase[d] != 0) continue;
+        ends.push_back({lay.anode[d], lay.cathode[d]});
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+}  // namespace
+
+// The rectifier's nets: every diode the table draws for a form joins what the line-side model
+// joins it to for the case the fill picks on each line it takes, and a neutral the table names
+// sits where the model puts it.
+TEST(CircuitTable, LineRectifierDiodesJoinWhatTheLineSideModelJoins) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    const auto rule = std::find_if(Rules().begin(), Rules().end(),
+                                   [](const SectionRule& r) { return r.section == CircuitSection::LineRectifier; });
+    ASSERT_NE(rule, Rules().end());
+    for (int v = 1; v < rule->variants; ++v) {
+        const SimulatedCircuit* table = FindSimulatedCircuit(CircuitSection::LineRectifier, v);
+        ASSERT_NE(table, nullptr) << "form " << v;
+        for (int run = 0; run < rule->runs; ++run) {
+            SCOPED_TRACE("form " + std::to_string(v) + " line source " + std::to_string(run));
+            CPwrQuorraDoc doc;
+            doc.OnNewDocument();
+            if (!rule->build(doc, v, run)) continue;
+            doc.GetLineRectifier()->SetTopology(v);
+            doc.CheckAllSections();
+            ASSERT_EQ(doc.GetLineRectifier()->GetTopology(), v);
+            CAnalysisFill fill(doc);
+            fill.FillAnalysisRecords();
+            LineRectifierLayout lay;
+            ASSERT_TRUE(LineRectifierLayoutOf(doc.GetAnalysisSettings()->lineRectifierVariant, &lay));
+            std::string problem;
+            const Ends drawn = TableEnds(*table, &problem);
+            EXPECT_EQ(problem, "") << "ends on no net the section names";
+            const Ends model = ModelEnds(lay);
+            EXPECT_EQ(Show(drawn), Show(model)) << "each diode's anode->cathode in the table, then in the model";
+            for (const auto& net : table->nets) {
+                Role neutral = Role::Neutral;
+                if (!Has(net, "<neutral")) continue;
+                if (Has(net, ">midpoint")) neutral = Role::Midpoint;
+                else if (Has(net, "ground")) neutral = Role::Return;
+                EXPECT_EQ(RoleName(neutral), std::string(RoleName(lay.neutral))) << "the neutral";
+            }
+        }
     }
 }

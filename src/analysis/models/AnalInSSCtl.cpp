@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalInSSShared.h"
 #include "analysis/models/AnalMCtl.h"
 #include "analysis/models/AnalMHyst.h"
@@ -246,7 +247,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
 
     // The sensed current at the period start: its peak, mean and slope.
     double vpeak = 0.0, vmean = 0.0, vslope = 0.0;
-    if (ci.controlMode == 0 || ci.controlMode == 3 || ci.controlMode == 4) {
+    if (ControlModeSensesCurrent(ci.controlMode)) {
         if (ci.senseSource == 0) {
             const double gain = pi.currentSenseTransformerOn
                                     ? SenseRatio(pi) * pi.senseResistance

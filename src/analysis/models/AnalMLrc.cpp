@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalMOut.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct LineTopology {
 };
 
 constexpr int32_t kCasePhases[kLineCases] = {1, 1, 2, 3, 1, 1, 2, 2, 3, 3};
-constexpr uint32_t kCaseDiodes[kLineCases] = {0x00, 0x01, 0x11, 0x51, 0x0F, 0x03, 0x33, 0x33, 0xF3, 0xF3};
+static_assert(kLineCaseCount == kLineCases, "a diode set for every case");
 // The upper and lower diode of each phase in the two-diodes-per-phase cases.
 constexpr int32_t kUpper[kMaxLinePhases] = {0, 4, 6};
 constexpr int32_t kLower[kMaxLinePhases] = {1, 5, 7};
@@ -86,11 +87,39 @@ double Current(const BranchPair& br, double va, double vb) { return (va - vb - b
 }  // namespace
 
 uint32_t LineDiodesOfRectifierCase(int32_t rectifierCase) {
-    return rectifierCase >= 0 && rectifierCase < kLineCases ? kCaseDiodes[rectifierCase] : 0u;
+    return LineCaseDiodes(rectifierCase);
 }
 
 bool IsDoublerRectifierCase(int32_t rectifierCase) {
     return rectifierCase == 5 || rectifierCase == 7 || rectifierCase == 9;
+}
+
+bool LineRectifierLayoutOf(int32_t rectifierCase, LineRectifierLayout* out) {
+    LineSideInputs in;
+    in.rectifierCase = rectifierCase;
+    in.doubledCapacitor = IsDoublerRectifierCase(rectifierCase) ? 1 : 0;
+    LineTopology t;
+    if (!MakeTopology(in, &t)) return false;
+    // The midpoint first: a doubler's neutral is on it.
+    auto role = [&t](int32_t node, int32_t* phase) {
+        *phase = -1;
+        if (node == kReturn) return LineNodeRole::Return;
+        if (node == t.p) return LineNodeRole::Bulk;
+        if (node == t.c) return LineNodeRole::Midpoint;
+        if (node == t.n) return LineNodeRole::Neutral;
+        for (int32_t p = 0; p < t.phases; ++p)
+            if (node == t.terminal[p]) *phase = p;
+        return LineNodeRole::Phase;
+    };
+    out->phases = t.phases;
+    out->diodes = LineCaseDiodes(rectifierCase);
+    for (int32_t d = 0; d < kLineDiodes; ++d) {
+        out->anode[d] = role(t.anode[d], &out->anodePhase[d]);
+        out->cathode[d] = role(t.cathode[d], &out->cathodePhase[d]);
+    }
+    int32_t none = 0;
+    out->neutral = role(t.n, &none);
+    return true;
 }
 
 int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
@@ -106,7 +135,7 @@ int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
         if (in.secondInductorOn) Stamp(g, j, t.filter[p], t.terminal[p], in.secondInductor[p]);
         if (in.dampingBranchOn) Stamp(g, j, t.filter[p], t.terminal[p], in.dampingBranch[p]);
     }
-    const uint32_t used = kCaseDiodes[in.rectifierCase];
+    const uint32_t used = LineCaseDiodes(in.rectifierCase);
     for (int32_t d = 0; d < kLineDiodes; ++d)
         if (used >> d & 1u) Stamp(g, j, t.anode[d], t.cathode[d], in.diode[d]);
     Stamp(g, j, t.p, t.c, in.upperCapacitor);
@@ -162,7 +191,7 @@ int32_t UpdateLineSide(const LineSideInputs& in, double draw, LineSideSolution* 
         if (in.dampingBranchOn) out->dampingBranchCurrent[p] = Current(in.dampingBranch[p], vf, va);
         finite = finite && std::isfinite(out->phaseCurrent[p]) && std::isfinite(out->secondInductorCurrent[p]);
     }
-    const uint32_t used = kCaseDiodes[in.rectifierCase];
+    const uint32_t used = LineCaseDiodes(in.rectifierCase);
     out->rectifierCurrent = 0.0;
     for (int32_t d = 0; d < kLineDiodes; ++d) {
         if (!(used >> d & 1u)) {

@@ -44,6 +44,22 @@ uint32_t LineDiodesOfRectifierCase(int32_t rectifierCase);
 // The case's diodes are doublers (its neutral is the capacitors' midpoint).
 bool IsDoublerRectifierCase(int32_t rectifierCase);
 
+// What each diode of a case joins, read off the network the passes build: a phase's
+// rectifier terminal Ap, the bulk node P, the return M, the neutral N on a node of its own, or
+// the capacitors' midpoint C.
+enum class LineNodeRole : int32_t { Phase, Bulk, Return, Neutral, Midpoint };
+struct LineRectifierLayout {
+    int32_t phases = 0;
+    uint32_t diodes = 0;  // bit d: diode d is stamped
+    LineNodeRole anode[kLineDiodes] = {};
+    LineNodeRole cathode[kLineDiodes] = {};
+    int32_t anodePhase[kLineDiodes] = {};    // the phase of a Phase end, else -1
+    int32_t cathodePhase[kLineDiodes] = {};
+    LineNodeRole neutral = LineNodeRole::Return;  // where N is
+};
+// false for an unknown case.
+bool LineRectifierLayoutOf(int32_t rectifierCase, LineRectifierLayout* out);
+
 // Forward pass: 1, or 0 when the case is unknown, the network is singular or a result is
 // not finite.
 int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out);
