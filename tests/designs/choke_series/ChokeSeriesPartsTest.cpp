@@ -176,14 +176,14 @@ TEST(ChokeSeriesParts, TheSenseElementShowsNoOneStepSpike) {
 // The same design: how much the sense element's inductance may move the output. Its L·dI/dt is
 // a square wave on the sense voltage, 100·L·dI/dt = +0.38 V through the on-time (0.38 A/us) and
 // -0.09 V through the off-time at 10 nH, which the current amplifier's high-frequency gain (R4
-// into C5, 1 us) integrates into a ramp of its output of about 0.5 V over the on-time (0.09 V p-p
+// into C5, 1 us) integrates into a ramp of its output of about 0.56 V over the on-time (0.09 V p-p
 // at 0 nH): at 10 nH its output reaches its 2 V limit in every off-time. That does not move the
 // output's steady state: the voltage error amplifier is an integrator (R1 into C3), C3's charge
 // returns over a periodic steady state, so the feedback averages the reference and the output its
 // set point, whatever the current loop's ripple, as long as no amplifier is held at a limit through
 // a whole period. What the inductance does move is the way there: the steady-state start sets the
 // current amplifier without the ripple, and the outer loop then settles with a time constant of
-// about 280 periods (10 nH with the loss: 8.64 V after 200 periods, 9.927 V after 1000, 9.99999 V
+// about 280 periods, as run (10 nH with the loss: 8.64 V after 200 periods, 9.927 V after 1000, 9.99999 V
 // after 3000; 1 nH 10.0147 V after 200). Over 3000 periods every case is its 0 nH output within 0.01 %.
 TEST(ChokeSeriesParts, TheSenseElementsInductanceLeavesTheSettledOutput) {
     struct Case {
@@ -248,4 +248,108 @@ TEST(ChokeSeriesParts, ASaturableSkimSaturatesAtItsOwnCurrent) {
     const double expected = 0.02 * t.currentArea + Flux(table, t.ib1) - Flux(table, t.ib0);
     ASSERT_GT(expected, 0.0);
     EXPECT_NEAR(t.skimArea, expected, 1e-2 * expected);
+}
+
+// The current amplifier at 10 nH against the continuous stage. The same design with 0.3 W on its
+// choke and 10 nH on its sense element; over the run's last three periods the engine's branch
+// current I_b and the amplifier's reference drive a stage of the design's own values (R4 10 kohm
+// in; C5 100 pF across R5 30 kohm + C4 5.3 nF; output 0 to 2 V) with an op-amp of 320 MHz
+// unity-gain bandwidth whose output stage stops at the limits (its integrator holds there):
+//     n = out - vf,  C5·dvf/dt = -(Vs - n)/R4 - (vf - vC4)/R5,  R5·C4·dvC4/dt = vf - vC4,
+//     dout/dt = wt·(Vr - n) within the limits,  Vs = w·g·(R·I_b + L·dI_b/dt),
+// I_b straight between the engine's steps, integrated by RK4 in steps of at most 0.25 ns. The
+// sense voltage's L·dI/dt square wave takes both to the 2 V limit in the off-time and down by
+// about 0.56 V through the on-time; from 200 ns after each switch edge on, the engine's output is
+// the continuous one within 5 mV (the run: 2.5 mV), the limit's touch included. Within the edge
+// the stage takes the shunt's step of I_b at once and the engine over the edge: they part by at
+// most the step's flux through R4 into C5, w·g·L·dIsh/(R4·C5) (43 mV; the run: 33 mV).
+TEST(ChokeSeriesParts, TheCurrentAmplifierFollowsTheContinuousStage) {
+    struct Sample {
+        double t, ib, vr, out, edge;  // edge: the time of the switch's last change
+    };
+    std::vector<Sample> samples;
+    double vf0 = 0.0, vc40 = 0.0, w = 0.0, g = 0.0, rs = 0.0, ls = 0.0, edge = 0.0;
+    double shuntMin = 1e300, shuntMax = -1e300;
+    int32_t state = -1;
+    constexpr double kCycles = 200, kPeriod = 1e-5;
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("average_current", &problem);
+    ASSERT_TRUE(doc) << problem;
+    SetChokeLoss(*doc, 0.3);
+    doc->GetOutputChoke1()->GetSenseResistor().m_dEsl = 10e-9;
+    doc->GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+    doc->CheckAllSections();
+    CRunFigures fig(FigureWindowStart(kCycles * kPeriod));
+    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, &fig, nullptr, [&](const AnalysisContext& c) {
+        if (c.stepState.time < (kCycles - 3) * kPeriod) return;
+        const ControlStateRec& ctl = c.control;
+        if (samples.empty()) {
+            vf0 = ctl.currentAmpStateB;
+            vc40 = ctl.currentAmpStateA;
+            const OutputChokeInputRec& ci = *c.pOutputChokeInput[0];
+            w = ci.senseWeight;
+            g = ci.seriesElementFactor;
+            rs = ci.seriesResistance;
+            ls = ci.seriesInductance;
+        }
+        if (c.primary.switchState != state) edge = c.stepState.time;
+        state = c.primary.switchState;
+        const OutputChokeStateRec& ch = c.outputChoke[0];
+        shuntMin = std::min(shuntMin, ch.reportedChokeCurrent - ch.chokeCurrent);
+        shuntMax = std::max(shuntMax, ch.reportedChokeCurrent - ch.chokeCurrent);
+        samples.push_back({c.stepState.time, ch.reportedChokeCurrent, ctl.limitedError, ctl.currentEaOutput, edge});
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_GT(samples.size(), 100u);
+    ASSERT_NEAR(ls, 10e-9, 1e-12);
+
+    constexpr double r4 = 1e4, r5 = 3e4, c4 = 5.3e-9, c5 = 100e-12, lo = 0.0, hi = 2.0, wt = 2e9, dtMax = 0.25e-9;
+    struct State {
+        double vf, vc4, out;
+    };
+    const auto derivative = [&](const State& s, double vs, double vr) {
+        const double n = s.out - s.vf;
+        State d;
+        d.vf = (-(vs - n) / r4 - (s.vf - s.vc4) / r5) / c5;
+        d.vc4 = (s.vf - s.vc4) / (r5 * c4);
+        d.out = wt * (vr - n);
+        if ((s.out >= hi && d.out > 0.0) || (s.out <= lo && d.out < 0.0)) d.out = 0.0;
+        return d;
+    };
+    State s{vf0, vc40, samples.front().out};
+    constexpr double kEdgeWindow = 200e-9;  // s
+    double worst = 0.0, worstAtEdge = 0.0, engineTop = 0.0, stageTop = 0.0, stageBottom = hi;
+    for (size_t k = 1; k < samples.size(); ++k) {
+        const Sample& a = samples[k - 1];
+        const Sample& b = samples[k];
+        const double h = b.t - a.t;
+        if (!(h > 0.0)) continue;
+        const double slope = (b.ib - a.ib) / h;
+        const int n = static_cast<int>(std::ceil(h / dtMax));
+        const double dt = h / n;
+        for (int i = 0; i < n; ++i) {
+            const auto vs = [&](double u) { return w * g * (rs * (a.ib + slope * u) + ls * slope); };
+            const double u0 = i * dt;
+            const auto add = [](const State& x, const State& d, double f) {
+                return State{x.vf + f * d.vf, x.vc4 + f * d.vc4, x.out + f * d.out};
+            };
+            const State k1 = derivative(s, vs(u0), b.vr);
+            const State k2 = derivative(add(s, k1, dt / 2), vs(u0 + dt / 2), b.vr);
+            const State k3 = derivative(add(s, k2, dt / 2), vs(u0 + dt / 2), b.vr);
+            const State k4 = derivative(add(s, k3, dt), vs(u0 + dt), b.vr);
+            s.vf += dt / 6 * (k1.vf + 2 * k2.vf + 2 * k3.vf + k4.vf);
+            s.vc4 += dt / 6 * (k1.vc4 + 2 * k2.vc4 + 2 * k3.vc4 + k4.vc4);
+            s.out = std::clamp(s.out + dt / 6 * (k1.out + 2 * k2.out + 2 * k3.out + k4.out), lo, hi);
+        }
+        if (b.t - b.edge > kEdgeWindow) worst = std::max(worst, std::fabs(s.out - b.out));
+        worstAtEdge = std::max(worstAtEdge, std::fabs(s.out - b.out));
+        engineTop = std::max(engineTop, b.out);
+        stageTop = std::max(stageTop, s.out);
+        stageBottom = std::min(stageBottom, s.out);
+    }
+    EXPECT_LT(worst, 5e-3);
+    EXPECT_LT(worstAtEdge, w * g * ls * (shuntMax - shuntMin) / (r4 * c5) + 5e-3);
+    EXPECT_NEAR(stageTop, hi, 1e-3);
+    EXPECT_NEAR(engineTop, hi, 1e-3);
+    EXPECT_GT(stageTop - stageBottom, 0.4);
 }
