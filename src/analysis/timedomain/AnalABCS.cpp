@@ -704,11 +704,12 @@ int32_t AssembleOutputChokePass2() {
         ch.reportedChokeCurrent = o.chokeCurrent;
         ch.windingVoltage = o.chokeNodeVoltage - o.outputVoltage;
         if (loss.chokeOn[j] && !AccumulateChokeWinding(ctx, j, own, v)) return 0;
-        // The sense element's L·dIb/dt is the winding's own slope, which an inductor's current
-        // keeps smooth, and the shunt's: the shunt steps by dV/Rp where the winding's voltage
-        // steps at the switch's edges, which the step takes at once and the circuit over the
-        // edge. Its flux goes out over the edge as the primary's sense resistor's (AnalABCP.h);
-        // the winding's slope goes straight through, so that no flux of an on-time spills past it.
+        // The sense element carries Ib = Iw + Ish: the winding's own current, which an inductor
+        // keeps smooth, and the shunt's, which steps by dV/Rp where the winding's voltage steps
+        // at the switch's edges, at once in the step and over the edge in the circuit. So
+        //     v_L = L·dIw/dt + (L·dIsh given out over the edge, AnalABCP.h's rule):
+        // the winding's slope goes straight through, and over any interval that the edge's
+        // tau does not straddle the volt-seconds are L·dIb, as the step's own.
         if (ci.seriesElementOn) {
             const double edge = ShapedEslVoltage(ci.seriesInductance * (branchStep - windingStep), 1.0 / StepFactor(),
                                                  SwitchEdgeTime(ctx), ctx.engine.chokeSenseEsl[j]);
