@@ -141,6 +141,13 @@ struct MagneticLossStore {
     InductorLoss primarySense[kLossPrimarySenseWindings];
 };
 
+// A sensing inductance's flux from a current step that the control sees given out over the
+// switch's edge (AnalABCP.h, ShapedEslVoltage): the flux still to come and the time left.
+struct EslEdgeFlux {
+    double flux = 0.0;  // V·s
+    double time = 0.0;  // s
+};
+
 struct EngineStore {
     TransformerParams xfmr;
     StepWatchStore watch;
@@ -161,12 +168,14 @@ struct EngineStore {
     double loopB = 0.0;
     BranchPair senseResistor;
     // The sense resistor's ESL as the control sees it (AnalABCP.h, SenseResistorVoltage): the
-    // flux still to come (V·s) over the time left (s), and the current of the step before,
-    // primed once the first step has set it.
-    double senseEslFlux = 0.0;
-    double senseEslTime = 0.0;
+    // flux still to come over the time left, and the current of the step before, primed once
+    // the first step has set it.
+    EslEdgeFlux senseEsl;
     double senseEslCurrent = 0.0;
     int32_t senseEslPrimed = 0;
+    // Each choke's sense element: the flux of its core-loss shunt's steps still to come
+    // (AnalABCS.cpp, AssembleOutputChokePass2).
+    EslEdgeFlux chokeSenseEsl[kMaxOutputs];
     // Passive clamp: its capacitor group alone and with the clamp resistor beside it.
     BranchPair clampCapacitor;
     BranchPair clampNetwork;

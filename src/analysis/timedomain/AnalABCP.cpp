@@ -225,29 +225,36 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
     return Checked(st.senseResistor.z, st.senseResistor.e);
 }
 
-double SenseResistorVoltage(AnalysisContext& ctx, double current) {
+double SwitchEdgeTime(const AnalysisContext& ctx) {
     constexpr double kShortestEdge = 1e-9;  // s
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    return std::max(Given(ctx.primary.switchState == 2 ? pi.turnOnDelay : pi.stepSetupParamP), kShortestEdge);
+}
+
+double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending) {
+    if (flux != 0.0) {
+        pending.flux += flux;
+        pending.time = edge;
+    }
+    double v = 0.0;
+    if (pending.time > h) {
+        v = pending.flux / pending.time;
+        pending.flux -= v * h;
+        pending.time -= h;
+    } else {
+        if (pending.time > 0.0) v = pending.flux / h;
+        pending = EslEdgeFlux();
+    }
+    return v;
+}
+
+double SenseResistorVoltage(AnalysisContext& ctx, double current) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     EngineStore& st = ctx.engine;
-    const double h = 1.0 / StepFactor();
     const double flux = st.senseEslPrimed ? Given(pi.senseResistorInductance) * (current - st.senseEslCurrent) : 0.0;
     st.senseEslCurrent = current;
     st.senseEslPrimed = 1;
-    if (flux != 0.0) {
-        st.senseEslFlux += flux;
-        st.senseEslTime =
-            std::max(Given(ctx.primary.switchState == 2 ? pi.turnOnDelay : pi.stepSetupParamP), kShortestEdge);
-    }
-    double v = 0.0;
-    if (st.senseEslTime > h) {
-        v = st.senseEslFlux / st.senseEslTime;
-        st.senseEslFlux -= v * h;
-        st.senseEslTime -= h;
-    } else {
-        if (st.senseEslTime > 0.0) v = st.senseEslFlux / h;
-        st.senseEslFlux = st.senseEslTime = 0.0;
-    }
-    return pi.senseResistance * current + v;
+    return pi.senseResistance * current + ShapedEslVoltage(flux, 1.0 / StepFactor(), SwitchEdgeTime(ctx), st.senseEsl);
 }
 
 int32_t CalcPowerTransformerQuantitiesPass1() {

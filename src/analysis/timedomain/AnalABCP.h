@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class AnalysisContext;
+struct EslEdgeFlux;
 struct StepStateRec;
 
 // Once per run: the transformer's inductances and mutuals from the input records.
@@ -58,3 +59,8 @@ void ProposeSenseRectifierEnd(StepStateRec& step);
 // comparator together: the engine has no edge time of its own), and never below the 1 ns
 // the part editors take as the shortest. The loop itself solves with the ESL as it is.
 double SenseResistorVoltage(AnalysisContext& ctx, double current);
+// The rule above for any sensing inductance: a step of h moving its flux by `flux` (L·dI),
+// the voltage the control sees, with P and T kept in `pending` between steps.
+double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending);
+// tau above (s).
+double SwitchEdgeTime(const AnalysisContext& ctx);

@@ -15,6 +15,7 @@
 #include "analysis/models/AnalMSec.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMSync.h"
+#include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalLine.h"
 #include "records/Utils.h"
 
@@ -682,9 +683,11 @@ int32_t AssembleOutputChokePass2() {
             v = w.z * o.chokeCurrent + w.e;
             own = o.chokeCurrent - loss.chokeConductance[j] * v;
         }
-        ch.currentSlope = (own - ch.chokeCurrent) * StepFactor();
+        const double windingStep = own - ch.chokeCurrent;
+        ch.currentSlope = windingStep * StepFactor();
         // The parts in series carry the branch's current, whose slope that is not.
-        const double branchSlope = (o.chokeCurrent - ChokeBranchCurrent(ctx, j)) * StepFactor();
+        const double branchStep = o.chokeCurrent - ChokeBranchCurrent(ctx, j);
+        const double branchSlope = branchStep * StepFactor();
         if (ci.skimWindingOn) {
             ch.skimInductance = SkimInductance(ctx, j);
             const InductorLoss& skim = ctx.engine.loss.output[j][kLossSkim];
@@ -701,9 +704,19 @@ int32_t AssembleOutputChokePass2() {
         ch.reportedChokeCurrent = o.chokeCurrent;
         ch.windingVoltage = o.chokeNodeVoltage - o.outputVoltage;
         if (loss.chokeOn[j] && !AccumulateChokeWinding(ctx, j, own, v)) return 0;
-        if (ci.seriesElementOn)
-            ch.currentSenseOutput = ci.seriesElementFactor *
-                                    (ci.seriesResistance * o.chokeCurrent + ci.seriesInductance * branchSlope);
+        // The sense element carries Ib = Iw + Ish: the winding's own current, which an inductor
+        // keeps smooth, and the shunt's, which steps by dV/Rp where the winding's voltage steps
+        // at the switch's edges, at once in the step and over the edge in the circuit. So
+        //     v_L = L·dIw/dt + (L·dIsh given out over the edge, AnalABCP.h's rule):
+        // the winding's slope goes straight through, and over any interval that the edge's
+        // tau does not straddle the volt-seconds are L·dIb, as the step's own.
+        if (ci.seriesElementOn) {
+            const double edge = ShapedEslVoltage(ci.seriesInductance * (branchStep - windingStep), 1.0 / StepFactor(),
+                                                 SwitchEdgeTime(ctx), ctx.engine.chokeSenseEsl[j]);
+            ch.currentSenseOutput =
+                ci.seriesElementFactor *
+                (ci.seriesResistance * o.chokeCurrent + ci.seriesInductance * ch.currentSlope + edge);
+        }
     }
     return 1;
 }
