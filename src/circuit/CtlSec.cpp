@@ -271,3 +271,17 @@ void CControlSection::CheckChosen(BOOL report) {
         ReportMessage(53028, TRUE);
     }
 }
+
+void CControlSection::ForEachPartNumber(const NumberVisitor& visit) {
+    // Two records stand for Resistor 9: one in the hysteretic variant, one in the peak current one.
+    VisitParts(RecordsOf(*this),
+               std::array{"Capacitor 4", "Capacitor 5", "Capacitor 6", "Capacitor 7", "Capacitor 8", "Capacitor A",
+                          "Capacitor B", "Capacitor FF", "Comparator PWM", "Comparator PWM2", "Feedback Current Source VIS",
+                          "Limit Current Source VISCL", "Operational Amplifier", "Reset Switch", "Resistor 4", "Resistor 5",
+                          "Resistor 7", "Resistor 8", "Resistor 9 (hysteretic current)", "Resistor 10", "Resistor A",
+                          "Resistor B", "Resistor C", "Resistor FF", "Resistor 9 (peak current)", "Sawtooth Clock",
+                          "Bipolar Transistor Q1", "Voltage Source IRef", "Voltage Source UI", "Capacitor SS",
+                          "Current Source ISS", "Voltage Source UE", "Voltage Source USS",
+                          "Current Limit Sense Filter Resistor", "Current Limit Sense Filter Capacitor"},
+               visit);
+}

@@ -1,7 +1,8 @@
 // What a design file holds that no dialog could have entered is damage, said once at open
-// (52080) and mended there, so that the design is safe to edit and to check: a NaN or an
-// infinity takes its field's default, and a section variant past its list leaves the section
-// not chosen (Problem Check then asks for it).
+// and mended there, so that the design is safe to edit and to check: a NaN or an infinity takes
+// its field's default, and a section variant past its list leaves the section not chosen
+// (Problem Check then asks for it, and the run is refused). Each is named by its section and
+// field; the unspecific warning (52080) is left for damage that has no name.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "platform/core/Archive.h"
+#include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -67,7 +69,7 @@ int Overwrite(Bytes& bytes, double marker, double value) {
     return n;
 }
 
-TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsWithOneWarning) {
+TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsAndAreNamed) {
     constexpr double kOnMarker = 0.01234567890123, kEslMarker = 3.21098765432109e-9;
     const double cases[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity()};
@@ -82,10 +84,18 @@ TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsWithOneWarning) {
         ASSERT_EQ(Overwrite(bytes, kOnMarker, bad), 1);
         ASSERT_EQ(Overwrite(bytes, kEslMarker, bad), 1);
 
+        TakeReplacedValues();
         std::unique_ptr<CPwrQuorraDoc> doc = Open(bytes);
         ASSERT_NE(doc, nullptr);
-        EXPECT_EQ(sink_.boxes.size(), 1u);
-        EXPECT_EQ(Boxes(52080), 1);
+        // Each named by section, part and field, in place of the unspecific warning.
+        EXPECT_EQ(Boxes(52080), 0);
+        const std::string read = fw::Format("%.15g", bad);
+        EXPECT_EQ(TakeReplacedValues(),
+                  (std::vector<std::string>{
+                      "primary section SW1 on resistance: read " + read + ", used " +
+                          fw::Format("%.15g", CTransistorFE().m_dOnResistance),
+                      "load network of output 1 Resistor Load2 ESL: read " + read + ", used " +
+                          fw::Format("%.15g", CResistor().m_dEsl)}));
         EXPECT_EQ(doc->GetPrimarySection()->GetSwitchSW1().m_dOnResistance, CTransistorFE().m_dOnResistance);
         EXPECT_EQ(doc->GetLoadNetwork1()->GetResistorLoad2().m_dEsl, CResistor().m_dEsl);
         // The rest of the design is as it was, and it runs.
@@ -131,6 +141,11 @@ TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
             << named[0];
         EXPECT_EQ(c.section(*doc).GetTopology(), kTopologyNotChosen);
         EXPECT_FALSE(c.section(*doc).IsValid());
+        // Left not chosen, the section refuses the run as Problem Check names it.
+        sink_.Clear();
+        EXPECT_FALSE(doc->PrepareAnalysis());
+        ASSERT_EQ(sink_.boxes.size(), 1u);
+        EXPECT_NE(sink_.boxes[0].find("has not been chosen"), std::string::npos) << sink_.boxes[0];
         // The last variant of the list is no damage.
         c.section(source).SetTopology(last);
         doc = Open(Saved(source));
