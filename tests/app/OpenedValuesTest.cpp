@@ -191,8 +191,11 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
         const bool runs = Doc().Design().PrepareAnalysis();
         EXPECT_EQ(runs, c.atRun.empty());
         if (!c.atRun.empty()) {
-            ASSERT_EQ(ui_.sink.boxes.size(), 1u);
-            EXPECT_NE(ui_.sink.boxes[0].find(c.atRun), std::string::npos) << ui_.sink.boxes[0];
+            // One row's failure leaves the other rows to run.
+            EXPECT_EQ(ui_.sink.boxes.size(), 1u);
+            if (!ui_.sink.boxes.empty()) {
+                EXPECT_NE(ui_.sink.boxes[0].find(c.atRun), std::string::npos) << ui_.sink.boxes[0];
+            }
         }
         if (c.atCheck.empty()) continue;
         ui_.sink.Clear();
