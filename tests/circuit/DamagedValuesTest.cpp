@@ -107,6 +107,58 @@ TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsAndAreNamed) {
     }
 }
 
+// The sections of a design, each of which names the numbers of its parts.
+std::vector<CSection*> SectionsOf(CPwrQuorraDoc& d) {
+    return {d.GetLineFilter(),          d.GetLineRectifier(),      d.GetInputCapacitor(),     d.GetPrimarySection(),
+            d.GetVoltageErrorAmp(),     d.GetOptoIsolator(),       d.GetControlSection(),     d.GetSecondarySection1(),
+            d.GetSecondarySection2(),   d.GetSecondarySection3(),  d.GetSecondarySection4(),  d.GetOutputChoke1(),
+            d.GetOutputChoke2(),        d.GetOutputChoke3(),       d.GetOutputChoke4(),       d.Get1StgOutputFilter1(),
+            d.Get1StgOutputFilter2(),   d.Get1StgOutputFilter3(),  d.Get1StgOutputFilter4(),  d.Get2StgOutputFilter1(),
+            d.Get2StgOutputFilter2(),   d.Get2StgOutputFilter3(),  d.Get2StgOutputFilter4(),  d.GetLoadNetwork1(),
+            d.GetLoadNetwork2(),        d.GetLoadNetwork3(),       d.GetLoadNetwork4()};
+}
+
+// Every number of every part and network, held in the file as no number, is named as it is read
+// back: the names walk the same numbers the loaders read, so none is left to the unspecific
+// warning.
+TEST_F(DamagedValues, EveryPartNumberHeldAsNoNumberIsNamed) {
+    CPwrQuorraDoc source;
+    source.OnNewDocument();
+    BuildFirstConfiguration(source);
+    // Points of a characteristic and of a transient table are read as well.
+    source.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(1.0, 1e-4));
+    source.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient.AddCopy(0, CObTimeMagnitude());
+    int spoilt = 0;
+    for (CSection* s : SectionsOf(source))
+        s->ForEachPartNumber([&](double& number, const std::string&) {
+            number = std::numeric_limits<double>::quiet_NaN();
+            ++spoilt;
+        });
+    // And the numbers of the records beside the sections: the choke coupling and the networks.
+    auto spoil = [&](auto& numbers) {
+        for (double& n : numbers) n = std::numeric_limits<double>::quiet_NaN();
+        spoilt += int(numbers.size());
+    };
+    spoil(source.GetOutputChokeMutualInd()->m_dShorted);
+    spoil(source.GetOutputChokeMutualInd()->m_dCoupling);
+    spoil(source.GetOutputChokeMutualInd()->m_dOpen);
+    spoil(source.GetVoltageFeedbackNetwork()->m_dOutputWeight);
+    spoil(source.GetVoltageFeedbackNetwork()->m_dModulatorWeight);
+    spoil(source.GetVoltageFeedbackNetwork()->m_dModulatorRC);
+    spoil(source.GetCurrentFeedbackNetwork()->m_dOutputWeight);
+    spoil(source.GetCurrentLimitNetwork()->m_dOutputWeight);
+    ASSERT_GT(spoilt, 500);
+    TakeReplacedValues();
+    std::unique_ptr<CPwrQuorraDoc> doc = Open(Saved(source));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Boxes(52080), 0);
+    // The first twenty by name, the rest counted.
+    const std::vector<std::string> named = TakeReplacedValues();
+    ASSERT_EQ(named.size(), 21u);
+    EXPECT_EQ(named[0], "line voltage AC peak magnitude: read nan, used 0");
+    EXPECT_EQ(named.back(), "and " + std::to_string(spoilt - 20) + " more");
+}
+
 TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
     struct Case {
         const char* what;
