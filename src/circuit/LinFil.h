@@ -30,8 +30,8 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     // A line source type outside the four kinds and 999, or a variant
-    // outside 0-9 and 999, read from a file, is damage (52080, code 603) and
-    // reads as 999.
+    // outside 0-9 and 999, read from a file, is damage (named at open, code
+    // 603) and reads as 999, which leaves the section not chosen.
     void Serialize(fw::Archive& ar) override;
     void ForEachPartNumber(const NumberVisitor& visit) override;
 
