@@ -60,6 +60,31 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
             if (Chosen(*section) && !section->HasListedVariant()) Fail(kVariantMessage, fw::Format("%s of output %d", name, k));
     }
 
+    // A section that the open left not chosen (the file's variant could not be used) is refused
+    // with the message Problem Check gives it, as it would be had the user never chosen one.
+    const struct {
+        bool leftNotChosen;
+        unsigned message;
+    } whole[] = {{m_doc.GetLineFilter()->SourceTypeLeftNotChosenAtOpen(), 52111},
+                 {m_doc.GetLineFilter()->LeftNotChosenAtOpen(), 52109},
+                 {m_doc.GetLineRectifier()->LeftNotChosenAtOpen(), 52110},
+                 {m_doc.GetInputCapacitor()->LeftNotChosenAtOpen(), 52106},
+                 {m_doc.GetPrimarySection()->LeftNotChosenAtOpen(), 52116},
+                 {m_doc.GetVoltageErrorAmp()->LeftNotChosenAtOpen(), 52120},
+                 {m_doc.GetOptoIsolator()->LeftNotChosenAtOpen(), 52113},
+                 {m_doc.GetControlSection()->LeftNotChosenAtOpen(), 52102}};
+    for (const auto& s : whole)
+        if (s.leftNotChosen) Fail(s.message, "");
+    for (int k = 1; k <= m_outputs; ++k) {
+        const std::pair<CSection*, unsigned> outputSections[] = {{&SecondaryOf(m_doc, k), 52118},
+                                                                 {&ChokeOf(m_doc, k), 52115},
+                                                                 {&FirstStageOf(m_doc, k), 52099},
+                                                                 {&SecondStageOf(m_doc, k), 52100},
+                                                                 {&LoadOf(m_doc, k), 52107}};
+        for (const auto& [section, message] : outputSections)
+            if (section->LeftNotChosenAtOpen()) Fail(message, std::to_string(k));
+    }
+
     FillAnalysisSettings();
     FillLineSourceInput();
     FillPrimaryInput();

@@ -271,3 +271,19 @@ void CControlSection::CheckChosen(BOOL report) {
         ReportMessage(53028, TRUE);
     }
 }
+
+void CControlSection::ForEachPartNumber(const NumberVisitor& visit) {
+    // Two records stand for Resistor 9: the hysteretic variant's and the peak current one's; the
+    // chosen variant's is plain "Resistor 9".
+    std::array names{"Capacitor 4", "Capacitor 5", "Capacitor 6", "Capacitor 7", "Capacitor 8", "Capacitor A",
+                     "Capacitor B", "Capacitor FF", "Comparator PWM", "Comparator PWM2", "Feedback Current Source VIS",
+                     "Limit Current Source VISCL", "Operational Amplifier", "Reset Switch", "Resistor 4", "Resistor 5",
+                     "Resistor 7", "Resistor 8", "Resistor 9 (hysteretic current)", "Resistor 10", "Resistor A",
+                     "Resistor B", "Resistor C", "Resistor FF", "Resistor 9 (peak current)", "Sawtooth Clock",
+                     "Bipolar Transistor Q1", "Voltage Source IRef", "Voltage Source UI", "Capacitor SS",
+                     "Current Source ISS", "Voltage Source UE", "Voltage Source USS",
+                     "Current Limit Sense Filter Resistor", "Current Limit Sense Filter Capacitor"};
+    if (m_wTopology == HYSTERETIC_CURRENT) names[18] = "Resistor 9";
+    if (m_wTopology == PEAK_CURRENT) names[24] = "Resistor 9";
+    VisitParts(RecordsOf(*this), names, visit);
+}

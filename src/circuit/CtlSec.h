@@ -35,6 +35,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CControlSection& operator=(const CControlSection& other);
     BOOL operator!=(const CControlSection& other) const;

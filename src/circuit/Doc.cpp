@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "circuit/AppServices.h"
+#include "circuit/OpenCheck.h"
 #include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/Record.h"
@@ -321,6 +322,7 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
                 d.m_2StgOutputFilter[n].MendUnlistedVariant();
                 d.m_LoadNetwork[n].MendUnlistedVariant();
             }
+            NameNonFiniteNumbers(d);
             WarnUnnamedNonFinite();
         } catch (...) {
             std::swap(m_pDesign, loaded);

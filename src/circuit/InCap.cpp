@@ -94,3 +94,12 @@ void CInputCapacitor::CheckChosen(BOOL report) {
         if (report) ReportMessage(52106, TRUE);
     }
 }
+
+void CInputCapacitor::ForEachPartNumber(const NumberVisitor& visit) {
+    const bool doubler = m_wTopology == CAP_DOUBLER || m_wTopology == CAP_DOUBLER_DAMPED;
+    if (doubler)
+        VisitParts(RecordsOf(*this), std::array{"Capacitors In1 and In2", "Capacitors Damp1 and Damp2", "Resistors Damp1 and Damp2"},
+                   visit);
+    else
+        VisitParts(RecordsOf(*this), std::array{"Capacitor In", "Capacitor Damp", "Resistor Damp"}, visit);
+}

@@ -27,6 +27,7 @@ public:
     // the design marked modified, only when that changes the topology.
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CInputCapacitor& operator=(const CInputCapacitor& other);
     BOOL operator!=(const CInputCapacitor& other) const;

@@ -89,3 +89,9 @@ BOOL CLoadNetwork::WriteSummary(fw::File& file) {
 }
 
 void CLoadNetwork::CheckChosen(BOOL report) { CheckOutputChosen(report, 52107); }
+
+void CLoadNetwork::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this),
+               std::array{"Current Source I Load", "Inductor Load1", "Inductor Load2", "Resistor Load1", "Resistor Load2"},
+               visit);
+}

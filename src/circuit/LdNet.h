@@ -25,6 +25,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CLoadNetwork& operator=(const CLoadNetwork& other);
     BOOL operator!=(const CLoadNetwork& other) const;

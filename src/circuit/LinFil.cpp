@@ -16,6 +16,7 @@ void CLineFilter::InitDefaults(BOOL withBase) {
     if (withBase) InitSectionBase();
     m_strTag = kLineFilterTag;
     m_wLineSourceType = kTopologyNotChosen;
+    m_bSourceTypeReplaced = false;
     std::apply([](auto&... record) { (record.InitDefaults(), ...); }, RecordsOf(*this));
 }
 
@@ -43,6 +44,7 @@ void CLineFilter::Serialize(fw::Archive& ar) {
     if (!ar.IsStoring() && !CheckRead(m_wTopology, IsKnownVariant(m_wTopology), WORD(kTopologyNotChosen),
                                       "line filter", "variant")) {
         m_bValid = 0;
+        m_bVariantReplaced = true;
         LogDamagedValue(kModuleLinFil, 603);
     }
     if (ar.IsStoring()) {
@@ -54,9 +56,13 @@ void CLineFilter::Serialize(fw::Archive& ar) {
     if (ReadRecordHeader(ar, m_strTag, kLineFilterTag, kModuleLinFil, 600, [this] { InitDefaults(FALSE); }) < 0)
         return;
     m_wLineSourceType = ar.ReadU16();
+    // Left not chosen, the section no longer passes its check: the design is not complete.
     if (!CheckRead(m_wLineSourceType, IsKnownSourceType(m_wLineSourceType), WORD(kTopologyNotChosen), "line filter",
-                   "line source type"))
+                   "line source type")) {
+        m_bValid = 0;
+        m_bSourceTypeReplaced = true;
         LogDamagedValue(kModuleLinFil, 603);
+    }
     fw::LoadFields(ar, RecordsOf(*this));
 }
 
@@ -150,4 +156,16 @@ void CLineFilter::CheckChosen(BOOL report) {
     // The analysis divides by the line frequency.
     if (ac != 0.0 && !(m_LineVoltage.GetACFrequency() > 0.0)) fail(52092);
     if (m_wTopology == kTopologyNotChosen) fail(52109);
+}
+
+void CLineFilter::ForEachPartNumber(const NumberVisitor& visit) {
+    // The one-stage variants call Inductor In2 "Inductor In", and a lone damping resistor
+    // "Resistor Damp".
+    const WORD v = m_wTopology;
+    std::array names{"Line Inductance", "Line Resistance", "Line Voltage", "Capacitor In", "Capacitor Damp",
+                     "Inductor In1", "Inductor In2", "Inductor Damp", "Resistor Damp1", "Resistor Damp2"};
+    if (v <= 2) names[6] = "Inductor In";
+    if (v == 4) names[8] = "Resistor Damp";
+    if (v == 1 || v == 2 || v == 5 || v == 6) names[9] = "Resistor Damp";
+    VisitParts(RecordsOf(*this), names, visit);
 }

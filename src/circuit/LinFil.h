@@ -30,15 +30,20 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     // A line source type outside the four kinds and 999, or a variant
-    // outside 0-9 and 999, read from a file, is damage (52080, code 603) and
-    // reads as 999.
+    // outside 0-9 and 999, read from a file, is damage (named at open, code
+    // 603) and reads as 999, which leaves the section not chosen.
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CLineFilter& operator=(const CLineFilter& other);
     BOOL operator!=(const CLineFilter& other) const;
 
     WORD GetLineSourceType() const { return m_wLineSourceType; }
     void SetLineSourceType(WORD type) { m_wLineSourceType = type; }
+    // Still not chosen because the open replaced the type the file held.
+    bool SourceTypeLeftNotChosenAtOpen() const {
+        return m_bSourceTypeReplaced && m_wLineSourceType == kTopologyNotChosen;
+    }
     CLineVoltage& GetLineVoltage() { return m_LineVoltage; }
     CInductor& GetLineInductance() { return m_LineInductance; }
     CResistor& GetLineResistance() { return m_LineResistance; }
@@ -52,6 +57,7 @@ public:
 
 private:
     WORD m_wLineSourceType = kTopologyNotChosen;
+    bool m_bSourceTypeReplaced = false;  // set by the open; not archived
     CInductor m_LineInductance;
     CResistor m_LineResistance;
     CLineVoltage m_LineVoltage;

@@ -86,3 +86,8 @@ void CLineRectifier::CheckChosen(BOOL report) {
         if (report) ReportMessage(52110, TRUE);
     }
 }
+
+void CLineRectifier::ForEachPartNumber(const NumberVisitor& visit) {
+    const char* name = m_wTopology == RECT_FULL_WAVE_BRIDGE ? "All Diodes" : m_wTopology >= 3 && m_wTopology <= 5 ? "Both Diodes" : "Diode";
+    ForEachNumber(m_Diode, name, visit);
+}

@@ -32,6 +32,7 @@ public:
     // design marked modified, only when that changes the topology.
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CLineRectifier& operator=(const CLineRectifier& other);
     BOOL operator!=(const CLineRectifier& other) const;

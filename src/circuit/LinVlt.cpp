@@ -1,6 +1,7 @@
 #include "circuit/LinVlt.h"
 
 #include "circuit/LoadCheck.h"
+#include "circuit/SetupForms.h"
 #include "platform/core/Fields.h"
 #include "records/Record.h"
 
@@ -51,4 +52,10 @@ BOOL CLineVoltage::WriteSummary(fw::File& file) const {
     m_DCMagnitudeTable.WriteSummary(file, kVoltageKind);
     m_ACMagnitudeTable.WriteSummary(file, kVoltageKind);
     return TRUE;
+}
+
+void ForEachNumber(CLineVoltage& voltage, const NumberVisitor& visit) {
+    for (const part_forms::Row<CLineVoltage>& row : part_forms::kLineVoltage) visit(voltage.*(row.field), row.what);
+    ForEachNumber(voltage.m_DCMagnitudeTable, "DC magnitude transient", visit);
+    ForEachNumber(voltage.m_ACMagnitudeTable, "AC magnitude transient", visit);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Types.h"
+#include "records/PartNumbers.h"
 #include "records/PartsSrc.h"
 
 constexpr UINT kModuleLinVlt = 56052;
@@ -56,3 +57,6 @@ private:
                         s.m_ACMagnitudeTable);
     }
 };
+
+// The line voltage's numbers as its editor names them, with the points of its two tables.
+void ForEachNumber(CLineVoltage& voltage, const NumberVisitor& visit);

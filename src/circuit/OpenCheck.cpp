@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "circuit/AnalFill.h"
+#include "circuit/Doc.h"
 #include "circuit/LoadCheck.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
@@ -11,6 +12,14 @@
 
 namespace {
 constexpr unsigned kReplacedValuesMessage = 58307;
+
+// A visitor that names each number of a record that the read replaced.
+NumberVisitor NameReplaced(const std::string& section) {
+    return [section](double& number, const std::string& field) {
+        double read = 0.0;
+        if (TakeNonFiniteRead(&number, read)) NoteReplacedValue(section, field, read, number);
+    };
+}
 }  // namespace
 
 bool ReportOpenedValues(CPwrQuorraDoc& doc) {
@@ -28,3 +37,51 @@ bool ReportOpenedValues(CPwrQuorraDoc& doc) {
 }
 
 void ForgetReplacedValues() { TakeReplacedValues(); }
+
+void NameNonFiniteNumbers(CDesignRecords& d) {
+    std::vector<CSection*> sections = {&d.m_LineFilter,     &d.m_LineRectifier,   &d.m_InputCapacitor,
+                                       &d.m_PrimarySection, &d.m_VoltageErrorAmp, &d.m_OptoIsolator,
+                                       &d.m_ControlSection};
+    for (int n = 0; n < 4; ++n) {
+        const size_t i = size_t(n);
+        for (CSection* s : {static_cast<CSection*>(&d.m_SecondarySection[i]), static_cast<CSection*>(&d.m_OutputChoke[i]),
+                            static_cast<CSection*>(&d.m_1StgOutputFilter[i]),
+                            static_cast<CSection*>(&d.m_2StgOutputFilter[i]), static_cast<CSection*>(&d.m_LoadNetwork[i])})
+            sections.push_back(s);
+    }
+    for (CSection* s : sections) s->ForEachPartNumber(NameReplaced(s->SectionName()));
+
+    // The records beside the sections, named as the run's refusals name them.
+    const NumberVisitor coupling = NameReplaced("output choke coupling");
+    COutputChokeMutualInd& mutual = d.m_OutputChokeMutualInd;
+    static const int kPairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    for (size_t p = 0; p < size_t(COutputChokeMutualInd::kPairs); ++p) {
+        coupling(mutual.m_dShorted[p], fw::Format("output %d inductance with output %d shorted", kPairs[p][1], kPairs[p][0]));
+        coupling(mutual.m_dCoupling[p], fw::Format("output %d coupling to output %d", kPairs[p][1], kPairs[p][0]));
+    }
+    for (size_t k = 0; k < mutual.m_dOpen.size(); ++k)
+        coupling(mutual.m_dOpen[k], fw::Format("output %d inductance", int(k + 1)));
+
+    const NumberVisitor voltage = NameReplaced("voltage feedback network");
+    CVoltageFeedbackNetwork& vfn = d.m_VoltageFeedbackNetwork;
+    for (size_t k = 0; k < 4; ++k) {
+        const std::string output = fw::Format("output %d ", int(k + 1));
+        voltage(vfn.m_dOutputWeight[k], output + "weight");
+        voltage(vfn.m_dModulatorWeight[k], output + "modulator weight");
+        voltage(vfn.m_dModulatorRC[k], output + "modulator RC");
+    }
+    for (auto [network, name] : {std::pair<CCurrentNetworkBase*, const char*>{&d.m_CurrentFeedbackNetwork, "current feedback network"},
+                                 {&d.m_CurrentLimitNetwork, "current limit network"}}) {
+        const NumberVisitor named = NameReplaced(name);
+        for (size_t k = 0; k < 4; ++k) named(network->m_dOutputWeight[k], fw::Format("output %d weight", int(k + 1)));
+    }
+
+    const NumberVisitor equations = NameReplaced("analysis settings");
+    for (int v = 1; v <= CAnalysisConfig::kVariables; ++v) {
+        CEquation* equation = d.m_AnalysisConfig.GetEquation(v);
+        if (!equation) continue;
+        for (int t = 0; t < equation->GetTokens().GetCount(); ++t)
+            if (CObEquation* token = equation->GetTokens().TokenAt(t))
+                equations(token->m_dNumber, fw::Format("variable %d equation entry %d", v, t + 1));
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 class CPwrQuorraDoc;
+struct CDesignRecords;
 
 // Shows the replaced values (section, field, value read, value used) in one box, when there
 // are any. True when the design differs from the file or holds a value that its editor's form
@@ -10,3 +11,7 @@ class CPwrQuorraDoc;
 bool ReportOpenedValues(CPwrQuorraDoc& doc);
 // Forgets what an earlier read noted, before a file is read.
 void ForgetReplacedValues();
+// While the file is still being read: names each number that the read replaced with its
+// default because the file held no number there (NaN, infinity), by its section, part and
+// field, as each loader names what it replaced.
+void NameNonFiniteNumbers(CDesignRecords& design);

@@ -120,3 +120,11 @@ void COptoIsolator::CheckChosen(BOOL report) {
         if (report) ReportMessage(52113, TRUE);
     }
 }
+
+void COptoIsolator::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this),
+               std::array{"Driver Source", "Diode LED", "Drive Resistor", "Drive Transistor", "Bias Voltage",
+                          "Photo Transistor", "Load Resistor", "Pole Capacitor", "Resistor Amp1", "Resistor Amp2",
+                          "Operational Amplifier", "Voltage Source VRef"},
+               visit);
+}

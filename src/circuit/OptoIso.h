@@ -28,6 +28,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     COptoIsolator& operator=(const COptoIsolator& other);
     BOOL operator!=(const COptoIsolator& other) const;

@@ -214,3 +214,8 @@ BOOL COutputChokeMutualInd::WriteSummary(fw::File& file) {
     henry("\r\n    Output 1 Open Circuit Inductance: ", m_dOpen[0]);
     return TRUE;
 }
+
+void COutputChoke::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this), std::array{"Amplifier Sense", "Inductor Out 1", "Inductor Skim", "Resistor Sense"},
+               visit);
+}

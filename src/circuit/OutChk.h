@@ -27,6 +27,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     COutputChoke& operator=(const COutputChoke& other);
     BOOL operator!=(const COutputChoke& other) const;

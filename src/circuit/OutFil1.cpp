@@ -95,3 +95,11 @@ BOOL C1StgOutputFilter::WriteSummary(fw::File& file) {
 }
 
 void C1StgOutputFilter::CheckChosen(BOOL report) { CheckOutputChosen(report, 52099); }
+
+void C1StgOutputFilter::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this),
+               std::array{"Capacitor Bias", "Capacitor Damp 1", "Capacitor Out 1", "Current Sense Diode", "Resistor Bias 1",
+                          "Resistor Bias 2", "Resistor Cap Sense", "Resistor Damp 1", "Current Sense Transformer",
+                          "Voltage Source V Bias"},
+               visit);
+}

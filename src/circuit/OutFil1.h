@@ -24,6 +24,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     C1StgOutputFilter& operator=(const C1StgOutputFilter& other);
     BOOL operator!=(const C1StgOutputFilter& other) const;

@@ -108,3 +108,10 @@ BOOL C2StgOutputFilter::WriteSummary(fw::File& file) {
 }
 
 void C2StgOutputFilter::CheckChosen(BOOL report) { CheckOutputChosen(report, 52100); }
+
+void C2StgOutputFilter::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this),
+               std::array{"Capacitor Damp 2", "Capacitor Out 2", "Inductor Out 2", "Inductor Out 3", "Resistor Damp 2",
+                          "Resistor Damp 3"},
+               visit);
+}

@@ -22,6 +22,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     C2StgOutputFilter& operator=(const C2StgOutputFilter& other);
     BOOL operator!=(const C2StgOutputFilter& other) const;

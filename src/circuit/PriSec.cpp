@@ -358,3 +358,11 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
         }
     }
 }
+
+void CPrimarySection::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this),
+               std::array{"Sense Amplifier", "Clamp Capacitor", "Reset Capacitor", "Diode 1 and Diode 2", "Clamp Diode",
+                          "Current Sense Diode", "Reset Diode", "Clamp Resistor", "Sense Resistor", "Power Transformer",
+                          "Current Sense Transformer", "SW2", "SW1"},
+               visit);
+}

@@ -47,6 +47,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CPrimarySection& operator=(const CPrimarySection& other);
     BOOL operator!=(const CPrimarySection& other) const;

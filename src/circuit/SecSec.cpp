@@ -118,3 +118,9 @@ void CSecondarySection::CheckChosen(BOOL report) {
         if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < q2.m_dTurnOffDelay + q2.m_dFallTime) fail(52133);
     }
 }
+
+void CSecondarySection::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(std::tie(m_DiodeRectifier1, m_DiodeRectifier2, m_TransistorRectifier1, m_TransistorRectifier2),
+               std::array{"Diode Rectifier 1", "Diode Rectifier 2", "Transistor Rectifier 1", "Transistor Rectifier 2"},
+               visit);
+}

@@ -28,6 +28,7 @@ public:
     // primary section's variant allows no secondary of this kind.
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CSecondarySection& operator=(const CSecondarySection& other);
     BOOL operator!=(const CSecondarySection& other) const;

@@ -18,6 +18,7 @@ void CSection::InitSectionBase() {
     m_bNeedsDefaults = 1;
     m_wTopology = kTopologyNotChosen;
     m_strBaseTag = kBaseSectionTag;
+    m_bVariantReplaced = false;
 }
 
 BOOL CSection::WriteLabel(fw::File& file, UINT baseId) const {
@@ -82,6 +83,7 @@ void CSection::MendUnlistedVariant() {
     LogDamagedValue(kModuleSection, 4702);
     m_wTopology = kTopologyNotChosen;
     m_bValid = 0;
+    m_bVariantReplaced = true;
 }
 
 void CSection::CheckChosen(BOOL) { m_bValid = m_wTopology != kTopologyNotChosen ? 1 : 0; }

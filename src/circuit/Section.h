@@ -4,14 +4,18 @@
 // follows it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/core/Archive.h"
 #include "platform/core/Fields.h"
 #include "platform/core/File.h"
 #include "platform/core/Types.h"
 #include "records/KXObject.h"
+#include "records/PartNumbers.h"
 #include "records/Record.h"
 
 class CRequirements;
@@ -39,6 +43,9 @@ public:
     void SetDefaults() override;
     virtual BOOL WriteSummary(fw::File& file);
     virtual void CheckChosen(BOOL report);
+    // Every number of the section's parts, named "<part> <number>" as the editors title the
+    // part in the chosen variant, so that a loader can name what it replaced.
+    virtual void ForEachPartNumber(const NumberVisitor&) {}
 
     // The base record only; a derived class calls it first and then archives
     // its own record.
@@ -61,6 +68,9 @@ public:
     // it as another variant.
     void MendUnlistedVariant();
     void SetTopology(WORD topology) { m_wTopology = topology; }
+    // Still not chosen because the open replaced the variant the file held: the run is refused
+    // with the section's own problem message until a variant is chosen.
+    bool LeftNotChosenAtOpen() const { return m_bVariantReplaced && m_wTopology == kTopologyNotChosen; }
     BOOL IsValid() const { return m_bValid; }
     BOOL NeedsDefaults() const { return m_bNeedsDefaults; }
     void ClearNeedsDefaults() { m_bNeedsDefaults = 0; }
@@ -68,6 +78,13 @@ public:
     const std::string& GetBaseTag() const { return m_strBaseTag; }
 
 protected:
+    // The parts of an archive list with their names, in the same order.
+    template <class Parts, size_t N>
+    static void VisitParts(const Parts& parts, const std::array<const char*, N>& names, const NumberVisitor& visit) {
+        static_assert(std::tuple_size_v<Parts> == N, "a name for every part");
+        VisitPartsAt(parts, names, visit, std::make_index_sequence<N>{});
+    }
+
     // The base record, then the class's own record: tag, schema 0 and the
     // given fields. A damaged own header runs InitDefaults(FALSE), so the
     // topology the base record read stays, and no own field is read.
@@ -89,6 +106,14 @@ protected:
     BOOL m_bNeedsDefaults = 1;     // 1 until a schematic dialog applied the presets
     WORD m_wTopology = kTopologyNotChosen;
     std::string m_strBaseTag;
+    bool m_bVariantReplaced = false;  // set by the open; not archived
+
+private:
+    template <class Parts, size_t N, size_t... I>
+    static void VisitPartsAt(const Parts& parts, const std::array<const char*, N>& names, const NumberVisitor& visit,
+                             std::index_sequence<I...>) {
+        (ForEachNumber(std::get<I>(parts), std::string(names[I]), visit), ...);
+    }
 };
 
 // A section that exists once per output (rectifier, choke, filters, load).

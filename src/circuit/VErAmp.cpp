@@ -105,3 +105,10 @@ void CVoltageErrorAmp::CheckChosen(BOOL report) {
         if (report) ReportMessage(52120, TRUE);
     }
 }
+
+void CVoltageErrorAmp::ForEachPartNumber(const NumberVisitor& visit) {
+    VisitParts(RecordsOf(*this),
+               std::array{"Capacitor 1", "Capacitor 2", "Capacitor 3", "Operational Amplifier", "Resistor 1", "Resistor 2",
+                          "Resistor 3", "Resistor Feedback", "Undervoltage Lock Out", "Voltage Source VRef"},
+               visit);
+}

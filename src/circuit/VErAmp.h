@@ -25,6 +25,7 @@ public:
     BOOL WriteSummary(fw::File& file) override;
     void CheckChosen(BOOL report) override;
     void Serialize(fw::Archive& ar) override;
+    void ForEachPartNumber(const NumberVisitor& visit) override;
 
     CVoltageErrorAmp& operator=(const CVoltageErrorAmp& other);
     BOOL operator!=(const CVoltageErrorAmp& other) const;

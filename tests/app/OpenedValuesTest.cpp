@@ -1,6 +1,8 @@
 // A design file holding a value that its editor would not store opens modified: a finite value
 // is kept and the run refuses it by name; a value no number stands for is replaced and named in
-// one box at open.
+// one box at open, by its section, its part and its field. A section that a replaced value leaves
+// not chosen makes the design incomplete.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -36,8 +38,9 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
     struct Case {
         const char* name;
         std::function<void(CPwrQuorraDoc&)> spoil;
-        std::string atOpen;  // the box at open; empty: none
-        std::string atRun;   // what the run's refusal names; empty: the run goes ahead
+        std::string atOpen;   // the box at open; empty: none
+        std::string atRun;    // what the run's refusal names; empty: the run goes ahead
+        std::string atCheck = "";  // what Problem Check names of a design left incomplete; empty: complete
     };
     auto line = [](CPwrQuorraDoc& d) -> CLineVoltage& { return d.GetLineFilter()->GetLineVoltage(); };
     const Case cases[] = {
@@ -108,16 +111,66 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          kReplaced + "graph settings trace color: read 42, used 2\ngraph settings Y minimum: read 10, used "
                      "0\ngraph settings Y maximum: read nan, used 1",
          ""},
+        // A section that a replaced value leaves not chosen is not complete: Start is not offered,
+        // and Problem Check and a run both name the section.
         {"line source type 7",
          [](CPwrQuorraDoc& d) { d.GetLineFilter()->SetLineSourceType(7); },
-         kReplaced + "line filter line source type: read 7, used 999", ""},
+         kReplaced + "line filter line source type: read 7, used 999", "Problem:  Line Source has not been chosen.",
+         "Problem:  Line Source has not been chosen."},
         {"load network variant 40",
          [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->SetTopology(40); },
-         kReplaced + "load network of output 1 variant: read 40, used 999", ""},
-        // Replaced as the number is read, where no record names it: the once-per-load box.
+         kReplaced + "load network of output 1 variant: read 40, used 999", "Problem:  Load Network 1 has not been chosen.",
+         "Problem:  Load Network 1 has not been chosen."},
+        // A part's number that the file holds as no number at all: named by its section, the part
+        // as its editor titles it and the number as the editor's form labels it.
         {"capacitor ESR not a number",
          [nan](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = nan; },
-         "The SEF file has been corrupted.\nNot all data has been restored.", ""},
+         kReplaced + "first stage output filter of output 1 Capacitor Out 1 ESR: read nan, used 0", ""},
+        {"sense resistor infinite",
+         [](CPwrQuorraDoc& d) {
+             d.GetPrimarySection()->GetSenseResistor().m_dResistance = std::numeric_limits<double>::infinity();
+         },
+         kReplaced + "primary section Sense Resistor resistance: read inf, used 1e-008", ""},
+        {"line rectifier diode forward voltage not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetLineRectifier()->GetDiode().m_dForwardVoltage = nan; },
+         kReplaced + "line rectifier Diode forward voltage: read nan, used 0", ""},
+        {"choke DC resistance minus infinity",
+         [](CPwrQuorraDoc& d) {
+             d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance = -std::numeric_limits<double>::infinity();
+         },
+         kReplaced + "output choke of output 1 Inductor Out 1 DC resistance: read -inf, used 0",
+         "the Inductor Out 1 DC resistance of the output choke (0; from 1e-006 to 10000)"},
+        {"choke saturation point not a number",
+         [nan](CPwrQuorraDoc& d) {
+             d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(nan, 1e-4));
+         },
+         kReplaced + "output choke of output 1 Inductor Out 1 core saturation point 1 current: read nan, used 0", ""},
+        {"power transformer winding resistance not a number",
+         [nan](CPwrQuorraDoc& d) {
+             d.GetPrimarySection()->GetPowerTransformer().m_dDcResistance[CPwrTransformer::kSecondary1] = nan;
+         },
+         kReplaced + "primary section Power Transformer secondary 1 DC resistance: read nan, used 0",
+         "the Power Transformer secondary 1 DC resistance of the primary section (0; from 1e-006 to 10000)"},
+        // Numbers of a record that several editors share, and one that no editor shows.
+        {"comparator soft start threshold not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetControlSection()->GetComparator2().m_dSoftStartThreshold = nan; },
+         kReplaced + "control section Comparator PWM2 soft start threshold: read nan, used 5", ""},
+        {"reference transient point not a number",
+         [nan](CPwrQuorraDoc& d) {
+             CObTimeMagnitude point;
+             point.m_dMagnitude = nan;
+             d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient.AddCopy(0, point);
+         },
+         kReplaced + "voltage error amplifier Voltage Source VRef transient point 1 magnitude: read nan, used 0", ""},
+        {"sense transformer coupling not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetCurrentSenseTransformer().m_dCoupling = nan; },
+         kReplaced + "primary section Current Sense Transformer coupling coefficient: read nan, used 1", ""},
+        {"unused output's load resistor not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetLoadNetwork3()->GetResistorLoad2().m_dResistance = nan; },
+         kReplaced + "load network of output 3 Resistor Load2 resistance: read nan, used 1e-005", ""},
+        {"feedback weight not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetVoltageFeedbackNetwork()->m_dOutputWeight[0] = nan; },
+         kReplaced + "voltage feedback network output 1 weight: read nan, used 100", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,12 +186,21 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
         ASSERT_NE(app_.OpenDocumentFile(path), nullptr);
         EXPECT_EQ(ui_.sink.boxes, c.atOpen.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.atOpen});
         EXPECT_TRUE(Doc().IsModified());
+        EXPECT_EQ(Doc().Design().GetCircuitComplete() != FALSE, c.atCheck.empty());
         ui_.sink.Clear();
         const bool runs = Doc().Design().PrepareAnalysis();
         EXPECT_EQ(runs, c.atRun.empty());
-        if (c.atRun.empty()) continue;
-        ASSERT_EQ(ui_.sink.boxes.size(), 1u);
-        EXPECT_NE(ui_.sink.boxes[0].find(c.atRun), std::string::npos) << ui_.sink.boxes[0];
+        if (!c.atRun.empty()) {
+            // One row's failure leaves the other rows to run.
+            EXPECT_EQ(ui_.sink.boxes.size(), 1u);
+            if (!ui_.sink.boxes.empty()) {
+                EXPECT_NE(ui_.sink.boxes[0].find(c.atRun), std::string::npos) << ui_.sink.boxes[0];
+            }
+        }
+        if (c.atCheck.empty()) continue;
+        ui_.sink.Clear();
+        Frame().OnAnalysisProblemCheck();
+        EXPECT_NE(std::find(ui_.sink.boxes.begin(), ui_.sink.boxes.end(), c.atCheck), ui_.sink.boxes.end());
     }
     // A design whose values its editors all take opens as it was saved.
     Doc().SetModifiedFlag(FALSE);

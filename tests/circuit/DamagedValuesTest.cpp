@@ -1,7 +1,8 @@
 // What a design file holds that no dialog could have entered is damage, said once at open
-// (52080) and mended there, so that the design is safe to edit and to check: a NaN or an
-// infinity takes its field's default, and a section variant past its list leaves the section
-// not chosen (Problem Check then asks for it).
+// and mended there, so that the design is safe to edit and to check: a NaN or an infinity takes
+// its field's default, and a section variant past its list leaves the section not chosen
+// (Problem Check then asks for it, and the run is refused). Each is named by its section and
+// field; the unspecific warning (52080) is left for damage that has no name.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "platform/core/Archive.h"
+#include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -67,7 +69,7 @@ int Overwrite(Bytes& bytes, double marker, double value) {
     return n;
 }
 
-TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsWithOneWarning) {
+TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsAndAreNamed) {
     constexpr double kOnMarker = 0.01234567890123, kEslMarker = 3.21098765432109e-9;
     const double cases[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity()};
@@ -82,10 +84,18 @@ TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsWithOneWarning) {
         ASSERT_EQ(Overwrite(bytes, kOnMarker, bad), 1);
         ASSERT_EQ(Overwrite(bytes, kEslMarker, bad), 1);
 
+        TakeReplacedValues();
         std::unique_ptr<CPwrQuorraDoc> doc = Open(bytes);
         ASSERT_NE(doc, nullptr);
-        EXPECT_EQ(sink_.boxes.size(), 1u);
-        EXPECT_EQ(Boxes(52080), 1);
+        // Each named by section, part and field, in place of the unspecific warning.
+        EXPECT_EQ(Boxes(52080), 0);
+        const std::string read = fw::Format("%.15g", bad);
+        EXPECT_EQ(TakeReplacedValues(),
+                  (std::vector<std::string>{
+                      "primary section SW1 on resistance: read " + read + ", used " +
+                          fw::Format("%.15g", CTransistorFE().m_dOnResistance),
+                      "load network of output 1 Resistor Load2 ESL: read " + read + ", used " +
+                          fw::Format("%.15g", CResistor().m_dEsl)}));
         EXPECT_EQ(doc->GetPrimarySection()->GetSwitchSW1().m_dOnResistance, CTransistorFE().m_dOnResistance);
         EXPECT_EQ(doc->GetLoadNetwork1()->GetResistorLoad2().m_dEsl, CResistor().m_dEsl);
         // The rest of the design is as it was, and it runs.
@@ -95,6 +105,58 @@ TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsWithOneWarning) {
         EXPECT_TRUE(doc->PrepareAnalysis()) << (sink_.boxes.empty() ? "" : sink_.boxes[0]);
         doc->EndAnalysis();
     }
+}
+
+// The sections of a design, each of which names the numbers of its parts.
+std::vector<CSection*> SectionsOf(CPwrQuorraDoc& d) {
+    return {d.GetLineFilter(),          d.GetLineRectifier(),      d.GetInputCapacitor(),     d.GetPrimarySection(),
+            d.GetVoltageErrorAmp(),     d.GetOptoIsolator(),       d.GetControlSection(),     d.GetSecondarySection1(),
+            d.GetSecondarySection2(),   d.GetSecondarySection3(),  d.GetSecondarySection4(),  d.GetOutputChoke1(),
+            d.GetOutputChoke2(),        d.GetOutputChoke3(),       d.GetOutputChoke4(),       d.Get1StgOutputFilter1(),
+            d.Get1StgOutputFilter2(),   d.Get1StgOutputFilter3(),  d.Get1StgOutputFilter4(),  d.Get2StgOutputFilter1(),
+            d.Get2StgOutputFilter2(),   d.Get2StgOutputFilter3(),  d.Get2StgOutputFilter4(),  d.GetLoadNetwork1(),
+            d.GetLoadNetwork2(),        d.GetLoadNetwork3(),       d.GetLoadNetwork4()};
+}
+
+// Every number of every part and network, held in the file as no number, is named as it is read
+// back: the names walk the same numbers the loaders read, so none is left to the unspecific
+// warning.
+TEST_F(DamagedValues, EveryPartNumberHeldAsNoNumberIsNamed) {
+    CPwrQuorraDoc source;
+    source.OnNewDocument();
+    BuildFirstConfiguration(source);
+    // Points of a characteristic and of a transient table are read as well.
+    source.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(1.0, 1e-4));
+    source.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient.AddCopy(0, CObTimeMagnitude());
+    int spoilt = 0;
+    for (CSection* s : SectionsOf(source))
+        s->ForEachPartNumber([&](double& number, const std::string&) {
+            number = std::numeric_limits<double>::quiet_NaN();
+            ++spoilt;
+        });
+    // And the numbers of the records beside the sections: the choke coupling and the networks.
+    auto spoil = [&](auto& numbers) {
+        for (double& n : numbers) n = std::numeric_limits<double>::quiet_NaN();
+        spoilt += int(numbers.size());
+    };
+    spoil(source.GetOutputChokeMutualInd()->m_dShorted);
+    spoil(source.GetOutputChokeMutualInd()->m_dCoupling);
+    spoil(source.GetOutputChokeMutualInd()->m_dOpen);
+    spoil(source.GetVoltageFeedbackNetwork()->m_dOutputWeight);
+    spoil(source.GetVoltageFeedbackNetwork()->m_dModulatorWeight);
+    spoil(source.GetVoltageFeedbackNetwork()->m_dModulatorRC);
+    spoil(source.GetCurrentFeedbackNetwork()->m_dOutputWeight);
+    spoil(source.GetCurrentLimitNetwork()->m_dOutputWeight);
+    ASSERT_GT(spoilt, 500);
+    TakeReplacedValues();
+    std::unique_ptr<CPwrQuorraDoc> doc = Open(Saved(source));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Boxes(52080), 0);
+    // The first twenty by name, the rest counted.
+    const std::vector<std::string> named = TakeReplacedValues();
+    ASSERT_EQ(named.size(), 21u);
+    EXPECT_EQ(named[0], "line voltage AC peak magnitude: read nan, used 0");
+    EXPECT_EQ(named.back(), "and " + std::to_string(spoilt - 20) + " more");
 }
 
 TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
@@ -131,6 +193,11 @@ TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
             << named[0];
         EXPECT_EQ(c.section(*doc).GetTopology(), kTopologyNotChosen);
         EXPECT_FALSE(c.section(*doc).IsValid());
+        // Left not chosen, the section refuses the run as Problem Check names it.
+        sink_.Clear();
+        EXPECT_FALSE(doc->PrepareAnalysis());
+        ASSERT_EQ(sink_.boxes.size(), 1u);
+        EXPECT_NE(sink_.boxes[0].find("has not been chosen"), std::string::npos) << sink_.boxes[0];
         // The last variant of the list is no damage.
         c.section(source).SetTopology(last);
         doc = Open(Saved(source));
