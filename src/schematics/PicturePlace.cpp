@@ -265,6 +265,33 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
                 box = b;
             }
         }
+        if (round && symbol != Symbol::Clock && !WiredByHand(pictureId, static_cast<int>(g))) {
+            // A source's circle is no larger than its box's shorter side: a small box
+            // grows about its middle, both ways, into the free room round it.
+            while (std::min(box.Width(), box.Height()) < 26) {
+                const fw::Rect b{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+                if (b.left < kStep || b.top < kStep || b.right > d.width - kStep || b.bottom > maxBottom ||
+                    !Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}))
+                    break;
+                box = b;
+            }
+        }
+        if (symbol == Symbol::Diode || symbol == Symbol::Led || round) {
+            // A diode's triangle and a source's circle are as wide as they are long: in a
+            // narrow box they shrink below a resistor's size, so they widen about their
+            // leads' line (the leads stay where they are) into the free room beside it.
+            const bool vertical = schem::Upright(symbol, box);
+            const int want = round ? std::min(26, vertical ? box.Height() : box.Width()) : 26;
+            auto across = [vertical](const fw::Rect& b) { return vertical ? b.Width() : b.Height(); };
+            while (across(box) < want) {
+                const fw::Rect b = vertical ? fw::Rect{box.left - 1, box.top, box.right + 1, box.bottom}
+                                            : fw::Rect{box.left, box.top - 1, box.right, box.bottom + 1};
+                if (schem::Upright(symbol, b) != vertical || b.left < kStep || b.top < kStep || b.right > d.width - kStep ||
+                    b.bottom > maxBottom || !Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}))
+                    break;
+                box = b;
+            }
+        }
         if (symbol == Symbol::Mosfet && box.Height() < 28) {
             // A switch in a flat box stands taller, its drain and source apart.
             auto free = [&](const fw::Rect& b) {
