@@ -265,12 +265,13 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
                 box = b;
             }
         }
-        if (round && symbol != Symbol::Clock && !WiredByHand(pictureId, static_cast<int>(g))) {
+        if (round && symbol != Symbol::Clock && (schem::Upright(symbol, box) ? box.Height() : box.Width()) < 26) {
             // A source's circle is no larger than its box's shorter side: a small box
-            // grows about its middle, both ways, into the free room round it.
-            while (std::min(box.Width(), box.Height()) < 26) {
-                const fw::Rect b{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
-                if (b.left < kStep || b.top < kStep || b.right > d.width - kStep || b.bottom > maxBottom ||
+            // grows about its middle, the way it is short, into the free room round it.
+            for (;;) {
+                const int dx = box.Width() < 26 ? 1 : 0, dy = box.Height() < 26 ? 1 : 0;
+                const fw::Rect b{box.left - dx, box.top - dy, box.right + dx, box.bottom + dy};
+                if ((dx == 0 && dy == 0) || schem::Upright(symbol, b) != schem::Upright(symbol, box) || b.left < kStep || b.top < kStep || b.right > d.width - kStep || b.bottom > maxBottom ||
                     !Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}))
                     break;
                 box = b;
