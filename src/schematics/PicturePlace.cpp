@@ -271,7 +271,7 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
             for (;;) {
                 const int dx = box.Width() < 26 ? 1 : 0, dy = box.Height() < 26 ? 1 : 0;
                 const fw::Rect b{box.left - dx, box.top - dy, box.right + dx, box.bottom + dy};
-                if ((dx == 0 && dy == 0) || schem::Upright(symbol, b) != schem::Upright(symbol, box) || b.left < kStep || b.top < kStep || b.right > d.width - kStep || b.bottom > maxBottom ||
+                if ((dx == 0 && dy == 0) || schem::Upright(symbol, b) != schem::Upright(symbol, box) || b.left < kStep || b.top < kStep || b.right > d.width - kStep || b.bottom > maxBottom + kStep ||
                     !Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}))
                     break;
                 box = b;

@@ -191,8 +191,6 @@ struct Small {
 };
 const Small kStillSmall[] = {
     {410, 0}, {430, 2}, {430, 3}, {431, 2}, {431, 3}, {436, 4}, {438, 3}, {439, 3}, {472, 1},  // diodes
-    {500, 6}, {501, 4}, {502, 3}, {503, 2}, {504, 6}, {505, 4}, {506, 3}, {507, 2},            // error amplifiers' references
-    {513, 10}, {514, 9}, {515, 10},                                                            // the receivers' references
 };
 
 TEST(PictureReading, DiodesAndSourcesAreAsLargeAsAResistor) {
