@@ -190,7 +190,7 @@ struct Small {
     int group;
 };
 const Small kStillSmall[] = {
-    {436, 4}, {439, 3}, {472, 1},  // diodes
+    {436, 4},  // diodes
 };
 
 TEST(PictureReading, DiodesAndSourcesAreAsLargeAsAResistor) {
