@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -182,17 +181,6 @@ constexpr int kResistorClass = 20;
 bool DrawnAsLargeAsAResistor(Symbol s) {
     return s == Symbol::Diode || s == Symbol::Led || s == Symbol::VoltageSource || s == Symbol::CurrentSource;
 }
-// The parts still drawn smaller, in pictures so crowded that a larger one would run into its
-// neighbours' rectangles or labels: each picture and group. The list only shrinks; a part
-// that grows to its class must leave it.
-struct Small {
-    UINT picture;
-    int group;
-};
-const Small kStillSmall[] = {
-    {436, 4},  // diodes
-};
-
 TEST(PictureReading, DiodesAndSourcesAreAsLargeAsAResistor) {
     for (UINT id : AllPictureIds()) {
         SCOPED_TRACE(id);
@@ -200,11 +188,7 @@ TEST(PictureReading, DiodesAndSourcesAreAsLargeAsAResistor) {
         ASSERT_TRUE(DescribePicture(id, d));
         for (const PlacedSymbol& p : d.symbols) {
             if (!DrawnAsLargeAsAResistor(p.symbol)) continue;
-            const bool listed = std::any_of(std::begin(kStillSmall), std::end(kStillSmall),
-                                            [&](const Small& s) { return s.picture == id && s.group == p.group; });
-            const int body = Measure(p, d.width, d.height).body;
-            if (listed) EXPECT_LT(body, kResistorClass) << "group " << p.group << " has grown: take it off the list";
-            else EXPECT_GE(body, kResistorClass) << "group " << p.group << "'s body along its leads";
+            EXPECT_GE(Measure(p, d.width, d.height).body, kResistorClass) << "group " << p.group << "'s body along its leads";
         }
     }
 }
