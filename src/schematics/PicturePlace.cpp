@@ -265,31 +265,33 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
                 box = b;
             }
         }
-        if (round && symbol != Symbol::Clock && (schem::Upright(symbol, box) ? box.Height() : box.Width()) < 26) {
-            // A source's circle is no larger than its box's shorter side: a small box
-            // grows about its middle, the way it is short, into the free room round it.
+        // A diode's triangle and a source's circle are as wide as they are long, so a
+        // narrow box draws them smaller than a resistor. They grow about their middle into
+        // the free room round them, to a box of kPartRoom each way.
+        constexpr int kPartRoom = 26;
+        const bool upright = schem::Upright(symbol, box);
+        auto fits = [&](const fw::Rect& b) {
+            return schem::Upright(symbol, b) == upright && b.left >= kStep && b.top >= kStep && b.right <= d.width - kStep &&
+                   b.bottom <= maxBottom + kStep && Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2});
+        };
+        if (round && symbol != Symbol::Clock && (upright ? box.Height() : box.Width()) < kPartRoom) {
+            // A short source grows along its leads as well (the hand-drawn wires of the
+            // pictures meet its leads where they end then).
             for (;;) {
-                const int dx = box.Width() < 26 ? 1 : 0, dy = box.Height() < 26 ? 1 : 0;
+                const int dx = box.Width() < kPartRoom ? 1 : 0, dy = box.Height() < kPartRoom ? 1 : 0;
                 const fw::Rect b{box.left - dx, box.top - dy, box.right + dx, box.bottom + dy};
-                if ((dx == 0 && dy == 0) || schem::Upright(symbol, b) != schem::Upright(symbol, box) || b.left < kStep || b.top < kStep || b.right > d.width - kStep || b.bottom > maxBottom + kStep ||
-                    !Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}))
-                    break;
+                if ((dx == 0 && dy == 0) || !fits(b)) break;
                 box = b;
             }
         }
         if (symbol == Symbol::Diode || symbol == Symbol::Led || round) {
-            // A diode's triangle and a source's circle are as wide as they are long: in a
-            // narrow box they shrink below a resistor's size, so they widen about their
-            // leads' line (the leads stay where they are) into the free room beside it.
-            const bool vertical = schem::Upright(symbol, box);
-            const int want = round ? std::min(26, vertical ? box.Height() : box.Width()) : 26;
-            auto across = [vertical](const fw::Rect& b) { return vertical ? b.Width() : b.Height(); };
+            // Across its leads' line only: the leads stay where they are.
+            const int want = round ? std::min(kPartRoom, upright ? box.Height() : box.Width()) : kPartRoom;
+            auto across = [upright](const fw::Rect& b) { return upright ? b.Width() : b.Height(); };
             while (across(box) < want) {
-                const fw::Rect b = vertical ? fw::Rect{box.left - 1, box.top, box.right + 1, box.bottom}
-                                            : fw::Rect{box.left, box.top - 1, box.right, box.bottom + 1};
-                if (schem::Upright(symbol, b) != vertical || b.left < kStep || b.top < kStep || b.right > d.width - kStep ||
-                    b.bottom > maxBottom || !Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}))
-                    break;
+                const fw::Rect b = upright ? fw::Rect{box.left - 1, box.top, box.right + 1, box.bottom}
+                                           : fw::Rect{box.left, box.top - 1, box.right, box.bottom + 1};
+                if (!fits(b)) break;
                 box = b;
             }
         }

@@ -40,9 +40,6 @@ inline fw::Rect Union(const fw::Rect& a, const fw::Rect& b) {
 
 struct PictureNets;
 const PictureNets* FindPictureNets(UINT pictureId);
-// Whether a net wired by hand ends on a terminal of the part: its leads' ends
-// must stay where the hand wires meet them.
-bool WiredByHand(UINT pictureId, int group);
 // Each net grown as a tree on the grid: its first terminal starts it, every
 // further terminal is routed to the nearest point of it, a ground drops from
 // it to the ground row and a section terminal runs out to its edge. Where a

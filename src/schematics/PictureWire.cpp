@@ -180,17 +180,6 @@ const PictureNets* FindPictureNets(UINT pictureId) {
     return nullptr;
 }
 
-bool WiredByHand(UINT pictureId, int group) {
-    const PictureNets* nets = FindPictureNets(pictureId);
-    if (!nets) return false;
-    for (const HandNet& h : AllHandNets()) {
-        if (h.pictureId != pictureId || h.net < 0 || size_t(h.net) >= nets->nets.size()) continue;
-        for (const NetPin& np : nets->nets[size_t(h.net)])
-            if (np.group == group) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // The first free grid cell outside a named terminal, in the way the
