@@ -265,6 +265,36 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
                 box = b;
             }
         }
+        // A diode's triangle and a source's circle are as wide as they are long, so a
+        // narrow box draws them smaller than a resistor. They grow about their middle into
+        // the free room round them, to a box of kPartRoom each way.
+        constexpr int kPartRoom = 26;
+        const bool upright = schem::Upright(symbol, box);
+        auto fits = [&](const fw::Rect& b) {
+            return schem::Upright(symbol, b) == upright && b.left >= kStep && b.top >= kStep && b.right <= d.width - kStep &&
+                   b.bottom <= maxBottom + kStep && Clear({b.left - 2, b.top - 2, b.right + 2, b.bottom + 2});
+        };
+        if (round && symbol != Symbol::Clock && (upright ? box.Height() : box.Width()) < kPartRoom) {
+            // A short source grows along its leads as well (the hand-drawn wires of the
+            // pictures meet its leads where they end then).
+            for (;;) {
+                const int dx = box.Width() < kPartRoom ? 1 : 0, dy = box.Height() < kPartRoom ? 1 : 0;
+                const fw::Rect b{box.left - dx, box.top - dy, box.right + dx, box.bottom + dy};
+                if ((dx == 0 && dy == 0) || !fits(b)) break;
+                box = b;
+            }
+        }
+        if (symbol == Symbol::Diode || symbol == Symbol::Led || round) {
+            // Across its leads' line only: the leads stay where they are.
+            const int want = round ? std::min(kPartRoom, upright ? box.Height() : box.Width()) : kPartRoom;
+            auto across = [upright](const fw::Rect& b) { return upright ? b.Width() : b.Height(); };
+            while (across(box) < want) {
+                const fw::Rect b = upright ? fw::Rect{box.left - 1, box.top, box.right + 1, box.bottom}
+                                           : fw::Rect{box.left, box.top - 1, box.right, box.bottom + 1};
+                if (!fits(b)) break;
+                box = b;
+            }
+        }
         if (symbol == Symbol::Mosfet && box.Height() < 28) {
             // A switch in a flat box stands taller, its drain and source apart.
             auto free = [&](const fw::Rect& b) {

@@ -23,8 +23,10 @@ std::optional<fw::Rect> OptoCouplerOutline(const PictureDescription& d) {
     const int gap = b.left - a.right;
     const int cy = (b.top + b.bottom) / 2;
     if (!standing || gap < 0 || gap > kOptoGap || cy < a.top || cy > a.bottom) return std::nullopt;
+    // The LED's box leaves room beside its triangle already; on that side the outline
+    // keeps close, clear of a label there.
     const int m = 3;
-    return fw::Rect{a.left - m, std::min(a.top, b.top) - m, b.right + m, std::max(a.bottom, b.bottom) + m};
+    return fw::Rect{a.left - 1, std::min(a.top, b.top) - m, b.right + m, std::max(a.bottom, b.bottom) + m};
 }
 
 namespace {

@@ -119,7 +119,7 @@ void Inductor(fw::Canvas& dc, const Frame& f) {
 
 void Diode(fw::Canvas& dc, const Frame& f, bool led) {
     const double len = f.Len();
-    const double h = std::max(2.0, std::min({8.0, f.Across() / 2.0 - 1 - (led ? 3 : 0), (len - 2) / 2}));
+    const double h = std::max(2.0, std::min({12.0, f.Across() / 2.0 - 1 - (led ? 3 : 0), (len - 2) / 2}));
     const double body = std::min(len - 2, 2 * h);
     const double u0 = (len - body) / 2, u1 = u0 + body;
     Leads(dc, f, u0, u1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -102,9 +103,11 @@ TEST(PictureReading, NoWireRunsThroughALabel) {
     }
 }
 
-// The size of a part as drawn: its ink measured alone, along its leads and across them.
+// The size of a part as drawn: its ink measured alone, along its leads and across them,
+// and how far along its leads its body reaches (the ink off the leads' line: a diode's
+// triangle, a source's circle, a resistor's zigzag; long leads make no part larger).
 struct Drawn {
-    int along, across;
+    int along, across, body = 0;
 };
 Drawn Measure(const PlacedSymbol& p, int width, int height) {
     fw::Image alone(width, height, kWhite);
@@ -113,7 +116,8 @@ Drawn Measure(const PlacedSymbol& p, int width, int height) {
     const fw::Rect ink = dc.InkBounds();
     // Two-terminal parts lie along their leads; the others are measured by their longer side
     // (along) and their shorter one (across).
-    const bool alongY = schem::SymbolTerminals(p.symbol, p.box).vertical;
+    const schem::Terminals leads = schem::SymbolTerminals(p.symbol, p.box);
+    const bool alongY = leads.vertical;
     switch (p.symbol) {
     case Symbol::Resistor:
     case Symbol::Capacitor:
@@ -122,7 +126,18 @@ Drawn Measure(const PlacedSymbol& p, int width, int height) {
     case Symbol::Diode:
     case Symbol::Led:
     case Symbol::VoltageSource:
-    case Symbol::CurrentSource: return alongY ? Drawn{ink.Height(), ink.Width()} : Drawn{ink.Width(), ink.Height()};
+    case Symbol::CurrentSource: {
+        Drawn m = alongY ? Drawn{ink.Height(), ink.Width()} : Drawn{ink.Width(), ink.Height()};
+        int first = INT_MAX, last = INT_MIN;
+        for (int y = std::max(0, ink.top); y < std::min(height, ink.bottom); ++y)
+            for (int x = std::max(0, ink.left); x < std::min(width, ink.right); ++x) {
+                if (alone.Pixel(x, y) == kWhite || (alongY ? x == leads.a.x : y == leads.a.y)) continue;
+                first = std::min(first, alongY ? y : x);
+                last = std::max(last, alongY ? y : x);
+            }
+        m.body = last >= first ? last - first + 1 : 0;
+        return m;
+    }
     default: return {std::max(ink.Width(), ink.Height()), std::min(ink.Width(), ink.Height())};
     }
 }
@@ -155,6 +170,46 @@ TEST(PictureReading, NoPartIsDrawnBelowItsLeastSize) {
                 EXPECT_GE(m.across, l.across) << "group " << p.group << " across its leads";
                 EXPECT_GE(m.along, l.along) << "group " << p.group << " along its leads";
             }
+    }
+}
+
+// A diode, a light-emitting diode or a source is as large as a resistor: its body reaches
+// at least as far along its leads as the zigzag of the pictures' smaller resistors does
+// (20 to 21 pixels; the error amplifiers' smallest draw 17). Below that a triangle or a
+// circle reads as a kink in a wire, whatever length its leads have.
+constexpr int kResistorClass = 20;
+bool DrawnAsLargeAsAResistor(Symbol s) {
+    return s == Symbol::Diode || s == Symbol::Led || s == Symbol::VoltageSource || s == Symbol::CurrentSource;
+}
+TEST(PictureReading, DiodesAndSourcesAreAsLargeAsAResistor) {
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        for (const PlacedSymbol& p : d.symbols) {
+            if (!DrawnAsLargeAsAResistor(p.symbol)) continue;
+            EXPECT_GE(Measure(p, d.width, d.height).body, kResistorClass) << "group " << p.group << "'s body along its leads";
+        }
+    }
+}
+
+// The measure sees a small triangle between long leads: a light-emitting diode in a narrow
+// box, its triangle squeezed to a few pixels between 40 pixels of leads, is too small.
+TEST(PictureReading, AResistorsClassIsMeasuredOnTheBodyNotTheLeads) {
+    const struct {
+        Symbol symbol;
+        fw::Rect box;
+        bool large;
+    } cases[] = {
+        {Symbol::Led, {209, 196, 231, 236}, false},  {Symbol::Led, {204, 196, 237, 236}, true},
+        {Symbol::Diode, {110, 45, 130, 85}, false},  {Symbol::Diode, {107, 45, 133, 85}, true},
+        {Symbol::Diode, {330, 176, 370, 195}, false}, {Symbol::VoltageSource, {40, 40, 58, 60}, false},
+        {Symbol::CurrentSource, {40, 40, 66, 66}, true}, {Symbol::Resistor, {40, 40, 80, 56}, true},
+    };
+    for (const auto& c : cases) {
+        const int body = Measure({c.symbol, c.box, 0}, 300, 300).body;
+        EXPECT_EQ(body >= kResistorClass, c.large) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top
+                                                   << ": " << body;
     }
 }
 
