@@ -26,7 +26,10 @@ std::optional<fw::Rect> OptoCouplerOutline(const PictureDescription& d) {
     // The LED's box leaves room beside its triangle already; on that side the outline
     // keeps close, clear of a label there.
     const int m = 3;
-    return fw::Rect{a.left - 1, std::min(a.top, b.top) - m, b.right + m, std::max(a.bottom, b.bottom) + m};
+    // A tall LED's leads reach out of the package, as its pins do: the outline keeps
+    // clear of the wires round the transistor.
+    const int pins = std::max(0, (a.Height() - 40) / 2);
+    return fw::Rect{a.left - 1, std::min(a.top + pins, b.top) - m, b.right + m, std::max(a.bottom - pins, b.bottom) + m};
 }
 
 namespace {

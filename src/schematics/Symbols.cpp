@@ -119,7 +119,8 @@ void Inductor(fw::Canvas& dc, const Frame& f) {
 
 void Diode(fw::Canvas& dc, const Frame& f, bool led) {
     const double len = f.Len();
-    const double h = std::max(2.0, std::min({12.0, f.Across() / 2.0 - 1 - (led ? 3 : 0), (len - 2) / 2}));
+    // As wide as the box lets it be, up to a resistor's length in a roomy box.
+    const double h = std::max(2.0, std::min({15.0, f.Across() / 2.0 - 1 - (led ? 3 : 0), (len - 2) / 2}));
     const double body = std::min(len - 2, 2 * h);
     const double u0 = (len - body) / 2, u1 = u0 + body;
     Leads(dc, f, u0, u1);

@@ -193,6 +193,31 @@ TEST(PictureReading, DiodesAndSourcesAreAsLargeAsAResistor) {
     }
 }
 
+// Where a picture has the room, a diode or a light-emitting diode matches the resistors'
+// 35 pixels more nearly: the line rectifiers' diodes are their pictures' only parts, and an
+// opto-coupler's light-emitting diode faces a photo transistor 40 pixels tall. Their bodies
+// reach this far along their leads.
+constexpr int kLargeClass = 30;
+const struct {
+    UINT first, last;
+    Symbol symbol;
+} kDrawnLarge[] = {{410, 414, Symbol::Diode}, {510, 515, Symbol::Led}};
+TEST(PictureReading, RectifierDiodesAndOptoCouplerLedsComeNearAResistor) {
+    for (const auto& bar : kDrawnLarge)
+        for (UINT id = bar.first; id <= bar.last; ++id) {
+            SCOPED_TRACE(id);
+            PictureDescription d;
+            ASSERT_TRUE(DescribePicture(id, d));
+            int seen = 0;
+            for (const PlacedSymbol& p : d.symbols) {
+                if (p.symbol != bar.symbol) continue;
+                ++seen;
+                EXPECT_GE(Measure(p, d.width, d.height).body, kLargeClass) << "group " << p.group << "'s body along its leads";
+            }
+            EXPECT_GT(seen, 0);
+        }
+}
+
 // The measure sees a small triangle between long leads: a light-emitting diode in a narrow
 // box, its triangle squeezed to a few pixels between 40 pixels of leads, is too small.
 TEST(PictureReading, AResistorsClassIsMeasuredOnTheBodyNotTheLeads) {
@@ -210,6 +235,21 @@ TEST(PictureReading, AResistorsClassIsMeasuredOnTheBodyNotTheLeads) {
         const int body = Measure({c.symbol, c.box, 0}, 300, 300).body;
         EXPECT_EQ(body >= kResistorClass, c.large) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top
                                                    << ": " << body;
+    }
+    // The larger class: a box wide enough for a 30 pixel triangle (and a light-emitting
+    // diode's arrows beside it).
+    const struct {
+        Symbol symbol;
+        fw::Rect box;
+        bool large;
+    } larger[] = {
+        {Symbol::Diode, {107, 45, 133, 85}, false}, {Symbol::Diode, {104, 45, 137, 85}, true},
+        {Symbol::Led, {204, 196, 237, 236}, false}, {Symbol::Led, {201, 192, 240, 240}, true},
+    };
+    for (const auto& c : larger) {
+        const PlacedSymbol p{c.symbol, c.box, 0};
+        const int body = Measure(p, 300, 300).body;
+        EXPECT_EQ(body >= kLargeClass, c.large) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top << ": " << body;
     }
 }
 
