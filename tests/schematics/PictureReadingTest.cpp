@@ -221,35 +221,31 @@ TEST(PictureReading, RectifierDiodesAndOptoCouplerLedsComeNearAResistor) {
 // The measure sees a small triangle between long leads: a light-emitting diode in a narrow
 // box, its triangle squeezed to a few pixels between 40 pixels of leads, is too small.
 TEST(PictureReading, AResistorsClassIsMeasuredOnTheBodyNotTheLeads) {
+    // Each box against a bar: the resistor's class, or the larger one that a box wide enough
+    // for a 30 pixel triangle (and a light-emitting diode's arrows beside it) reaches.
     const struct {
         Symbol symbol;
         fw::Rect box;
-        bool large;
+        int bar;
+        bool reaches;
     } cases[] = {
-        {Symbol::Led, {209, 196, 231, 236}, false},  {Symbol::Led, {204, 196, 237, 236}, true},
-        {Symbol::Diode, {110, 45, 130, 85}, false},  {Symbol::Diode, {107, 45, 133, 85}, true},
-        {Symbol::Diode, {330, 176, 370, 195}, false}, {Symbol::VoltageSource, {40, 40, 58, 60}, false},
-        {Symbol::CurrentSource, {40, 40, 66, 66}, true}, {Symbol::Resistor, {40, 40, 80, 56}, true},
+        {Symbol::Led, {209, 196, 231, 236}, kResistorClass, false},
+        {Symbol::Led, {204, 196, 237, 236}, kResistorClass, true},
+        {Symbol::Diode, {110, 45, 130, 85}, kResistorClass, false},
+        {Symbol::Diode, {107, 45, 133, 85}, kResistorClass, true},
+        {Symbol::Diode, {330, 176, 370, 195}, kResistorClass, false},
+        {Symbol::VoltageSource, {40, 40, 58, 60}, kResistorClass, false},
+        {Symbol::CurrentSource, {40, 40, 66, 66}, kResistorClass, true},
+        {Symbol::Resistor, {40, 40, 80, 56}, kResistorClass, true},
+        {Symbol::Diode, {107, 45, 133, 85}, kLargeClass, false},
+        {Symbol::Diode, {104, 45, 137, 85}, kLargeClass, true},
+        {Symbol::Led, {204, 196, 237, 236}, kLargeClass, false},
+        {Symbol::Led, {201, 192, 240, 240}, kLargeClass, true},
     };
     for (const auto& c : cases) {
         const int body = Measure({c.symbol, c.box, 0}, 300, 300).body;
-        EXPECT_EQ(body >= kResistorClass, c.large) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top
-                                                   << ": " << body;
-    }
-    // The larger class: a box wide enough for a 30 pixel triangle (and a light-emitting
-    // diode's arrows beside it).
-    const struct {
-        Symbol symbol;
-        fw::Rect box;
-        bool large;
-    } larger[] = {
-        {Symbol::Diode, {107, 45, 133, 85}, false}, {Symbol::Diode, {104, 45, 137, 85}, true},
-        {Symbol::Led, {204, 196, 237, 236}, false}, {Symbol::Led, {201, 192, 240, 240}, true},
-    };
-    for (const auto& c : larger) {
-        const PlacedSymbol p{c.symbol, c.box, 0};
-        const int body = Measure(p, 300, 300).body;
-        EXPECT_EQ(body >= kLargeClass, c.large) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top << ": " << body;
+        EXPECT_EQ(body >= c.bar, c.reaches) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top
+                                            << " against " << c.bar << ": " << body;
     }
 }
 
