@@ -98,11 +98,10 @@ protected:
     // focus to it: the first control that can take it.
     void FocusFirstControl();
 
+    const char* m_valueUnit = "";  // the unit of the form's rows that have none of their own
+
 private:
     std::optional<std::string> m_caption;
-protected:
-    const char* m_valueUnit = "";  // the unit of the form's rows that have none of their own
-private:
     std::function<int32_t()> m_load;
     std::function<int32_t()> m_store;
     struct Shown {

@@ -101,10 +101,8 @@ void COutputChokeCouplingDlg::DoDataExchange(fw::DataExchange& dx) {
     }
     for (int p = 0; p < P::kPairs; ++p) {
         if (n >= kNeeds[p]) {
-            DDX_Exact(dx, IDC_CPL_SHORTED + p, m_pRecord->ShortedInductance(P(p)));
-            if (dx.m_bSaveAndValidate)
-                fw::DDV_MinMaxDouble(dx, m_pRecord->ShortedInductance(P(p)), part_forms::kChokeShortedInductance.min,
-                                     m_pRecord->OpenInductance(kMeasured[p]), part_forms::kChokeShortedInductance.unit);
+            ExchangeLimits(dx, IDC_CPL_SHORTED + p, m_pRecord->ShortedInductance(P(p)), part_forms::kChokeShortedInductance,
+                           part_forms::kChokeShortedInductance.min, m_pRecord->OpenInductance(kMeasured[p]));
         } else if (!dx.m_bSaveAndValidate && (n == 2 || n == 3)) {
             SetDlgItemText(IDC_CPL_SHORTED + p, "");
         }

@@ -181,7 +181,7 @@ CDCSourceDlg::CDCSourceDlg(CCrntVoltSource* source, UINT templateId, const char*
     : CComponentDlgBase(templateId, caption, parent), m_pSource(source) {}
 
 void CDCSourceDlg::DoDataExchange(fw::DataExchange& dx) {
-    m_valueUnit = GetTemplateId() == IDD_DC_CURRENT_SOURCE ? SourceUnit(1) : SourceUnit(0);
+    m_valueUnit = SourceUnit(GetTemplateId() == IDD_DC_CURRENT_SOURCE ? 1 : 0);
     Exchange(dx, *m_pSource, part_forms::kDCSource, {IDC_DC_MAGNITUDE});
 }
 
@@ -217,9 +217,7 @@ BOOL CTransientDataDlg::OnInitDialog() {
 }
 
 void CTransientDataDlg::DoDataExchange(fw::DataExchange& dx) {
-    DDX_Exact(dx, IDC_TRANSIENT_TIME, m_dTime);
-    fw::DDV_MinMaxDouble(dx, m_dTime, part_forms::kTransientTime.min, part_forms::kTransientTime.max,
-                         part_forms::kTransientTime.unit);
+    ExchangeLimits(dx, IDC_TRANSIENT_TIME, m_dTime, part_forms::kTransientTime);
     DDX_Exact(dx, IDC_TRANSIENT_MAGNITUDE, m_dMagnitude);
     fw::DDV_MinMaxDouble(dx, m_dMagnitude, -part_forms::kSourceLimit, part_forms::kSourceLimit, SourceUnit(m_nKind));
 }
