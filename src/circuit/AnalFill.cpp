@@ -106,16 +106,32 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     return m_problem.empty() ? TRUE : FALSE;
 }
 
-void CAnalysisFill::Put(double& field, double value, const char* section, const char* name) {
+void CAnalysisFill::Put(double& field, double value, const char* section, const std::string& name) {
     field = value;
-    m_required.push_back({std::string(name) + " of the " + section, &field});
+    m_required.push_back({name + " of the " + section, &field});
     TakePendingRange(section, name);
 }
 
-void CAnalysisFill::TakePendingRange(const char* section, const char* name) {
+void CAnalysisFill::TakePendingRange(const char* section, const std::string& name) {
     if (m_pendingRange.empty()) return;
-    Fail(kOutOfRangeMessage, std::string(name) + " of the " + section + " (its part's " + m_pendingRange + ")");
+    Fail(kOutOfRangeMessage, name + " of the " + section + " (its part's " + m_pendingRange + ")");
     m_pendingRange.clear();
+}
+
+void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr,
+                                      double& leakageA, double& leakageB, double& capacitance, const char* section,
+                                      const std::string& name) {
+    Put(breakdown, c.m_dBreakdownVoltage, section, name + " breakdown voltage");
+    Put(esl, c.m_dEsl, section, name + " ESL");
+    Put(esr, EsrAt(c), section, name + " ESR");
+    Put(leakageA, 0.0, section, name + " leakage term");
+    Put(leakageB, 0.0, section, name + " leakage term");
+    Put(capacitance, CapacitanceAt(c), section, name + " capacitance");
+}
+
+void CAnalysisFill::FailOutside(const forms::Outside& o, const char* section, const std::string& name) {
+    if (o.Empty()) return;
+    Fail(kOutOfRangeMessage, (name.empty() ? o.what : name + " " + o.what) + " of the " + section + " (" + o.range + ")");
 }
 
 void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of) {

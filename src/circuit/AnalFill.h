@@ -118,10 +118,10 @@ private:
     void FillOptoIsolatorInput();
 
     // Assigns a field that the models of the chosen design read; it must end up a number.
-    void Put(double& field, double value, const char* section, const char* name);
+    void Put(double& field, double value, const char* section, const std::string& name);
     // A temperature-scaled value whose part's base value lies outside its editor's form refuses
     // the run by the scaled field's name, at the Put that follows the scaling.
-    void TakePendingRange(const char* section, const char* name);
+    void TakePendingRange(const char* section, const std::string& name);
     template <class Part>
     void CheckScaledBase(const Part& part, const part_forms::Form<Part>& form,
                          std::initializer_list<double Part::*> fields) const;
@@ -130,6 +130,15 @@ private:
     // value is named by its field first.
     template <class Part>
     void CheckForm(const Part& part, const part_forms::Form<Part>& form, const char* section, const std::string& name);
+    // A capacitor's input-record group in its order (breakdown rating, ESL, ESR at T, the two
+    // leakage terms, C at T), each named "<name> <field>"; the caller checks the part's form.
+    void PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr, double& leakageA,
+                           double& leakageB, double& capacitance, const char* section, const std::string& name);
+    // An output inductor's DC and AC resistances, core loss and saturation table of output k.
+    void PutOutputInductor(int k, const CInductor& l, double& dc, double& ac, double& coreLoss, int table,
+                           const char* section, const std::string& name);
+    // Refuses the run on a value outside its form, named as CheckForm names it; nothing when o is empty.
+    void FailOutside(const part_forms::Outside& o, const char* section, const std::string& name);
     // A set-up value against its limits, named "<what><of>".
     void CheckLimits(double value, const part_forms::Limits& limits, const std::string& of);
     void CheckValue(double value, double min, double max, const std::string& what);

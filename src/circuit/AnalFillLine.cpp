@@ -24,6 +24,15 @@ void CAnalysisFill::FillLineSourceInput() {
 
     if (Chosen(filter)) {
         const int v = filter.GetTopology();
+        auto inductor = [&](const CInductor& l, double& ac, double& coreLoss, double& dc, double& inductance, int table,
+                            const std::string& name) {
+            Put(ac, l.m_dAcResistance, sec, name + " AC resistance");
+            Put(coreLoss, l.m_dCorePowerLoss, sec, name + " core loss");
+            Put(dc, l.m_dDcResistance, sec, name + " DC resistance");
+            Put(inductance, l.m_dInductance, sec, name + " inductance");
+            FillLineSaturationTable(table, l.m_CoreSatChar, l.m_dInductance, name);
+            CheckForm(l, forms::kInductor, sec, name);
+        };
         // Parts of each filter variant: Inductor In1 in the two-stage variants, Inductor In2
         // ("Inductor In" of the one-stage ones) in all, Capacitor In in the two-stage ones.
         r.firstInductorOn = Flag(IsIn(v, {3, 4, 5, 6, 7, 8}));                             // Inductor In1
@@ -35,54 +44,30 @@ void CAnalysisFill::FillLineSourceInput() {
         r.timeRunFlagA = r.inputCapacitorOn;                                                // its damping branch
         if (r.sourceOn) {
             CCapacitor& c = filter.GetCapacitorIn();                                        // C.IN group
-            Put(r.filterCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "Capacitor In breakdown voltage");
-            Put(r.sourceBranchInductance, c.m_dEsl, sec, "Capacitor In ESL");
-            Put(r.sourceBranchResistance, EsrAt(c), sec, "Capacitor In ESR");
-            Put(r.sectionQuantityParamA, 0.0, sec, "Capacitor In leakage term");
-            Put(r.sectionQuantityParamB, 0.0, sec, "Capacitor In leakage term");
-            Put(r.sourceBranchCapacitance, CapacitanceAt(c), sec, "Capacitor In capacitance");
+            PutCapacitorGroup(c, r.filterCapacitorBreakdownVoltage, r.sourceBranchInductance, r.sourceBranchResistance,
+                              r.sectionQuantityParamA, r.sectionQuantityParamB, r.sourceBranchCapacitance, sec,
+                              "Capacitor In");
             CheckForm(c, forms::kCapacitor, sec, "Capacitor In");
         }
         if (r.inputCapacitorOn) {
             CCapacitor& c = filter.GetCapacitorDamp();                                      // C.DAMP group
-            Put(r.filterDampingCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec,
-                "Capacitor Damp breakdown voltage");
-            Put(r.inputCapacitorInductance, c.m_dEsl, sec, "Capacitor Damp ESL");
-            Put(r.inputCapacitorResistance, EsrAt(c), sec, "Capacitor Damp ESR");
-            Put(r.sectionQuantityParamC, 0.0, sec, "Capacitor Damp leakage term");
-            Put(r.sectionQuantityParamD, 0.0, sec, "Capacitor Damp leakage term");
-            Put(r.inputCapacitance, CapacitanceAt(c), sec, "Capacitor Damp capacitance");
+            PutCapacitorGroup(c, r.filterDampingCapacitorBreakdownVoltage, r.inputCapacitorInductance,
+                              r.inputCapacitorResistance, r.sectionQuantityParamC, r.sectionQuantityParamD,
+                              r.inputCapacitance, sec, "Capacitor Damp");
             Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec, "Resistor Damp1");
             CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp");
             CheckForm(filter.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp1");
         }
-        if (r.firstInductorOn) {
-            CInductor& l = filter.GetInductorIn1();
-            Put(r.firstInductorAcResistance, l.m_dAcResistance, sec, "Inductor In1 AC resistance");
-            Put(r.firstInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor In1 core loss");
-            Put(r.firstInductorResistance, l.m_dDcResistance, sec, "Inductor In1 DC resistance");
-            Put(r.firstInductorInductance, l.m_dInductance, sec, "Inductor In1 inductance");
-            FillLineSaturationTable(kLineFirstInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor In1");
-            CheckForm(l, forms::kInductor, sec, "Inductor In1");
-        }
-        if (r.secondInductorOn) {
-            CInductor& l = filter.GetInductorIn2();
-            Put(r.secondInductorAcResistance, l.m_dAcResistance, sec, "Inductor In AC resistance");
-            Put(r.secondInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor In core loss");
-            Put(r.secondInductorResistance, l.m_dDcResistance, sec, "Inductor In DC resistance");
-            Put(r.secondInductorInductance, l.m_dInductance, sec, "Inductor In inductance");
-            FillLineSaturationTable(kLineSecondInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor In");
-            CheckForm(l, forms::kInductor, sec, "Inductor In");
-        }
-        if (r.dampingInductorOn) {
-            CInductor& l = filter.GetInductorDamp();
-            Put(r.dampingInductorAcResistance, l.m_dAcResistance, sec, "Inductor Damp AC resistance");
-            Put(r.dampingInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Damp core loss");
-            Put(r.dampingInductorResistance, l.m_dDcResistance, sec, "Inductor Damp DC resistance");
-            Put(r.dampingInductorInductance, l.m_dInductance, sec, "Inductor Damp inductance");
-            FillLineSaturationTable(kLineDampingInductorTable, l.m_CoreSatChar, l.m_dInductance, "Inductor Damp");
-            CheckForm(l, forms::kInductor, sec, "Inductor Damp");
-        }
+        if (r.firstInductorOn)
+            inductor(filter.GetInductorIn1(), r.firstInductorAcResistance, r.firstInductorCoreLoss,
+                     r.firstInductorResistance, r.firstInductorInductance, kLineFirstInductorTable, "Inductor In1");
+        if (r.secondInductorOn)
+            inductor(filter.GetInductorIn2(), r.secondInductorAcResistance, r.secondInductorCoreLoss,
+                     r.secondInductorResistance, r.secondInductorInductance, kLineSecondInductorTable, "Inductor In");
+        if (r.dampingInductorOn)
+            inductor(filter.GetInductorDamp(), r.dampingInductorAcResistance, r.dampingInductorCoreLoss,
+                     r.dampingInductorResistance, r.dampingInductorInductance, kLineDampingInductorTable,
+                     "Inductor Damp");
         if (r.dampingResistorOn) {
             CResistor& d = filter.GetResistorDamp2();
             Put(r.dampingResistance, ResistanceAt(d), sec, "Resistor Damp resistance");
@@ -115,22 +100,14 @@ void CAnalysisFill::FillLineSourceInput() {
         r.outputCapacitor2On = Flag(IsIn(v, {1, 3}));                  // upper bulk damping branch
         r.sectionQuantityFlagB = Flag(v == 3);                         // lower bulk damping branch
         CCapacitor& c = in.GetCapacitorIn();                           // bulk group
-        Put(r.bulkCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, isec, "Capacitor In breakdown voltage");
-        Put(r.outputCapacitorInductance, c.m_dEsl, isec, "Capacitor In ESL");
-        Put(r.outputCapacitorResistance, EsrAt(c), isec, "Capacitor In ESR");
-        Put(r.sectionQuantityParamE, 0.0, isec, "Capacitor In leakage term");
-        Put(r.sectionQuantityParamF, 0.0, isec, "Capacitor In leakage term");
-        Put(r.outputCapacitance, CapacitanceAt(c), isec, "Capacitor In capacitance");
+        PutCapacitorGroup(c, r.bulkCapacitorBreakdownVoltage, r.outputCapacitorInductance, r.outputCapacitorResistance,
+                          r.sectionQuantityParamE, r.sectionQuantityParamF, r.outputCapacitance, isec, "Capacitor In");
         CheckForm(c, forms::kCapacitor, isec, "Capacitor In");
         if (r.outputCapacitor2On) {
             CCapacitor& cd = in.GetCapacitorDamp();                    // bulk damping group
-            Put(r.bulkDampingCapacitorBreakdownVoltage, cd.m_dBreakdownVoltage, isec,
-                "Capacitor Damp breakdown voltage");
-            Put(r.outputCapacitor2Inductance, cd.m_dEsl, isec, "Capacitor Damp ESL");
-            Put(r.outputCapacitor2Resistance, EsrAt(cd), isec, "Capacitor Damp ESR");
-            Put(r.sectionQuantityParamG, 0.0, isec, "Capacitor Damp leakage term");
-            Put(r.sectionQuantityParamH, 0.0, isec, "Capacitor Damp leakage term");
-            Put(r.outputCapacitor2Capacitance, CapacitanceAt(cd), isec, "Capacitor Damp capacitance");
+            PutCapacitorGroup(cd, r.bulkDampingCapacitorBreakdownVoltage, r.outputCapacitor2Inductance,
+                              r.outputCapacitor2Resistance, r.sectionQuantityParamG, r.sectionQuantityParamH,
+                              r.outputCapacitor2Capacitance, isec, "Capacitor Damp");
             // The damping branch R + L in the damped capacitor model: L/h + R.
             Put(r.dampingCoeffA, in.GetResistorDamp().m_dEsl, isec, "Resistor Damp ESL");
             Put(r.dampingCoeffB, ResistanceAt(in.GetResistorDamp()), isec, "Resistor Damp");

@@ -5,6 +5,15 @@
 
 using namespace fill_support;
 
+void CAnalysisFill::PutOutputInductor(int k, const CInductor& l, double& dc, double& ac, double& coreLoss, int table,
+                                      const char* section, const std::string& name) {
+    Put(dc, l.m_dDcResistance, section, name + " DC resistance");
+    Put(ac, l.m_dAcResistance, section, name + " AC resistance");
+    Put(coreLoss, l.m_dCorePowerLoss, section, name + " core loss");
+    FillSaturationTable(OutputTableIndex(k, table), l.m_CoreSatChar, l.m_dInductance,
+                        name + fw::Format(" of output %d", k));
+}
+
 void CAnalysisFill::FillOutputChokeInput(int k) {
     COutputChoke& c = ChokeOf(m_doc, k);
     OutputChokeInputRec& r = *m_doc.GetOutputChokeInput(k - 1);
@@ -13,17 +22,19 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     const CCurrentFeedbackNetwork& cfn = *m_doc.GetCurrentFeedbackNetwork();
     const CCurrentLimitNetwork& cln = *m_doc.GetCurrentLimitNetwork();
     // The current networks weigh the choke currents only when the control senses the choke.
-    const bool feedbackWeighs = Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary() && cfn.m_bOutputEnable[i];
-    const bool limitWeighs = Chosen(ctl) && ctl.IsLimitSourceChoke() && cln.m_bOutputEnable[i];
+    const bool feedbackSensesChoke = Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary();
+    const bool limitSensesChoke = Chosen(ctl) && ctl.IsLimitSourceChoke();
+    const bool feedbackWeighs = feedbackSensesChoke && cfn.m_bOutputEnable[i];
+    const bool limitWeighs = limitSensesChoke && cln.m_bOutputEnable[i];
     Put(r.senseWeight, feedbackWeighs ? cfn.m_dOutputWeight[i] / 100.0 : 0.0, "current feedback network",
         "output weight");
     Put(r.currentSenseWeight, limitWeighs ? cln.m_dOutputWeight[i] / 100.0 : 0.0, "current limit network",
         "output weight");
     // A network's weights as its editor takes them (ticked or not) once it takes part: with more
     // than one output its editor is open to them; with one, what the run reads.
-    if (Chosen(ctl) && ctl.IsFeedbackSourceNotPrimary() && (feedbackWeighs || m_outputs > 1))
+    if (feedbackSensesChoke && (feedbackWeighs || m_outputs > 1))
         CheckValue(cfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current feedback network", k));
-    if (Chosen(ctl) && ctl.IsLimitSourceChoke() && (limitWeighs || m_outputs > 1))
+    if (limitSensesChoke && (limitWeighs || m_outputs > 1))
         CheckValue(cln.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current limit network", k));
     if (!Chosen(c)) return;
     const char* sec = "output choke";
@@ -47,11 +58,7 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     CheckForm(l, forms::kInductor, sec, "Inductor Out 1");
     if (r.skimWindingOn) {
         CInductor& skim = c.GetSkimInductor();
-        Put(r.skimResistance, skim.m_dDcResistance, sec, "Inductor Skim DC resistance");
-        Put(r.skimAcResistance, skim.m_dAcResistance, sec, "Inductor Skim AC resistance");
-        Put(r.skimCoreLoss, skim.m_dCorePowerLoss, sec, "Inductor Skim core loss");
-        FillSaturationTable(OutputTableIndex(k, kSkimTable), skim.m_CoreSatChar, skim.m_dInductance,
-                            fw::Format("Inductor Skim of output %d", k));
+        PutOutputInductor(k, skim, r.skimResistance, r.skimAcResistance, r.skimCoreLoss, kSkimTable, sec, "Inductor Skim");
         CheckForm(skim, forms::kInductor, sec, "Inductor Skim");
     }
 }
@@ -86,21 +93,14 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         r.senseBranchAOn = Flag(sensing);                                          // Resistor Cap Sense
         r.senseBranchBOn = Flag(sensing);                                          // Resistor Bias 1
         CCapacitor& c = f1.GetCapacitorOut1();                                     // C.OUT1 group
-        Put(r.capacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "Capacitor Out 1 breakdown voltage");
-        Put(r.rippleInductance, c.m_dEsl, sec, "Capacitor Out 1 ESL");
-        Put(r.rippleResistance, EsrAt(c), sec, "Capacitor Out 1 ESR");
-        Put(r.sectionQuantityParamA, 0.0, sec, "Capacitor Out 1 leakage term");
-        Put(r.sectionQuantityParamB, 0.0, sec, "Capacitor Out 1 leakage term");
-        Put(r.capACapacitance, CapacitanceAt(c), sec, "Capacitor Out 1 capacitance");
+        PutCapacitorGroup(c, r.capacitorBreakdownVoltage, r.rippleInductance, r.rippleResistance, r.sectionQuantityParamA,
+                          r.sectionQuantityParamB, r.capACapacitance, sec, "Capacitor Out 1");
         CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 1");
         if (r.hasCapA2) {
             CCapacitor& cd = f1.GetCapacitorDamp1();                                   // C.DAMP1 group
-            Put(r.dampingCapacitorBreakdownVoltage, cd.m_dBreakdownVoltage, sec, "Capacitor Damp 1 breakdown voltage");
-            Put(r.sectionQuantityParamC, cd.m_dEsl, sec, "Capacitor Damp 1 ESL");
-            Put(r.sectionQuantityParamD, EsrAt(cd), sec, "Capacitor Damp 1 ESR");
-            Put(r.sectionQuantityParamE, 0.0, sec, "Capacitor Damp 1 leakage term");
-            Put(r.sectionQuantityParamF, 0.0, sec, "Capacitor Damp 1 leakage term");
-            Put(r.sectionQuantityParamG, CapacitanceAt(cd), sec, "Capacitor Damp 1 capacitance");
+            PutCapacitorGroup(cd, r.dampingCapacitorBreakdownVoltage, r.sectionQuantityParamC, r.sectionQuantityParamD,
+                              r.sectionQuantityParamE, r.sectionQuantityParamF, r.sectionQuantityParamG, sec,
+                              "Capacitor Damp 1");
             Put(r.filterTermParamA, ResistanceAt(f1.GetResistorDamp1()), sec, "Resistor Damp 1");   // in series
             Put(r.filterTermParamB, f1.GetResistorDamp1().m_dEsl, sec, "Resistor Damp 1 ESL");
             CheckForm(cd, forms::kCapacitor, sec, "Capacitor Damp 1");
@@ -158,30 +158,19 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         r.dampingInductorOn = Flag(IsIn(v, {4, 6}));                               // Inductor Out 3
         if (r.hasCapB) {
             CCapacitor& c = f2.GetCapacitorOut2();
-            Put(r.outputCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "Capacitor Out 2 breakdown voltage");
-            Put(r.sectionQuantityParamH, c.m_dEsl, sec, "Capacitor Out 2 ESL");
-            Put(r.sectionQuantityParamI, EsrAt(c), sec, "Capacitor Out 2 ESR");
-            Put(r.sectionQuantityParamJ, 0.0, sec, "Capacitor Out 2 leakage term");
-            Put(r.sectionQuantityParamK, 0.0, sec, "Capacitor Out 2 leakage term");
-            Put(r.capBCapacitance, CapacitanceAt(c), sec, "Capacitor Out 2 capacitance");
+            PutCapacitorGroup(c, r.outputCapacitorBreakdownVoltage, r.sectionQuantityParamH, r.sectionQuantityParamI,
+                              r.sectionQuantityParamJ, r.sectionQuantityParamK, r.capBCapacitance, sec, "Capacitor Out 2");
             CInductor& l = f2.GetInductorOut2();
-            Put(r.secondInductorResistance, l.m_dDcResistance, sec, "Inductor Out 2 DC resistance");
-            Put(r.secondInductorAcResistance, l.m_dAcResistance, sec, "Inductor Out 2 AC resistance");
-            Put(r.secondInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 2 core loss");
-            FillSaturationTable(OutputTableIndex(k, kSecondStageInductorTable), l.m_CoreSatChar, l.m_dInductance,
-                                fw::Format("Inductor Out 2 of output %d", k));
+            PutOutputInductor(k, l, r.secondInductorResistance, r.secondInductorAcResistance, r.secondInductorCoreLoss,
+                              kSecondStageInductorTable, sec, "Inductor Out 2");
             CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 2");
             CheckForm(l, forms::kInductor, sec, "Inductor Out 2");
         }
         if (r.hasCapB2) {
             CCapacitor& c = f2.GetCapacitorDamp2();                                   // C.DAMP2 group
-            Put(r.outputDampingCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec,
-                "Capacitor Damp 2 breakdown voltage");
-            Put(r.sectionQuantityParamL, c.m_dEsl, sec, "Capacitor Damp 2 ESL");
-            Put(r.sectionQuantityParamM, EsrAt(c), sec, "Capacitor Damp 2 ESR");
-            Put(r.sectionQuantityParamN, 0.0, sec, "Capacitor Damp 2 leakage term");
-            Put(r.sectionQuantityParamO, 0.0, sec, "Capacitor Damp 2 leakage term");
-            Put(r.filterTermParamC, CapacitanceAt(c), sec, "Capacitor Damp 2 capacitance");
+            PutCapacitorGroup(c, r.outputDampingCapacitorBreakdownVoltage, r.sectionQuantityParamL, r.sectionQuantityParamM,
+                              r.sectionQuantityParamN, r.sectionQuantityParamO, r.filterTermParamC, sec,
+                              "Capacitor Damp 2");
             Put(r.filterTermParamD, ResistanceAt(f2.GetResistorDamp3()), sec, "Resistor Damp 3");  // in series
             CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp 2");
             CheckForm(f2.GetResistorDamp3(), forms::kResistor, sec, "Resistor Damp 3");
@@ -192,11 +181,8 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         }
         if (r.dampingInductorOn) {
             CInductor& l = f2.GetInductorOut3();
-            Put(r.dampingInductorResistance, l.m_dDcResistance, sec, "Inductor Out 3 DC resistance");
-            Put(r.dampingInductorAcResistance, l.m_dAcResistance, sec, "Inductor Out 3 AC resistance");
-            Put(r.dampingInductorCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 3 core loss");
-            FillSaturationTable(OutputTableIndex(k, kDampingInductorTable), l.m_CoreSatChar, l.m_dInductance,
-                                fw::Format("Inductor Out 3 of output %d", k));
+            PutOutputInductor(k, l, r.dampingInductorResistance, r.dampingInductorAcResistance, r.dampingInductorCoreLoss,
+                              kDampingInductorTable, sec, "Inductor Out 3");
             CheckForm(l, forms::kInductor, sec, "Inductor Out 3");
         }
     }

@@ -58,7 +58,7 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(field, k, sec, name);
         if (k == 0.0) Fail(kZeroCouplingMessage, pair);
     };
-    auto winding = [](int w) { return w == X::kReset ? std::string("the reset winding") : "secondary " + std::to_string(w); };
+    auto winding = [](int w) { return (w == X::kReset ? "the " : "") + forms::WindingName(w); };
     double* priSec[4] = {&r.couplingPriSec1, &r.couplingPriSec2, &r.couplingPriSec3, &r.couplingPriSec4};
     for (int k = 1; k <= m_outputs; ++k)  // k(Sk; P)
         coupling(*priSec[k - 1], X::kPrimary, X::kPrimary + k, "secondary coupling", "the primary and " + winding(k));
@@ -87,8 +87,7 @@ void CAnalysisFill::FillPrimaryInput() {
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
                         "Power Transformer");
-    if (const forms::Outside o = forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0); !o.Empty())
-        Fail(kOutOfRangeMessage, "Power Transformer " + o.what + " of the " + sec + " (" + o.range + ")");
+    FailOutside(forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0), sec, "Power Transformer");
 
     // Switch SW1 (both switches of the two-switch variants).
     const CTransistorFE& sw1 = pri.GetSwitchSW1();
@@ -138,22 +137,20 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "Diode 1 and 2 breakdown voltage");
         CheckForm(d, forms::kDiodeRectifier, sec, "Diode 1 and 2");
     }
-    if (IsIn(v, {2, 3})) {
-        CDiode& d = pri.GetResetDiode();
-        Put(r.resetRectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "reset diode breakdown voltage");
-        Put(r.sectionQuantityParamJ, ForwardVoltageAt(d), sec, "reset diode forward voltage");  // at T
-        Put(r.runCheckParamC, d.m_dDynamicResistance, sec, "reset diode dynamic resistance");
-        Put(r.stepSetupParamH, d.m_dJunctionCapacitance, sec, "reset diode junction capacitance");
-        CheckForm(d, forms::kDiodeRectifier, sec, "reset diode");
-    }
-    if (IsIn(v, {8, 9})) {
-        CDiode& d = pri.GetClampDiode();
-        Put(r.clampRectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "clamp diode breakdown voltage");
-        Put(r.sectionQuantityParamH, ForwardVoltageAt(d), sec, "clamp diode forward voltage");  // at T
-        Put(r.runCheckParamA, d.m_dDynamicResistance, sec, "clamp diode dynamic resistance");
-        Put(r.stepSetupParamF, d.m_dJunctionCapacitance, sec, "clamp diode junction capacitance");
-        CheckForm(d, forms::kDiodeRectifier, sec, "clamp diode");
-    }
+    auto resetOrClampDiode = [&](const CDiode& d, double& breakdown, double& forward, double& dynamic,
+                                 double& junction, const std::string& name) {
+        Put(breakdown, d.m_dBreakdownVoltage, sec, name + " breakdown voltage");
+        Put(forward, ForwardVoltageAt(d), sec, name + " forward voltage");  // at T
+        Put(dynamic, d.m_dDynamicResistance, sec, name + " dynamic resistance");
+        Put(junction, d.m_dJunctionCapacitance, sec, name + " junction capacitance");
+        CheckForm(d, forms::kDiodeRectifier, sec, name);
+    };
+    if (IsIn(v, {2, 3}))
+        resetOrClampDiode(pri.GetResetDiode(), r.resetRectifierBreakdownVoltage, r.sectionQuantityParamJ,
+                          r.runCheckParamC, r.stepSetupParamH, "reset diode");
+    if (IsIn(v, {8, 9}))
+        resetOrClampDiode(pri.GetClampDiode(), r.clampRectifierBreakdownVoltage, r.sectionQuantityParamH,
+                          r.runCheckParamA, r.stepSetupParamF, "clamp diode");
     if (IsIn(v, {4, 5})) {
         CCapacitor& c = pri.GetResetCapacitor();
         Put(r.resetCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "reset capacitor breakdown voltage");

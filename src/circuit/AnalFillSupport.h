@@ -118,7 +118,5 @@ inline void CAnalysisFill::CheckScaledBase(const Part& part, const forms::Form<P
 template <class Part>
 inline void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const char* section,
                               const std::string& name) {
-    const forms::Outside o = forms::FirstOutside(part, form, forms::FormContext{m_period});
-    if (o.Empty()) return;
-    Fail(fill_support::kOutOfRangeMessage, (name.empty() ? o.what : name + " " + o.what) + " of the " + section + " (" + o.range + ")");
+    FailOutside(forms::FirstOutside(part, form, forms::FormContext{m_period}), section, name);
 }

@@ -170,29 +170,23 @@ constexpr Row<Src> kSourceRows[] = {
 constexpr Row<Src> kDCSourceRows[] = {kSourceRows[2]};
 
 // The current sense transformer's windings as the power transformer's, its inductances from 10 nH.
-constexpr double kMinTurns = kWindingTurns.min, kMaxTurns = kWindingTurns.max;
-constexpr double kMinWindingResistance = kWindingDcResistance.min, kMaxWindingResistance = kWindingDcResistance.max;
-constexpr double kMaxWindingInductance = kWindingOpenInductance.max;
-constexpr double kMinShortedInductance = kWindingShortedInductance.min;
-constexpr double kMaxCorePowerLoss = kTransformerCoreLoss.max;
-
 using X = CTransformer;
 constexpr Row<X> kSenseTransformerRows[] = {
-    {&X::m_dPrimaryTurns, "primary turns", "", kMinTurns, kMaxTurns},
-    {&X::m_dSecondaryTurns, "secondary turns", "", kMinTurns, kMaxTurns},
-    {&X::m_dPrimaryDcResistance, "primary DC resistance", kOhms, kMinWindingResistance, kMaxWindingResistance},
-    {&X::m_dSecondaryDcResistance, "secondary DC resistance", kOhms, kMinWindingResistance, kMaxWindingResistance},
+    {&X::m_dPrimaryTurns, "primary turns", "", kWindingTurns.min, kWindingTurns.max},
+    {&X::m_dSecondaryTurns, "secondary turns", "", kWindingTurns.min, kWindingTurns.max},
+    {&X::m_dPrimaryDcResistance, "primary DC resistance", kOhms, kWindingDcResistance.min, kWindingDcResistance.max},
+    {&X::m_dSecondaryDcResistance, "secondary DC resistance", kOhms, kWindingDcResistance.min, kWindingDcResistance.max},
     {&X::m_dPrimaryAcResistance, "primary AC resistance", kOhms, 0, 0,
-     [](const X& t, const FormContext&) { return Bounds{t.m_dPrimaryDcResistance, kMaxWindingResistance}; }},
+     [](const X& t, const FormContext&) { return Bounds{t.m_dPrimaryDcResistance, kWindingDcResistance.max}; }},
     {&X::m_dSecondaryAcResistance, "secondary AC resistance", kOhms, 0, 0,
-     [](const X& t, const FormContext&) { return Bounds{t.m_dSecondaryDcResistance, kMaxWindingResistance}; }},
-    {&X::m_dPrimaryInductance, "primary inductance", kHenries, 1e-8, kMaxWindingInductance},
-    {&X::m_dSecondaryInductance, "secondary inductance", kHenries, 1e-8, kMaxWindingInductance},
+     [](const X& t, const FormContext&) { return Bounds{t.m_dSecondaryDcResistance, kWindingDcResistance.max}; }},
+    {&X::m_dPrimaryInductance, "primary inductance", kHenries, 1e-8, kWindingOpenInductance.max},
+    {&X::m_dSecondaryInductance, "secondary inductance", kHenries, 1e-8, kWindingOpenInductance.max},
     {&X::m_dSecondaryShortedInductance, "secondary inductance with the primary shorted", kHenries, 0, 0,
      [](const X& t, const FormContext&) {
-         return Bounds{kMinShortedInductance, t.m_dSecondaryInductance - kShortedMargin};
+         return Bounds{kWindingShortedInductance.min, t.m_dSecondaryInductance - kShortedMargin};
      }},
-    {&X::m_dCorePowerLoss, "core loss", kWatts, 0.0, kMaxCorePowerLoss},
+    {&X::m_dCorePowerLoss, "core loss", kWatts, 0.0, kTransformerCoreLoss.max},
 };
 
 }  // namespace

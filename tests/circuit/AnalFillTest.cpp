@@ -483,6 +483,70 @@ TEST_F(AnalFillTest, AnUncomputedCouplingRefusesTheRunNamingIt) {
     EXPECT_TRUE(Fill()) << problem;
 }
 
+// A section set to a variant that holds the part a case spoils.
+template <class Section>
+Section& InVariant(Section* section, int variant) {
+    section->SetTopology(WORD(variant));
+    return *section;
+}
+CPrimarySection& PrimaryOf(CPwrQuorraDoc& d, int variant) {
+    CPrimarySection& pri = *d.GetPrimarySection();
+    pri.SetTopology(WORD(variant));
+    pri.GetPowerTransformer().ComputeCoupling(OutputEnables{{1, 0, 0, 0}}, TRUE);
+    return pri;
+}
+
+// The capacitor, inductor and diode groups that several sections share name each field by its
+// part: a broken value of each group's part is refused by that part's field.
+TEST_F(AnalFillTest, ABrokenValueOfASharedPartGroupNamesItsPart) {
+    struct Case {
+        void (*spoil)(CPwrQuorraDoc&);
+        const char* named;
+    };
+    const Case cases[] = {
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 8).GetCapacitorIn().m_dEsr = std::nan(""); },
+         "Capacitor In ESR of the line filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 8).GetCapacitorDamp().m_dBreakdownVoltage = std::nan(""); },
+         "Capacitor Damp breakdown voltage of the line filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 8).GetInductorIn1().m_dCorePowerLoss = std::nan(""); },
+         "Inductor In1 core loss of the line filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 8).GetInductorIn2().m_dDcResistance = std::nan(""); },
+         "Inductor In DC resistance of the line filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 8).GetInductorDamp().m_dAcResistance = std::nan(""); },
+         "Inductor Damp AC resistance of the line filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetInputCapacitor(), 3).GetCapacitorIn().m_dEsl = std::nan(""); },
+         "Capacitor In ESL of the input capacitor"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetInputCapacitor(), 3).GetCapacitorDamp().m_dCapacitance = std::nan(""); },
+         "Capacitor Damp capacitance of the input capacitor"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.Get1StgOutputFilter1(), 1).GetCapacitorOut1().m_dEsr = std::nan(""); },
+         "Capacitor Out 1 ESR of the first stage output filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.Get1StgOutputFilter1(), 1).GetCapacitorDamp1().m_dEsl = std::nan(""); },
+         "Capacitor Damp 1 ESL of the first stage output filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetCapacitorOut2().m_dBreakdownVoltage = std::nan(""); },
+         "Capacitor Out 2 breakdown voltage of the second stage output filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetCapacitorDamp2().m_dEsr = std::nan(""); },
+         "Capacitor Damp 2 ESR of the second stage output filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetInductorOut2().m_dCorePowerLoss = std::nan(""); },
+         "Inductor Out 2 core loss of the second stage output filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetInductorOut3().m_dAcResistance = std::nan(""); },
+         "Inductor Out 3 AC resistance of the second stage output filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetOutputChoke1(), 1).GetSkimInductor().m_dDcResistance = std::nan(""); },
+         "Inductor Skim DC resistance of the output choke"},
+        {[](CPwrQuorraDoc& d) { PrimaryOf(d, 2).GetResetDiode().m_dJunctionCapacitance = std::nan(""); },
+         "reset diode junction capacitance of the primary section"},
+        {[](CPwrQuorraDoc& d) { PrimaryOf(d, 8).GetClampDiode().m_dDynamicResistance = std::nan(""); },
+         "clamp diode dynamic resistance of the primary section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        SetUp();
+        BuildFirstConfiguration(*doc);
+        c.spoil(*doc);
+        EXPECT_FALSE(Fill());
+        EXPECT_EQ(problem, std::string("Problem:  Analysis was not run: the design gives no value for ") + c.named + ".");
+    }
+}
+
 void AddTransientPoint(CObArrayTimeMagnitude& table, double time, double magnitude) {
     CObTimeMagnitude p;
     p.m_dTime = time;
