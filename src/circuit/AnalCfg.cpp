@@ -65,18 +65,11 @@ void CAnalysisConfig::Serialize(fw::Archive& ar) {
         if (ReadRecordHeader(ar, m_strTag, kAnalysisConfigTag, kModuleAnalCfg, 200, [this] { InitDefaults(); }) < 0)
             return;
         m_bDefaults = ar.ReadI32();
-        const double time = ar.ReadF64();
+        m_dTime = ar.ReadF64();
         m_nAnalysisKind = ar.ReadI32();
         m_nInitMode = ar.ReadI32();
         const char* const section = "analysis settings";
-        bool damaged = false;
-        if (!IsFinitePositive(time)) {
-            m_dTime = 0.001;
-            NoteReplacedValue(section, "time", time, m_dTime);
-            damaged = true;
-        } else {
-            m_dTime = time;
-        }
+        bool damaged = !CheckRead(m_dTime, IsFinitePositive(m_dTime), 0.001, section, "time");
         damaged |= !CheckRead(m_nAnalysisKind, InRange(m_nAnalysisKind, KIND_TURN_ON, KIND_AMPLIFIER),
                               int32_t(KIND_STEADY_STATE), section, "analysis kind");
         damaged |= !CheckRead(m_nInitMode, InRange(m_nInitMode, INIT_SLOW_PRECISE, INIT_FAST), int32_t(INIT_FAST),

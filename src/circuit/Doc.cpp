@@ -310,18 +310,7 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
             // (a file re-encoded as text, say): what was read is not the file's design.
             if (!ar.AtEnd()) throw fw::ArchiveError("bytes after the design");
             CDesignRecords& d = *m_pDesign;
-            for (CSection* s : {static_cast<CSection*>(&d.m_LineFilter), static_cast<CSection*>(&d.m_LineRectifier),
-                                static_cast<CSection*>(&d.m_InputCapacitor), static_cast<CSection*>(&d.m_PrimarySection),
-                                static_cast<CSection*>(&d.m_VoltageErrorAmp), static_cast<CSection*>(&d.m_OptoIsolator),
-                                static_cast<CSection*>(&d.m_ControlSection)})
-                s->MendUnlistedVariant();
-            for (int n = 0; n < 4; ++n) {
-                d.m_SecondarySection[n].MendUnlistedVariant();
-                d.m_OutputChoke[n].MendUnlistedVariant();
-                d.m_1StgOutputFilter[n].MendUnlistedVariant();
-                d.m_2StgOutputFilter[n].MendUnlistedVariant();
-                d.m_LoadNetwork[n].MendUnlistedVariant();
-            }
+            for (CSection* s : SectionsOf(d)) s->MendUnlistedVariant();
             NameNonFiniteNumbers(d);
             WarnUnnamedNonFinite();
         } catch (...) {

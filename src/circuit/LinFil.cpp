@@ -41,12 +41,7 @@ void CLineFilter::Serialize(fw::Archive& ar) {
     CSection::Serialize(ar);
     // The check only asks whether a variant was chosen, so a variant that no
     // dialog offers would pass it.
-    if (!ar.IsStoring() && !CheckRead(m_wTopology, IsKnownVariant(m_wTopology), WORD(kTopologyNotChosen),
-                                      "line filter", "variant")) {
-        m_bValid = 0;
-        m_bVariantReplaced = true;
-        LogDamagedValue(kModuleLinFil, 603);
-    }
+    if (!ar.IsStoring() && !IsKnownVariant(m_wTopology)) ReplaceVariantAtOpen(kModuleLinFil, 603);
     if (ar.IsStoring()) {
         WriteRecordHeader(ar, m_strTag, 0);
         ar.WriteU16(m_wLineSourceType);

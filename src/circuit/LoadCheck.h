@@ -43,6 +43,9 @@ bool CheckRead(T& value, bool sound, T used, const std::string& section, const s
     NoteReplacedValue(section, field, read, double(value));
     return false;
 }
+// A number that a field list read: named when the read put the field's default in place of a
+// NaN or an infinity.
+void NameNonFiniteRead(const double& value, const std::string& section, const std::string& field);
 // A number read as it was stored: a finite one is kept whatever its range; any other is noted
 // as replaced by `used`.
 double KeepFinite(double read, double used, const char* section, const char* field);

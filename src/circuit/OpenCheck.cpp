@@ -15,10 +15,7 @@ constexpr unsigned kReplacedValuesMessage = 58307;
 
 // A visitor that names each number of a record that the read replaced.
 NumberVisitor NameReplaced(const std::string& section) {
-    return [section](double& number, const std::string& field) {
-        double read = 0.0;
-        if (TakeNonFiniteRead(&number, read)) NoteReplacedValue(section, field, read, number);
-    };
+    return [section](double& number, const std::string& field) { NameNonFiniteRead(number, section, field); };
 }
 }  // namespace
 
@@ -38,18 +35,18 @@ bool ReportOpenedValues(CPwrQuorraDoc& doc) {
 
 void ForgetReplacedValues() { TakeReplacedValues(); }
 
-void NameNonFiniteNumbers(CDesignRecords& d) {
-    std::vector<CSection*> sections = {&d.m_LineFilter,     &d.m_LineRectifier,   &d.m_InputCapacitor,
+std::vector<CSection*> SectionsOf(CDesignRecords& d) {
+    std::vector<CSection*> sections = {&d.m_LineFilter,     &d.m_LineRectifier, &d.m_InputCapacitor,
                                        &d.m_PrimarySection, &d.m_VoltageErrorAmp, &d.m_OptoIsolator,
                                        &d.m_ControlSection};
-    for (int n = 0; n < 4; ++n) {
-        const size_t i = size_t(n);
-        for (CSection* s : {static_cast<CSection*>(&d.m_SecondarySection[i]), static_cast<CSection*>(&d.m_OutputChoke[i]),
-                            static_cast<CSection*>(&d.m_1StgOutputFilter[i]),
-                            static_cast<CSection*>(&d.m_2StgOutputFilter[i]), static_cast<CSection*>(&d.m_LoadNetwork[i])})
-            sections.push_back(s);
-    }
-    for (CSection* s : sections) s->ForEachPartNumber(NameReplaced(s->SectionName()));
+    for (size_t n = 0; n < 4; ++n)
+        sections.insert(sections.end(), {&d.m_SecondarySection[n], &d.m_OutputChoke[n], &d.m_1StgOutputFilter[n],
+                                         &d.m_2StgOutputFilter[n], &d.m_LoadNetwork[n]});
+    return sections;
+}
+
+void NameNonFiniteNumbers(CDesignRecords& d) {
+    for (CSection* s : SectionsOf(d)) s->ForEachPartNumber(NameReplaced(s->SectionName()));
 
     // The records beside the sections, named as the run's refusals name them.
     const NumberVisitor coupling = NameReplaced("output choke coupling");

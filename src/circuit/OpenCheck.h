@@ -2,7 +2,10 @@
 // named in one box, and whether the design is still the file as saved.
 #pragma once
 
+#include <vector>
+
 class CPwrQuorraDoc;
+class CSection;
 struct CDesignRecords;
 
 // Shows the replaced values (section, field, value read, value used) in one box, when there
@@ -15,3 +18,5 @@ void ForgetReplacedValues();
 // default because the file held no number there (NaN, infinity), by its section, part and
 // field, as each loader names what it replaced.
 void NameNonFiniteNumbers(CDesignRecords& design);
+// The sections of a design: those of the whole design, then each output's in turn.
+std::vector<CSection*> SectionsOf(CDesignRecords& design);

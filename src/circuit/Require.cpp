@@ -81,8 +81,8 @@ void CRequirements::Serialize(fw::Archive& ar) {
     // The target is kept as it is (the run names one outside its range); only a number that is
     // none is named here.
     for (int i = 0; i < kOutputs; ++i) {
-        double& target = m_Outputs[size_t(i)].m_dTargetVoltage;
-        CheckRead(target, true, target, section, "output " + std::to_string(i + 1) + " target voltage");
+        NameNonFiniteRead(m_Outputs[size_t(i)].m_dTargetVoltage, section,
+                          "output " + std::to_string(i + 1) + " target voltage");
     }
     if (damaged) LogDamagedValue(kModuleRequire, 1205);
     // The checks take the enabled outputs to run from output 1 on, as the

@@ -9,6 +9,33 @@
 
 namespace {
 fw::RegisterClass<CSection> g_register("CSection");
+
+// Each section class: the length of its Select One list, and the section as messages name it.
+struct SectionKind {
+    const char* className;
+    int variants;
+    const char* name;
+};
+constexpr SectionKind kSectionKinds[] = {
+    {"CLineFilter", 10, "line filter"},
+    {"CLineRectifier", 6, "line rectifier"},
+    {"CInputCapacitor", 4, "input capacitor"},
+    {"CPrimarySection", 10, "primary section"},
+    {"CSecondarySection", 1, "secondary section"},
+    {"COutputChoke", 2, "output choke"},
+    {"C1StgOutputFilter", 4, "first stage output filter"},
+    {"C2StgOutputFilter", 7, "second stage output filter"},
+    {"CLoadNetwork", 4, "load network"},
+    {"CVoltageErrorAmp", 8, "voltage error amplifier"},
+    {"COptoIsolator", 7, "opto-isolator"},
+    {"CControlSection", 5, "control section"},
+};
+
+const SectionKind* KindOf(const std::string& className) {
+    for (const SectionKind& kind : kSectionKinds)
+        if (className == kind.className) return &kind;
+    return nullptr;
+}
 }  // namespace
 
 void CSection::InitSectionBase() {
@@ -35,43 +62,14 @@ void CSection::SetDefaults() { InitDefaults(FALSE); }
 BOOL CSection::WriteSummary(fw::File&) { return TRUE; }
 
 int CSection::VariantCount() const {
-    // The lengths of the Select One lists, by section class.
-    static const struct {
-        const char* className;
-        int count;
-    } kLists[] = {
-        {"CLineFilter", 10},     {"CLineRectifier", 6},     {"CInputCapacitor", 4},  {"CPrimarySection", 10},
-        {"CSecondarySection", 1}, {"COutputChoke", 2},      {"C1StgOutputFilter", 4}, {"C2StgOutputFilter", 7},
-        {"CLoadNetwork", 4},     {"CVoltageErrorAmp", 8},   {"COptoIsolator", 7},    {"CControlSection", 5},
-    };
-    const std::string name = GetClassName();
-    for (const auto& l : kLists)
-        if (name == l.className) return l.count;
-    return 0;
+    const SectionKind* kind = KindOf(GetClassName());
+    return kind ? kind->variants : 0;
 }
 
 std::string CSection::SectionName() const {
-    static const struct {
-        const char* className;
-        const char* name;
-    } kNames[] = {
-        {"CLineFilter", "line filter"},
-        {"CLineRectifier", "line rectifier"},
-        {"CInputCapacitor", "input capacitor"},
-        {"CPrimarySection", "primary section"},
-        {"CSecondarySection", "secondary section"},
-        {"COutputChoke", "output choke"},
-        {"C1StgOutputFilter", "first stage output filter"},
-        {"C2StgOutputFilter", "second stage output filter"},
-        {"CLoadNetwork", "load network"},
-        {"CVoltageErrorAmp", "voltage error amplifier"},
-        {"COptoIsolator", "opto-isolator"},
-        {"CControlSection", "control section"},
-    };
     const std::string className = GetClassName();
-    std::string name = className;
-    for (const auto& n : kNames)
-        if (className == n.className) name = n.name;
+    const SectionKind* kind = KindOf(className);
+    std::string name = kind ? kind->name : className;
     if (const auto* output = dynamic_cast<const COutputSection*>(this))
         name += " of output " + std::to_string(output->GetOutputNumber() + 1);
     return name;
@@ -79,8 +77,12 @@ std::string CSection::SectionName() const {
 
 void CSection::MendUnlistedVariant() {
     if (m_wTopology == kTopologyNotChosen || HasListedVariant()) return;
+    ReplaceVariantAtOpen(kModuleSection, 4702);
+}
+
+void CSection::ReplaceVariantAtOpen(UINT moduleId, int code) {
     NoteReplacedValue(SectionName(), "variant", m_wTopology, kTopologyNotChosen);
-    LogDamagedValue(kModuleSection, 4702);
+    LogDamagedValue(moduleId, code);
     m_wTopology = kTopologyNotChosen;
     m_bValid = 0;
     m_bVariantReplaced = true;

@@ -78,6 +78,9 @@ public:
     const std::string& GetBaseTag() const { return m_strBaseTag; }
 
 protected:
+    // Leaves the section not chosen in place of the variant the file held: named, and logged
+    // under the record's code.
+    void ReplaceVariantAtOpen(UINT moduleId, int code);
     // The parts of an archive list with their names, in the same order.
     template <class Parts, size_t N>
     static void VisitParts(const Parts& parts, const std::array<const char*, N>& names, const NumberVisitor& visit) {

@@ -522,6 +522,17 @@ double Beyond(double bound, double direction, bool integer) {
     return bound + direction * (bound == 0.0 ? 1e-12 : std::fabs(bound) * 1e-3);
 }
 
+// The value fields an editor offers as it stands: its enabled, visible, writable edits but the
+// part's name.
+std::vector<int> ValueFields(fw::Dialog& d) {
+    std::vector<int> fields;
+    for (const auto& c : d.Controls())
+        if (c->IsEdit() && c->IsWindowEnabled() && c->IsWindowVisible() && !(c->GetStyle() & fw::kReadOnly) &&
+            c->GetDlgCtrlID() != IDC_PART_NAME)
+            fields.push_back(c->GetDlgCtrlID());
+    return fields;
+}
+
 bool ContainsAny(const std::string& text, const std::string& alternatives) {
     size_t from = 0;
     while (true) {
@@ -573,12 +584,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
         EXPECT_TRUE(doc_->PrepareAnalysis()) << (ui_.sink.boxes.empty() ? "" : ui_.sink.boxes.front());
         // The value fields the editor offers here.
         std::vector<int> fields;
-        Edit(in, [&](fw::Dialog& d) {
-            for (const auto& c : d.Controls())
-                if (c->IsEdit() && c->IsWindowEnabled() && c->IsWindowVisible() && !(c->GetStyle() & fw::kReadOnly) &&
-                    c->GetDlgCtrlID() != IDC_PART_NAME)
-                    fields.push_back(c->GetDlgCtrlID());
-        });
+        Edit(in, [&](fw::Dialog& d) { fields = ValueFields(d); });
         EXPECT_FALSE(fields.empty());
         const auto form = rows.find(in.form);
         EXPECT_NE(form, rows.end()) << "no rows for the editor";
@@ -707,12 +713,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             if (kinds.empty()) continue;
             if (kinds.back() == CAnalysisConfig::KIND_VOLTAGE_LOOP) ++swept;
             std::vector<int> fields;
-            Edit(in, [&](fw::Dialog& d) {
-                for (const auto& c : d.Controls())
-                    if (c->IsEdit() && c->IsWindowEnabled() && c->IsWindowVisible() && !(c->GetStyle() & fw::kReadOnly) &&
-                        c->GetDlgCtrlID() != IDC_PART_NAME)
-                        fields.push_back(c->GetDlgCtrlID());
-            });
+            Edit(in, [&](fw::Dialog& d) { fields = ValueFields(d); });
             const auto form = rows.find(in.form);
             for (int id : fields) {
                 if (kSanitized && field++ % 3 != 0) continue;
