@@ -107,7 +107,6 @@ int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCur
     w->coreLive = 1;
     w->shortPeriods = 0;
     w->parallelResistance = CoreResistance(meanSquareVoltage, v);
-
     w->windingResistance = EffectiveWindingResistance(meanCurrent, meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
 }

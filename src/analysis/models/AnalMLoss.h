@@ -152,8 +152,8 @@ inline double InductorOwnCurrent(const InductorLoss& x, double ib, double* v) {
     return ib - x.conductance * *v;
 }
 
-// True when the core-loss resistance has taken under half its loss for several periods in a
-// row: the circuit cannot give the winding the loss (AnalMLoss.h above).
+// True when the core-loss resistance has taken short of its loss while shorting its winding for
+// several periods in a row: the circuit cannot give the winding the loss (above).
 bool CoreLossBeyondReach(const WindingLoss& w);
 
 // The period end for an inductor's slot; its conductance follows. 1; 0 when not finite; 2

@@ -28,11 +28,16 @@ inline double OnTimeHold(const AnalysisContext* ctx) {
 
 inline bool DueNow(double t) { return t <= kTimerResolution; }
 
+// In the ramp modes the ramp, not the clock, meets the control voltage.
+inline bool RampMode(const ControlInputRec& ci) {
+    return ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
+}
+
 // Seconds until the PWM comparator's positive difference comes down to zero: the rising clock
 // meets the control voltage, or in the ramp modes the ramp does; -1 when it is not heading there.
 inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlStateRec& ctl) {
     if (!(ctl.pwmComparatorDifferential > 0.0)) return -1.0;
-    if (ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode)
+    if (RampMode(ci))
         return ctl.pwmComparatorDifferentialSlope < 0.0
                    ? -ctl.pwmComparatorDifferential / ctl.pwmComparatorDifferentialSlope
                    : -1.0;
@@ -47,8 +52,7 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // The clock's slope of the other modes holds for the whole rise.
 inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep) {
     if (!(t >= 0.0) || !DueNow(t)) return false;
-    const bool rampMode = ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
-    return !rampMode || !(lastStep > 0.0) || t <= lastStep;
+    return !RampMode(ci) || !(lastStep > 0.0) || t <= lastStep;
 }
 
 }  // namespace setup_parts

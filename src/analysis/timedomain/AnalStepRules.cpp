@@ -392,15 +392,14 @@ int32_t DetermineTimeStep() {
     if (ci.controlMode == kHystereticMode) Reach(step, TimeToHystereticCrossing(ctl));
     if (ci.clockEnabled) {
         Reach(step, TimeToClockTurn(ci, ctl));
-        // In the ramp modes the ramp, not the clock, meets the control voltage.
-        const bool rampMode = ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
         const double crossing = TimeToComparatorCrossing(ci, ctl);
-        // One the drive did not take as due now is stepped onto, however near.
-        if ((step.driveOn || !rampMode) && crossing > 0.0 && DueNow(crossing) &&
-            !ComparatorCrossingDueNow(ci, crossing, lastStep))
-            step.nextTimeStep = std::min(step.nextTimeStep, crossing);
-        else if (step.driveOn || !rampMode)
-            Land(step, crossing);
+        if (step.driveOn || !RampMode(ci)) {
+            // One the drive did not take as due now is stepped onto, however near.
+            if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep))
+                step.nextTimeStep = std::min(step.nextTimeStep, crossing);
+            else
+                Land(step, crossing);
+        }
         // While the comparator closes in on its crossing, the control-side sines that move it.
         if (crossing > 0.0) {
             ProposeSourcePhaseStep(step, ci.veaReferenceAcOn, ci.veaReferenceAmplitude, ci.veaReferenceFrequency);
