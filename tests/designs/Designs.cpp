@@ -77,6 +77,16 @@ std::unique_ptr<CPwrQuorraDoc> OpenRegressionDesign(const std::string& name, std
     return doc;
 }
 
+std::unique_ptr<CPwrQuorraDoc> OpenEditedDesign(const std::string& name, int32_t kind, const DesignEdit& edit,
+                                                std::string* problem) {
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign(name, problem);
+    if (!doc) return nullptr;
+    edit(*doc);
+    doc->GetAnalysisConfig()->SetAnalysisKind(kind);
+    doc->CheckAllSections();
+    return doc;
+}
+
 HeadlessRun RunFrequencySweep(CPwrQuorraDoc& doc, int32_t kind, const SweepStimulus& stimulus,
                               CGraphSampleSink* sink) {
     CAnalysisConfig& config = *doc.GetAnalysisConfig();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ bool WriteRegressionDesign(const RegressionDesign& design, const std::string& pa
 // The named design written to a scratch file and opened from it as File Open does; null, with
 // the reason in problem, when it is unknown or cannot be written or read back.
 std::unique_ptr<CPwrQuorraDoc> OpenRegressionDesign(const std::string& name, std::string* problem);
+// A change made to an opened design before its run.
+using DesignEdit = std::function<void(CPwrQuorraDoc&)>;
+// The named design opened as above, changed by edit, set to run as analysis kind `kind` and
+// checked as Start checks it; null, with the reason in problem, as above.
+std::unique_ptr<CPwrQuorraDoc> OpenEditedDesign(const std::string& name, int32_t kind, const DesignEdit& edit,
+                                                std::string* problem);
 
 // A frequency sweep's stimulus: from start to stop (Hz), its points per decade and sine amplitude.
 struct SweepStimulus {

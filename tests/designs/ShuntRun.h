@@ -25,18 +25,15 @@ struct ShuntRun {
     double meanA = 0.0, meanB = 0.0;  // the caller's two further quantities, means over the second half
 };
 
-inline ShuntRun RunShunted(const char* design, const std::function<void(CPwrQuorraDoc&)>& set, const Quantity& power,
+inline ShuntRun RunShunted(const char* design, const DesignEdit& set, const Quantity& power,
                     const Quantity& a = nullptr, const Quantity& b = nullptr, double cycles = 200) {
     ShuntRun r;
     std::string problem;
-    auto doc = OpenRegressionDesign(design, &problem);
+    auto doc = OpenEditedDesign(design, CAnalysisConfig::KIND_STEADY_STATE, set, &problem);
     if (!doc) {
         r.run.problem = problem;
         return r;
     }
-    set(*doc);
-    doc->GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
-    doc->CheckAllSections();
     double span = 0.0, shunt = 0.0, sumA = 0.0, sumB = 0.0, start = -1.0;
     r.run = RunDesignHeadless(*doc, cycles, nullptr, nullptr, [&](const AnalysisContext& c) {
         r.loss = c.engine.loss;

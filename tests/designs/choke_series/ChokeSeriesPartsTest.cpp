@@ -30,7 +30,6 @@
 
 namespace {
 
-using DesignEdit = std::function<void(CPwrQuorraDoc&)>;
 
 // One on-time of output 1's choke branch: the branch's current (and the winding's) at the
 // step before the turn-on and at the on-time's last step, and the integrals over the on-time's
@@ -56,14 +55,11 @@ struct BranchRun {
 BranchRun RunBranch(const char* design, int32_t kind, double cycles, const DesignEdit& edit) {
     BranchRun r;
     std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign(design, &problem);
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(design, kind, edit, &problem);
     if (!doc) {
         r.run.problem = problem;
         return r;
     }
-    edit(*doc);
-    doc->GetAnalysisConfig()->SetAnalysisKind(kind);
-    doc->CheckAllSections();
     CRunFigures fig(FigureWindowStart(cycles * 1e-5));
     OnTime now;
     bool wasOn = false;

@@ -21,7 +21,6 @@
 
 namespace {
 
-using DesignEdit = std::function<void(CPwrQuorraDoc&)>;
 using Quantity = std::function<double(const AnalysisContext&)>;
 
 struct ShuntFigures {
@@ -34,14 +33,11 @@ ShuntFigures RunWithLoss(const char* design, int32_t kind, double cycles, const 
                          const Quantity& power) {
     ShuntFigures r;
     std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign(design, &problem);
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(design, kind, set, &problem);
     if (!doc) {
         r.run.problem = problem;
         return r;
     }
-    set(*doc);
-    doc->GetAnalysisConfig()->SetAnalysisKind(kind);
-    doc->CheckAllSections();
     const double from = FigureWindowStart(cycles * 1e-5);
     CRunFigures fig(from);
     double span = 0.0, energy = 0.0;

@@ -20,7 +20,6 @@
 
 namespace {
 
-using DesignEdit = std::function<void(CPwrQuorraDoc&)>;
 
 struct Outputs {
     HeadlessRun run;
@@ -31,14 +30,11 @@ struct Outputs {
 Outputs RunOutputs(const char* design, int32_t kind, double cycles, const DesignEdit& set) {
     Outputs r;
     std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign(design, &problem);
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(design, kind, set, &problem);
     if (!doc) {
         r.run.problem = problem;
         return r;
     }
-    set(*doc);
-    doc->GetAnalysisConfig()->SetAnalysisKind(kind);
-    doc->CheckAllSections();
     CRunFigures fig(FigureWindowStart(cycles * 1e-5));
     r.run = RunDesignHeadless(*doc, cycles, &fig, nullptr, [&r](const AnalysisContext& c) {
         r.blocked = std::max(r.blocked, -c.secondaryRectifier[0].rectifierVoltage);
