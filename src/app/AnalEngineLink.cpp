@@ -58,6 +58,11 @@ void InstallAnalysisEngine(CPwrQuorraDoc& doc) {
             return std::make_unique<CEquationSampleEvaluator>(ctx);
         });
     CPwrQuorraDoc* owner = &doc;
+    // Problem Check asks the engine what Start will ask it.
+    doc.SetEngineCheck([](const AnalysisThreadParams& params) {
+        const EngineRefusal refusal = CheckTimeDomainCapability(params);
+        return refusal.messageId ? EngineRefusalText(refusal) : std::string();
+    });
     doc.SetAnalysisWorkerProc([owner](AnalysisThreadParams& params) {
         AnalysisThreadProc(params, [owner] { owner->ClearInitValuesOk(); });
     });

@@ -16,3 +16,7 @@ BOOL CanRunAnalysis(CPwrQuorraDoc& doc, int32_t kind);
 // After PrepareAnalysis: TRUE when the engine runs the prepared design; otherwise FALSE after
 // the engine's message in a box.
 BOOL CanRunPreparedAnalysis(CPwrQuorraDoc& doc);
+// Everything Analysis > Start does between the Analysis dialog and the run: the kind, the
+// design into the run's records, the engine's check. TRUE when the run may start; otherwise
+// FALSE after the refusal in a box and nothing is left prepared.
+BOOL PrepareRun(CPwrQuorraDoc& doc);

@@ -27,8 +27,6 @@ namespace {
 
 constexpr UINT kMsgInsufficientMemory = 52094;
 constexpr UINT kMsgCannotOpenTextFile = 52082;
-constexpr UINT kMsgNotRunInitialValues = 52012;
-constexpr UINT kMsgNotRunSerious = 52014;
 constexpr UINT kMsgSaveAsUntitled = 54004;
 constexpr const char* kUntitledFile = "Untitled.SEF";
 
@@ -478,16 +476,7 @@ void CMainFrame::OnAnalysisStart() {
     }
     doc.SetAnalysisSetupOpen(FALSE);
     if (!start) return;
-    if (!CanRunAnalysis(doc, design.GetAnalysisKind())) return;
-    if (!doc.PrepareAnalysis()) {
-        ReportMessage(doc.GetInitValuesOk() ? kMsgNotRunSerious : kMsgNotRunInitialValues, TRUE);
-        return;
-    }
-    if (!CanRunPreparedAnalysis(doc)) {
-        // Gives back the run's events; no worker exists yet.
-        doc.StopAnalysis();
-        return;
-    }
+    if (!PrepareRun(doc)) return;
     SetStartStopMenu(TRUE);
     if (!doc.StartAnalysis()) SetStartStopMenu(FALSE);
 }

@@ -14,6 +14,7 @@ CAnalysisFill::CAnalysisFill(CPwrQuorraDoc& doc) : m_doc(doc) {}
 BOOL CAnalysisFill::FillAnalysisRecords() {
     m_required.clear();
     m_problem.clear();
+    m_refusals.clear();
     m_pendingRange.clear();
     m_outsideRange.clear();
     CRequirements& req = *m_doc.GetRequirements();
@@ -135,18 +136,22 @@ void CAnalysisFill::FailOutside(const forms::Outside& o, const char* section, co
 }
 
 void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of) {
-    CheckValue(value, limits.min, limits.max, std::string(limits.what) + of);
+    CheckValue(value, limits.min, limits.max, std::string(limits.what) + of, limits.unit);
 }
 
-void CAnalysisFill::CheckValue(double value, double min, double max, const std::string& what) {
-    if (forms::OutsideRange(value, min, max)) Fail(kOutOfRangeMessage, what + " (" + forms::RangeText(value, min, max) + ")");
+void CAnalysisFill::CheckValue(double value, double min, double max, const std::string& what, const char* unit) {
+    if (forms::OutsideRange(value, min, max))
+        Fail(kOutOfRangeMessage, what + " (" + forms::RangeText(value, min, max, unit) + ")");
 }
 
 void CAnalysisFill::Fail(unsigned messageId, const std::string& arg) {
     if (messageId == kOutOfRangeMessage && m_outsideRange.empty()) m_outsideRange = arg;
-    if (!m_problem.empty()) return;
     const char* text = res::FindString(messageId);
-    m_problem = fw::Substitute(text ? text : "", arg);
+    std::string problem = fw::Substitute(text ? text : "", arg);
+    for (const RunRefusal& r : m_refusals)
+        if (r.text == problem) return;
+    if (m_problem.empty()) m_problem = problem;
+    m_refusals.push_back({messageId, std::move(problem)});
 }
 
 double CAnalysisFill::CapacitanceAt(const CCapacitor& c) const {

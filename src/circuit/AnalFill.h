@@ -70,12 +70,16 @@
 #include <vector>
 
 #include "analysis/context/AnalTableIndex.h"
+#include "circuit/Doc.h"
 #include "platform/core/Types.h"
 #include "records/DbParts.h"
 #include "records/PartForms.h"
 #include "records/PartsSrc.h"
 
 class CPwrQuorraDoc;
+
+// The message of a value outside the range its part editor allows.
+inline constexpr unsigned kRefusalOutsideRange = 58304;
 
 // Largest step as a share of the switching period, overlap step and the comparator's cycle
 // limit in switching periods. (The overlap step holds the step through a rectifier hand-over
@@ -96,6 +100,8 @@ public:
     // Sections that are not chosen are left at their presets.
     BOOL FillAnalysisRecords();
     const std::string& GetProblem() const { return m_problem; }
+    // Every refusal the fill found, the first (GetProblem) first, each once.
+    const std::vector<RunRefusal>& GetRefusals() const { return m_refusals; }
     // The first value of the design that its part editor would not take, named with its value
     // and range as the refusal names it; empty when there is none. Problem Check reports it.
     const std::string& GetValueOutsideRange() const { return m_outsideRange; }
@@ -128,8 +134,10 @@ private:
     // Every field of a part that the run reads against its editor's form, named "<name> <field>
     // of the <section>"; called after the part's values are put, so that a temperature-scaled
     // value is named by its field first.
+    // A source's rows take its unit (volts or amperes), as its editor's do.
     template <class Part>
-    void CheckForm(const Part& part, const part_forms::Form<Part>& form, const char* section, const std::string& name);
+    void CheckForm(const Part& part, const part_forms::Form<Part>& form, const char* section, const std::string& name,
+                   const char* partUnit = "");
     // A capacitor's input-record group in its order (breakdown rating, ESL, ESR at T, the two
     // leakage terms, C at T), each named "<name> <field>"; the caller checks the part's form.
     void PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr, double& leakageA,
@@ -141,18 +149,21 @@ private:
     void FailOutside(const part_forms::Outside& o, const char* section, const std::string& name);
     // A set-up value against its limits, named "<what><of>".
     void CheckLimits(double value, const part_forms::Limits& limits, const std::string& of);
-    void CheckValue(double value, double min, double max, const std::string& what);
+    // The range names the unit ("" for a ratio or a count).
+    void CheckValue(double value, double min, double max, const std::string& what, const char* unit);
     // The points of a core saturation characteristic or a transient table against the ranges
     // of the editor of one point.
     void CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
-    // Records the first problem; later ones are dropped.
+    // Records a refusal; the first is the run's problem.
     void Fail(unsigned messageId, const std::string& arg);
     // Each names its part or source for the messages.
     void FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
                              const std::string& part);
     void FillLineSaturationTable(int index, const CCoreSatChar& characteristic,
                                  double zeroCurrentInductance, const std::string& part);
-    void FillTransientTable(int blockIndex, const CObArrayTimeMagnitude& transient, const std::string& source);
+    // The source's magnitudes are in unit (volts or amperes).
+    void FillTransientTable(int blockIndex, const CObArrayTimeMagnitude& transient, const std::string& source,
+                            const char* unit);
 
     double CapacitanceAt(const CCapacitor& c) const;
     double EsrAt(const CCapacitor& c) const;
@@ -165,6 +176,7 @@ private:
     int m_outputs = 0;  // outputs in use, 0 to 4
     std::vector<RequiredField> m_required;
     std::string m_problem;
+    std::vector<RunRefusal> m_refusals;
     mutable std::string m_pendingRange;  // a scaled part's base value out of range, for the next Put
     std::string m_outsideRange;          // the first value out of its editor's range, as named
     double m_period = 0.0;               // the switching period the editors hold times to

@@ -42,7 +42,7 @@ void CAnalysisFill::FillControlInput() {
     Put(r.currentLimitThreshold, c.GetVoltageSourceIRef().m_dDCMagnitude, sec, "IRef");
     Put(r.currentLimitFilterResistance, ResistanceAt(c.GetResistorISCL()), sec, "ISCL resistor");
     Put(r.currentLimitFilterCapacitance, CapacitanceAt(c.GetCapacitorISCL()), sec, "ISCL capacitor");
-    CheckForm(c.GetVoltageSourceIRef(), forms::kDCSource, sec, "IRef");
+    CheckForm(c.GetVoltageSourceIRef(), forms::kDCSource, sec, "IRef", "volts");
     CheckForm(c.GetResistorISCL(), forms::kResistorShort, sec, "ISCL resistor");
     CheckForm(c.GetCapacitorISCL(), forms::kCapacitorShort, sec, "ISCL capacitor");
 
@@ -55,9 +55,9 @@ void CAnalysisFill::FillControlInput() {
     const CComparator& pwm2 = c.GetComparator2();
     r.softStartResetEnabled = Flag(pwm2.m_nSoftStartDischarge != 0);
     Put(r.softStartResetThreshold, pwm2.m_dSoftStartThreshold, sec, "Comparator PWM2 soft start threshold");
-    CheckForm(c.GetCurrentSourceISS(), forms::kDCSource, sec, "ISS");
+    CheckForm(c.GetCurrentSourceISS(), forms::kDCSource, sec, "ISS", "amperes");
     CheckForm(c.GetCapacitorSS(), forms::kCapacitorShort, sec, "Capacitor SS");
-    CheckForm(c.GetVoltageSourceUSS(), forms::kDCSource, sec, "USS");
+    CheckForm(c.GetVoltageSourceUSS(), forms::kDCSource, sec, "USS", "volts");
     CheckForm(pwm2, forms::kComparatorSoftStart, sec, "Comparator PWM2");
     // The design holds one flag for the discharge; the reset's second condition follows it
     // (left clear, the discharge would never happen).
@@ -69,8 +69,8 @@ void CAnalysisFill::FillControlInput() {
     Put(r.errorAmpOffset, ue.m_dDCMagnitude, sec, "UE DC");
     Put(r.errorInjectionAmplitude, ue.m_dACPeakMagnitude, sec, "UE AC peak");
     Put(r.errorInjectionFrequency, ue.m_dACFrequency, sec, "UE AC frequency");
-    FillTransientTable(kErrorInjectionBlockTable, ue.m_Transient, "UE");
-    CheckForm(ue, forms::kSource, sec, "UE");
+    FillTransientTable(kErrorInjectionBlockTable, ue.m_Transient, "UE", "volts");
+    CheckForm(ue, forms::kSource, sec, "UE", "volts");
     // Current injection UI only in the current modes; the others inject nothing.
     const bool hasUI = hasVIS;
     CCrntVoltSource& ui = c.GetVoltageSourceUI();
@@ -79,8 +79,8 @@ void CAnalysisFill::FillControlInput() {
     Put(r.currentInjectionAmplitude, hasUI ? ui.m_dACPeakMagnitude : 0.0, sec, "UI AC peak");
     Put(r.currentInjectionFrequency, hasUI ? ui.m_dACFrequency : 0.0, sec, "UI AC frequency");
     if (hasUI) {
-        FillTransientTable(kCurrentInjectionBlockTable, ui.m_Transient, "UI");
-        CheckForm(ui, forms::kSource, sec, "UI");
+        FillTransientTable(kCurrentInjectionBlockTable, ui.m_Transient, "UI", "volts");
+        CheckForm(ui, forms::kSource, sec, "UI", "volts");
     }
 
     // The hysteretic reference belongs to hysteretic control alone; the other modes take 0.
@@ -172,7 +172,7 @@ void CAnalysisFill::FillVoltageErrorAmpInput() {
     Put(r.veaReferenceAmplitude, ref.m_dACPeakMagnitude, sec, "VRef AC peak");
     Put(r.veaReferenceFrequency, ref.m_dACFrequency, sec, "VRef AC frequency");
     r.veaReferenceAcOn = Flag(SourceVaries(ref));
-    FillTransientTable(kVeaReferenceBlockTable, ref.m_Transient, "VRef of the voltage error amplifier");
+    FillTransientTable(kVeaReferenceBlockTable, ref.m_Transient, "VRef of the voltage error amplifier", "volts");
     // At the target voltage the weighted feedback equals the reference.
     Put(r.feedbackGain, ref.m_dDCMagnitude, sec, "feedback gain");
     const CUnderVoltLockOut& uvlo = a.GetUnderVoltLockOut();
@@ -194,7 +194,7 @@ void CAnalysisFill::FillVoltageErrorAmpInput() {
     if (v >= 4) Put(r.veaFeedbackResistor, ResistanceAt(a.GetResistorFeedback()), sec, "Resistor Feedback");
 
     CheckForm(op, forms::kOperationalAmplifier, sec, "operational amplifier");
-    CheckForm(ref, forms::kSource, sec, "VRef");
+    CheckForm(ref, forms::kSource, sec, "VRef", "volts");
     CheckForm(uvlo, forms::kUnderVoltLockOut, sec, "UVLO");
     CheckForm(a.GetResistor1(), forms::kResistorShort, sec, "Resistor 1");
     if (base == 0) {
@@ -221,7 +221,7 @@ void CAnalysisFill::FillOptoIsolatorInput() {
     Put(r.optoReferenceValue, ref.m_dDCMagnitude, sec, "VRef DC");
     Put(r.optoReferenceAmplitude, ref.m_dACPeakMagnitude, sec, "VRef AC peak");
     Put(r.optoReferenceFrequency, ref.m_dACFrequency, sec, "VRef AC frequency");
-    FillTransientTable(kOptoReferenceBlockTable, ref.m_Transient, "VRef of the opto-isolator");
+    FillTransientTable(kOptoReferenceBlockTable, ref.m_Transient, "VRef of the opto-isolator", "volts");
 
     // The arrangement's parts: the LED chain in every one, the drive transistor in the current
     // drives (1, 3), the pole capacitor in 2 and 5, the op-amp inverter in 3-5.
@@ -253,7 +253,7 @@ void CAnalysisFill::FillOptoIsolatorInput() {
     }
 
     CheckForm(o.GetDiodeLED(), forms::kDiode, sec, "Diode LED");
-    CheckForm(ref, forms::kSource, sec, "VRef");
+    CheckForm(ref, forms::kSource, sec, "VRef", "volts");
     CheckForm(drv, forms::kDriverSource, sec, "Driver Source");
     CheckForm(o.GetDriveResistor(), forms::kResistorShort, sec, "Drive Resistor");
     if (IsIn(v, {1, 3})) CheckForm(o.GetDriveTransistor(), forms::kTransistorBP, sec, "Drive Transistor");

@@ -18,8 +18,8 @@ void CAnalysisFill::FillLineSourceInput() {
         Put(r.lineOffset, v.GetDCMagnitude(), sec, "DC magnitude");                              // DC part
         Put(r.lineFrequency, v.GetACFrequency(), sec, "AC frequency");
         Put(r.lineMagnitude, v.GetACPeakMagnitude(), sec, "AC peak magnitude");
-        FillTransientTable(kLineOffsetBlockTable, v.GetDCMagnitudeTable(), "the DC line voltage");
-        FillTransientTable(kLineMagnitudeBlockTable, v.GetACMagnitudeTable(), "the AC line voltage");
+        FillTransientTable(kLineOffsetBlockTable, v.GetDCMagnitudeTable(), "the DC line voltage", "volts");
+        FillTransientTable(kLineMagnitudeBlockTable, v.GetACMagnitudeTable(), "the AC line voltage", "volts");
     }
 
     if (Chosen(filter)) {

@@ -33,9 +33,11 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     // A network's weights as its editor takes them (ticked or not) once it takes part: with more
     // than one output its editor is open to them; with one, what the run reads.
     if (feedbackSensesChoke && (feedbackWeighs || m_outputs > 1))
-        CheckValue(cfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current feedback network", k));
+        CheckValue(cfn.m_dOutputWeight[i], 0.0, forms::kWeight.max,
+                   fw::Format("output %d weight of the current feedback network", k), forms::kWeight.unit);
     if (limitSensesChoke && (limitWeighs || m_outputs > 1))
-        CheckValue(cln.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the current limit network", k));
+        CheckValue(cln.m_dOutputWeight[i], 0.0, forms::kWeight.max,
+                   fw::Format("output %d weight of the current limit network", k), forms::kWeight.unit);
     if (!Chosen(c)) return;
     const char* sec = "output choke";
     r.chokeOn = 1;
@@ -139,7 +141,7 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             CheckForm(f1.GetResistorCapSense(), forms::kResistor, sec, "Resistor Cap Sense");
             CheckForm(f1.GetResistorBias1(), forms::kResistor, sec, "Resistor Bias 1");
             CheckForm(f1.GetResistorBias2(), forms::kResistor, sec, "Resistor Bias 2");
-            CheckForm(f1.GetVoltageSourceVBias(), forms::kDCSource, sec, "Voltage Source V Bias");
+            CheckForm(f1.GetVoltageSourceVBias(), forms::kDCSource, sec, "Voltage Source V Bias", "volts");
             CheckForm(f1.GetCapacitorBias(), forms::kCapacitorShort, sec, "Capacitor Bias");
             CheckForm(f1.GetCurrentSenseDiode(), forms::kDiodeAntiParallel, sec, "Current Sense Diode");
         }
@@ -197,7 +199,8 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
     const char* sec = "load network";
     Put(r.rippleWeight, vfn.m_bOutputEnable[i] ? vfn.m_dOutputWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "output weight");
-    CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the voltage feedback network", k));
+    CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max,
+               fw::Format("output %d weight of the voltage feedback network", k), forms::kWeight.unit);
     Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements", "target voltage");
     CheckLimits(r.outputVoltage, forms::kTargetVoltage, " of the requirements");
     CLoadNetwork& ld = LoadOf(m_doc, k);
@@ -238,7 +241,8 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
         Put(r.sourceCurrent, src.m_dDCMagnitude, sec, "I Load DC current");
         Put(r.sourceSineAmplitude, src.m_dACPeakMagnitude, sec, "I Load AC peak");
         Put(r.sourceFrequency, src.m_dACFrequency, sec, "I Load AC frequency");
-        FillTransientTable(kLoadSourceBlockTable + k - 1, src.m_Transient, fw::Format("I Load of output %d", k));
-        CheckForm(src, forms::kSource, sec, "I Load");
+        FillTransientTable(kLoadSourceBlockTable + k - 1, src.m_Transient, fw::Format("I Load of output %d", k),
+                           "amperes");
+        CheckForm(src, forms::kSource, sec, "I Load", "amperes");
     }
 }

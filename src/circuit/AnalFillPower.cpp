@@ -216,7 +216,8 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
     Put(r.dutyWeight, vfn.m_bModulatorEnable[i] ? vfn.m_dModulatorWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "modulator weight");
     // Its editor takes an output's weights whether or not they are ticked.
-    CheckValue(vfn.m_dModulatorWeight[i], 0.0, forms::kWeight.max, fw::Format("modulator %d weight of the voltage feedback network", k));
+    CheckValue(vfn.m_dModulatorWeight[i], 0.0, forms::kWeight.max,
+               fw::Format("modulator %d weight of the voltage feedback network", k), forms::kWeight.unit);
     CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (Chosen(pri)) {
         using X = CPwrTransformer;

@@ -32,7 +32,8 @@ void CAnalysisFill::FillAnalysisSettings() {
             if (later > m_outputs || later > mutual.GetOutputCount()) continue;
             CheckValue(mutual.m_dShorted[size_t(p)], forms::kChokeShortedInductance.min, mutual.OpenInductance(later),
                        fw::Format("output %d inductance with output %d shorted of the output choke coupling", later,
-                                  earlier));
+                                  earlier),
+                       forms::kChokeShortedInductance.unit);
         }
     }
     s.outputCount = m_outputs;                                                           // enabled outputs
@@ -89,13 +90,13 @@ void CAnalysisFill::FillAnalysisSettings() {
         // The sweep's editor holds it to the switching frequency.
         if (forms::OutsideRange(stim.m_dStartFrequency, f / 1000000.0, f))
             Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" +
-                                         forms::RangeText(stim.m_dStartFrequency, f / 1000000.0, f) + ")");
+                                         forms::RangeText(stim.m_dStartFrequency, f / 1000000.0, f, "hertz") + ")");
         if (forms::OutsideRange(stim.m_dStopFrequency, 1.0, f))
             Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" +
-                                         forms::RangeText(stim.m_dStopFrequency, 1.0, f) + ")");
+                                         forms::RangeText(stim.m_dStopFrequency, 1.0, f, "hertz") + ")");
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
-                   "sweep points per decade of the analysis settings");
-        CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings");
+                   "sweep points per decade of the analysis settings", "");
+        CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings", "");
     }
     s.inputToOutputOutput = stim.GetChoice(CFreqDomainStimulusCfg::CHOICE_I2O_OUTPUT);
     s.amplifierOutput = stim.GetChoice(CFreqDomainStimulusCfg::CHOICE_AMP_OUTPUT);

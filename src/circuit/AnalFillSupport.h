@@ -20,7 +20,7 @@ inline constexpr UINT kSaturationTableMessage = 58301;
 inline constexpr UINT kTransientTableMessage = 58302;
 inline constexpr UINT kRectifierMessage = 58303;
 inline constexpr UINT kZeroCouplingMessage = 58910;
-inline constexpr UINT kOutOfRangeMessage = 58304;
+inline constexpr UINT kOutOfRangeMessage = kRefusalOutsideRange;
 inline constexpr UINT kVariantMessage = 58305;
 inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency
 
@@ -111,12 +111,12 @@ inline void CAnalysisFill::CheckScaledBase(const Part& part, const forms::Form<P
         if (!row || !m_pendingRange.empty()) continue;
         const forms::Bounds b = row->BoundsFor(part, forms::FormContext{m_period});
         if (forms::OutsideRange(part.*field, b.min, b.max))
-            m_pendingRange = std::string(row->what) + " " + forms::RangeText(part.*field, b.min, b.max);
+            m_pendingRange = std::string(row->what) + " " + forms::RangeText(part.*field, b.min, b.max, row->unit);
     }
 }
 
 template <class Part>
 inline void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const char* section,
-                              const std::string& name) {
-    FailOutside(forms::FirstOutside(part, form, forms::FormContext{m_period}), section, name);
+                              const std::string& name, const char* partUnit) {
+    FailOutside(forms::FirstOutside(part, form, forms::FormContext{m_period}, partUnit), section, name);
 }

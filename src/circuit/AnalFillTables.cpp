@@ -63,7 +63,7 @@ void CAnalysisFill::CheckSaturationPoints(const CCoreSatChar& characteristic, co
 }
 
 void CAnalysisFill::FillTransientTable(int blockIndex, const CObArrayTimeMagnitude& transient,
-                                       const std::string& source) {
+                                       const std::string& source, const char* unit) {
     TimeMagnitudeTable101& table = *m_doc.GetTable101(blockIndex);
     table.Clear();
     double previous = -1.0;
@@ -83,6 +83,6 @@ void CAnalysisFill::FillTransientTable(int blockIndex, const CObArrayTimeMagnitu
         const CObTimeMagnitude* p = transient.GetPointAt(i);
         const std::string of = fw::Format(" of point %d of the transient table of ", i + 1) + source;
         CheckLimits(p->m_dTime, forms::kTransientTime, of);
-        CheckValue(p->m_dMagnitude, -forms::kSourceLimit, forms::kSourceLimit, "magnitude" + of);
+        CheckValue(p->m_dMagnitude, -forms::kSourceLimit, forms::kSourceLimit, "magnitude" + of, unit);
     }
 }

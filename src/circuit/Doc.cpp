@@ -365,8 +365,9 @@ void CPwrQuorraDoc::CheckAllSections() {
     d.m_ControlSection.CheckChosen(report);
     d.m_CurrentFeedbackNetwork.CheckChosen(report);
     d.m_CurrentLimitNetwork.CheckChosen(report);
-    if (report) ReportValueOutsideEditorRange();
     UpdateCircuitComplete();
+    // Beyond what the sections check, what Start would refuse, named as Start names it.
+    if (report) ReportRunRefusals();
 }
 
 void CPwrQuorraDoc::UpdateCircuitComplete() {

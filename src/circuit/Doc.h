@@ -11,8 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/context/AnalInputRec.h"
 #include "analysis/context/AnalParams.h"
@@ -78,6 +80,30 @@ struct CDesignRecords {
     CAnalysisConfig m_AnalysisConfig;
 };
 
+// The records and tables the fill writes and a run reads.
+struct CAnalysisInputs {
+    AnalysisSettingsRec settings;
+    LineSourceInputRec line;
+    PrimaryInputRec primary;
+    std::array<SecondaryRectifierInputRec, 4> secondary;
+    std::array<OutputChokeInputRec, 4> choke;
+    std::array<OutputFilterInputRec, 4> filter;
+    std::array<LoadNetworkInputRec, 4> load;
+    ControlInputRec control;
+    std::array<TimeMagnitudeTable101, 10> table101;
+    std::array<TimeMagnitudeTable3, 3> table3;
+    std::array<TimeMagnitudeTable, 30> table;
+
+    // Points a parameter block's records and tables at these.
+    void PointParams(AnalysisThreadParams& p) const;
+};
+
+// One refusal of a run: its message and the text Start shows.
+struct RunRefusal {
+    unsigned messageId;
+    std::string text;
+};
+
 // The summaries' "%A, %B %d, %Y" and "%H:%M:%S %p", in English whatever the locale; the
 // text summary and the printed page both use them.
 std::string SummaryDateText(const std::tm& t);
@@ -134,9 +160,10 @@ public:
     // then recomputes the circuit-complete flag.
     void CheckAllSections();
     void UpdateCircuitComplete();
-    // A value of the design that its part editor would not take (a file can carry anything),
-    // named as a run's refusal names it (58306); nothing while a run reads the input records.
-    void ReportValueOutsideEditorRange();
+    // What Start would refuse of the design, in one box with Start's own words (a file can
+    // carry any value): all of it for a complete design, the values outside their editors'
+    // ranges for one still being built.
+    void ReportRunRefusals();
     // The design summary into an open file; FALSE as soon as a section summary fails.
     BOOL WriteSummaryText(fw::File& file);
     // View > Messages: flips the show-messages flag; modified, with the title mark.
@@ -203,18 +230,30 @@ public:
     BOOL IsAnalysisSetupOpen() override { return m_bAnalysisSetupOpen; }
     BOOL IsAnalysisRunning() override { return m_analysis.IsRunning(); }
 
-    // The records and tables that the analysis reads.
-    AnalysisSettingsRec* GetAnalysisSettings() { return &m_AnalysisSettings; }
-    LineSourceInputRec* GetLineSourceInput() { return &m_LineSourceInput; }
-    PrimaryInputRec* GetPrimaryInput() { return &m_PrimaryInput; }
-    SecondaryRectifierInputRec* GetSecondaryRectifierInput(int output) { return &m_SecondaryRectifierInput.at(size_t(output)); }
-    OutputChokeInputRec* GetOutputChokeInput(int output) { return &m_OutputChokeInput.at(size_t(output)); }
-    OutputFilterInputRec* GetOutputFilterInput(int output) { return &m_OutputFilterInput.at(size_t(output)); }
-    LoadNetworkInputRec* GetLoadNetworkInput(int output) { return &m_LoadNetworkInput.at(size_t(output)); }
-    ControlInputRec* GetControlInput() { return &m_ControlInput; }
-    TimeMagnitudeTable101* GetTable101(int index) { return &m_Table101.at(size_t(index)); }
-    TimeMagnitudeTable3* GetTable3(int index) { return &m_Table3.at(size_t(index)); }
-    TimeMagnitudeTable* GetTable(int index) { return &m_Table.at(size_t(index)); }
+    // The records and tables that the analysis reads, as the fill writes them: the run's, or
+    // while a judgement of the design (JudgeRun) lives, that judgement's own.
+    AnalysisSettingsRec* GetAnalysisSettings() { return &m_pFillInputs->settings; }
+    LineSourceInputRec* GetLineSourceInput() { return &m_pFillInputs->line; }
+    PrimaryInputRec* GetPrimaryInput() { return &m_pFillInputs->primary; }
+    SecondaryRectifierInputRec* GetSecondaryRectifierInput(int output) {
+        return &m_pFillInputs->secondary.at(size_t(output));
+    }
+    OutputChokeInputRec* GetOutputChokeInput(int output) { return &m_pFillInputs->choke.at(size_t(output)); }
+    OutputFilterInputRec* GetOutputFilterInput(int output) { return &m_pFillInputs->filter.at(size_t(output)); }
+    LoadNetworkInputRec* GetLoadNetworkInput(int output) { return &m_pFillInputs->load.at(size_t(output)); }
+    ControlInputRec* GetControlInput() { return &m_pFillInputs->control; }
+    TimeMagnitudeTable101* GetTable101(int index) { return &m_pFillInputs->table101.at(size_t(index)); }
+    TimeMagnitudeTable3* GetTable3(int index) { return &m_pFillInputs->table3.at(size_t(index)); }
+    TimeMagnitudeTable* GetTable(int index) { return &m_pFillInputs->table.at(size_t(index)); }
+
+    // The engine's own check of filled records (what it can simulate), in the words of its
+    // refusal; empty when it runs them. The program installs it; without it only the fill judges.
+    using EngineCheck = std::function<std::string(const AnalysisThreadParams&)>;
+    void SetEngineCheck(EngineCheck check) { m_engineCheck = std::move(check); }
+    // What Start refuses of the design as it stands, each in the words Start gives it: every
+    // refusal of the fill and, when the fill passes, the engine's. Judged on records of its own,
+    // so the run's records stay as they are.
+    std::vector<RunRefusal> JudgeRun();
 
 private:
     // The framework's modified flag, without the title mark.
@@ -229,18 +268,10 @@ private:
     std::unique_ptr<CDesignRecords> m_pDesign;
 
     // Handed to the analysis; never archived.
-    std::array<TimeMagnitudeTable101, 10> m_Table101;
-    std::array<TimeMagnitudeTable3, 3> m_Table3;
-    std::array<TimeMagnitudeTable, 30> m_Table;
+    CAnalysisInputs m_runInputs;
+    CAnalysisInputs* m_pFillInputs = &m_runInputs;
+    EngineCheck m_engineCheck;
     BOOL m_bAnalysisSetupOpen = 0;
-    AnalysisSettingsRec m_AnalysisSettings;
-    LineSourceInputRec m_LineSourceInput;
-    PrimaryInputRec m_PrimaryInput;
-    std::array<SecondaryRectifierInputRec, 4> m_SecondaryRectifierInput;
-    std::array<OutputChokeInputRec, 4> m_OutputChokeInput;
-    std::array<OutputFilterInputRec, 4> m_OutputFilterInput;
-    std::array<LoadNetworkInputRec, 4> m_LoadNetworkInput;
-    ControlInputRec m_ControlInput;
     // Running flag, worker thread, parameter block and the run's events.
     CAnalysisThreadCtl m_analysis;
     std::string m_strTag = kDocumentTag;

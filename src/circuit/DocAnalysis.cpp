@@ -1,6 +1,10 @@
 // The document's side of an analysis run: the settings word it owns, the run's events and
 // the parameter block, the start, and the end or stop of the worker.
 #include "circuit/AnalFill.h"
+
+#include <memory>
+#include <vector>
+
 #include "circuit/AppServices.h"
 #include "circuit/Doc.h"
 #include "circuit/GraphServices.h"
@@ -15,7 +19,7 @@ BOOL CPwrQuorraDoc::PrepareAnalysis() {
     // later one: each start tries again.
     m_analysis.RearmInitValues();
     // From the logging state of this run, whatever an earlier run had.
-    m_AnalysisSettings.loggingOn = (AppIsLoggingOn() || m_pDesign->m_USData.GetDataLogging()) ? 1 : 0;
+    m_runInputs.settings.loggingOn = (AppIsLoggingOn() || m_pDesign->m_USData.GetDataLogging()) ? 1 : 0;
     // Never run on a design the records cannot stand for.
     CAnalysisFill fill(*this);
     if (!fill.FillAnalysisRecords()) {
@@ -27,31 +31,73 @@ BOOL CPwrQuorraDoc::PrepareAnalysis() {
     return TRUE;
 }
 
-void CPwrQuorraDoc::ReportValueOutsideEditorRange() {
-    // The fill writes the input records a live worker may still read.
-    if (m_analysis.HasWorker()) return;
+namespace {
+constexpr UINT kRefusedAtStartMessage = 58350;
+constexpr UINT kMoreRefusalsMessage = 58351;
+// A damaged file can hold hundreds of values no editor takes: the box names the first ones.
+constexpr size_t kMaxRefusalsShown = 20;
+}  // namespace
+
+std::vector<RunRefusal> CPwrQuorraDoc::JudgeRun() {
+    auto scratch = std::make_unique<CAnalysisInputs>();
+    scratch->settings.loggingOn = m_runInputs.settings.loggingOn;
+    // The fill writes through the document's accessors: for this judgement they give the
+    // scratch records, so every check the fill makes is made here as at Start.
+    struct Redirect {
+        CPwrQuorraDoc& doc;
+        CAnalysisInputs* was;
+        ~Redirect() { doc.m_pFillInputs = was; }
+    } redirect{*this, m_pFillInputs};
+    m_pFillInputs = scratch.get();
     CAnalysisFill fill(*this);
     fill.FillAnalysisRecords();
-    if (fill.GetValueOutsideRange().empty()) return;
-    const char* text = res::FindString(58306);
-    ReportText(fw::Substitute(text ? text : "", fill.GetValueOutsideRange()).c_str(), TRUE);
+    std::vector<RunRefusal> refusals = fill.GetRefusals();
+    // The engine judges only what a passing fill hands it, as at Start.
+    if (refusals.empty() && m_engineCheck) {
+        AnalysisThreadParams params;
+        scratch->PointParams(params);
+        std::string text = m_engineCheck(params);
+        if (!text.empty()) refusals.push_back({0, std::move(text)});
+    }
+    return refusals;
+}
+
+void CPwrQuorraDoc::ReportRunRefusals() {
+    std::vector<RunRefusal> refusals = JudgeRun();
+    // Start is offered for a complete design only: before that, only a value no editor takes is
+    // the design's own fault; what is missing the sections' checks have named.
+    if (!GetCircuitComplete())
+        std::erase_if(refusals, [](const RunRefusal& r) { return r.messageId != kRefusalOutsideRange; });
+    if (refusals.empty()) return;
+    std::string list;
+    for (size_t i = 0; i < refusals.size() && i < kMaxRefusalsShown; ++i) list += "\n\n" + refusals[i].text;
+    if (refusals.size() > kMaxRefusalsShown) {
+        const char* more = res::FindString(kMoreRefusalsMessage);
+        list += "\n\n" + fw::Substitute(more ? more : "%1", std::to_string(refusals.size() - kMaxRefusalsShown));
+    }
+    const char* text = res::FindString(kRefusedAtStartMessage);
+    ReportText(fw::Substitute(text ? text : "%1", list).c_str(), TRUE);
+}
+
+void CAnalysisInputs::PointParams(AnalysisThreadParams& p) const {
+    p.pSettings = &settings;
+    p.pLineSourceInput = &line;
+    for (size_t n = 0; n < 4; ++n) {
+        p.pLoadNetworkInput[n] = &load[n];
+        p.pOutputChokeInput[n] = &choke[n];
+        p.pSecondaryRectifierInput[n] = &secondary[n];
+        p.pOutputFilterInput[n] = &filter[n];
+    }
+    p.pPrimaryInput = &primary;
+    p.pControlInput = &control;
+    for (size_t i = 0; i < table101.size(); ++i) p.pTable101[i] = &table101[i];
+    for (size_t i = 0; i < table3.size(); ++i) p.pTable3[i] = &table3[i];
+    for (size_t i = 0; i < table.size(); ++i) p.pTable[i] = &table[i];
 }
 
 void CPwrQuorraDoc::FillThreadParams() {
     AnalysisThreadParams& p = m_analysis.Params();
-    p.pSettings = &m_AnalysisSettings;
-    p.pLineSourceInput = &m_LineSourceInput;
-    for (size_t n = 0; n < 4; ++n) {
-        p.pLoadNetworkInput[n] = &m_LoadNetworkInput[n];
-        p.pOutputChokeInput[n] = &m_OutputChokeInput[n];
-        p.pSecondaryRectifierInput[n] = &m_SecondaryRectifierInput[n];
-        p.pOutputFilterInput[n] = &m_OutputFilterInput[n];
-    }
-    p.pPrimaryInput = &m_PrimaryInput;
-    p.pControlInput = &m_ControlInput;
-    for (size_t i = 0; i < m_Table101.size(); ++i) p.pTable101[i] = &m_Table101[i];
-    for (size_t i = 0; i < m_Table3.size(); ++i) p.pTable3[i] = &m_Table3[i];
-    for (size_t i = 0; i < m_Table.size(); ++i) p.pTable[i] = &m_Table[i];
+    m_runInputs.PointParams(p);
     for (int v = 1; v <= CAnalysisConfig::kVariables; ++v)
         p.pEquation[v - 1] = m_pDesign->m_AnalysisConfig.GetEquation(v);
 }

@@ -10,8 +10,9 @@ bool OutsideRange(double value, double min, double max) {
     return std::isfinite(value) && value != kNotSetMark && (value < min || value > max);
 }
 
-std::string RangeText(double value, double min, double max) {
-    return fw::Format("%.15g; from %.15g to %.15g", value, min, max);
+std::string RangeText(double value, double min, double max, const char* unit) {
+    const std::string u = unit && *unit ? std::string(" ") + unit : std::string();
+    return fw::Format("%.15g", value) + u + fw::Format("; from %.15g to %.15g", min, max) + u;
 }
 
 namespace {
@@ -226,11 +227,11 @@ std::string WindingName(int w) {
 Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset) {
     using P = CPwrTransformer;
     auto inUse = [&](int w) { return w == P::kPrimary || (w == P::kReset ? withReset : w <= outputs); };
-    auto check = [](double v, double min, double max, const std::string& what) {
-        return OutsideRange(v, min, max) ? Outside{what, RangeText(v, min, max)} : Outside{};
+    auto check = [](double v, double min, double max, const std::string& what, const char* unit) {
+        return OutsideRange(v, min, max) ? Outside{what, RangeText(v, min, max, unit)} : Outside{};
     };
     auto row = [&](double v, const Limits& r, int w) {
-        return check(v, r.min, r.max, WindingName(w) + " " + r.what);
+        return check(v, r.min, r.max, WindingName(w) + " " + r.what, r.unit);
     };
     for (int w = P::kPrimary; w < P::kWindings; ++w) {
         if (!inUse(w)) continue;
@@ -238,7 +239,7 @@ Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool with
         for (const Outside& o :
              {row(x.m_dTurns[i], kWindingTurns, w), row(x.m_dDcResistance[i], kWindingDcResistance, w),
               check(x.m_dAcResistance[i], x.m_dDcResistance[i], kWindingAcResistance.max,
-                    WindingName(w) + " " + kWindingAcResistance.what),
+                    WindingName(w) + " " + kWindingAcResistance.what, kWindingAcResistance.unit),
               row(x.m_dOpenInductance[i], kWindingOpenInductance, w), row(x.m_dCapacitance[i], kWindingCapacitance, w)})
             if (!o.Empty()) return o;
     }
@@ -247,11 +248,13 @@ Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool with
             if (!inUse(earlier) || !inUse(later)) continue;
             const Outside o = check(x.ShortedInductance(earlier, later), kWindingShortedInductance.min,
                                     x.m_dOpenInductance[size_t(later)] - kShortedMargin,
-                                    WindingName(later) + " inductance with the " + WindingName(earlier) + " shorted");
+                                    WindingName(later) + " inductance with the " + WindingName(earlier) + " shorted",
+                                    kWindingShortedInductance.unit);
             if (!o.Empty()) return o;
         }
     }
-    return check(x.m_dCorePowerLoss, kTransformerCoreLoss.min, kTransformerCoreLoss.max, kTransformerCoreLoss.what);
+    return check(x.m_dCorePowerLoss, kTransformerCoreLoss.min, kTransformerCoreLoss.max, kTransformerCoreLoss.what,
+                 kTransformerCoreLoss.unit);
 }
 
 }  // namespace part_forms

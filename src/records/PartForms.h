@@ -64,21 +64,22 @@ constexpr Form<Part> MakeForm(const Row<Part> (&rows)[N]) {
 constexpr double kNotSetMark = -987654321.0;
 // True for a number outside [min, max]; NaN and the not-set mark have their own messages.
 bool OutsideRange(double value, double min, double max);
-// "value; from min to max", as the run's refusals give it.
-std::string RangeText(double value, double min, double max);
+// "value unit; from min to max unit", as the run's refusals give it; a ratio has no unit.
+std::string RangeText(double value, double min, double max, const char* unit);
 
 // The first field of a part outside its form: what it is and the range text; empty when none.
 struct Outside {
     std::string what, range;
     bool Empty() const { return what.empty(); }
 };
+// A row without a unit takes the part's (a source's volts or amperes), as in its editor.
 template <class Part>
-Outside FirstOutside(const Part& part, const Form<Part>& form, const FormContext& context) {
+Outside FirstOutside(const Part& part, const Form<Part>& form, const FormContext& context, const char* partUnit = "") {
     for (const Row<Part>& r : form) {
         if (!r.Applies(part)) continue;
         const Bounds b = r.BoundsFor(part, context);
         const double v = part.*(r.field);
-        if (OutsideRange(v, b.min, b.max)) return {r.what, RangeText(v, b.min, b.max)};
+        if (OutsideRange(v, b.min, b.max)) return {r.what, RangeText(v, b.min, b.max, *r.unit ? r.unit : partUnit)};
     }
     return {};
 }

@@ -49,22 +49,22 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              line(d).m_dACPeakMagnitude = 1e300;
              line(d).m_dACFrequency = 60.0;
          },
-         "", "the AC peak magnitude of the line filter (1e+300; from -10000 to 10000)"},
+         "", "the AC peak magnitude of the line filter (1e+300 volts; from -10000 to 10000 volts)"},
         {"line DC of 10001 V", [&](CPwrQuorraDoc& d) { line(d).m_dDCMagnitude = 10001.0; }, "",
-         "the DC magnitude of the line filter (10001; from -10000 to 10000)"},
+         "the DC magnitude of the line filter (10001 volts; from -10000 to 10000 volts)"},
         {"line at 20 MHz",
          [&](CPwrQuorraDoc& d) {
              line(d).m_dACPeakMagnitude = 170.0;
              line(d).m_dACFrequency = 2e7;
          },
-         "", "the AC frequency of the line filter (20000000; from 0 to 10000)"},
+         "", "the AC frequency of the line filter (20000000 hertz; from 0 to 10000 hertz)"},
         {"line AC peak not a number", [&](CPwrQuorraDoc& d) { line(d).m_dACPeakMagnitude = nan; },
          "The SEF file held values that could not be used; each was replaced:\nline voltage AC peak magnitude: read "
          "nan, used 0",
          ""},
         {"output capacitor of 5 F",
          [](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dCapacitance = 5.0; }, "",
-         "Capacitor Out 1 capacitance of the first stage output filter (its part's capacitance 5; from 1e-014 to 1)"},
+         "Capacitor Out 1 capacitance of the first stage output filter (its part's capacitance 5 farads; from 1e-014 to 1 farads)"},
         {"transformer of 0.1 turns",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kPrimary] = 0.1;
@@ -139,7 +139,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance = -std::numeric_limits<double>::infinity();
          },
          kReplaced + "output choke of output 1 Inductor Out 1 DC resistance: read -inf, used 0",
-         "the Inductor Out 1 DC resistance of the output choke (0; from 1e-006 to 10000)"},
+         "the Inductor Out 1 DC resistance of the output choke (0 ohms; from 1e-006 to 10000 ohms)"},
         {"choke saturation point not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(nan, 1e-4));
@@ -150,7 +150,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              d.GetPrimarySection()->GetPowerTransformer().m_dDcResistance[CPwrTransformer::kSecondary1] = nan;
          },
          kReplaced + "primary section Power Transformer secondary 1 DC resistance: read nan, used 0",
-         "the Power Transformer secondary 1 DC resistance of the primary section (0; from 1e-006 to 10000)"},
+         "the Power Transformer secondary 1 DC resistance of the primary section (0 ohms; from 1e-006 to 10000 ohms)"},
         // Numbers of a record that several editors share, and one that no editor shows.
         {"comparator soft start threshold not a number",
          [nan](CPwrQuorraDoc& d) { d.GetControlSection()->GetComparator2().m_dSoftStartThreshold = nan; },

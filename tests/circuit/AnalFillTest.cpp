@@ -567,37 +567,37 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
     };
     const Case cases[] = {
         {"load ESL of 1e300", [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dEsl = 1e300; },
-         "the Resistor Load2 ESL of the load network (1e+300; from 0 to 10000)" + outside},
+         "the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to 10000 henries)" + outside},
         {"negative load ESL", [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dEsl = -1e-9; },
-         "the Resistor Load2 ESL of the load network (-1e-009; from 0 to 10000)" + outside},
+         "the Resistor Load2 ESL of the load network (-1e-009 henries; from 0 to 10000 henries)" + outside},
         {"choke of 1 kH", [](CPwrQuorraDoc& d) { d.GetOutputChoke1()->GetInductorOut1().m_dInductance = 1000.0; },
-         "the Inductor Out 1 inductance of the output choke (1000; from 1e-009 to 100)" + outside},
+         "the Inductor Out 1 inductance of the output choke (1000 henries; from 1e-009 to 100 henries)" + outside},
         {"feedback resistor of 5e-324 ohm",
          [](CPwrQuorraDoc& d) { d.GetVoltageErrorAmp()->GetResistorFeedback().m_dResistance = 5e-324; },
-         "the Resistor Feedback of the voltage error amplifier (its part's resistance 4.94065645841247e-324; "
-         "from 1e-008 to 10000000000)" + outside},
+         "the Resistor Feedback of the voltage error amplifier (its part's resistance 4.94065645841247e-324 ohms; "
+         "from 1e-008 to 10000000000 ohms)" + outside},
         {"soft-start capacitor of 0 F",
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetCapacitorSS().m_dCapacitance = 0.0; },
-         "the soft start rate of the control section (its part's capacitance 0; from 1e-014 to 1)" + outside},
+         "the soft start rate of the control section (its part's capacitance 0 farads; from 1e-014 to 1 farads)" + outside},
         {"line of 1e300 V", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = 1e300; },
-         "the DC magnitude of the line filter (1e+300; from -10000 to 10000)" + outside},
+         "the DC magnitude of the line filter (1e+300 volts; from -10000 to 10000 volts)" + outside},
         {"line peak of -20 kV", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = -2e4; },
-         "the AC peak magnitude of the line filter (-20000; from -10000 to 10000)" + outside},
+         "the AC peak magnitude of the line filter (-20000 volts; from -10000 to 10000 volts)" + outside},
         // The frequency counts with a sine, as its editor checks it.
         {"line of 20 MHz",
          [](CPwrQuorraDoc& d) {
              d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = 170.0;
              d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7;
          },
-         "the AC frequency of the line filter (20000000; from 0 to 10000)" + outside},
+         "the AC frequency of the line filter (20000000 hertz; from 0 to 10000 hertz)" + outside},
         // A clock that rises all the period has no falling slope: its own field is named.
         {"clock rising all the period",
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 100.0; },
-         "the Sawtooth Clock positive slope duty ratio of the control section (100; from 0.1 to 99.9)" + outside},
+         "the Sawtooth Clock positive slope duty ratio of the control section (100 per cent; from 0.1 to 99.9 per cent)" + outside},
         {"switching at 1 GHz", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
-         "the switching frequency of the requirements (1000000000; from 1000 to 1000000)" + outside},
+         "the switching frequency of the requirements (1000000000 hertz; from 1000 to 1000000 hertz)" + outside},
         {"target of -5 V", [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-5.0); },
-         "the target voltage of the requirements (-5; from 0.001 to 100000)" + outside},
+         "the target voltage of the requirements (-5 volts; from 0.001 to 100000 volts)" + outside},
         // The sweep's bounds follow the switching frequency: its refusal says where it is set.
         {"sweep start below a millionth of 1 MHz",
          [](CPwrQuorraDoc& d) {
@@ -605,7 +605,7 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              d.GetRequirements()->m_dSwitchingFrequency = 1e6;
              d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 0.5;
          },
-         "the sweep start frequency of the analysis settings (0.5; from 1 to 1000000) lies outside the range\nthat "
+         "the sweep start frequency of the analysis settings (0.5 hertz; from 1 to 1000000 hertz) lies outside the range\nthat "
          "the Setup of the Analysis dialog allows at the switching frequency of the requirements.\nEnter it again "
          "there."},
         {"sweep stop above the switching frequency",
@@ -614,20 +614,20 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              d.GetRequirements()->m_dSwitchingFrequency = 50000.0;
              d.GetAnalysisConfig()->GetStimulusCfg().m_dStopFrequency = 60000.0;
          },
-         "the sweep stop frequency of the analysis settings (60000; from 1 to 50000) lies outside the range\nthat "
+         "the sweep stop frequency of the analysis settings (60000 hertz; from 1 to 50000 hertz) lies outside the range\nthat "
          "the Setup of the Analysis dialog allows at the switching frequency of the requirements.\nEnter it again "
          "there."},
         {"switch delay past the period",
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },
-         "the SW1 turn on delay of the primary section (2e-005; from 1e-009 to 1e-005)" + outside},
+         "the SW1 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 seconds)" + outside},
         // The point editors' ranges: a transient point, a core saturation point.
         {"transient time of 2e6 s",
          [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient, 2e6, 1.0); },
-         "the time of point 1 of the transient table of VRef of the voltage error amplifier (2000000; from 0 to "
-         "1000000)" + outside},
+         "the time of point 1 of the transient table of VRef of the voltage error amplifier (2000000 seconds; from 0 to "
+         "1000000 seconds)" + outside},
         {"line transient of 20 kV",
          [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetLineFilter()->GetLineVoltage().GetDCMagnitudeTable(), 1e-3, 2e4); },
-         "the magnitude of point 1 of the transient table of the DC line voltage (20000; from -10000 to 10000)" +
+         "the magnitude of point 1 of the transient table of the DC line voltage (20000 volts; from -10000 to 10000 volts)" +
              outside},
         {"saturation point at 200 kA",
          [](CPwrQuorraDoc& d) {
@@ -635,14 +635,14 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              sat.m_arPoints.AddCopy(0, CObCurrentInductance(0.0, 1e-4));
              sat.m_arPoints.AddCopy(1, CObCurrentInductance(2e5, 5e-5));
          },
-         "the current of point 2 of the core saturation characteristic of Inductor Out 1 of output 1 (200000; from 0 "
-         "to 100000)" + outside},
+         "the current of point 2 of the core saturation characteristic of Inductor Out 1 of output 1 (200000 amps; from 0 "
+         "to 100000 amps)" + outside},
         {"saturation inductance of 1 kH",
          [](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(0.0, 1e3));
          },
-         "the inductance of point 1 of the core saturation characteristic of Inductor Out 1 of output 1 (1000; from "
-         "1e-009 to 100)" + outside},
+         "the inductance of point 1 of the core saturation characteristic of Inductor Out 1 of output 1 (1000 henries; from "
+         "1e-009 to 100 henries)" + outside},
         {"sweep amplitude of 2 kV",
          [](CPwrQuorraDoc& d) {
              d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
@@ -704,8 +704,9 @@ TEST_F(AnalFillTest, TheSectionsCheckNamesAValueNoPartEditorStores) {
     sink.Clear();
     doc->CheckAllSections();
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0], "Problem:  The Resistor Load2 ESL of the load network (1e+300; from 0 to 10000) lies "
-                             "outside the range its part editor allows.\nAnalysis will not run with it.");
+    EXPECT_EQ(sink.boxes[0], "Problem:  Analysis > Start will not run this design:\n\nProblem:  Analysis was not run: "
+                             "the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to 10000 henries) lies "
+                             "outside the range its part editor allows.");
 
     doc->SetShowMessages(FALSE);
     sink.Clear();
