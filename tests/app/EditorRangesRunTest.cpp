@@ -2,7 +2,8 @@
 // opened on a design's own record; the fields it checks are found from the editor itself (a
 // value far beyond any range makes it name the range); a value just outside that range is
 // typed (the exchange stores a field before it checks it), and the run must then refuse the
-// design in one box naming the part, the field and the value. A field an editor checks that
+// design in one box naming the part, the field and the value, and Problem Check name it in the
+// same words. A field an editor checks that
 // has no row here fails the test: a new editor field needs the run's check and its row.
 #include <gtest/gtest.h>
 
@@ -609,11 +610,22 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
                 EXPECT_FALSE(doc_->PrepareAnalysis());
                 EXPECT_EQ(ui_.sink.boxes.size(), 1u);
                 if (ui_.sink.boxes.size() != 1) continue;
-                const std::string& box = ui_.sink.boxes[0];
+                const std::string box = ui_.sink.boxes[0];
                 EXPECT_EQ(box.rfind("Problem:  Analysis was not run: the ", 0), 0u) << box;
                 EXPECT_NE(box.find(in.name), std::string::npos) << box;
                 EXPECT_TRUE(ContainsAny(box, row->second.quantity)) << box;
                 EXPECT_NE(box.find(text), std::string::npos) << box;
+                // Problem Check names it in the same words.
+                doc_->SetShowMessages(TRUE);
+                ui_.sink.Clear();
+                doc_->CheckAllSections();
+                bool named = false;
+                std::string check;
+                for (const std::string& b : ui_.sink.boxes) {
+                    named = named || b.find(box) != std::string::npos;
+                    check += b + "\n--\n";
+                }
+                EXPECT_TRUE(named) << "Problem Check: " << check;
             }
         }
     }
