@@ -251,14 +251,19 @@ protected:
         ASSERT_TRUE(app_.CloseCurrentDocument());
         ASSERT_NE(app_.OpenDocumentFile(path), nullptr);
     }
-    // What Analysis > Start does once its dialog closes with a start: the boxes it shows.
-    std::vector<std::string> StartBoxes() {
+    // What Analysis > Start does once its dialog closes with a start: whether the run would
+    // start, and the boxes shown. Nothing is left prepared.
+    bool StartTakes(std::vector<std::string>& boxes) {
         ui_.sink.Clear();
-        if (PrepareRun(Design())) {
-            ADD_FAILURE() << "the run would start";
-            Design().StopAnalysis();
-        }
-        return ui_.sink.boxes;
+        const bool takes = PrepareRun(Design()) != FALSE;
+        if (takes) Design().StopAnalysis();
+        boxes = ui_.sink.boxes;
+        return takes;
+    }
+    std::vector<std::string> StartBoxes() {
+        std::vector<std::string> boxes;
+        EXPECT_FALSE(StartTakes(boxes)) << "the run would start";
+        return boxes;
     }
     bool StartOffered() {
         Frame().UpdateCommandUI();
@@ -309,11 +314,29 @@ TEST_F(StartJudge, ProblemCheckNamesEveryRefusalOfStartInItsWords) {
     }
 }
 
-// The design as Start takes it: Problem Check finds nothing more, and shows nothing of the run.
-TEST_F(StartJudge, ADesignStartTakesPassesProblemCheckInSilence) {
-    for (void (*build)(CPwrQuorraDoc&) : {BuildFirstConfiguration, BuildHysteretic, BuildCoupledChokes}) {
-        Make({"sound", 0, build, nullptr});
-        EXPECT_TRUE(ProblemCheckBoxes().empty());
+// The other way round: of a design Start takes, Problem Check names no refusal (the sections' own
+// warnings stand), so a refusal Start gives outside the judgement it shares with Problem Check
+// shows here.
+TEST_F(StartJudge, ADesignStartTakesHasNoRefusalAtProblemCheck) {
+    using Cfg = CAnalysisConfig;
+    const struct {
+        void (*build)(CPwrQuorraDoc&);
+        int32_t kind;
+    } designs[] = {{BuildFirstConfiguration, Cfg::KIND_TURN_ON}, {BuildClosedLoopVoltageMode, Cfg::KIND_VOLTAGE_LOOP},
+                   {BuildPeakCurrent, Cfg::KIND_CURRENT_LOOP},   {BuildAverageCurrent, Cfg::KIND_STEADY_STATE},
+                   {BuildFeedForward, Cfg::KIND_TURN_ON},        {BuildOptoLoop, Cfg::KIND_TURN_ON},
+                   {BuildHysteretic, Cfg::KIND_TURN_ON},         {BuildHystereticCaps, Cfg::KIND_STEADY_STATE},
+                   {BuildCoupledChokes, Cfg::KIND_TURN_ON},      {BuildFourOutputs, Cfg::KIND_TURN_ON},
+                   {BuildAcBridge, Cfg::KIND_STEADY_STATE},      {BuildAcDoubler, Cfg::KIND_TURN_ON},
+                   {BuildLoadSource, Cfg::KIND_TURN_ON},         {BuildCapacitorSense, Cfg::KIND_TURN_ON},
+                   {BuildSyncRectifier, Cfg::KIND_TURN_ON},      {BuildActiveClamp, Cfg::KIND_TURN_ON},
+                   {BuildResonantReset, Cfg::KIND_TURN_ON},      {BuildResetWinding, Cfg::KIND_TURN_ON}};
+    for (const auto& d : designs) {
+        SCOPED_TRACE(&d - designs);
+        Make({"sound", 0, d.build, nullptr, d.kind});
+        std::vector<std::string> start;
+        EXPECT_TRUE(StartTakes(start)) << (start.empty() ? std::string() : start.front());
+        for (const std::string& box : ProblemCheckBoxes()) EXPECT_EQ(box.rfind("Problem:", 0), std::string::npos) << box;
     }
 }
 
