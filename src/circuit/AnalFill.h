@@ -103,7 +103,7 @@ public:
     // Every refusal the fill found, the first (GetProblem) first, each once.
     const std::vector<RunRefusal>& GetRefusals() const { return m_refusals; }
     // The first value of the design that its part editor would not take, named with its value
-    // and range as the refusal names it; empty when there is none. Problem Check reports it.
+    // and range as the refusal names it; empty when there is none. An open counts it as damage.
     const std::string& GetValueOutsideRange() const { return m_outsideRange; }
 
 private:

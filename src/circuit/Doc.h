@@ -157,7 +157,7 @@ public:
     // After a committed edit: modified, then every section checked.
     void SetModifiedAndCheck();
     // Checks every section in member order, reporting when the show-messages flag is set,
-    // then recomputes the circuit-complete flag.
+    // then recomputes the circuit-complete flag; reporting, it then names what Start would refuse.
     void CheckAllSections();
     void UpdateCircuitComplete();
     // What Start would refuse of the design, in one box with Start's own words (a file can

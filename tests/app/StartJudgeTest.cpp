@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 // The sections' own messages (a section left not chosen) come before the run's refusals of values.
 constexpr UINT kFirstValueRefusal = 58000;
+// Problem Check's list of what Start would refuse.
+constexpr UINT kRefusedAtStart = 58350;
 
 struct Refusal {
     const char* name;
@@ -249,7 +251,11 @@ protected:
         ASSERT_TRUE(Design().OnSaveDocument(path));
         Design().SetModifiedFlag(FALSE);
         ASSERT_TRUE(app_.CloseCurrentDocument());
+        ui_.sink.Clear();
         ASSERT_NE(app_.OpenDocumentFile(path), nullptr);
+        // With View > Messages off, opening the design names no refusal: Problem Check does.
+        ASSERT_FALSE(Design().GetShowMessages());
+        for (const std::string& box : ui_.sink.boxes) EXPECT_EQ(box.find(Lead(kRefusedAtStart)), std::string::npos);
     }
     // What Analysis > Start does once its dialog closes with a start: whether the run would
     // start, and the boxes shown. Nothing is left prepared.
@@ -351,6 +357,7 @@ TEST_F(StartJudge, ProblemCheckListsEveryRefusalOfTheFillAtOnce) {
     ASSERT_FALSE(start.empty());
     const std::vector<std::string> check = ProblemCheckBoxes();
     ASSERT_EQ(check.size(), 1u);
+    EXPECT_EQ(check[0].rfind(Lead(kRefusedAtStart), 0), 0u);
     EXPECT_EQ(check[0],
               "Problem:  Analysis > Start will not run this design:\n\n"
               "Problem:  Analysis was not run: the DC magnitude of the line filter (20000 volts; from -10000 to 10000 "
@@ -358,6 +365,20 @@ TEST_F(StartJudge, ProblemCheckListsEveryRefusalOfTheFillAtOnce) {
               "Problem:  Analysis was not run: the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to "
               "10000 henries) lies outside the range its part editor allows.");
     EXPECT_EQ(check[0].find(start[0]), std::string("Problem:  Analysis > Start will not run this design:\n\n").size());
+}
+
+// A file can hold hundreds of values no editor takes: the box lists the first 20 and counts the rest.
+TEST_F(StartJudge, ALongListIsCut) {
+    Make({"25 transient points past their range", 0, BuildFirstConfiguration, [](CPwrQuorraDoc& d) {
+              for (int i = 0; i < 25; ++i)
+                  AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef(), 1e-4 * (i + 1), 20000.0);
+          }});
+    const std::vector<std::string> check = ProblemCheckBoxes();
+    ASSERT_EQ(check.size(), 1u);
+    EXPECT_NE(check[0].find("magnitude of point 20 of the transient table"), std::string::npos);
+    EXPECT_EQ(check[0].find("magnitude of point 21 of the transient table"), std::string::npos);
+    const std::string more = "\n\n...and 5 more.";
+    EXPECT_EQ(check[0].rfind(more), check[0].size() - more.size());
 }
 
 }  // namespace
