@@ -516,6 +516,19 @@ std::optional<std::pair<double, double>> RangeOf(const std::string& box, bool* i
     return std::make_pair(lo, hi);
 }
 
+// The unit an editor's range message gives after its upper bound; empty for none.
+std::string UnitOf(const std::string& box) {
+    const size_t at = box.find(" between ");
+    if (at == std::string::npos) return "";
+    const size_t andAt = box.find(" and ", at);
+    if (andAt == std::string::npos) return "";
+    char* end = nullptr;
+    std::strtod(box.c_str() + andAt + 5, &end);
+    if (*end != ' ') return "";
+    const std::string rest(end + 1);
+    return rest.substr(0, rest.rfind('.'));
+}
+
 // Just beyond a bound: a step of one for a count, else a thousandth of it (a picosecond-scale
 // step beyond 0).
 double Beyond(double bound, double direction, bool integer) {
@@ -596,9 +609,12 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
             // Far beyond any range: the editor names the range it checks (a count's field
             // takes no exponent).
             bool integer = false;
-            std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer);
-            if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer);
+            std::string said = TypeAndOk(in, id, "1e300");
+            std::optional<std::pair<double, double>> range = RangeOf(said, &integer);
+            if (!range) range = RangeOf(said = TypeAndOk(in, id, "2000000000"), &integer);
             if (!range && row != form->second.end()) range = row->second.bounds;
+            // The run gives the value and its range in the unit the editor gives.
+            const std::string unit = UnitOf(said);
             if (!range) continue;  // a field it does not check in this state
             EXPECT_NE(row, form->second.end()) << "the editor checks a field that has no row here";
             if (row == form->second.end()) continue;
@@ -615,6 +631,9 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
                 EXPECT_NE(box.find(in.name), std::string::npos) << box;
                 EXPECT_TRUE(ContainsAny(box, row->second.quantity)) << box;
                 EXPECT_NE(box.find(text), std::string::npos) << box;
+                if (!unit.empty()) {
+                    EXPECT_NE(box.find(text + " " + unit + "; from "), std::string::npos) << box;
+                }
                 // Problem Check names it in the same words.
                 doc_->SetShowMessages(TRUE);
                 ui_.sink.Clear();
