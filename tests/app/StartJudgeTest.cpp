@@ -37,23 +37,21 @@ struct Refusal {
     bool throughFile = false;  // the value is saved and the design opened from the file
 };
 
-// The refusals no design reaches: the fill refuses the value first (by its editor's range or as
-// missing), or never writes it. Each says which.
+// The refusals no design reaches: the fill or a section's own check refuses the value first (by its
+// editor's range, as missing or by unchoosing the section), or the fill never writes it. Each says
+// which.
 const std::map<UINT, const char*> kGuards = {
     {58303, "a line rectifier that does not suit the line, which the rectifier's own check unchooses (52110)"},
     {58400, "an analysis kind the loader replaces; every kind's steady-state start covers every filled design"},
     {58401, "a rectifier or input capacitor that does not suit the line, which their own checks unchoose (52110, "
             "52106)"},
     {58402, "a primary variant the fill refuses first (58305)"},
-    {58403, "the output's parts and target the fill writes and checks first"},
+    {58403, "the output's variants the fill refuses first (58305), its target held above 0 V by its editor (58304)"},
     {58404, "a control variant the fill refuses first (58305)"},
     {58406, "records filled some other way than by the fill"},
     {58720, "the rectifier transistor's on resistance, from 1e-6 ohm in its editor (58304)"},
     {58740, "the sources' values, numbers within their editors' ranges (58300, 58304)"},
     {58741, "the modulator weight and lag, within their editors' ranges (58304)"},
-    {58921, "the capacitor sense's parts, within their editors' ranges (58304)"},
-    {58941, "the opto-isolator's parts, within their editors' ranges (58304)"},
-    {58942, "the current amplifier's parts, within their editors' ranges (58304)"},
     {58943, "the current ramp's parts, within their editors' ranges (58304)"},
     {58944, "the feed forward ramp's parts, within their editors' ranges (58304)"},
     {58945, "the hysteretic network's parts, within their editors' ranges (58304)"},
@@ -191,6 +189,21 @@ std::vector<Refusal> Refusals() {
              COperationalAmplifier& op = d.GetVoltageErrorAmp()->GetOperationalAmplifier();
              op.m_dMaximumOutput = op.m_dMinimumOutput;
          }},
+        {"an opto-isolator amplifier with its maximum output at its minimum", 58941, BuildOptoLoop,
+         [](CPwrQuorraDoc& d) {
+             COptoIsolator& o = *d.GetOptoIsolator();
+             o.SetTopology(3);
+             o.SetDefaults();
+             o.GetOperationalAmplifier().m_dMaximumOutput = o.GetOperationalAmplifier().m_dMinimumOutput;
+         }},
+        {"a current amplifier with its maximum output at its minimum", 58942, BuildAverageCurrent,
+         [](CPwrQuorraDoc& d) {
+             COperationalAmplifier& op = d.GetControlSection()->GetOperationalAmplifier();
+             op.m_dMaximumOutput = op.m_dMinimumOutput;
+         }},
+        {"a capacitor sense transformer with a coupling above 1 in the file", 58921, BuildCapacitorSense,
+         [](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCoupling = 1.5; },
+         Cfg::KIND_TURN_ON, true},
         {"a current sense transformer with no coupling in the file", 58900, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) {
              CPrimarySection& pri = *d.GetPrimarySection();
