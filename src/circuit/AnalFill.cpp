@@ -207,11 +207,13 @@ void CAnalysisFill::CheckRunLimits() {
                                           "switching frequency of the requirements, %.15g hertz)",
                                           line, forms::kFastestLinePerSwitching, f));
 
-    // The feedback takes a regulated output's voltage over its target.
+    // The feedback takes a regulated output's rectified voltage, which the run holds positive
+    // whichever way its winding is wound, over its target.
     for (int k = 1; k <= m_outputs; ++k) {
+        const double target = m_doc.GetLoadNetworkInput(k - 1)->outputVoltage;
         const bool regulated = m_doc.GetLoadNetworkInput(k - 1)->rippleWeight != 0.0 ||
                                m_doc.GetSecondaryRectifierInput(k - 1)->dutyWeight != 0.0;
-        if (regulated && m_doc.GetLoadNetworkInput(k - 1)->outputVoltage == 0.0)
-            Fail(kRegulatedTargetMessage, fw::Format("output %d target voltage of the requirements", k));
+        if (regulated && std::isfinite(target) && target != NOT_SET && !(target > 0.0))
+            Fail(kRegulatedTargetMessage, fw::Format("output %d target voltage of the requirements (%.15g volts)", k, target));
     }
 }

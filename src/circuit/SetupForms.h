@@ -21,7 +21,7 @@ constexpr Limits kSwitchingFrequency = {"switching frequency", "hertz", 1.0, 1e9
 // line and 1.35 % on a 200 kHz one.
 constexpr double kFastestLinePerSwitching = 2.0;
 constexpr Limits kOperatingTemp = {"operating temperature", "degrees Celsius", -273.0, 300.0};
-// The run refuses a target of 0 on an output the voltage feedback regulates (the fill).
+// The run refuses a target not above 0 on an output the voltage feedback regulates (the fill).
 constexpr Limits kTargetVoltage = {"target voltage", "volts", -100000.0, 100000.0};
 // A feedback or current network's weights, and the voltage network's modulator filters.
 constexpr Limits kWeight = {"weight", "per cent", 0.0, 100.0};

@@ -665,6 +665,9 @@ const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
     const bool comparator = (in.form == IDD_COMPARATOR || in.form == IDD_COMPARATOR_LOGIC ||
                              in.form == IDD_COMPARATOR_SOFT_START) && id == IDC_CMP_DELAY;
     if ((primarySwitch || comparator) && value >= 0.1 / 100000.0) return "delay exceeds delay limit";
+    // Output 1 is the one the voltage feedback regulates here: a target not above 0 is never met.
+    if (in.form == IDD_REQUIREMENTS && id == IDC_REQ_OUTPUT1_VOLTAGE && value <= 0.0)
+        return "the output 1 target voltage of the requirements";
     if (in.form == IDD_LINE_VOLTAGE && id == IDC_AC_FREQUENCY && value >= kLineMaxFrequency)
         return "is faster than the analysis can follow against its switching";
     return nullptr;

@@ -165,10 +165,8 @@ EngineRefusal CheckTimeDomainCapability(const AnalysisThreadParams& params) {
                                (lv == 3 && load->resistorOn && load->inductorOn && load->firstBranchOn &&
                                 load->currentSourceOn);
         // The output's voltage over its target drives the feedback: a target of 0 has no meaning.
-        // A negative output (its winding's polarity) has a negative target.
         const bool modulatorFed = rect->dutyWeight != 0.0;
-        const bool targetSet = !(load->rippleWeight != 0.0 || modulatorFed) ||
-                               (std::isfinite(load->outputVoltage) && load->outputVoltage != 0.0);
+        const bool targetSet = !(load->rippleWeight != 0.0 || modulatorFed) || Positive(load->outputVoltage);
         if (!plainChoke || !singleCapacitor || !knownLoad || !targetSet)
             return Refuse(kRefuseOutput, j + 1);
         // The modulator's voltage in the feedback: its weight and lag are numbers.

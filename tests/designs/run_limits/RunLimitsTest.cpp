@@ -9,12 +9,14 @@
 //   and at the clock's, which the drive switches at.
 // - Line frequency (up to 10 MHz in its editor): the run's largest step is a hundredth of the
 //   switching period, and it follows a line of up to twice the switching frequency.
-// - Output target (-100 kV to 100 kV): the feedback takes a regulated output's voltage over its
-//   target, so 0 is refused there; an output outside the feedback may have any target.
+// - Output target (-100 kV to 100 kV): the feedback takes a regulated output's rectified voltage,
+//   positive, over its target, so a target not above 0 is refused there; an output outside the
+//   feedback may have any target (0 included).
 // - Sawtooth rising slope: above 0 and below 100 per cent (the ramp's two slopes divide by the
 //   rising and the falling time).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,7 +94,11 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
          nullptr},
         {"four_outputs, output 2 at 0 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 0.0); }, 300, nullptr},
         {"first_config, output 1 at 0 V", "first_config", [](CPwrQuorraDoc& d) { Target(d, 1, 0.0); }, 300,
-         "the output 1 target voltage of the requirements is 0 volts"},
+         "the output 1 target voltage of the requirements (0 volts) must be above 0 volts"},
+        // The loop never meets it: the stage's rectified output is positive, its winding wound
+        // either way (with a negative target it ran away to 19.8 V).
+        {"closed_loop, output 1 at -10 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, -10.0); }, 300,
+         "the output 1 target voltage of the requirements (-10 volts) must be above 0 volts"},
         {"four_outputs, output 3 at 0 V in the feedback", "four_outputs",
          [](CPwrQuorraDoc& d) {
              Target(d, 3, 0.0);
@@ -100,7 +106,7 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
              d.GetVoltageFeedbackNetwork()->m_dOutputWeight[0] = 50.0;
              d.GetVoltageFeedbackNetwork()->m_dOutputWeight[2] = 50.0;
          },
-         300, "the output 3 target voltage of the requirements is 0 volts"},
+         300, "the output 3 target voltage of the requirements (0 volts) must be above 0 volts"},
         // The clock's rising slope just inside its bounds; the loop still regulates near 100 %.
         {"first_config rising 0.05 %", "first_config", [](CPwrQuorraDoc& d) { Slope(d, 0.05); }, 300, nullptr},
         {"closed_loop rising 99.95 %", "closed_loop", [](CPwrQuorraDoc& d) { Slope(d, 99.95); }, 0, nullptr, 10.0},
@@ -128,7 +134,7 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         // delays, as in the circuit).
         EXPECT_GT(pulses, 0);
         if (c.output != 0.0) {
-            EXPECT_NEAR(fig.OutputAverage(), c.output, 0.005 * c.output);
+            EXPECT_NEAR(fig.OutputAverage(), c.output, 0.005 * std::fabs(c.output));
         }
     }
 }
