@@ -600,7 +600,7 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
         {"switching at 2 GHz", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 2e9; },
          "the switching frequency of the requirements (2000000000; from 1 to 1000000000)" + outside},
         {"target of -200 kV", [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-2e5); },
-         "the target voltage of output 1 of the requirements (-200000; from -100000 to 100000)" + outside},
+         "the output 1 target voltage of the requirements (-200000; from -100000 to 100000)" + outside},
         // The sweep's bounds follow the switching frequency: its refusal says where it is set.
         {"sweep start below a millionth of 1 MHz",
          [](CPwrQuorraDoc& d) {
@@ -684,6 +684,12 @@ TEST_F(AnalFillTest, AValueItsEditorDoesNotCheckThereRuns) {
          [](CPwrQuorraDoc& d) { d.GetAnalysisConfig()->GetStimulusCfg().m_dAmplitude = 2000.0; }},
         {"a current feedback weight of 500 % while the primary is sensed",
          [](CPwrQuorraDoc& d) { d.GetCurrentFeedbackNetwork()->m_dOutputWeight[0] = 500.0; }},
+        // Its field is greyed while the output is off, and no run reads it.
+        {"a disabled output's target of 1 MV",
+         [](CPwrQuorraDoc& d) {
+             d.GetRequirements()->GetOutput(1)->SetTargetVoltage(1e6);
+             d.GetRequirements()->GetOutput(3)->SetTargetVoltage(0.0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
