@@ -214,6 +214,7 @@ void CAnalysisFill::CheckRunLimits() {
         const bool regulated = m_doc.GetLoadNetworkInput(k - 1)->rippleWeight != 0.0 ||
                                m_doc.GetSecondaryRectifierInput(k - 1)->dutyWeight != 0.0;
         if (regulated && std::isfinite(target) && target != NOT_SET && !(target > 0.0))
-            Fail(kRegulatedTargetMessage, fw::Format("output %d target voltage of the requirements (%.15g volts)", k, target));
+            Fail(kRegulatedTargetMessage,
+                 fw::Format("output %d target voltage of the requirements (%.15g volts)", k, target));
     }
 }

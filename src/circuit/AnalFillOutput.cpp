@@ -198,7 +198,8 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
     Put(r.rippleWeight, vfn.m_bOutputEnable[i] ? vfn.m_dOutputWeight[i] / 100.0 : 0.0,  // per cent
         "voltage feedback network", "output weight");
     CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max, fw::Format("output %d weight of the voltage feedback network", k));
-    Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements", fw::Format("output %d target voltage", k));
+    Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements",
+        fw::Format("output %d target voltage", k));
     CheckValue(r.outputVoltage, forms::kTargetVoltage.min, forms::kTargetVoltage.max,
                fw::Format("output %d target voltage of the requirements", k));
     CLoadNetwork& ld = LoadOf(m_doc, k);

@@ -659,7 +659,8 @@ const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
     // At 1 GHz the switch's delays are longer than the period its editor holds them to.
     if (in.form == IDD_REQUIREMENTS && value >= 1e9) return "SW1 turn on delay of the primary section";
     if (switching && value >= 1e9) return "delay exceeds delay limit";
-    const bool primarySwitch = in.form == IDD_TRANSISTOR_FE && (std::string(in.name) == "SW1" || std::string(in.name) == "SW2") &&
+    const std::string name = in.name;
+    const bool primarySwitch = in.form == IDD_TRANSISTOR_FE && (name == "SW1" || name == "SW2") &&
                                (id == IDC_FE_TURN_ON_DELAY || id == IDC_FE_RISE_TIME || id == IDC_FE_TURN_OFF_DELAY ||
                                 id == IDC_FE_FALL_TIME);
     const bool comparator = (in.form == IDD_COMPARATOR || in.form == IDD_COMPARATOR_LOGIC ||

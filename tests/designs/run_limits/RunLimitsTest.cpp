@@ -114,7 +114,8 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string problem;
-        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(c.design, CAnalysisConfig::KIND_TURN_ON, c.edit, &problem);
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign(c.design, CAnalysisConfig::KIND_TURN_ON, c.edit, &problem);
         ASSERT_TRUE(doc) << problem;
         CRunFigures fig(0.0);
         int64_t pulses = 0;
