@@ -98,6 +98,7 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     FillControlInput();
     FillVoltageErrorAmpInput();
     FillOptoIsolatorInput();
+    CheckRunLimits();
 
     for (const RequiredField& f : m_required) {
         if (*f.field == NOT_SET || !std::isfinite(*f.field)) Fail(kNoValueMessage, f.name);
@@ -180,4 +181,45 @@ double CAnalysisFill::OnResistanceAt(const CTransistorFE& q) const {
 double CAnalysisFill::ForwardVoltageAt(const CDiode& d) const {
     CheckScaledBase(d, forms::kDiodeRectifier, {&CDiode::m_dForwardVoltage, &CDiode::m_dForwardVoltageTempCoef});
     return m_doc.ScaleToOperatingTemp(d);
+}
+
+void CAnalysisFill::CheckRunLimits() {
+    const double f = m_doc.GetRequirements()->GetSwitchingFrequency();
+    const forms::Limits& fLimits = forms::kSwitchingFrequency;
+    if (!std::isfinite(f) || f < fLimits.min || f > fLimits.max) return;  // named by its range
+
+    // The delay rule at the requirement's period, as the control section's check holds it, and
+    // at the clock's, which the drive switches at.
+    CControlSection& ctl = *m_doc.GetControlSection();
+    const CPrimarySection& pri = *m_doc.GetPrimarySection();
+    if (Chosen(ctl) && Chosen(pri)) {
+        const double clock = ctl.GetSawtoothClock().m_dFrequency;
+        const forms::Row<CSawtoothClock>* row = forms::kSawtoothClock.Find(&CSawtoothClock::m_dFrequency);
+        const bool clocked = ctl.GetTopology() != CControlSection::HYSTERETIC_CURRENT && std::isfinite(clock) &&
+                             clock >= row->min && clock <= row->max;
+        for (const double at : {f, clocked ? clock : f})
+            ctl.ForEachSwitchDelayPastLimit(pri, at, [this](UINT message) { Fail(message, ""); });
+    }
+
+    // The largest step is a hundredth of the requirement's period: a faster line's sine is not
+    // followed.
+    CLineFilter& filter = *m_doc.GetLineFilter();
+    const CLineVoltage& v = filter.GetLineVoltage();
+    const double line = v.GetACFrequency();
+    if (filter.GetLineSourceType() != kTopologyNotChosen && v.GetACPeakMagnitude() != 0.0 &&
+        line > forms::kFastestLinePerSwitching * f && line <= kLineMaxFrequency)
+        Fail(kFastLineMessage, fw::Format("AC frequency of the line filter (%.15g hertz; at most %.15g times the "
+                                          "switching frequency of the requirements, %.15g hertz)",
+                                          line, forms::kFastestLinePerSwitching, f));
+
+    // The feedback takes a regulated output's rectified voltage, which the run holds positive
+    // whichever way its winding is wound, over its target.
+    for (int k = 1; k <= m_outputs; ++k) {
+        const double target = m_doc.GetLoadNetworkInput(k - 1)->outputVoltage;
+        const bool regulated = m_doc.GetLoadNetworkInput(k - 1)->rippleWeight != 0.0 ||
+                               m_doc.GetSecondaryRectifierInput(k - 1)->dutyWeight != 0.0;
+        if (regulated && std::isfinite(target) && target != NOT_SET && !(target > 0.0))
+            Fail(kRegulatedTargetMessage,
+                 fw::Format("output %d target voltage of the requirements (%.15g volts)", k, target));
+    }
 }

@@ -113,6 +113,9 @@ private:
     };
 
     void FillAnalysisSettings();
+    // The run's own limits on values their editors take, once every value is held to its form:
+    // the switches' delay rule, the fastest line the steps follow, a regulated output's target.
+    void CheckRunLimits();
     void FillLineSourceInput();
     void FillPrimaryInput();
     void FillSecondaryRectifierInput(int output);

@@ -201,8 +201,10 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
         "voltage feedback network", "output weight");
     CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max,
                fw::Format("output %d weight of the voltage feedback network", k), forms::kWeight.unit);
-    Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements", "target voltage");
-    CheckLimits(r.outputVoltage, forms::kTargetVoltage, " of the requirements");
+    Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements",
+        fw::Format("output %d target voltage", k));
+    CheckValue(r.outputVoltage, forms::kTargetVoltage.min, forms::kTargetVoltage.max,
+               fw::Format("output %d target voltage of the requirements", k), forms::kTargetVoltage.unit);
     CLoadNetwork& ld = LoadOf(m_doc, k);
     if (!Chosen(ld)) return;
     const int v = ld.GetTopology();

@@ -23,6 +23,8 @@ inline constexpr UINT kZeroCouplingMessage = 58910;
 inline constexpr UINT kOutOfRangeMessage = kRefusalOutsideRange;
 inline constexpr UINT kVariantMessage = 58305;
 inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency
+inline constexpr UINT kFastLineMessage = 58967;           // a line too fast for the switching
+inline constexpr UINT kRegulatedTargetMessage = 58968;    // a regulated output's target not above 0
 
 inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
 
@@ -110,8 +112,7 @@ inline void CAnalysisFill::CheckScaledBase(const Part& part, const forms::Form<P
         const forms::Row<Part>* row = form.Find(field);
         if (!row || !m_pendingRange.empty()) continue;
         const forms::Bounds b = row->BoundsFor(part, forms::FormContext{m_period});
-        if (forms::OutsideRange(part.*field, b.min, b.max))
-            m_pendingRange = std::string(row->what) + " " + forms::RangeText(part.*field, b.min, b.max, row->unit);
+        if (row->Outside(part.*field, b)) m_pendingRange = std::string(row->what) + " " + row->Text(part.*field, b);
     }
 }
 

@@ -203,33 +203,14 @@ void CControlSection::CheckCapacitorCurrentFeedback(BOOL report) {
     if (!found) fail();
 }
 
-// Each switching edge, with the comparator's delay, must fit in a tenth of
-// the switching period.
 void CControlSection::CheckSwitchDelays(BOOL report, double switchingFrequency) {
     CDocServices* doc = GetCurrentDoc();
     const CPrimarySection* primary = doc ? doc->GetPrimarySection() : nullptr;
     if (!primary || primary->GetTopology() == kTopologyNotChosen) return;
-    const double limit = 0.1 / switchingFrequency;
-    const CTransistorFE& sw1 = primary->GetSwitchSW1();
-    const CTransistorFE& sw2 = primary->GetSwitchSW2();
-    const bool clampSwitch = primary->HasClampSwitch();
-    const double pwmDelay = m_Comparator1.m_dDelay;
-    const double limitDelay =
-        (GetTopology() == HYSTERETIC_CURRENT ? m_Comparator1 : m_Comparator2).m_dDelay;
-    auto test = [&](double sum, UINT message) {
-        if (sum >= limit) {
-            m_bValid = 0;
-            if (report) ReportMessage(message, TRUE);
-        }
-    };
-    test(sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, 52139);
-    test(sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, 52137);
-    if (clampSwitch) {
-        test(sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, 52141);
-        test(sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, 52140);
-    }
-    test(sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, 52138);
-    if (clampSwitch) test(sw2.m_dTurnOnDelay + sw2.m_dRiseTime + limitDelay, 52142);
+    ForEachSwitchDelayPastLimit(*primary, switchingFrequency, [&](UINT message) {
+        m_bValid = 0;
+        if (report) ReportMessage(message, TRUE);
+    });
 }
 
 void CControlSection::CheckChosen(BOOL report) {

@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "circuit/PriSec.h"
 #include "circuit/Section.h"
 #include "records/DbParts.h"
 #include "records/Parts.h"
@@ -45,6 +46,12 @@ public:
     // network when the limit current source senses the choke.
     BOOL IsFeedbackSourceNotPrimary() const;
     BOOL IsLimitSourceChoke() const;
+
+    // The delay rule: each switching edge of the primary's switches, with its comparator's
+    // delay, must stay below a tenth of the period at switchingFrequency. Calls past with the
+    // message of each edge at or past that limit, in the order the check shows them.
+    template <class Past>
+    void ForEachSwitchDelayPastLimit(const CPrimarySection& primary, double switchingFrequency, Past past) const;
 
     CCapacitor& GetCapacitor4() { return m_Capacitor4; }
     CCapacitor& GetCapacitor5() { return m_Capacitor5; }
@@ -130,3 +137,25 @@ private:
     CResistor m_ResistorISCL;   // Current Limit Sense Filter Resistor
     CCapacitor m_CapacitorISCL;  // Current Limit Sense Filter Capacitor
 };
+
+template <class Past>
+void CControlSection::ForEachSwitchDelayPastLimit(const CPrimarySection& primary, double switchingFrequency,
+                                                  Past past) const {
+    const double limit = 0.1 / switchingFrequency;
+    const CTransistorFE& sw1 = primary.GetSwitchSW1();
+    const CTransistorFE& sw2 = primary.GetSwitchSW2();
+    const bool clampSwitch = primary.HasClampSwitch();
+    const double pwmDelay = m_Comparator1.m_dDelay;
+    const double limitDelay = (GetTopology() == HYSTERETIC_CURRENT ? m_Comparator1 : m_Comparator2).m_dDelay;
+    auto test = [&](double sum, UINT message) {
+        if (sum >= limit) past(message);
+    };
+    test(sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, 52139);
+    test(sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, 52137);
+    if (clampSwitch) {
+        test(sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, 52141);
+        test(sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, 52140);
+    }
+    test(sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, 52138);
+    if (clampSwitch) test(sw2.m_dTurnOnDelay + sw2.m_dRiseTime + limitDelay, 52142);
+}

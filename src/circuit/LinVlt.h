@@ -13,10 +13,10 @@
 
 constexpr UINT kModuleLinVlt = 56052;
 constexpr const char* kLineVoltageTag = "<LINE_VOLTAGE_DATA>";
-// What the line voltage's editor takes: a magnitude within +-10 kV, a frequency up to 10 kHz.
+// What the line voltage's editor takes: a magnitude within +-10 kV, a frequency up to 10 MHz
+// (the run refuses a line too fast for its switching, the fill).
 constexpr double kLineMagnitudeLimit = 10000.0;
-// A faster line has no steady state with the switching.
-constexpr double kLineMaxFrequency = 10000.0;
+constexpr double kLineMaxFrequency = 10000000.0;
 
 class CLineVoltage : public fw::Object {
 public:

@@ -11,12 +11,18 @@ namespace part_forms {
 // The frequency counts only with a sine to go with it.
 extern const Form<CLineVoltage> kLineVoltage;
 
-// Within it the default sweep start stays inside its bound and the switches' preset delays fit
-// in the period.
-constexpr Limits kSwitchingFrequency = {"switching frequency", "hertz", 1000.0, 1e6};
+// The run refuses a period its switches' delays do not fit in, by the delay rule (the fill).
+constexpr Limits kSwitchingFrequency = {"switching frequency", "hertz", 1.0, 1e9};
+// The fastest AC line the run follows, as a multiple of the requirements' switching frequency:
+// the run's largest step is a hundredth of that period, so a faster line's sine gets fewer
+// steps a period. Measured on the AC bridge design (100 kHz) against the same run with steps a
+// tenth as long: its output is 0.04 % low on a 50 kHz line, 0.15 % at 100 kHz, 0.6 % at
+// 200 kHz, 2.1 % at 500 kHz and 8.7 % at 1 MHz; switching at 50 kHz, 0.5 % low on a 100 kHz
+// line and 1.35 % on a 200 kHz one.
+constexpr double kFastestLinePerSwitching = 2.0;
 constexpr Limits kOperatingTemp = {"operating temperature", "degrees Celsius", -273.0, 300.0};
-// The outputs are rectified to a positive voltage.
-constexpr Limits kTargetVoltage = {"target voltage", "volts", 0.001, 100000.0};
+// The run refuses a target not above 0 on an output the voltage feedback regulates (the fill).
+constexpr Limits kTargetVoltage = {"target voltage", "volts", -100000.0, 100000.0};
 // A feedback or current network's weights, and the voltage network's modulator filters.
 constexpr Limits kWeight = {"weight", "per cent", 0.0, 100.0};
 constexpr Limits kModulatorRC = {"modulator RC", "seconds", 0.0, 10.0};

@@ -15,6 +15,15 @@ std::string RangeText(double value, double min, double max, const char* unit) {
     return fw::Format("%.15g", value) + u + fw::Format("; from %.15g to %.15g", min, max) + u;
 }
 
+bool OutsideOpenRange(double value, double min, double max) {
+    return std::isfinite(value) && value != kNotSetMark && !(value > min && value < max);
+}
+
+std::string OpenRangeText(double value, double min, double max, const char* unit) {
+    const std::string u = unit && *unit ? std::string(" ") + unit : std::string();
+    return fw::Format("%.15g", value) + u + fw::Format("; above %.15g and below %.15g", min, max) + u;
+}
+
 namespace {
 
 constexpr const char* kFarads = "farads";
@@ -113,7 +122,8 @@ using Saw = CSawtoothClock;
 constexpr Row<Saw> kSawtoothClockRows[] = {
     {&Saw::m_dPeakToValleyVoltage, "peak to valley voltage", kVolts, 0.01, 100.0},
     {&Saw::m_dDcAverageVoltage, "DC average voltage", kVolts, 0.01, 100.0},
-    {&Saw::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", kPerCent, 0.1, 99.9},
+    // Either end would leave the ramp no time to rise or to fall.
+    {&Saw::m_dPositiveSlopeDutyRatio, "positive slope duty ratio", kPerCent, 0.0, 100.0, nullptr, nullptr, true},
     {&Saw::m_dFrequency, "frequency", kHertz, 0.0001, 1e10},
     {&Saw::m_dBlankingDutyRatio, "leading edge blanking duty ratio", kPerCent, 0.0, 100.0},
 };

@@ -26,6 +26,17 @@ struct FormContext {
     double period = 0.0;  // the switching period: the longest switching time or delay
 };
 
+// The analysis records' mark of a value not set: the fill names it as missing, not as out of range.
+constexpr double kNotSetMark = -987654321.0;
+// True for a number outside [min, max]; NaN and the not-set mark have their own messages.
+bool OutsideRange(double value, double min, double max);
+// "value unit; from min to max unit", as the run's refusals give it; a ratio has no unit.
+std::string RangeText(double value, double min, double max, const char* unit);
+// The same for a range without its bounds: a number not above min or not below max, and
+// "value unit; above min and below max unit".
+bool OutsideOpenRange(double value, double min, double max);
+std::string OpenRangeText(double value, double min, double max, const char* unit);
+
 template <class Part>
 struct Row {
     double Part::*field;
@@ -34,11 +45,20 @@ struct Row {
     double min, max;
     Bounds (*follows)(const Part&, const FormContext&) = nullptr;
     bool (*checked)(const Part&) = nullptr;  // checked only while this holds
+    bool open = false;                       // the bounds themselves are outside
 
     Bounds BoundsFor(const Part& part, const FormContext& context) const {
         return follows ? follows(part, context) : Bounds{min, max};
     }
     bool Applies(const Part& part) const { return !checked || checked(part); }
+    bool Outside(double value, const Bounds& b) const {
+        return open ? OutsideOpenRange(value, b.min, b.max) : OutsideRange(value, b.min, b.max);
+    }
+    // unitOverride: the part's unit for a row that has none of its own.
+    std::string Text(double value, const Bounds& b, const char* unitOverride = nullptr) const {
+        const char* u = unitOverride ? unitOverride : unit;
+        return open ? OpenRangeText(value, b.min, b.max, u) : RangeText(value, b.min, b.max, u);
+    }
 };
 
 template <class Part>
@@ -60,13 +80,6 @@ constexpr Form<Part> MakeForm(const Row<Part> (&rows)[N]) {
     return Form<Part>{rows, N};
 }
 
-// The analysis records' mark of a value not set: the fill names it as missing, not as out of range.
-constexpr double kNotSetMark = -987654321.0;
-// True for a number outside [min, max]; NaN and the not-set mark have their own messages.
-bool OutsideRange(double value, double min, double max);
-// "value unit; from min to max unit", as the run's refusals give it; a ratio has no unit.
-std::string RangeText(double value, double min, double max, const char* unit);
-
 // The first field of a part outside its form: what it is and the range text; empty when none.
 struct Outside {
     std::string what, range;
@@ -79,7 +92,7 @@ Outside FirstOutside(const Part& part, const Form<Part>& form, const FormContext
         if (!r.Applies(part)) continue;
         const Bounds b = r.BoundsFor(part, context);
         const double v = part.*(r.field);
-        if (OutsideRange(v, b.min, b.max)) return {r.what, RangeText(v, b.min, b.max, *r.unit ? r.unit : partUnit)};
+        if (r.Outside(v, b)) return {r.what, r.Text(v, b, *r.unit ? r.unit : partUnit)};
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "setup/BaseDlg.h"
 
+#include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -21,7 +23,17 @@ constexpr DbResultRow kDbResults[] = {
 constexpr int kDbResultSilent = 23;
 constexpr DbResultRow kDbResultOther{0, 1622, 52147};
 
+constexpr UINT kMsgOpenRange = 58965;  // "Please enter a number above %1 and below %2."
+
 }  // namespace
+
+void CComponentDlgBase::DDV_OpenRange(fw::DataExchange& dx, double value, double min, double max, const char* unit) {
+    if (!dx.m_bSaveAndValidate || (value > min && value < max)) return;
+    const char* text = res::FindString(kMsgOpenRange);
+    const std::string upper = fw::Format("%.*g", 15, max) + (unit && *unit ? std::string(" ") + unit : std::string());
+    fw::MessageBox(fw::Substitute(text ? text : "", fw::Format("%.*g", 15, min), upper), fw::MB_ICONEXCLAMATION);
+    dx.Fail();
+}
 
 CComponentDlgBase::CComponentDlgBase(UINT templateId, const char* caption, fw::Window* parent)
     : fw::Dialog(templateId, parent) {

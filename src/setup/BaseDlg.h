@@ -79,8 +79,15 @@ protected:
         if (!row.Applies(part)) return;
         const part_forms::Bounds b = row.BoundsFor(part, context);
         // A row without a unit takes the editor's (a source's volts or amperes), when it has one.
-        fw::DDV_MinMaxDouble(dx, part.*(row.field), b.min, b.max, *row.unit ? row.unit : m_valueUnit);
+        const char* unit = *row.unit ? row.unit : m_valueUnit;
+        if (row.open)
+            DDV_OpenRange(dx, part.*(row.field), b.min, b.max, unit);
+        else
+            fw::DDV_MinMaxDouble(dx, part.*(row.field), b.min, b.max, unit);
     }
+    // A value strictly between min and max, from the controls only; its message gives the unit
+    // after the upper bound, as the framework's range message does.
+    static void DDV_OpenRange(fw::DataExchange& dx, double value, double min, double max, const char* unit);
     // A value against limits that no part's form holds: its own, or bounds that follow another value.
     void ExchangeLimits(fw::DataExchange& dx, int id, double& value, const part_forms::Limits& limits) {
         ExchangeLimits(dx, id, value, limits, limits.min, limits.max);

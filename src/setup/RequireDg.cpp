@@ -56,10 +56,17 @@ void CRequirementsDlg::DoDataExchange(fw::DataExchange& dx) {
     ExchangeLimits(dx, IDC_REQ_OPERATING_TEMP, r.m_dOperatingTemp, part_forms::kOperatingTemp);
     for (int k = 0; k < CRequirements::kOutputs; ++k)
         fw::DDX_Check(dx, IDC_REQ_OUTPUT1_ENABLED + k, r.m_Outputs[size_t(k)].m_bEnabled);
-    // A disabled output's voltage is still exchanged and kept.
-    for (int k = 0; k < CRequirements::kOutputs; ++k)
-        ExchangeLimits(dx, IDC_REQ_OUTPUT1_VOLTAGE + k, r.m_Outputs[size_t(k)].m_dTargetVoltage,
-                       part_forms::kTargetVoltage);
+    // A disabled output's voltage is still exchanged and kept, but not checked: its field is
+    // greyed, so a stored value the editor would refuse could not be mended, and no run reads it.
+    bool inUse = true;
+    for (int k = 0; k < CRequirements::kOutputs; ++k) {
+        COutput& out = r.m_Outputs[size_t(k)];
+        inUse = inUse && out.m_bEnabled;
+        if (inUse)
+            ExchangeLimits(dx, IDC_REQ_OUTPUT1_VOLTAGE + k, out.m_dTargetVoltage, part_forms::kTargetVoltage);
+        else
+            DDX_Exact(dx, IDC_REQ_OUTPUT1_VOLTAGE + k, out.m_dTargetVoltage);
+    }
     if (!dx.m_bSaveAndValidate) ApplyEnableRules();
 }
 

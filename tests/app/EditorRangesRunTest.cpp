@@ -24,6 +24,7 @@
 #include "analysis/timedomain/AnalCaps.h"
 #include "app/USDataDlg.h"
 #include "circuit/Doc.h"
+#include "circuit/SetupForms.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "platform/core/Event.h"
@@ -503,16 +504,20 @@ std::vector<Instance> Instances() {
     };
 }
 
-// "Please enter a number between A and B." (or an integer): the bounds.
-std::optional<std::pair<double, double>> RangeOf(const std::string& box, bool* integer) {
-    const size_t at = box.find(" between ");
+// "Please enter a number between A and B." (or an integer): the bounds; "... above A and below
+// B.": the bounds, themselves outside (*open).
+std::optional<std::pair<double, double>> RangeOf(const std::string& box, bool* integer, bool* open = nullptr) {
+    const bool above = box.find(" above ") != std::string::npos;
+    const size_t at = box.find(above ? " above " : " between ");
     if (at == std::string::npos) return std::nullopt;
+    if (open) *open = above;
     *integer = box.find("an integer") != std::string::npos;
-    const char* p = box.c_str() + at + 9;
+    const char* p = box.c_str() + at + (above ? 7 : 9);
     char* end = nullptr;
     const double lo = std::strtod(p, &end);
-    if (std::string(end).rfind(" and ", 0) != 0) return std::nullopt;
-    const double hi = std::strtod(end + 5, nullptr);
+    const std::string separator = above ? " and below " : " and ";
+    if (std::string(end).rfind(separator, 0) != 0) return std::nullopt;
+    const double hi = std::strtod(end + separator.size(), nullptr);
     return std::make_pair(lo, hi);
 }
 
@@ -608,17 +613,19 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
             const auto row = form->second.find(id);
             // Far beyond any range: the editor names the range it checks (a count's field
             // takes no exponent).
-            bool integer = false;
+            bool integer = false, open = false;
             std::string said = TypeAndOk(in, id, "1e300");
-            std::optional<std::pair<double, double>> range = RangeOf(said, &integer);
-            if (!range) range = RangeOf(said = TypeAndOk(in, id, "2000000000"), &integer);
+            std::optional<std::pair<double, double>> range = RangeOf(said, &integer, &open);
+            if (!range) range = RangeOf(said = TypeAndOk(in, id, "2000000000"), &integer, &open);
             if (!range && row != form->second.end()) range = row->second.bounds;
             // The run gives the value and its range in the unit the editor gives.
             const std::string unit = UnitOf(said);
             if (!range) continue;  // a field it does not check in this state
             EXPECT_NE(row, form->second.end()) << "the editor checks a field that has no row here";
             if (row == form->second.end()) continue;
-            for (const double value : {Beyond(range->first, -1.0, integer), Beyond(range->second, 1.0, integer)}) {
+            std::vector<double> values = {Beyond(range->first, -1.0, integer), Beyond(range->second, 1.0, integer)};
+            if (open) values.insert(values.end(), {range->first, range->second});  // the bounds themselves
+            for (const double value : values) {
                 const std::string text = fw::Format("%.15g", value);
                 SCOPED_TRACE(text);
                 EXPECT_FALSE(TypeAndOk(in, id, text).empty()) << "the editor took it";
@@ -632,7 +639,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
                 EXPECT_TRUE(ContainsAny(box, row->second.quantity)) << box;
                 EXPECT_NE(box.find(text), std::string::npos) << box;
                 if (!unit.empty()) {
-                    EXPECT_NE(box.find(text + " " + unit + "; from "), std::string::npos) << box;
+                    EXPECT_NE(box.find(text + " " + unit + (open ? "; above " : "; from ")), std::string::npos) << box;
                 }
                 // Problem Check names it in the same words.
                 doc_->SetShowMessages(TRUE);
@@ -666,6 +673,36 @@ void FeedFromAcBridge(CPwrQuorraDoc& d) {
     rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_BRIDGE);
     rect.SetDefaults();
     d.CheckAllSections();
+}
+
+// An end of an editor's range that the run refuses by a limit of its own, and the words of its
+// refusal; nullptr for any other value. The Requirements take the switching frequency and the
+// clock its own from far below the lowest frequency the run switches at to far above what the
+// switches' delays allow; a switch's or a comparator's delay editor takes up to a whole period,
+// where the delay rule allows a tenth of it (the designs here switch at 100 kHz); the line's
+// frequency goes far beyond what the switching can follow, and at 1 Hz switching the AC
+// design's 400 Hz line does too (the sweep's stop, 100 Hz, is then past its own bound).
+const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
+    const bool switching = (in.form == IDD_REQUIREMENTS && id == IDC_REQ_SWITCHING_FREQUENCY) ||
+                           (in.form == IDD_SAWTOOTH_CLOCK && id == IDC_SAW_FREQUENCY);
+    if (in.form == IDD_REQUIREMENTS && switching && value <= 1.0)
+        return ac ? "is faster than the analysis can follow" : "the sweep stop frequency of the analysis settings";
+    // At 1 GHz the switch's delays are longer than the period its editor holds them to.
+    if (in.form == IDD_REQUIREMENTS && value >= 1e9) return "SW1 turn on delay of the primary section";
+    if (switching && value >= 1e9) return "delay exceeds delay limit";
+    const std::string name = in.name;
+    const bool primarySwitch = in.form == IDD_TRANSISTOR_FE && (name == "SW1" || name == "SW2") &&
+                               (id == IDC_FE_TURN_ON_DELAY || id == IDC_FE_RISE_TIME || id == IDC_FE_TURN_OFF_DELAY ||
+                                id == IDC_FE_FALL_TIME);
+    const bool comparator = (in.form == IDD_COMPARATOR || in.form == IDD_COMPARATOR_LOGIC ||
+                             in.form == IDD_COMPARATOR_SOFT_START) && id == IDC_CMP_DELAY;
+    if ((primarySwitch || comparator) && value >= 0.1 / 100000.0) return "delay exceeds delay limit";
+    // Output 1 is the one the voltage feedback regulates here: a target not above 0 is never met.
+    if (in.form == IDD_REQUIREMENTS && id == IDC_REQ_OUTPUT1_VOLTAGE && value <= 0.0)
+        return "the output 1 target voltage of the requirements";
+    if (in.form == IDD_LINE_VOLTAGE && id == IDC_AC_FREQUENCY && value >= kLineMaxFrequency)
+        return "is faster than the analysis can follow against its switching";
+    return nullptr;
 }
 
 // A few steps of a run: enough for the AC line's bridge to start conducting.
@@ -749,15 +786,18 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             for (int id : fields) {
                 if (kSanitized && field++ % 3 != 0) continue;
                 SCOPED_TRACE("field " + std::to_string(id));
-                bool integer = false;
-                std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer);
-                if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer);
+                bool integer = false, open = false;
+                std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer, &open);
+                if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer, &open);
                 if (!range && form != rows.end()) {
                     const auto row = form->second.find(id);
                     if (row != form->second.end()) range = row->second.bounds;
                 }
                 if (!range) continue;  // a field it does not check in this state
-                for (const double value : {range->first, range->second}) {
+                // A range without its bounds is tried just inside them.
+                const double first = open ? Beyond(range->first, 1.0, integer) : range->first;
+                const double last = open ? Beyond(range->second, -1.0, integer) : range->second;
+                for (const double value : {first, last}) {
                     const std::string text = fw::Format("%.15g", value);
                     SCOPED_TRACE(text);
                     // An end another field bars (weights that must add up, a start above the
@@ -768,7 +808,10 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     if (!box.empty()) continue;
                     ++tried;
                     const std::string problem = saveOpenStart(kinds);
-                    EXPECT_TRUE(problem.empty()) << problem;
+                    if (const char* limit = RunLimitAt(in, ac, id, value))
+                        EXPECT_NE(problem.find(limit), std::string::npos) << problem;
+                    else
+                        EXPECT_TRUE(problem.empty()) << problem;
                 }
             }
         }

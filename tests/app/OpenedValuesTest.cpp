@@ -57,7 +57,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              line(d).m_dACPeakMagnitude = 170.0;
              line(d).m_dACFrequency = 2e7;
          },
-         "", "the AC frequency of the line filter (20000000 hertz; from 0 to 10000 hertz)"},
+         "", "the AC frequency of the line filter (20000000 hertz; from 0 to 10000000 hertz)"},
         {"line AC peak not a number", [&](CPwrQuorraDoc& d) { line(d).m_dACPeakMagnitude = nan; },
          "The SEF file held values that could not be used; each was replaced:\nline voltage AC peak magnitude: read "
          "nan, used 0",

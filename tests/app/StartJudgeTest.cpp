@@ -46,7 +46,7 @@ const std::map<UINT, const char*> kGuards = {
     {58401, "a rectifier or input capacitor that does not suit the line, which their own checks unchoose (52110, "
             "52106)"},
     {58402, "a primary variant the fill refuses first (58305)"},
-    {58403, "the output's variants the fill refuses first (58305), its target held above 0 V by its editor (58304)"},
+    {58403, "the output's variants the fill refuses first (58305), a regulated target not above 0 V likewise (58968)"},
     {58404, "a control variant the fill refuses first (58305)"},
     {58406, "records filled some other way than by the fill"},
     {58720, "the rectifier transistor's on resistance, from 1e-6 ohm in its editor (58304)"},
@@ -145,6 +145,15 @@ std::vector<Refusal> Refusals() {
                  x.m_dOpenInductance[CPwrTransformer::kSecondary1];
          },
          Cfg::KIND_TURN_ON, true},
+        {"a line faster than the switching can follow", 58967, BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) {
+             FeedFromAcLine(d, false);
+             d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 1e6;
+         }},
+        {"a regulated output's target below 0 V", 58968, BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-10.0); }},
+        {"switching too fast for the primary switch's delays", 52139, BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e7; }},
         // Sections the open left not chosen.
         {"a line source type no list offers", 52111, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) { d.GetLineFilter()->SetLineSourceType(7); }, Cfg::KIND_TURN_ON, true},

@@ -424,7 +424,7 @@ TEST_F(AnalFillTest, AMissingOrBrokenValueRefusesTheRunNamingIt) {
     const Case cases[] = {
         {"not-set target voltage",
          [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(NOT_SET); },
-         "target voltage of the requirements"},
+         "output 1 target voltage of the requirements"},
         {"line voltage not a number",
          [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = std::nan(""); },
          "DC magnitude of the line filter"},
@@ -589,15 +589,18 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = 170.0;
              d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7;
          },
-         "the AC frequency of the line filter (20000000 hertz; from 0 to 10000 hertz)" + outside},
+         "the AC frequency of the line filter (20000000 hertz; from 0 to 10000000 hertz)" + outside},
         // A clock that rises all the period has no falling slope: its own field is named.
         {"clock rising all the period",
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 100.0; },
-         "the Sawtooth Clock positive slope duty ratio of the control section (100 per cent; from 0.1 to 99.9 per cent)" + outside},
-        {"switching at 1 GHz", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
-         "the switching frequency of the requirements (1000000000 hertz; from 1000 to 1000000 hertz)" + outside},
-        {"target of -5 V", [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-5.0); },
-         "the target voltage of the requirements (-5 volts; from 0.001 to 100000 volts)" + outside},
+         "the Sawtooth Clock positive slope duty ratio of the control section (100 per cent; above 0 and below 100 per cent)" + outside},
+        {"clock rising none of the period",
+         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 0.0; },
+         "the Sawtooth Clock positive slope duty ratio of the control section (0 per cent; above 0 and below 100 per cent)" + outside},
+        {"switching at 2 GHz", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 2e9; },
+         "the switching frequency of the requirements (2000000000 hertz; from 1 to 1000000000 hertz)" + outside},
+        {"target of -200 kV", [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-2e5); },
+         "the output 1 target voltage of the requirements (-200000 volts; from -100000 to 100000 volts)" + outside},
         // The sweep's bounds follow the switching frequency: its refusal says where it is set.
         {"sweep start below a millionth of 1 MHz",
          [](CPwrQuorraDoc& d) {
@@ -681,6 +684,12 @@ TEST_F(AnalFillTest, AValueItsEditorDoesNotCheckThereRuns) {
          [](CPwrQuorraDoc& d) { d.GetAnalysisConfig()->GetStimulusCfg().m_dAmplitude = 2000.0; }},
         {"a current feedback weight of 500 % while the primary is sensed",
          [](CPwrQuorraDoc& d) { d.GetCurrentFeedbackNetwork()->m_dOutputWeight[0] = 500.0; }},
+        // Its field is greyed while the output is off, and no run reads it.
+        {"a disabled output's target of 1 MV",
+         [](CPwrQuorraDoc& d) {
+             d.GetRequirements()->GetOutput(1)->SetTargetVoltage(1e6);
+             d.GetRequirements()->GetOutput(3)->SetTargetVoltage(0.0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -85,7 +85,7 @@ TEST_F(LineVoltageDlgTest, RangesAndTheirFocus) {
     const Case cases[] = {
         {IDC_AC_PEAK_MAGNITUDE, "10001", "Please enter a number between -10000 and 10000 volts."},
         {IDC_DC_MAGNITUDE, "-10000.5", "Please enter a number between -10000 and 10000 volts."},
-        {IDC_AC_FREQUENCY, "1e8", "Please enter a number between 0 and 10000 hertz."},
+        {IDC_AC_FREQUENCY, "1e8", "Please enter a number between 0 and 10000000 hertz."},
         {IDC_AC_FREQUENCY, "inf", "Please enter a number."},
     };
     for (const Case& c : cases) {

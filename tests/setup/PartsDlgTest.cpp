@@ -42,7 +42,11 @@ protected:
         ui.windows.Script(dlg.GetTemplateId(), std::move(script));
         return dlg.DoModal();
     }
-    std::string RangeMessage(const std::string& bounds) { return "Please enter a number between " + bounds + "."; }
+    // Bounds "A and B" are inclusive; "above A and below B" are not.
+    std::string RangeMessage(const std::string& bounds) {
+        return bounds.rfind("above ", 0) == 0 ? "Please enter a number " + bounds + "."
+                                               : "Please enter a number between " + bounds + ".";
+    }
 };
 
 // One value field: a text that passes, one that fails, and the bounds its
@@ -165,7 +169,7 @@ const std::vector<DialogCase>& DialogCases() {
          },
          {{IDC_SAW_PEAK_TO_VALLEY, "1.8", "0.001", "0.01 and 100 volts"},
           {IDC_SAW_DC_AVERAGE, "1.9", "101", "0.01 and 100 volts"},
-          {IDC_SAW_SLOPE_DUTY, "90", "100", "0.1 and 99.9 per cent"},
+          {IDC_SAW_SLOPE_DUTY, "90", "100", "above 0 and below 100 per cent"},
           {IDC_SAW_FREQUENCY, "200000", "0", "0.0001 and 10000000000 hertz"},
           {IDC_SAW_BLANKING_DUTY, "5", "100.5", "0 and 100 per cent"}}},
         {"core saturation point", [](Records&) {

@@ -6,6 +6,7 @@
 
 #include "SetupTestSupport.h"
 #include "circuit/Doc.h"
+#include "platform/core/Format.h"
 #include "setup/RequireDg.h"
 #include "setup/WeightDg.h"
 
@@ -87,7 +88,7 @@ TEST_F(RequirementsDlgTest, EnableRulesRunWhenAFieldFails) {
         EXPECT_FALSE(Enabled(d, IDC_REQ_OUTPUT1_VOLTAGE + 1));
         d.UserPressedEscape();
     });
-    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1000 and 1000000 hertz."});
+    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1 and 1000000000 hertz."});
 }
 
 TEST_F(RequirementsDlgTest, OpeningFollowsTheRules) {
@@ -110,9 +111,11 @@ TEST_F(RequirementsDlgTest, RangesRefuseWithFocusOnTheField) {
         const char* box;
     };
     const Case cases[] = {
-        {IDC_REQ_SWITCHING_FREQUENCY, "0.5", "Please enter a number between 1000 and 1000000 hertz."},
+        {IDC_REQ_SWITCHING_FREQUENCY, "0.5", "Please enter a number between 1 and 1000000000 hertz."},
+        {IDC_REQ_SWITCHING_FREQUENCY, "1.1e9", "Please enter a number between 1 and 1000000000 hertz."},
         {IDC_REQ_OPERATING_TEMP, "-300", "Please enter a number between -273 and 300 degrees Celsius."},
-        {IDC_REQ_OUTPUT1_VOLTAGE + 3, "100001", "Please enter a number between 0.001 and 100000 volts."},
+        {IDC_REQ_OUTPUT1_VOLTAGE, "100001", "Please enter a number between -100000 and 100000 volts."},
+        {IDC_REQ_OUTPUT1_VOLTAGE, "-100001", "Please enter a number between -100000 and 100000 volts."},
         {IDC_REQ_OPERATING_TEMP, "nan", "Please enter a number."},
         {IDC_REQ_OUTPUT1_VOLTAGE, "12abc", "Please enter a number."},
     };
@@ -163,15 +166,41 @@ TEST_F(RequirementsDlgTest, EnterInAFieldBeepsAndStays) {
     EXPECT_EQ(req_.m_dOperatingTemp, 30.0);  // exchanged, for the caller to discard
 }
 
-TEST_F(RequirementsDlgTest, DisabledOutputKeepsItsVoltageAndIsStillChecked) {
-    EnableOutputs(1);
-    req_.m_Outputs[3].m_dTargetVoltage = 48.0;
-    EXPECT_EQ(Run([](fw::Dialog& d) {
-                  EXPECT_FALSE(Enabled(d, IDC_REQ_OUTPUT1_VOLTAGE + 3));
+// A disabled output's greyed field keeps its stored voltage, whatever it is (a file may hold one
+// the field would refuse): OK closes and the value is kept exactly. An enabled output's is checked.
+TEST_F(RequirementsDlgTest, ADisabledOutputKeepsItsVoltageAndNeverBlocksOK) {
+    const double stored[] = {48.0, 0.0, -5.0, 1e6, -2e5, 0.1 + 0.2};
+    for (const double v : stored) {
+        for (int enabled = 1; enabled <= 3; ++enabled) {
+            SCOPED_TRACE(fw::Format("%g with %d outputs", v, enabled));
+            ui.sink.Clear();
+            req_ = CRequirements();
+            EnableOutputs(enabled);
+            for (int k = enabled; k < 4; ++k) req_.m_Outputs[size_t(k)].m_dTargetVoltage = v;
+            EXPECT_EQ(Run([&](fw::Dialog& d) {
+                          for (int k = enabled; k < 4; ++k) EXPECT_FALSE(Enabled(d, IDC_REQ_OUTPUT1_VOLTAGE + k));
+                          d.UserClicked(fw::IDOK);
+                          if (!d.IsEnded()) d.UserPressedEscape();
+                      }),
+                      fw::IDOK);
+            EXPECT_TRUE(ui.sink.boxes.empty()) << ui.sink.boxes.front();
+            for (int k = enabled; k < 4; ++k) EXPECT_EQ(req_.m_Outputs[size_t(k)].m_dTargetVoltage, v);
+        }
+    }
+    // Enabled, the same stored 1 MV is refused, the focus on its field.
+    ui.sink.Clear();
+    req_ = CRequirements();
+    EnableOutputs(2);
+    req_.m_Outputs[1].m_dTargetVoltage = 1e6;
+    int focus = 0;
+    EXPECT_EQ(Run([&](fw::Dialog& d) {
                   d.UserClicked(fw::IDOK);
+                  focus = d.GetFocusId();
+                  d.UserPressedEscape();
               }),
-              fw::IDOK);
-    EXPECT_EQ(req_.m_Outputs[3].m_dTargetVoltage, 48.0);
+              fw::IDCANCEL);
+    EXPECT_EQ(focus, IDC_REQ_OUTPUT1_VOLTAGE + 1);
+    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between -100000 and 100000 volts."});
 }
 
 // ---------------------------------------------------------------------------

@@ -183,6 +183,7 @@ int32_t CalcControlSectionQuantities() {
     for (int32_t j = 0; j < set.outputCount; ++j) {
         const LoadNetworkInputRec& ld = *ctx->pLoadNetworkInput[j];
         const double dutyWeight = ctx->pSecondaryRectifierInput[j]->dutyWeight;
+        if (dutyWeight == 0.0 && ld.rippleWeight == 0.0) continue;  // no part in the feedback, maybe no target
         const double modulator = dutyWeight != 0.0 ? dutyWeight * ctx->secondaryRectifier[j].modulatorVoltage : 0.0;
         feedback += (modulator + ld.rippleWeight * ctx->outputFilter[j].outputVoltage) / ld.outputVoltage;
     }

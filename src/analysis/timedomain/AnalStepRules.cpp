@@ -36,6 +36,10 @@ constexpr double kFirstGrowthCap = 1e-8;      // s
 constexpr double kStepGrowth = 2.0;
 // No storage element's quantity moves by more than this share of its reference in one step.
 constexpr double kOnePerCent = 0.01;
+// A rate below this (per second) is a quantity that has stopped: one decaying through a long
+// off-time (a switching period of seconds) reaches the subnormal numbers, and a step proposal
+// divided by such a rate would overflow.
+constexpr double kStalledRate = 1e-200;
 // The sense transformer's step against its magnetising time constant while it droops: the
 // droop's step error is first order in h/tau, about 1.5·h/tau.
 constexpr double kSenseRelaxationFraction = 0.01;
@@ -59,7 +63,7 @@ void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
 
 // Predicted end of a falling current as an event proposal.
 void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
-    if (current > 0.0 && slope < 0.0) step.LimitTimeStep(-current / slope, shrink, 1);
+    if (current > 0.0 && slope < -kStalledRate) step.LimitTimeStep(-current / slope, shrink, 1);
 }
 
 bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT_SET && v > threshold; }
@@ -81,7 +85,7 @@ bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
 // quantity passing through zero does not stall the step), R its rate.
 void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_t attenuate = 0) {
-    if (!Known(reference) || !Known(rate) || rate == 0.0 || !(std::fabs(reference) > 0.0)) return;
+    if (!Known(reference) || !Known(rate) || !(std::fabs(rate) > kStalledRate) || !(std::fabs(reference) > 0.0)) return;
     step.LimitTimeStep(kOnePerCent * std::fabs(reference) / std::fabs(rate), attenuate, 0);
 }
 
@@ -116,6 +120,7 @@ void Watch(StepWatch& w, double value, double h) {
         return;
     }
     w.rate = w.seen && h > 0.0 ? (value - w.value) / h : 0.0;
+    if (std::fabs(w.rate) < kStalledRate) w.rate = 0.0;
     w.value = value;
     w.seen = 1;
 }

@@ -1,0 +1,143 @@
+// Where the run's own limits lie, on the regression designs as a user would change them: what the
+// editors take and the run can compute runs and switches; what it cannot is refused by name,
+// for the reason it cannot.
+// - Switching frequency (1 Hz to 1 GHz in the Requirements; the clock's own from 0.0001 Hz): the
+//   engine switches down to the editors' lowest (a long off-time decays the output filter's
+//   states into the subnormal numbers, where a step proposal divided by their rate overflowed:
+//   the floating-point box at 1 Hz). Upwards the delay rule limits it: each switching edge with
+//   its comparator's delay must stay below a tenth of the period, at the requirement's frequency
+//   and at the clock's, which the drive switches at.
+// - Line frequency (up to 10 MHz in its editor): the run's largest step is a hundredth of the
+//   switching period, and it follows a line of up to twice the switching frequency.
+// - Output target (-100 kV to 100 kV): the feedback takes a regulated output's rectified voltage,
+//   positive, over its target, so a target not above 0 is refused there; an output outside the
+//   feedback may have any target (0 included).
+// - Sawtooth rising slope: above 0 and below 100 per cent (the ramp's two slopes divide by the
+//   rising and the falling time).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalFigures.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "circuit/SetupForms.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+
+namespace {
+
+void Switching(CPwrQuorraDoc& d, double requirement, double clock) {
+    d.GetRequirements()->m_dSwitchingFrequency = requirement;
+    d.GetControlSection()->GetSawtoothClock().m_dFrequency = clock;
+}
+
+void Line(CPwrQuorraDoc& d, double frequency) { d.GetLineFilter()->GetLineVoltage().m_dACFrequency = frequency; }
+
+// Output k's target, the voltage feedback's weight on it left as the design has it.
+void Target(CPwrQuorraDoc& d, int k, double volts) { d.GetRequirements()->GetOutput(k - 1)->SetTargetVoltage(volts); }
+
+void Slope(CPwrQuorraDoc& d, double perCent) {
+    d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = perCent;
+}
+
+struct Case {
+    const char* what;
+    const char* design;
+    DesignEdit edit;
+    double cycles;           // switching periods of the requirement; 0: the design's own time
+    const char* refusal;     // the words of the refusal; nullptr: the run ends successfully
+    double output = 0.0;     // output 1's mean over the run's last tenth, when not 0
+};
+
+TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
+    const char* delay = "Problem:  Primary SW1 turn on delay exceeds delay limit.";
+    const char* fastLine = "is faster than the analysis can follow against its switching.";
+    const Case cases[] = {
+        // The loop regulates at either end of what it used to be held to and beyond.
+        // (Its soft start ten times as fast: the drive starts within a thousand periods.)
+        {"closed_loop at 2 MHz", "closed_loop",
+         [](CPwrQuorraDoc& d) {
+             Switching(d, 2e6, 2e6);
+             d.GetControlSection()->GetCurrentSourceISS().m_dDCMagnitude = 1e-4;
+         },
+         1500, nullptr},
+        {"closed_loop at 500 Hz", "closed_loop", [](CPwrQuorraDoc& d) { Switching(d, 500.0, 500.0); }, 0, nullptr},
+        // The lowest the Requirements take: a period of 1 s, its off-time 0.75 s long.
+        {"first_config at 1 Hz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 1.0, 1.0); }, 1, nullptr},
+        {"first_config clocked at 0.1 Hz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 1.0, 0.1); }, 12,
+         nullptr},
+        // 30 ns of preset delays: at 2 MHz under a tenth of the period, at 3.4 MHz past it.
+        {"first_config at 2 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 2e6, 2e6); }, 300, nullptr},
+        {"first_config at 3.4 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 3.4e6, 3.4e6); }, 300, delay},
+        {"first_config at 10 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 1e7, 1e7); }, 300, delay},
+        // Its delays are longer than the whole period, past what the switch's editor takes.
+        {"closed_loop at 1 GHz", "closed_loop", [](CPwrQuorraDoc& d) { Switching(d, 1e9, 1e9); }, 300,
+         "the SW1 turn on delay of the primary section (1e-008 seconds; from 1e-009 to 1e-009 seconds)"},
+        // The drive switches at the clock: a requirement the delays fit with a clock they do not.
+        {"first_config clocked at 10 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 1e5, 1e7); }, 300,
+         delay},
+        {"a later edge: SW1 turn off", "first_config",
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dFallTime = 1e-6; }, 300,
+         "Problem:  Primary SW1 turn off delay exceeds delay limit."},
+        // The line against the 100 kHz switching.
+        {"ac_bridge on a 20 kHz line", "ac_bridge", [](CPwrQuorraDoc& d) { Line(d, 2e4); }, 300, nullptr},
+        {"ac_bridge on a 200 kHz line", "ac_bridge", [](CPwrQuorraDoc& d) { Line(d, 2e5); }, 300, nullptr},
+        {"ac_bridge on a 200.001 kHz line", "ac_bridge", [](CPwrQuorraDoc& d) { Line(d, 200001.0); }, 300, fastLine},
+        {"ac_bridge on a 1 MHz line", "ac_bridge", [](CPwrQuorraDoc& d) { Line(d, 1e6); }, 300, fastLine},
+        // Targets: output 2 is outside the feedback, output 1 inside it.
+        {"four_outputs, output 2 at -10.7 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, -10.7); }, 300,
+         nullptr},
+        {"four_outputs, output 2 at 0 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 0.0); }, 300, nullptr},
+        {"first_config, output 1 at 0 V", "first_config", [](CPwrQuorraDoc& d) { Target(d, 1, 0.0); }, 300,
+         "the output 1 target voltage of the requirements (0 volts) must be above 0 volts"},
+        // The loop never meets it: the stage's rectified output is positive, its winding wound
+        // either way (with a negative target it ran away to 19.8 V).
+        {"closed_loop, output 1 at -10 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, -10.0); }, 300,
+         "the output 1 target voltage of the requirements (-10 volts) must be above 0 volts"},
+        {"four_outputs, output 3 at 0 V in the feedback", "four_outputs",
+         [](CPwrQuorraDoc& d) {
+             Target(d, 3, 0.0);
+             d.GetVoltageFeedbackNetwork()->m_bOutputEnable[2] = 1;
+             d.GetVoltageFeedbackNetwork()->m_dOutputWeight[0] = 50.0;
+             d.GetVoltageFeedbackNetwork()->m_dOutputWeight[2] = 50.0;
+         },
+         300, "the output 3 target voltage of the requirements (0 volts) must be above 0 volts"},
+        // The clock's rising slope just inside its bounds; the loop still regulates near 100 %.
+        {"first_config rising 0.05 %", "first_config", [](CPwrQuorraDoc& d) { Slope(d, 0.05); }, 300, nullptr},
+        {"closed_loop rising 99.95 %", "closed_loop", [](CPwrQuorraDoc& d) { Slope(d, 99.95); }, 0, nullptr, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign(c.design, CAnalysisConfig::KIND_TURN_ON, c.edit, &problem);
+        ASSERT_TRUE(doc) << problem;
+        CRunFigures fig(0.0);
+        int64_t pulses = 0;
+        bool before = false;
+        const HeadlessRun run = RunDesignHeadless(*doc, c.cycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.driveOn && !before) ++pulses;
+            before = ctx.stepState.driveOn != 0;
+        });
+        if (c.refusal) {
+            EXPECT_EQ(run.ran, 0);
+            EXPECT_EQ(run.steps, 0);
+            EXPECT_NE(run.problem.find(c.refusal), std::string::npos) << run.problem;
+            continue;
+        }
+        EXPECT_EQ(run.ran, 1) << run.problem;
+        // Every run switches its drive (at 0.05 % rising the pulses are shorter than the switch's
+        // delays, as in the circuit).
+        EXPECT_GT(pulses, 0);
+        if (c.output != 0.0) {
+            EXPECT_NEAR(fig.OutputAverage(), c.output, 0.005 * std::fabs(c.output));
+        }
+    }
+}
+
+}  // namespace
