@@ -306,7 +306,7 @@ int32_t CheckLineFilterImpedance() {
     bool onePass = true;
     if (power > 0.0) {
         const double vin = ctx->inputCapacitor.inputVoltage > 0.5 ? ctx->inputCapacitor.inputVoltage
-                                                                   : line.lineMagnitude + line.lineOffset;
+                                                                   : std::fabs(line.lineMagnitude) + line.lineOffset;
         zin = vin * vin / power;
         onePass = false;
     }
