@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
-#include "analysis/timedomain/AnalFigures.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
@@ -123,8 +122,9 @@ TEST(SenseEsl, EachEdgeSpikeLastsItsEdgeAndCarriesLTimesTheStep) {
 // R·i + L·di/dt, and on the on-time's ramp (i' constant) its output lags by R7·C6:
 // v = R·(i - i'·R7·C6) + L·i'. The comparator trips where v reaches the control voltage Vc:
 //     i = (Vc - L·i')/R + i'·R7·C6.
-// The inductance's share, L·i'/R, is 60 mA of the 2.9 A there. The engine's crossing is taken
-// where its comparator's difference passed zero, within the step the drive turned off in.
+// The inductance's share, L·i'/R, is 60 mA of the 2.9 A there (a sense that lost it while the
+// steps shortened towards the crossing was 22 mA off). The engine's crossing is taken where its
+// comparator's difference passed zero, within the step the drive turned off in.
 TEST(SenseEsl, TheComparatorSeesTheInductanceAsTheCircuitDoes) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("peak_current", 0, SetSenseEslCase, &problem);
