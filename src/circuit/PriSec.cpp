@@ -38,7 +38,8 @@ double EstimateInputVoltage() {
     CLineFilter* line = doc ? doc->GetLineFilter() : nullptr;
     CLineRectifier* rectifier = doc ? doc->GetLineRectifier() : nullptr;
     if (!line || !rectifier) return 0.0;
-    double vin = line->GetLineVoltage().GetDCMagnitude() + line->GetLineVoltage().GetACPeakMagnitude();
+    // A negative AC peak is the sine in opposite phase: the same peak.
+    double vin = line->GetLineVoltage().GetDCMagnitude() + std::fabs(line->GetLineVoltage().GetACPeakMagnitude());
     const double drop = doc->ScaleToOperatingTemp(rectifier->GetDiode());
     switch (rectifier->GetTopology()) {
     case CLineRectifier::RECT_FULL_WAVE_BRIDGE:

@@ -80,7 +80,7 @@ CLineVoltageDlg::CLineVoltageDlg(CLineVoltage* voltage, fw::Window* parent)
 void CLineVoltageDlg::DoDataExchange(fw::DataExchange& dx) {
     CLineVoltage& v = *m_pVoltage;
     Exchange(dx, v, part_forms::kLineVoltage, {IDC_AC_PEAK_MAGNITUDE, IDC_AC_FREQUENCY, IDC_DC_MAGNITUDE});
-    m_dRMSMagnitude = std::sqrt(2.0) / 2.0 * v.m_dACPeakMagnitude;
+    m_dRMSMagnitude = std::sqrt(2.0) / 2.0 * std::fabs(v.m_dACPeakMagnitude);  // a negative peak: opposite phase
     SetDlgItemText(IDC_LINE_RMS_MAGNITUDE, fw::Format("%f", m_dRMSMagnitude));
 }
 

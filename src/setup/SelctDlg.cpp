@@ -1,6 +1,7 @@
 #include "setup/SelctDlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -472,7 +473,8 @@ void CSelectLineSourceDlg::OnOK() {
         return;
     }
     const CLineVoltage& v = m_pLineFilter->GetLineVoltage();
-    if (m_nType == CLineFilter::SOURCE_DC && v.m_dDCMagnitude < v.m_dACPeakMagnitude) {
+    // A negative peak is the sine in opposite phase: the magnitude is its size.
+    if (m_nType == CLineFilter::SOURCE_DC && v.m_dDCMagnitude < std::fabs(v.m_dACPeakMagnitude)) {
         ReportMessage(kMsgDCLineSource, TRUE);
         return;
     }

@@ -121,6 +121,10 @@ TEST_F(LineVoltageDlgTest, RmsFollowsThePeakAndEnterOnlyTakesTheValues) {
         d.UserTyped(IDC_AC_PEAK_MAGNITUDE, "100");
         d.UserFocus(IDC_AC_FREQUENCY);
         EXPECT_EQ(d.GetDlgItemText(IDC_LINE_RMS_MAGNITUDE), "70.710678");
+        // A negative peak, the sine in opposite phase, has the same RMS.
+        d.UserTyped(IDC_AC_PEAK_MAGNITUDE, "-100");
+        d.UserFocus(IDC_AC_FREQUENCY);
+        EXPECT_EQ(d.GetDlgItemText(IDC_LINE_RMS_MAGNITUDE), "70.710678");
         d.UserTyped(IDC_AC_FREQUENCY, "60");
         d.UserPressedEnter();  // stays open, no beep
         EXPECT_FALSE(d.IsEnded());

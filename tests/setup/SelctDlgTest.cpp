@@ -354,6 +354,11 @@ TEST_F(LineSourceSelectTest, OKNeedsATypeThatFitsTheVoltage) {
         {CLineFilter::SOURCE_DC, 9, 10,
          "With a DC Line Source, the line voltage DC magnitude\nmust be larger than the line voltage AC peak "
          "magnitude."},
+        // A negative peak is the sine in opposite phase: its magnitude is compared.
+        {CLineFilter::SOURCE_DC, 10, -10, nullptr},
+        {CLineFilter::SOURCE_DC, 9, -10,
+         "With a DC Line Source, the line voltage DC magnitude\nmust be larger than the line voltage AC peak "
+         "magnitude."},
         {CLineFilter::SOURCE_1_PHASE_AC, 0, 325, nullptr},
         {CLineFilter::SOURCE_3_PHASE_AC, 0, 325, nullptr},
     };

@@ -141,11 +141,10 @@ struct MagneticLossStore {
     InductorLoss primarySense[kLossPrimarySenseWindings];
 };
 
-// A sensing inductance's flux from a current step that the control sees given out over the
-// switch's edge (AnalABCP.h, ShapedEslVoltage): the flux still to come and the time left.
+// A sensing inductance's flux that the control sees given out with the switch's edge time
+// (AnalABCP.h, ShapedEslVoltage): the flux still to come.
 struct EslEdgeFlux {
     double flux = 0.0;  // V·s
-    double time = 0.0;  // s
 };
 
 struct EngineStore {
@@ -168,7 +167,7 @@ struct EngineStore {
     double loopB = 0.0;
     BranchPair senseResistor;
     // The sense resistor's ESL as the control sees it (AnalABCP.h, SenseResistorVoltage): the
-    // flux still to come over the time left, and the current of the step before, primed once
+    // flux still to come, and the current of the step before, primed once
     // the first step has set it.
     EslEdgeFlux senseEsl;
     double senseEslCurrent = 0.0;

@@ -7,6 +7,8 @@
 // freewheeling through its second rectifier at its lowest current of the period.
 #include "analysis/models/AnalInSS.h"
 
+#include <cmath>
+
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInSSShared.h"
 
@@ -21,7 +23,8 @@ int32_t ComputeSteadyStateInitialValues() {
     const int32_t n = OutputsInUse(set);
 
     // 1. Rectified input voltage.
-    const double vpk = li.lineMagnitude + li.lineOffset;
+    // A negative AC peak is the sine in opposite phase: the same peak.
+    const double vpk = std::fabs(li.lineMagnitude) + li.lineOffset;
     const double vf = li.rectifierForwardVoltage;
     double vin = vpk;
     switch (set.lineRectifierForm) {
@@ -54,7 +57,7 @@ int32_t ComputeSteadyStateInitialValues() {
         }
         power += ld.outputVoltage * i;
     }
-    const double lineCurrent = li.lineMagnitude <= li.lineOffset ? power / vin : 0.0;
+    const double lineCurrent = std::fabs(li.lineMagnitude) <= li.lineOffset ? power / vin : 0.0;
 
     // 4, 5. Input capacitor and control reference.
     InputCapacitorStateRec& cap = ctx->inputCapacitor;

@@ -5,6 +5,8 @@
 // V_in less the drop of the line's own resistance at that current.
 #include "analysis/models/AnalInSS.h"
 
+#include <cmath>
+
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInSSShared.h"
 
@@ -30,7 +32,7 @@ int32_t InitSteadyStateLineRectifier(AnalysisContext& ctx, double vin) {
     LineRectifierStateRec& lr = ctx.lineRectifier;
     InputCapacitorStateRec& cap = ctx.inputCapacitor;
     const double open = ctx.pSettings->openResistance;
-    const double vpk = li.lineMagnitude + li.lineOffset;
+    const double vpk = std::fabs(li.lineMagnitude) + li.lineOffset;  // a negative peak: opposite phase
     const double vf = li.rectifierForwardVoltage;
     const double ph2 = ctx.linePhase[1].phaseVoltage, ph3 = ctx.linePhase[2].phaseVoltage;
     const int32_t present[8] = {li.diode1Present, li.diode2Present, li.diode3Present, li.diode4Present,

@@ -50,6 +50,10 @@ double LineFilterImpedance(const LineSourceInputRec& in, double w) {
 
 }  // namespace
 
+double LinePhaseOffset(int32_t phases, int32_t p) {
+    return phases == 2 || phases == 3 ? 2.0 * std::numbers::pi * p / phases : 0.0;
+}
+
 int32_t InitLineSourceQuantities() {
     AnalysisContext* ctx = GetAnalysisContext();
     StepStateRec& step = ctx->stepState;
@@ -62,13 +66,8 @@ int32_t InitLineSourceQuantities() {
     step.lastDriveEdgeTime = 0.0;
 
     const int32_t phases = set.linePhaseCount;
-    ctx->linePhase[0].phase = 0.0;
-    if (phases == 2) ctx->linePhase[1].phase = std::numbers::pi;
-    if (phases == 3) {
-        ctx->linePhase[1].phase = 2.0 * std::numbers::pi / 3.0;
-        ctx->linePhase[2].phase = 4.0 * std::numbers::pi / 3.0;
-    }
     const int32_t used = phases >= 1 && phases <= kMaxLinePhases ? phases : 1;
+    for (int32_t p = 0; p < used; ++p) ctx->linePhase[p].phase = LinePhaseOffset(phases, p);
     for (int32_t p = 0; p < used; ++p)
         ctx->linePhase[p].phaseVoltage = std::sin(ctx->linePhase[p].phase) * line.lineMagnitude + line.lineOffset;
 
@@ -306,7 +305,7 @@ int32_t CheckLineFilterImpedance() {
     bool onePass = true;
     if (power > 0.0) {
         const double vin = ctx->inputCapacitor.inputVoltage > 0.5 ? ctx->inputCapacitor.inputVoltage
-                                                                   : line.lineMagnitude + line.lineOffset;
+                                                                   : std::fabs(line.lineMagnitude) + line.lineOffset;
         zin = vin * vin / power;
         onePass = false;
     }

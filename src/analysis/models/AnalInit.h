@@ -7,6 +7,9 @@
 
 // 1 success, 0 failure (the messages are shown).
 int32_t InitializeAnalysis();
+// Where line phase p of a line of `phases` stands against phase 0 (rad): 180 degrees on two
+// phases, 120 and 240 on three.
+double LinePhaseOffset(int32_t phases, int32_t p);
 int32_t InitLineSourceQuantities();
 int32_t TurnOnInitialValues();
 // Warns (53025) when the line filter's peak output impedance is high against the

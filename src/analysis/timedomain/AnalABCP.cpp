@@ -232,20 +232,19 @@ double SwitchEdgeTime(const AnalysisContext& ctx) {
 }
 
 double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending) {
-    if (flux != 0.0) {
-        pending.flux += flux;
-        pending.time = edge;
-    }
-    double v = 0.0;
-    if (pending.time > h) {
-        v = pending.flux / pending.time;
-        pending.flux -= v * h;
-        pending.time -= h;
-    } else {
-        if (pending.time > 0.0) v = pending.flux / h;
-        pending = EslEdgeFlux();
-    }
-    return v;
+    // Beyond 40 time constants nothing is left to come (and e would underflow); a pending flux
+    // that small is none (its decay would underflow too).
+    constexpr double kGoneAfter = 40.0, kNoFlux = 1e-200;  // time constants, V·s
+    if (!(h > 0.0) || (flux == 0.0 && pending.flux == 0.0)) return 0.0;
+    const double x = h / edge;
+    const double e = x < kGoneAfter ? std::exp(-x) : 0.0;
+    // (tau/h)·(1 - e), its series where 1 - e would lose its digits.
+    const double share = x < 1e-4 ? 1.0 - x * (0.5 - x / 6.0) : (1.0 - e) / x;
+    double next = (std::fabs(pending.flux) > kNoFlux ? pending.flux * e : 0.0) + flux * share;
+    if (!(std::fabs(next) > kNoFlux)) next = 0.0;
+    const double out = pending.flux + flux - next;
+    pending.flux = next;
+    return out / h;
 }
 
 double SenseResistorVoltage(AnalysisContext& ctx, double current) {

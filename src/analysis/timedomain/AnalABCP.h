@@ -47,20 +47,21 @@ void ProposeSenseRectifierEnd(StepStateRec& step);
 // step: R·I and its ESL's voltage. The step hands a switch's current over at once, where the
 // circuit takes the switch's own transition time tau to do it; a one-step L·dI/h would
 // measure the step's length, not the circuit (0.85 V for 0.85 A in 0.1 ns through 0.1 nH).
-// So the ESL's flux L·dI of a step is given out over tau from that step on: with P the flux
-// still to come and T the time left for it, a step of h that moves the current by dI
-// (P += L·dI, T = tau when dI != 0) shows
-//     v = P/T,  then P -= v·h, T -= h         (h < T)
-//     v = P/h,  then P = T = 0                (h >= T: the rest within this step)
-// A lone step dI gives L·dI/tau for tau and then exactly 0, the circuit's L·dI/t over its
-// edge; a current that moves every step settles at P = L·(dI/dt)·tau, v = L·dI/dt; the
+// So the ESL's flux is given out at the rate P/tau, P the flux taken in and not yet given out:
+// dP/dt = L·di/dt - P/tau. Over a step of h that moves the current by dI at an even rate,
+// exactly, with e = exp(-h/tau),
+//     P' = P·e + L·dI·(tau/h)·(1 - e),   v = (P + L·dI - P')/h   (the step's mean)
+// A lone step dI gives L·dI/tau falling away with tau, its area L·dI over its height L·dI/tau
+// being tau, the circuit's L·dI/t over its edge; a current moving at di/dt holds P at
+// L·(di/dt)·tau and shows L·di/dt whatever the steps' lengths (a rule that spread each step's
+// flux over tau afresh lost it where the steps shortened, at the comparator's crossing); the
 // flux given out is always the flux taken in. tau is the switch's turn-on time while it is
 // on and its turn-off time otherwise, as the drive's timers take them (delay, edge and
 // comparator together: the engine has no edge time of its own), and never below the 1 ns
 // the part editors take as the shortest. The loop itself solves with the ESL as it is.
 double SenseResistorVoltage(AnalysisContext& ctx, double current);
 // The rule above for any sensing inductance: a step of h moving its flux by `flux` (L·dI),
-// the voltage the control sees, with P and T kept in `pending` between steps.
+// the voltage the control sees, with P kept in `pending` between steps.
 double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending);
 // tau above (s).
 double SwitchEdgeTime(const AnalysisContext& ctx);

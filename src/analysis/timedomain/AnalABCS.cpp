@@ -708,8 +708,8 @@ int32_t AssembleOutputChokePass2() {
         // keeps smooth, and the shunt's, which steps by dV/Rp where the winding's voltage steps
         // at the switch's edges, at once in the step and over the edge in the circuit. So
         //     v_L = L·dIw/dt + (L·dIsh given out over the edge, AnalABCP.h's rule):
-        // the winding's slope goes straight through, and over any interval that the edge's
-        // tau does not straddle the volt-seconds are L·dIb, as the step's own.
+        // the winding's slope goes straight through, and over any interval that starts and ends
+        // a few of the edge's tau away from it the volt-seconds are L·dIb, as the step's own.
         if (ci.seriesElementOn) {
             const double edge = ShapedEslVoltage(ci.seriesInductance * (branchStep - windingStep), 1.0 / StepFactor(),
                                                  SwitchEdgeTime(ctx), ctx.engine.chokeSenseEsl[j]);

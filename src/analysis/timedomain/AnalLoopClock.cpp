@@ -2,9 +2,11 @@
 // cursors back to 0 where the run proper begins.
 #include "analysis/timedomain/AnalLoop.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalInit.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 
 using namespace loop_parts;
@@ -27,8 +29,11 @@ void SetSourcePhases(double t) {
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const ControlInputRec& ci = *ctx.pControlInput;
     const int32_t phases = set.linePhaseCount >= 1 && set.linePhaseCount <= kMaxLinePhases ? set.linePhaseCount : 1;
-    for (int32_t p = phases - 1; p >= 0; --p)
+    // Each line phase keeps its own place against phase 0.
+    for (int32_t p = phases - 1; p >= 0; --p) {
         SetInitialPhase(&ctx.linePhase[p].phase, ctx.pLineSourceInput->lineFrequency, t);
+        ctx.linePhase[p].phase = std::fmod(ctx.linePhase[p].phase + LinePhaseOffset(phases, p), kTwoPi);
+    }
     if (ci.veaReferenceAcOn) SetInitialPhase(&ctx.control.veaReferencePhase, ci.veaReferenceFrequency, t);
     if (ci.errorInjectionOn) SetInitialPhase(&ctx.control.errorInjectionPhase, ci.errorInjectionFrequency, t);
     if (ci.currentInjectionOn) SetInitialPhase(&ctx.control.currentInjectionPhase, ci.currentInjectionFrequency, t);

@@ -178,6 +178,32 @@ TEST_F(ConsistencyLog, EachInconsistencyLogsItsCode) {
              c.secondaryRectifier[0].rectifiedVoltage = 62.41;
          },
          {13203}},
+        // A lossy choke's winding current circulates in its core-loss resistance only while both
+        // rectifiers are open; while either conducts, the node is the rectifier's, and an output
+        // beyond its input (57.4 V) and beyond the bulk's 1.3·48 V = 62.4 V is a fault as ever.
+        {"lossy choke, forward rectifier conducting, output beyond both limits",
+         [](AnalysisContext& c) {
+             c.engine.loss.chokeOn[0] = 1;
+             c.secondaryRectifier[0].rectifiedVoltage = 62.5;
+         },
+         {13203, 13240}},
+        {"lossy choke, freewheel rectifier conducting, output beyond both limits",
+         [](AnalysisContext& c) {
+             c.engine.loss.chokeOn[0] = 1;
+             SecondaryRectifierStateRec& r = c.secondaryRectifier[0];
+             r.rectifier1On = 0;
+             r.diodeConducting = 1;
+             r.rectifiedVoltage = 62.5;
+         },
+         {13203, 13240}},
+        {"lossy choke, both rectifiers open: the core-loss resistance sets the node",
+         [](AnalysisContext& c) {
+             c.engine.loss.chokeOn[0] = 1;
+             SecondaryRectifierStateRec& r = c.secondaryRectifier[0];
+             r.rectifier1On = 0;
+             r.rectifiedVoltage = 62.5;
+         },
+         {13210}},
         {"state 2 with switch 1 off", [](AnalysisContext& c) { c.primary.switch1Conducting = 0; }, {13222}},
         {"state 2 with the rectifier pair on", [](AnalysisContext& c) { c.primary.resetRectifiersOn = 1; }, {13225}},
         {"reset state with primary current and the pair off",

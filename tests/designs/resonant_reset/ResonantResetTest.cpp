@@ -161,4 +161,28 @@ TEST(ResonantReset, SettlesOnTheClosedForms) {
         EXPECT_NEAR(f.measured, f.expected, f.tolerance * std::fabs(f.expected)) << f.name;
 }
 
+// The sense resistor is in the primary's return, below the switch and the reset capacitor
+// across it: while the switch is off the ring's current passes it through the capacitor, so the
+// sensed voltage follows R times the primary current and is most negative at the ring's trough,
+// R·Immin of the closed form above (di/dt is 0 there, so the resistor's inductance adds nothing).
+// The design's 1 uohm resistor is raised to 10 mohm, a drop of 0.06 % of the line.
+TEST(ResonantReset, TheSenseResistorCarriesTheRingWhileTheSwitchIsOff) {
+    constexpr double kSense = 0.01;  // ohm
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
+        "resonant_reset", CAnalysisConfig::KIND_TURN_ON,
+        [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSenseResistor().m_dResistance = kSense; }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    double senseMin = 0.0, senseResistance = 0.0;
+    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& c) {
+        if (c.stepState.time > FigureWindowStart(c.pSettings->endTime) && c.primary.switchState != 2)
+            senseMin = std::min(senseMin, c.primary.currentSenseResistorVoltage);
+        senseResistance = c.pPrimaryInput->senseResistance;
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_NEAR(senseResistance, kSense, 1e-12);
+    const double expected = kSense * SolveResonantCycle().magnetizingMin;
+    EXPECT_NEAR(senseMin, expected, 0.03 * std::fabs(expected)) << "most negative sensed voltage, switch off";
+}
+
 }  // namespace
