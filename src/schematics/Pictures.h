@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -25,6 +26,7 @@ struct PlacedSymbol {
     fw::Rect box;    // the symbol is drawn inside it
     int group;
     bool turned = false;  // as schem::DrawSymbol takes it
+    std::string text = {};  // written inside a block: what it is
 };
 struct PictureDescription {
     int width = 0;
