@@ -40,9 +40,9 @@ const SchematicClass* ClassOfPicture(UINT pictureId) {
     return nullptr;
 }
 
-// The rectangles a picture is laid out in: its own where they differ from
-// the hot-spot list's, else the list's.
-const HotSpotList* LayoutList(UINT listId) {
+}  // namespace
+
+const HotSpotList* PictureLayoutList(UINT listId) {
     struct R {
         int l, t, r, b;
     };
@@ -71,6 +71,8 @@ const HotSpotList* LayoutList(UINT listId) {
     return FindHotSpotList(listId);
 }
 
+namespace {
+
 }  // namespace
 
 bool DescribePicture(UINT pictureId, PictureDescription& out) {
@@ -78,7 +80,7 @@ bool DescribePicture(UINT pictureId, PictureDescription& out) {
     auto it = described.find(pictureId);
     if (it == described.end()) {
         const SchematicClass* cls = ClassOfPicture(pictureId);
-        const HotSpotList* list = cls ? LayoutList(SchematicListId(cls->kind, cls->topology)) : nullptr;
+        const HotSpotList* list = cls ? PictureLayoutList(SchematicListId(cls->kind, cls->topology)) : nullptr;
         if (!list) {
             out = {};
             return false;

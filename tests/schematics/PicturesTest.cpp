@@ -127,6 +127,33 @@ TEST(Pictures, EveryPartLiesWhollyInsideItsOwnClickRectangles) {
     }
 }
 
+// A picture is laid out in rectangles of its own where its click rectangles were widened
+// over its parts; it keeps its list's groups and rectangles, and its labels' rectangles
+// are the list's, where the dialog paints them: a label moved in one only would be painted
+// over the wires the picture routes round the other.
+TEST(Pictures, LayoutsKeepTheirListsGroupsAndLabels) {
+    for (const SchematicClass* cls : AllSchematicClasses()) {
+        const UINT listId = SchematicListId(cls->kind, cls->topology);
+        SCOPED_TRACE(listId);
+        const HotSpotList* list = FindHotSpotList(listId);
+        const HotSpotList* layout = PictureLayoutList(listId);
+        ASSERT_TRUE(list && layout);
+        ASSERT_EQ(layout->groups.size(), list->groups.size());
+        std::vector<fw::Rect> clicks, laid;
+        for (size_t g = 0; g < list->groups.size(); ++g) {
+            ASSERT_EQ(layout->groups[g].size(), list->groups[g].size()) << "group " << g;
+            clicks.insert(clicks.end(), list->groups[g].begin(), list->groups[g].end());
+            laid.insert(laid.end(), layout->groups[g].begin(), layout->groups[g].end());
+        }
+        for (const SchematicLabel& l : cls->labels) {
+            const fw::Rect& a = laid[size_t(l.record)];
+            const fw::Rect& b = clicks[size_t(l.record)];
+            EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+                << "label rectangle " << l.record;
+        }
+    }
+}
+
 // Every named terminal of a symbol lies on the symbol's own ink, lying and
 // standing, turned or not: a wire ending there meets the drawing, not the
 // air beside it.
