@@ -71,10 +71,6 @@ const HotSpotList* PictureLayoutList(UINT listId) {
     return FindHotSpotList(listId);
 }
 
-namespace {
-
-}  // namespace
-
 bool DescribePicture(UINT pictureId, PictureDescription& out) {
     static std::map<UINT, PictureDescription> described;
     auto it = described.find(pictureId);

@@ -387,23 +387,35 @@ TEST(PictureReading, EveryCoupledWindingHasADrawnDot) {
     EXPECT_GT(windings, 0);
 }
 
-// A current transformer too narrow for its dots refuses its box: it draws nothing rather
-// than a winding without them, and a box that takes it draws both dots.
-TEST(PictureReading, ACurrentTransformerDrawsItsDotsOrNothing) {
+// A symbol draws all of itself or refuses its box: a current transformer too narrow for its
+// dots draws nothing rather than a winding without them, and a box that takes it draws both
+// dots; a block too small for its name draws nothing rather than an empty box.
+TEST(PictureReading, ASymbolDrawsAllOfItselfOrNothing) {
     const struct {
+        Symbol symbol;
         fw::Rect box;
+        const char* text;
         bool fits;
-    } cases[] = {{{10, 10, 30, 100}, false}, {{10, 10, 44, 34}, true}, {{10, 10, 90, 58}, true}, {{10, 10, 90, 18}, false}};
+        size_t dots;
+    } cases[] = {
+        {Symbol::CurrentTransformer, {10, 10, 30, 100}, "", false, 0},
+        {Symbol::CurrentTransformer, {10, 10, 44, 34}, "", true, 2},
+        {Symbol::CurrentTransformer, {10, 10, 90, 58}, "", true, 2},
+        {Symbol::CurrentTransformer, {10, 10, 90, 18}, "", false, 0},
+        {Symbol::Block, {10, 10, 100, 50}, "Undervoltage Lock Out", true, 0},
+        {Symbol::Block, {10, 10, 80, 50}, "Undervoltage Lock Out", false, 0},
+        {Symbol::Block, {10, 10, 100, 30}, "Undervoltage Lock Out", false, 0},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.box.Width() << "x" << c.box.Height());
-        EXPECT_EQ(schem::SymbolFits(Symbol::CurrentTransformer, c.box), c.fits);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.symbol) << " " << c.box.Width() << "x" << c.box.Height());
+        EXPECT_EQ(schem::SymbolFits(c.symbol, c.box, c.text), c.fits);
         fw::Image img(120, 120, kWhite);
         schem::ImageCanvas dc(img);
-        schem::DrawSymbol(dc, Symbol::CurrentTransformer, c.box);
-        EXPECT_EQ(!dc.InkBounds().IsEmpty(), c.fits);
-        if (c.fits) {
-            EXPECT_EQ(Spots(img).size(), 2u);
-        }
+        schem::DrawSymbol(dc, c.symbol, c.box, false, c.text);
+        bool ink = false;
+        for (uint32_t px : img.Pixels()) ink = ink || px != kWhite;
+        EXPECT_EQ(ink, c.fits);
+        EXPECT_EQ(Spots(img).size(), c.dots);
     }
 }
 
