@@ -306,6 +306,12 @@ void Describe(const SchematicClass& cls, const HotSpotList& list, PictureDescrip
         }
         d.symbols.push_back({symbol, box, static_cast<int>(g), hand && hand->turned});
     }
+    // A block is a box like any other: it says what it is in words.
+    for (PlacedSymbol& p : d.symbols)
+        if (p.symbol == Symbol::Block) {
+            const SchematicPart& part = cls.groups[size_t(p.group)];
+            p.text = part.caption ? part.caption : part.name ? part.name : "";
+        }
 
     // Wires keep off the whole text of each label.
     d.strips = rooms;

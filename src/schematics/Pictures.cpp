@@ -42,12 +42,41 @@ const SchematicClass* ClassOfPicture(UINT pictureId) {
 
 }  // namespace
 
+const HotSpotList* PictureLayoutList(UINT listId) {
+    struct R {
+        int l, t, r, b;
+    };
+    struct L {
+        UINT id;
+        std::vector<std::vector<R>> groups;
+    };
+    static const std::vector<HotSpotList> layouts = [] {
+        const std::vector<L> table = {
+#include "schematics/PictureLayouts.inc"
+        };
+        std::vector<HotSpotList> out;
+        for (const L& l : table) {
+            HotSpotList h{l.id, {}};
+            for (const auto& g : l.groups) {
+                std::vector<fw::Rect> rects;
+                for (const R& r : g) rects.push_back({r.l, r.t, r.r, r.b});
+                h.groups.push_back(std::move(rects));
+            }
+            out.push_back(std::move(h));
+        }
+        return out;
+    }();
+    for (const HotSpotList& l : layouts)
+        if (l.id == listId) return &l;
+    return FindHotSpotList(listId);
+}
+
 bool DescribePicture(UINT pictureId, PictureDescription& out) {
     static std::map<UINT, PictureDescription> described;
     auto it = described.find(pictureId);
     if (it == described.end()) {
         const SchematicClass* cls = ClassOfPicture(pictureId);
-        const HotSpotList* list = cls ? FindHotSpotList(SchematicListId(cls->kind, cls->topology)) : nullptr;
+        const HotSpotList* list = cls ? PictureLayoutList(SchematicListId(cls->kind, cls->topology)) : nullptr;
         if (!list) {
             out = {};
             return false;
@@ -255,7 +284,7 @@ bool PaintPicture(UINT pictureId, fw::Canvas* canvas, int& width, int& height, i
     dc.SelectPen({fw::Pen::Solid, symbolPen, fw::colors::Black});
     for (const PlacedSymbol& p : d.symbols) {
         dc.SetClip(&p.box);
-        schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
+        schem::DrawSymbol(dc, p.symbol, p.box, p.turned, p.text);
     }
     dc.SetClip(nullptr);
     dc.SelectPen({fw::Pen::Solid, 1, fw::colors::Black});

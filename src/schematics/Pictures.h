@@ -4,11 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Types.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "schematics/HotSpot.h"
 #include "schematics/SchemDlg.h"
 
 // False (and a null image) when the program has no picture of the id.
@@ -25,6 +27,7 @@ struct PlacedSymbol {
     fw::Rect box;    // the symbol is drawn inside it
     int group;
     bool turned = false;  // as schem::DrawSymbol takes it
+    std::string text = {};  // written inside a block: what it is
 };
 struct PictureDescription {
     int width = 0;
@@ -57,6 +60,10 @@ struct PictureDescription {
     std::vector<Net> nets;
 };
 bool DescribePicture(UINT pictureId, PictureDescription& out);
+// The rectangles a picture is laid out in: the parts are placed and grown from
+// them and the wires routed round them. They differ from the hot-spot list's
+// only where a click rectangle was widened over a part drawn beyond it.
+const HotSpotList* PictureLayoutList(UINT listId);
 // The outline drawn round an opto-coupler: its LED standing beside its photo
 // transistor, facing the light arrows, close enough to read as one part.
 // None where the picture has no such pair.

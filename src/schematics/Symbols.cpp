@@ -201,6 +201,10 @@ void Transformer(fw::Canvas& dc, const fw::Rect& box, bool reset) {
     if (reset) PolarityDot(dc, left - out, w.resetTop + 7);
 }
 
+// Room left of the current transformer's winding for the dots of both its
+// windings.
+constexpr int kCtDotRoom = 6;
+
 // The current transformer's winding: its ends, how many turns and how
 // round, and the height of the turns' middle; the conductor's height.
 struct CtWinding {
@@ -215,7 +219,7 @@ CtWinding CurrentTransformerWinding(const fw::Rect& box) {
     // A tall box takes turns as large as a resistor; a low one keeps them small
     // enough to stand clear of the conductor.
     c.r = std::clamp(std::min(w / 10.0, (b.Height() - 8) / 3.0), 2.0, std::max(5.0, (b.Height() - 8) / 4.0));
-    c.x0 = b.left + w / 6;
+    c.x0 = b.left + std::max(kCtDotRoom, w / 6);
     c.turns = std::max(2, static_cast<int>((w * 2 / 3) / (2 * c.r)));
     c.x1 = c.x0 + static_cast<int>(std::lround(c.turns * 2 * c.r));
     c.cy = b.top + 7 + c.r;
@@ -248,9 +252,128 @@ void CurrentTransformer(fw::Canvas& dc, const fw::Rect& box) {
     const int y = static_cast<int>(std::lround(c.cy));
     Line(dc, {c.x0, y}, {c.x0, c.bottom});
     Line(dc, {c.x1, y}, {c.x1, c.bottom});
-    if (c.x0 - b.left >= 6) {
-        PolarityDot(dc, b.left + 2, c.conductor + 5);
-        PolarityDot(dc, c.x0 - 4, y + 5);
+    PolarityDot(dc, b.left + 2, c.conductor + 5);
+    PolarityDot(dc, c.x0 - 4, y + 5);
+}
+
+// Its turns within the box, and the winding's leads reaching below its dot.
+bool CurrentTransformerFits(const fw::Rect& box) {
+    const fw::Rect b = Inset(box, 1);
+    const CtWinding c = CurrentTransformerWinding(box);
+    return c.x0 - b.left >= kCtDotRoom && c.x1 < b.right - 1 && c.bottom - static_cast<int>(std::lround(c.cy)) >= 8;
+}
+
+// A small pixel font for the names written inside blocks: five by seven
+// pixels, a row a string, its width the columns the glyph uses.
+struct Glyph {
+    char c;
+    const char* rows[7];
+};
+const Glyph kGlyphs[] = {
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
+    {'c', {".....", ".....", ".###.", "#....", "#....", "#...#", ".###."}},
+    {'d', {"....#", "....#", ".##.#", "#..##", "#...#", "#...#", ".####"}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+    {'g', {".....", ".....", ".####", "#...#", ".####", "....#", ".###."}},
+    {'k', {"#....", "#....", "#..#.", "#.#..", "##...", "#.#..", "#..#."}},
+    {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
+    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."}},
+    {'t', {".#...", ".#...", "###..", ".#...", ".#...", ".#..#", "..##."}},
+    {'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
+    {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+};
+constexpr int kGlyphHeight = 7, kGlyphGap = 1, kSpaceWidth = 3, kLineGap = 4;
+
+const Glyph* FindGlyph(char c) {
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+// The columns a glyph uses, first and past the last.
+void GlyphColumns(const Glyph& g, int& first, int& end) {
+    first = 5;
+    end = 0;
+    for (const char* row : g.rows)
+        for (int x = 0; x < 5; ++x)
+            if (row[x] == '#') first = std::min(first, x), end = std::max(end, x + 1);
+}
+
+// A line's width in pixels; -1 when a character has no glyph.
+int TextWidth(const std::string& line) {
+    int w = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0) w += kGlyphGap;
+        if (line[i] == ' ') {
+            w += kSpaceWidth;
+            continue;
+        }
+        const Glyph* g = FindGlyph(line[i]);
+        if (!g) return -1;
+        int first, end;
+        GlyphColumns(*g, first, end);
+        w += end - first;
+    }
+    return w;
+}
+
+// The text broken at blanks into the fewest lines no wider than width;
+// empty when a word is wider or a character has no glyph.
+std::vector<std::string> TextLines(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        const int ww = TextWidth(word);
+        if (ww < 0 || ww > width) return {};
+        if (!lines.empty() && TextWidth(lines.back() + " " + word) <= width) lines.back() += " " + word;
+        else lines.push_back(word);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The room inside a block for its text, a few pixels from its outline.
+fw::Rect BlockTextRoom(const fw::Rect& box) { return Inset(box, 4); }
+
+bool BlockTextFits(const fw::Rect& box, const std::string& text) {
+    if (text.empty()) return true;
+    const fw::Rect room = BlockTextRoom(box);
+    const std::vector<std::string> lines = TextLines(text, room.Width());
+    const int height = static_cast<int>(lines.size()) * (kGlyphHeight + kLineGap) - kLineGap;
+    return !lines.empty() && height <= room.Height();
+}
+
+// The text in the middle of the block, each line centred.
+void BlockText(fw::Canvas& dc, const fw::Rect& box, const std::string& text) {
+    const fw::Rect room = BlockTextRoom(box);
+    const std::vector<std::string> lines = TextLines(text, room.Width());
+    const int height = static_cast<int>(lines.size()) * (kGlyphHeight + kLineGap) - kLineGap;
+    int y = room.top + (room.Height() - height) / 2;
+    for (const std::string& line : lines) {
+        int x = room.left + (room.Width() - TextWidth(line)) / 2;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i > 0) x += kGlyphGap;
+            if (line[i] == ' ') {
+                x += kSpaceWidth;
+                continue;
+            }
+            const Glyph& g = *FindGlyph(line[i]);
+            int first, end;
+            GlyphColumns(g, first, end);
+            for (int r = 0; r < kGlyphHeight; ++r)
+                for (int c = first; c < end; ++c)
+                    if (g.rows[r][c] == '#') dc.FillRect({x + c - first, y + r, x + c - first + 1, y + r + 1}, dc.GetPen().color);
+            x += end - first;
+        }
+        y += kGlyphHeight + kLineGap;
     }
 }
 
@@ -459,13 +582,22 @@ std::vector<Pin> UnturnedPins(Symbol symbol, const fw::Rect& box) {
 
 }  // namespace
 
-void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned) {
-    if (box.Width() < 3 || box.Height() < 3) return;
-    if (turned) {
+bool SymbolFits(Symbol symbol, const fw::Rect& box, const std::string& text) {
+    if (box.Width() < 3 || box.Height() < 3) return false;
+    switch (symbol) {
+    case Symbol::CurrentTransformer: return CurrentTransformerFits(box);
+    case Symbol::Block: return BlockTextFits(box, text);
+    default: return true;
+    }
+}
+
+void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned, const std::string& text) {
+    if (!SymbolFits(symbol, box, text)) return;
+    if (turned && symbol != Symbol::Block) {  // a block's outline is the same either way, and its text reads
         const bool upsideDown = TurnsUpsideDown(symbol, box);
         TransformCanvas mirror(dc, upsideDown ? 1 : -1, upsideDown ? -1 : 1, upsideDown ? 0 : box.left + box.right,
                                upsideDown ? box.top + box.bottom : 0);
-        DrawSymbol(mirror, symbol, box, false);
+        DrawSymbol(mirror, symbol, box, false, text);
         return;
     }
     const Frame f{box, Upright(symbol, box)};
@@ -493,6 +625,7 @@ void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned)
     case Symbol::Block: {
         const fw::Rect b = Inset(box, 1);
         dc.Rectangle(b.left, b.top, b.right, b.bottom);
+        BlockText(dc, box, text);
         break;
     }
     }

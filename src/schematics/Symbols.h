@@ -3,6 +3,7 @@
 // with its leads reaching the box's edges, so wires meet it there.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
@@ -43,7 +44,11 @@ struct Pin {
 // right (an amplifier pointing left, its input at the right); the terminals
 // keep their order.
 std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box, bool turned = false);
-void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned = false);
+// Whether the box holds the whole symbol (a block with its text written
+// inside): every winding with its polarity dot, every lead. A symbol draws
+// all of itself or, in a box that cannot hold it, nothing.
+bool SymbolFits(Symbol symbol, const fw::Rect& box, const std::string& text = {});
+void DrawSymbol(fw::Canvas& dc, Symbol symbol, const fw::Rect& box, bool turned = false, const std::string& text = {});
 void DrawGround(fw::Canvas& dc, fw::Point at);
 void DrawJunction(fw::Canvas& dc, fw::Point at);
 

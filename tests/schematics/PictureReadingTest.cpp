@@ -112,7 +112,7 @@ struct Drawn {
 Drawn Measure(const PlacedSymbol& p, int width, int height) {
     fw::Image alone(width, height, kWhite);
     schem::ImageCanvas dc(alone);
-    schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
+    schem::DrawSymbol(dc, p.symbol, p.box, p.turned, p.text);
     const fw::Rect ink = dc.InkBounds();
     // Two-terminal parts lie along their leads; the others are measured by their longer side
     // (along) and their shorter one (across).
@@ -246,6 +246,176 @@ TEST(PictureReading, AResistorsClassIsMeasuredOnTheBodyNotTheLeads) {
         const int body = Measure({c.symbol, c.box, 0}, 300, 300).body;
         EXPECT_EQ(body >= c.bar, c.reaches) << static_cast<int>(c.symbol) << " at " << c.box.left << "," << c.box.top
                                             << " against " << c.bar << ": " << body;
+    }
+}
+
+// The ink of an image in 8-connected pieces: each inked pixel's piece, -1 for white.
+std::vector<int> Pieces(const fw::Image& img, int& count) {
+    const int w = img.Width(), h = img.Height();
+    std::vector<int> piece(size_t(w) * h, -1);
+    count = 0;
+    std::vector<int> todo;
+    for (int start = 0; start < w * h; ++start) {
+        if (piece[size_t(start)] >= 0 || img.Pixel(start % w, start / w) == kWhite) continue;
+        piece[size_t(start)] = count;
+        todo.assign(1, start);
+        while (!todo.empty()) {
+            const int at = todo.back();
+            todo.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = at % w + dx, y = at / w + dy;
+                    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                    const size_t k = size_t(y) * w + x;
+                    if (piece[k] >= 0 || img.Pixel(x, y) == kWhite) continue;
+                    piece[k] = count;
+                    todo.push_back(int(k));
+                }
+        }
+        ++count;
+    }
+    return piece;
+}
+
+// How far along a piece of ink each of its pixels lies from the ink at a point (steps to
+// any of the 8 neighbours, as a line of pixels runs; -1 off the piece).
+std::vector<int> StepsAlong(const std::vector<int>& piece, int w, int h, int which, fw::Point from) {
+    std::vector<int> steps(piece.size(), -1);
+    std::vector<int> todo;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int x = from.x + dx, y = from.y + dy;
+            if (x < 0 || y < 0 || x >= w || y >= h || piece[size_t(y) * w + x] != which) continue;
+            steps[size_t(y) * w + x] = 0;
+            todo.push_back(y * w + x);
+        }
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const int at = todo[i];
+        for (int dir = 0; dir < 9; ++dir) {
+            const int x = at % w + dir % 3 - 1, y = at / w + dir / 3 - 1;
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            const size_t k = size_t(y) * w + x;
+            if (piece[k] != which || steps[k] >= 0) continue;
+            steps[k] = steps[size_t(at)] + 1;
+            todo.push_back(int(k));
+        }
+    }
+    return steps;
+}
+
+// A polarity dot as the eye finds it on the picture: a solid round spot four pixels across
+// (a 2 by 2 core with a pixel more on each side), which no line of one pixel makes, alone
+// or crossing another. Where it touches a coil it still stands out of it.
+struct Spot {
+    fw::Rect at;
+};
+std::vector<Spot> Spots(const fw::Image& img) {
+    auto ink = [&img](int x, int y) { return x >= 0 && y >= 0 && x < img.Width() && y < img.Height() && img.Pixel(x, y) != kWhite; };
+    std::vector<Spot> spots;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            bool solid = true;
+            for (int dy = -2; dy <= 1 && solid; ++dy)
+                for (int dx = -2; dx <= 1 && solid; ++dx) {
+                    const bool corner = (dy == -2 || dy == 1) && (dx == -2 || dx == 1);
+                    solid = corner || ink(x + dx, y + dy);
+                }
+            if (solid) spots.push_back({{x - 2, y - 2, x + 2, y + 2}});
+        }
+    return spots;
+}
+
+// Every coupled winding of every picture carries its polarity dot, as drawn: beside the
+// winding's own ink (within 6 pixels of it, in the part's box), nearer the winding's dotted
+// end than its other end, following the winding's ink. A symbol that left a dot out in a
+// narrow box, or a wire drawn over a dot, fails here.
+TEST(PictureReading, EveryCoupledWindingHasADrawnDot) {
+    int windings = 0;
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        fw::Image picture;
+        ASSERT_TRUE(LoadSectionPicture(id, picture));
+        const std::vector<Spot> spots = Spots(picture);
+        const int w = d.width, h = d.height;
+        for (const PlacedSymbol& p : d.symbols) {
+            const std::vector<schem::Pin> pins = schem::SymbolPins(p.symbol, p.box, p.turned);
+            // Each winding's two ends are one pair of terminals, one of them dotted.
+            for (size_t k = 0; k + 1 < pins.size(); k += 2) {
+                if (!pins[k].dotted && !pins[k + 1].dotted) continue;
+                ++windings;
+                const schem::Pin& dotted = pins[k].dotted ? pins[k] : pins[k + 1];
+                const schem::Pin& other = pins[k].dotted ? pins[k + 1] : pins[k];
+                // Which ink is this winding: the part drawn alone, the piece its dotted end is on.
+                fw::Image alone(w, h, kWhite);
+                schem::ImageCanvas dc(alone);
+                schem::DrawSymbol(dc, p.symbol, p.box, p.turned, p.text);
+                int count = 0;
+                const std::vector<int> piece = Pieces(alone, count);
+                int which = -1;
+                for (int dy = -1; dy <= 1 && which < 0; ++dy)
+                    for (int dx = -1; dx <= 1 && which < 0; ++dx) {
+                        const int x = dotted.at.x + dx, y = dotted.at.y + dy;
+                        if (x >= 0 && y >= 0 && x < w && y < h) which = piece[size_t(y) * w + x];
+                    }
+                ASSERT_GE(which, 0) << "group " << p.group << ": no ink at its winding's end";
+                const std::vector<int> fromDotted = StepsAlong(piece, w, h, which, dotted.at);
+                const std::vector<int> fromOther = StepsAlong(piece, w, h, which, other.at);
+                bool found = false;
+                for (const Spot& s : spots) {
+                    if (s.at.left < p.box.left || s.at.top < p.box.top || s.at.right > p.box.right || s.at.bottom > p.box.bottom)
+                        continue;
+                    // The winding's ink nearest the spot.
+                    int best = INT_MAX;
+                    size_t nearest = 0;
+                    for (size_t q = 0; q < piece.size(); ++q) {
+                        if (piece[q] != which) continue;
+                        const int x = int(q) % w, y = int(q) / w;
+                        const int dx = x < s.at.left ? s.at.left - x : x >= s.at.right ? x - s.at.right + 1 : 0;
+                        const int dy = y < s.at.top ? s.at.top - y : y >= s.at.bottom ? y - s.at.bottom + 1 : 0;
+                        if (std::max(dx, dy) < best) best = std::max(dx, dy), nearest = q;
+                    }
+                    if (best > 6 || fromDotted[nearest] < 0) continue;
+                    found = found || fromOther[nearest] < 0 || fromDotted[nearest] < fromOther[nearest];
+                }
+                EXPECT_TRUE(found) << "picture " << id << " group " << p.group << "'s winding dotted at " << dotted.at.x << "," << dotted.at.y
+                                   << " has no dot drawn beside that end";
+            }
+        }
+    }
+    EXPECT_GT(windings, 0);
+}
+
+// A symbol draws all of itself or refuses its box: a current transformer too narrow for its
+// dots draws nothing rather than a winding without them, and a box that takes it draws both
+// dots; a block too small for its name draws nothing rather than an empty box.
+TEST(PictureReading, ASymbolDrawsAllOfItselfOrNothing) {
+    const struct {
+        Symbol symbol;
+        fw::Rect box;
+        const char* text;
+        bool fits;
+        size_t dots;
+    } cases[] = {
+        {Symbol::CurrentTransformer, {10, 10, 30, 100}, "", false, 0},
+        {Symbol::CurrentTransformer, {10, 10, 44, 34}, "", true, 2},
+        {Symbol::CurrentTransformer, {10, 10, 90, 58}, "", true, 2},
+        {Symbol::CurrentTransformer, {10, 10, 90, 18}, "", false, 0},
+        {Symbol::Block, {10, 10, 100, 50}, "Undervoltage Lock Out", true, 0},
+        {Symbol::Block, {10, 10, 80, 50}, "Undervoltage Lock Out", false, 0},
+        {Symbol::Block, {10, 10, 100, 30}, "Undervoltage Lock Out", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.symbol) << " " << c.box.Width() << "x" << c.box.Height());
+        EXPECT_EQ(schem::SymbolFits(c.symbol, c.box, c.text), c.fits);
+        fw::Image img(120, 120, kWhite);
+        schem::ImageCanvas dc(img);
+        schem::DrawSymbol(dc, c.symbol, c.box, false, c.text);
+        bool ink = false;
+        for (uint32_t px : img.Pixels()) ink = ink || px != kWhite;
+        EXPECT_EQ(ink, c.fits);
+        EXPECT_EQ(Spots(img).size(), c.dots);
     }
 }
 

@@ -58,7 +58,7 @@ TEST(Pictures, SymbolsLieInTheirRectanglesAndLabelStripsAreClear) {
         for (const PlacedSymbol& p : d.symbols) {
             fw::Image alone(d.width, d.height, kWhite);
             schem::ImageCanvas dc(alone);  // the canvas keeps the bounds of all it draws
-            schem::DrawSymbol(dc, p.symbol, p.box, p.turned);
+            schem::DrawSymbol(dc, p.symbol, p.box, p.turned, p.text);
             const fw::Rect ink = dc.InkBounds();
             ASSERT_FALSE(ink.IsEmpty()) << "group " << p.group;
             ASSERT_TRUE(ink.left >= 0 && ink.top >= 0 && ink.right <= d.width && ink.bottom <= d.height);
@@ -79,6 +79,78 @@ TEST(Pictures, SymbolsLieInTheirRectanglesAndLabelStripsAreClear) {
             for (int y = std::max(0, s.top); y < std::min(img.Height(), s.bottom); ++y)
                 for (int x = std::max(0, s.left); x < std::min(img.Width(), s.right); ++x)
                     ASSERT_FALSE(Ink(img, x, y)) << "strip " << s.left << "," << s.top << " at " << x << "," << y;
+    }
+}
+
+// A click anywhere on a drawn part opens that part: every pixel of its ink lies
+// in one of its own group's rectangles and in no rectangle of another group
+// (where rectangles overlap, the first in list order would take the click).
+TEST(Pictures, EveryPartLiesWhollyInsideItsOwnClickRectangles) {
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        const HotSpotList* list = FindHotSpotList(id + 400);
+        ASSERT_NE(list, nullptr);
+        auto inGroup = [list](size_t g, int x, int y) {
+            for (const fw::Rect& r : list->groups[g])
+                if (fw::Rect{r.left - kPictureX, r.top - kPictureY, r.right - kPictureX, r.bottom - kPictureY}.PtInRect({x, y}))
+                    return true;
+            return false;
+        };
+        for (const PlacedSymbol& p : d.symbols) {
+            fw::Image alone(d.width, d.height, kWhite);
+            schem::ImageCanvas dc(alone);
+            schem::DrawSymbol(dc, p.symbol, p.box, p.turned, p.text);
+            const fw::Rect ink = dc.InkBounds();
+            ASSERT_FALSE(ink.IsEmpty()) << "picture " << id << " group " << p.group << " drew nothing";
+            int inked = 0, outside = 0;
+            std::vector<int> inOthers(list->groups.size(), 0);
+            fw::Point firstOut{-1, -1};
+            for (int y = std::max(0, ink.top); y < std::min(d.height, ink.bottom); ++y)
+                for (int x = std::max(0, ink.left); x < std::min(d.width, ink.right); ++x) {
+                    if (!Ink(alone, x, y)) continue;
+                    ++inked;
+                    if (!inGroup(size_t(p.group), x, y)) {
+                        if (outside++ == 0) firstOut = {x + kPictureX, y + kPictureY};
+                    }
+                    for (size_t g = 0; g < list->groups.size(); ++g)
+                        if (int(g) != p.group && inGroup(g, x, y)) ++inOthers[g];
+                }
+            EXPECT_EQ(outside, 0) << "picture " << id << " group " << p.group << ": " << (inked - outside) * 100 / std::max(1, inked) << " % of its "
+                                  << inked << " ink pixels inside its rectangles; first outside at client " << firstOut.x
+                                  << "," << firstOut.y;
+            for (size_t g = 0; g < inOthers.size(); ++g)
+                EXPECT_EQ(inOthers[g], 0) << "picture " << id << " group " << p.group << ": " << inOthers[g]
+                                          << " ink pixels in group " << g << "'s rectangles";
+        }
+    }
+}
+
+// A picture is laid out in rectangles of its own where its click rectangles were widened
+// over its parts; it keeps its list's groups and rectangles, and its labels' rectangles
+// are the list's, where the dialog paints them: a label moved in one only would be painted
+// over the wires the picture routes round the other.
+TEST(Pictures, LayoutsKeepTheirListsGroupsAndLabels) {
+    for (const SchematicClass* cls : AllSchematicClasses()) {
+        const UINT listId = SchematicListId(cls->kind, cls->topology);
+        SCOPED_TRACE(listId);
+        const HotSpotList* list = FindHotSpotList(listId);
+        const HotSpotList* layout = PictureLayoutList(listId);
+        ASSERT_TRUE(list && layout);
+        ASSERT_EQ(layout->groups.size(), list->groups.size());
+        std::vector<fw::Rect> clicks, laid;
+        for (size_t g = 0; g < list->groups.size(); ++g) {
+            ASSERT_EQ(layout->groups[g].size(), list->groups[g].size()) << "group " << g;
+            clicks.insert(clicks.end(), list->groups[g].begin(), list->groups[g].end());
+            laid.insert(laid.end(), layout->groups[g].begin(), layout->groups[g].end());
+        }
+        for (const SchematicLabel& l : cls->labels) {
+            const fw::Rect& a = laid[size_t(l.record)];
+            const fw::Rect& b = clicks[size_t(l.record)];
+            EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+                << "label rectangle " << l.record;
+        }
     }
 }
 

@@ -89,7 +89,7 @@ TEST_F(SchemBase, CursorIsTheHandOverAPartOnly) {
             fw::Point p;
             fw::CursorKind cursor;
         } cases[] = {{{94, 63}, fw::CursorKind::Hand},
-                     {{119, 70}, fw::CursorKind::Arrow},  // the right edge
+                     {{121, 70}, fw::CursorKind::Arrow},  // the right edge
                      {{80, 90}, fw::CursorKind::Hand},    // the label strip
                      {{5, 5}, fw::CursorKind::Arrow}};
         for (const auto& c : cases) {
