@@ -26,7 +26,8 @@ constexpr double kShortedShare = 0.02;
 constexpr double kCarriedShare = 0.03;
 
 bool Shorting(double r, double c, double variance) {
-    return variance > 0.0 && r * r * variance < kShortedShare * kShortedShare * c;
+    // Square roots, not squares: a resistance for a loss of 1e-290 W is some 1e291 ohm.
+    return variance > 0.0 && r * std::sqrt(variance) < kShortedShare * std::sqrt(c);
 }
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
@@ -60,8 +61,12 @@ void MoveCoreResistance(WindingLoss* w, double c, double variance, double coreLo
 
 }  // namespace
 
-// A subnormal loss is none: c/P would overflow at a volt squared.
-bool HasCoreLoss(double coreLoss) { return coreLoss >= std::numeric_limits<double>::min(); }
+// Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
+bool HasCoreLoss(double coreLoss) { return coreLoss >= 1e-290; }
+
+double CoreLossResistance(double meanSquareVoltage, double coreLoss) {
+    return CoreResistance(meanSquareVoltage, coreLoss);
+}
 
 void ResetWindingLoss(WindingLoss* w, double dcResistance) {
     *w = WindingLoss();

@@ -35,7 +35,7 @@
 // resistance across the winding's inductance (and its series resistance) of
 //     Rp = c / P_core,
 // which at that voltage takes exactly P_core. No core loss (P_core <= 0, or so small, below
-// the least normal number, that c/P_core would overflow): no resistance there at all.
+// 1e-290 W, that c/P_core would overflow): no resistance there at all.
 //
 // Where that settles. Rp changes c: the circuit with Rp in place gives c(Rp), and the shunt
 // takes P(Rp) = c(Rp)/Rp. P(Rp) is 0 for an open Rp and for a short, with one largest value
@@ -125,8 +125,10 @@ struct WindingLossValues {
 // A winding with no period counted yet: its resistance the DC one, no core-loss resistance.
 void ResetWindingLoss(WindingLoss* w, double dcResistance);
 
-// True for a core loss some finite resistance stands for (a normal number of watts).
+// True for a core loss some finite resistance stands for.
 bool HasCoreLoss(double coreLoss);
+// c/P, or 0 where that would not be a finite number (tested before dividing).
+double CoreLossResistance(double meanSquareVoltage, double coreLoss);
 
 // Puts the core-loss resistance in place from the run's first step (0: none).
 void StartCoreResistance(WindingLoss* w, double resistance);

@@ -151,9 +151,10 @@ double FirstPoint(const TimeMagnitudeTable* table, double fallback) {
 // cannot short it (AnalMLoss.h); the open resistance without an inductance.
 double StartResistance(const AnalysisContext& ctx, double inductance, double coreLoss) {
     if (!HasCoreLoss(coreLoss)) return 0.0;
-    const double period = ctx.pSettings->switchingPeriodSetting;
-    const double z = TWO_PI * Given(inductance) / period;
-    return z > 0.0 && std::isfinite(z) ? z : ctx.pSettings->openResistance;
+    const double period = ctx.pSettings->switchingPeriodSetting, l = Given(inductance);
+    // Tested before dividing: the run's start watches the floating-point flags.
+    if (!(period > 0.0 && l > 0.0 && l < period * 1e12)) return ctx.pSettings->openResistance;
+    return TWO_PI * l / period;
 }
 
 // The choke's: c/P at the design's operating point, where its winding's mean square voltage
@@ -163,10 +164,11 @@ double StartResistance(const AnalysisContext& ctx, double inductance, double cor
 double ChokeStartResistance(const AnalysisContext& ctx, int32_t j) {
     const double loss = ChokeLossValues(ctx, j).coreLoss;
     if (!HasCoreLoss(loss)) return 0.0;
-    const double vs = RectifiedInputVoltage(ctx) * EffectiveSecondaryTurns(j + 1) / ctx.pPrimaryInput->primaryTurns;
+    const double np = Given(ctx.pPrimaryInput->primaryTurns);
+    const double vs = np > 0.0 ? RectifiedInputVoltage(ctx) * EffectiveSecondaryTurns(j + 1) / np : 0.0;
     const double vo = std::fabs(Given(ctx.pLoadNetworkInput[j]->outputVoltage));
-    const double r = vo * (vs - vo) / loss;
-    if (vo > 0.0 && vs > vo && std::isfinite(r)) return r;
+    const double r = vo > 0.0 && vs > vo ? CoreLossResistance(vo * (vs - vo), loss) : 0.0;
+    if (r > 0.0) return r;
     return StartResistance(ctx,
                            FirstPoint(ctx.pTable[OutputTableIndex(j + 1, kChokeTable)], ctx.pOutputChokeInput[j]->inductance),
                            loss);
@@ -179,11 +181,11 @@ double PrimaryStartResistance(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double loss = PrimaryValues(pi).coreLoss;
     if (!HasCoreLoss(loss)) return 0.0;
-    const double vin = RectifiedInputVoltage(ctx);
-    const double vs = vin * EffectiveSecondaryTurns(1) / pi.primaryTurns;
-    const double d = std::fabs(Given(ctx.pLoadNetworkInput[0]->outputVoltage)) / vs;
-    const double r = 2.0 * d * vin * vin / loss;
-    if (d > 0.0 && d < 1.0 && std::isfinite(r)) return r;
+    const double vin = RectifiedInputVoltage(ctx), np = Given(pi.primaryTurns);
+    const double vs = np > 0.0 ? vin * EffectiveSecondaryTurns(1) / np : 0.0;
+    const double vo = std::fabs(Given(ctx.pLoadNetworkInput[0]->outputVoltage));
+    const double r = vo > 0.0 && vs > vo ? CoreLossResistance(2.0 * vo / vs * vin * vin, loss) : 0.0;
+    if (r > 0.0) return r;
     return StartResistance(ctx, pi.magnetizingInductanceNominal, loss);
 }
 

@@ -199,18 +199,27 @@ TEST(CoreLossTurnOn, TheShuntTakesTheLossOrTheRunSaysWhy) {
     }
 }
 
-// A loss too small for any resistance to stand for it (a subnormal watt figure: its resistance
-// overflows) runs as no loss, in both kinds, instead of stopping the run.
+// A loss too small for any resistance to stand for it (below 1e-290 W, where c/P of a winding's
+// voltage would overflow; a subnormal watt figure among them) runs as no loss, in both kinds,
+// instead of stopping the run. Just above that limit the resistance stands, at some 1e291 ohm,
+// and takes its loss; the output is the lossless one.
 TEST(CoreLossTurnOn, ASubnormalLossRunsAsNone) {
     const int32_t kinds[2] = {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE};
     for (int32_t kind : kinds) {
         SCOPED_TRACE(kind);
         const ShuntFigures none = RunWithLoss("first_config", kind, 300, ChokeLoss(0.0), ChokeShuntPower);
-        const ShuntFigures tiny = RunWithLoss("first_config", kind, 300, ChokeLoss(5e-315), ChokeShuntPower);
         ASSERT_EQ(none.run.ran, 1) << none.run.problem;
-        ASSERT_EQ(tiny.run.ran, 1) << tiny.run.problem;
-        EXPECT_NEAR(tiny.vout, none.vout, 1e-9 * none.vout);
-        EXPECT_EQ(tiny.power, 0.0);
+        for (const double watts : {5e-315, 0.9e-290}) {
+            const ShuntFigures tiny = RunWithLoss("first_config", kind, 300, ChokeLoss(watts), ChokeShuntPower);
+            ASSERT_EQ(tiny.run.ran, 1) << tiny.run.problem;
+            EXPECT_NEAR(tiny.vout, none.vout, 1e-9 * none.vout);
+            EXPECT_EQ(tiny.power, 0.0);
+        }
+        const ShuntFigures least = RunWithLoss("first_config", kind, 300, ChokeLoss(1.1e-290), ChokeShuntPower);
+        ASSERT_EQ(least.run.ran, 1) << least.run.problem;
+        EXPECT_TRUE(least.run.messages.empty());
+        EXPECT_NEAR(least.vout, none.vout, 1e-9 * none.vout);
+        EXPECT_NEAR(least.power, 1.1e-290, 0.03 * 1.1e-290);
     }
 }
 
@@ -309,8 +318,8 @@ TEST(CoreLossTurnOn, NearTheMostAResistanceTakesTheRunTakesTheHighOne) {
         int32_t kind;
         double earliest, latest;  // periods
     };
-    const Refusal refusals[] = {{CAnalysisConfig::KIND_TURN_ON, 75.0, 85.0},
-                                {CAnalysisConfig::KIND_STEADY_STATE, 27.0, 35.0}};
+    const Refusal refusals[] = {{CAnalysisConfig::KIND_TURN_ON, 77.0, 81.0},
+                                {CAnalysisConfig::KIND_STEADY_STATE, 29.0, 33.0}};
     for (const Refusal& k : refusals) {
         SCOPED_TRACE(k.kind);
         const ShuntFigures r = RunWithLoss("first_config", k.kind, 100, ChokeLoss(100.0), ChokeShuntPower);
@@ -318,5 +327,41 @@ TEST(CoreLossTurnOn, NearTheMostAResistanceTakesTheRunTakesTheHighOne) {
         EXPECT_NE(r.run.problem.find("core loss of the output choke of output 1"), std::string::npos) << r.run.problem;
         EXPECT_GE(r.periods, k.earliest);
         EXPECT_LE(r.periods, k.latest);
+    }
+}
+
+// Started at the operating point's c/P, a core-loss resistance takes its loss there and less
+// below it: through a turn-on the power it takes over its window (a line period on an AC line)
+// stays within 5 % of the loss, the start-up's overshoot of the winding's voltage included
+// (measured: magnetic_losses' transformer 1.55 W of 1.5, its choke 0.508 W of 0.5; ac_bridge's
+// choke 2.066 W of 2). Started at the winding's impedance instead, the transformer's took
+// 2.56 W and the choke's 1.35 W; on the AC line, lowered before a whole line period had passed
+// without a new high of its voltage, the choke's took 2.19 W.
+TEST(CoreLossTurnOn, AResistanceStartedAtTheOperatingPointTakesNoMoreThanItsLoss) {
+    struct Case {
+        const char* name;
+        const char* design;
+        double cycles;
+        DesignEdit set;
+        double primaryLoss, chokeLoss;  // W (0: none)
+    };
+    const Case cases[] = {
+        {"magnetic_losses", "magnetic_losses", 300, [](CPwrQuorraDoc&) {}, 1.5, 0.5},
+        {"ac_bridge, 2 W on the choke", "ac_bridge", 1500, ChokeLoss(2.0), 0.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        auto doc = OpenEditedDesign(c.design, CAnalysisConfig::KIND_TURN_ON, c.set, &problem);
+        ASSERT_TRUE(doc) << problem;
+        double primary = 0.0, choke = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, c.cycles, nullptr, nullptr, [&](const AnalysisContext& x) {
+            primary = std::fmax(primary, x.engine.loss.primary.meanShuntPower);
+            choke = std::fmax(choke, x.engine.loss.choke[0].meanShuntPower);
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_LE(primary, 1.05 * c.primaryLoss);
+        EXPECT_LE(choke, 1.05 * c.chokeLoss);
+        EXPECT_GE(choke, 0.97 * c.chokeLoss);
     }
 }
