@@ -1,9 +1,10 @@
 // A core-loss resistance Rp = c/P_core from the mean square voltage c of its winding
 // (AnalMLoss.h): the shunt takes the entered loss, from a turn-on as from the steady state, and
 // both come to the same output; a loss no resistance across the winding can take in the circuit
-// stops both with a message naming the part. A turn-on puts the resistance in place once its
-// winding's voltage has come up: from the soft start's first periods (a volt or two across an
-// output choke) it would short the winding.
+// stops both with a message naming the part. The resistance is across the winding from a run's
+// first step, started at the operating point's c/P; it is lowered only once the winding's
+// voltage has come up (from the soft start's first periods, a volt or two across an output
+// choke, it would short the winding), and it moves over each period's steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
