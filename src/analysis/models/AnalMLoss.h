@@ -52,7 +52,7 @@
 //     the switching period T. The operating point's c is the lossless one: a core loss lowers
 //     the winding's voltage, so the start lies above the high root, and a resistance equal to
 //     the winding's impedance cannot short it.
-//   - Once a period, with c̄ the mean square voltage over the window (below) as the step holds
+//   - Once a period, with c̄ the mean square voltage over the window (above) as the step holds
 //     it (each step's end voltage over the step: what the step's resistance takes, which the
 //     segment's exact square underrates across a switching edge by a per cent or so), the
 //     resistance in place takes P = c̄/Rp. Within P_core·(1 ± 0.015) it stays. Above that band
@@ -73,13 +73,15 @@
 //     discontinuous choke made +96 V for one step and both rectifiers broke down.)
 //   - Beyond Pmax no Rp takes P_core; the rule walks down the high side past Pmax and on down
 //     the low side. The run stops with the part's message when, for 8 periods in a row, Rp has
-//     taken under 0.9·P_core while below 0.02 of the winding's own impedance sqrt(c/σ²) (σ² the
-//     period's variance of its current): a resistance that far below the winding carries what
-//     the winding carried. After the voltage has come up, that is within
-//         ceil(ln(Rp0/(0.02·Z)) / ln(1/0.8)) + 8
-//     periods at the most (Rp0 where it stood, Z the winding's impedance), and sooner where
-//     c̄/P_core pulls it down faster. first_config's choke with 100 W: refused at 31 periods
-//     from the steady state, 79 from a turn-on (its voltage sets its last high at 48).
+//     taken under 0.9·P_core while below 0.02 of the winding's own impedance Z = sqrt(c/σ²)
+//     (σ² the period's variance of its current): a resistance that far below the winding
+//     carries what the winding carried. Each period Rp falls to at most f = max(0.8,
+//     Pmax/(0.985·P_core)) of itself, so once the voltage has come up the refusal comes within
+//         ceil(ln(Rp0/(0.02·Z)) / ln(1/f)) + 8
+//     periods (Rp0 where it then stood), and a few more for the window's lag behind a falling
+//     voltage. first_config's choke with 100 W (Pmax 67 W, so f = 0.8; Rp0 about 3.8 ohm):
+//     refused at 31 periods from the steady state, 79 from a turn-on, whose voltage sets its
+//     last high at 48.
 //   - At a run's end a part whose resistance took more or less than 3 % off its loss over the
 //     last window (a turn-on shorter than its soft start) says so.
 //
