@@ -129,6 +129,7 @@ struct MagneticLossStore {
     double periodTime = 0.0;      // s the integrals have run
     double lastCycleTime = 0.0;   // the cycle time at the last step (a smaller one: a period ended)
     double rampTime = 0.0;        // s: the last period's length, over which the core-loss conductances move
+    int32_t ramping = 0;          // some core-loss conductance is on its way to a new resistance
     double primaryConductance = 0.0;  // 1/Rp across the primary (S)
     double centreConductance = 0.0;   // the same referred to the step's centre winding (S)
     double centreWindingCurrent = 0.0;  // the centre winding's own current of the solve (A)

@@ -217,6 +217,25 @@ constexpr UINT kTransformerNotCarriedMessage = 58993;
 
 bool Uncarried(const WindingLoss& w, double coreLoss) { return HasCoreLoss(coreLoss) && !CoreLossCarried(w, coreLoss); }
 
+bool Moving(const WindingLoss& w) {
+    return w.conductanceFrom != (w.parallelResistance > 0.0 ? 1.0 / w.parallelResistance : 0.0);
+}
+
+// True when some core-loss conductance has a new resistance to go to.
+bool AnyCoreLossMoving(const AnalysisContext& ctx) {
+    const MagneticLossStore& l = ctx.engine.loss;
+    const int32_t n = ctx.pSettings->outputCount;
+    bool moving = l.primaryOn && Moving(l.primary);
+    for (int32_t j = 0; j < n; ++j) {
+        moving = moving || (l.chokeOn[j] && Moving(l.choke[j]));
+        for (const InductorLoss& x : l.output[j]) moving = moving || (x.on && Moving(x.w));
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (const InductorLoss& x : l.line[p]) moving = moving || (x.on && Moving(x.w));
+    for (const InductorLoss& x : l.primarySense) moving = moving || (x.on && Moving(x.w));
+    return moving;
+}
+
 // The step's core-loss conductances, share (0..1) of the way from where the last period end
 // left them to their new resistances, and what the step reads of them.
 void RampCoreLosses(AnalysisContext& ctx, double share) {
@@ -382,6 +401,7 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
     l.periodTime = 0.0;
     l.lastCycleTime = ctx.stepState.cycleTime;
     l.rampTime = ctx.stepState.switchingPeriod;
+    l.ramping = AnyCoreLossMoving(ctx) ? 1 : 0;
     ClearIntegrals(&l.primary);
     ClearIntegrals(&l.reset);
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
@@ -571,8 +591,10 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
     if (ended && step.stepCount != 0 && l.periodTime > 0.0) {
         l.rampTime = l.periodTime;
         if (!EndLossPeriod(ctx)) return 0;
+        l.ramping = AnyCoreLossMoving(ctx) ? 1 : 0;
     }
-    RampCoreLosses(ctx, l.rampTime > 0.0 ? std::fmin(l.periodTime / l.rampTime, 1.0) : 1.0);
+    // A period that moved no resistance leaves the conductances where they stand.
+    if (l.ramping) RampCoreLosses(ctx, l.rampTime > 0.0 ? std::fmin(l.periodTime / l.rampTime, 1.0) : 1.0);
     return 1;
 }
 
