@@ -87,15 +87,21 @@ struct WindingLoss {
     double meanCurrent = 0.0;            // A
     double meanSquareCurrent = 0.0;      // A²
     double meanSquareVoltage = 0.0;      // V²
-    double parallelResistance = 0.0;     // ohm; 0: no core-loss resistance
+    double parallelResistance = 0.0;     // ohm; the core-loss resistance the ramp ends on; 0: none
     double windingResistance = 0.0;      // ohm
     double currentPrev = 0.0;            // the step's starting values (A, V)
     double voltagePrev = 0.0;
     int32_t periods = 0;                 // periods in the means
     double peakSquareVoltage = 0.0;      // the largest period mean square voltage so far (V²)
     int32_t sincePeak = 0;               // periods since that one
-    int32_t coreLive = 0;                // its core-loss resistance is in place
-    int32_t shortPeriods = 0;            // periods in a row that resistance took under half the loss
+    int32_t shortPeriods = 0;            // periods in a row the resistance shorted the winding, short of its loss
+    double startResistance = 0.0;        // ohm: the winding's own impedance at the switching frequency
+    double conductanceFrom = 0.0;        // S: 1/Rp at the last period end
+    double conductance = 0.0;            // S: 1/Rp of the step, on its way from there to 1/parallelResistance
+    double heldSquareIntegral = 0.0;     // V²·s: ∫V² dt with each step's end voltage held over the step
+    double meanHeldSquareVoltage = 0.0;  // V²: its mean over the window of the mean square voltage
+    double shuntEnergy = 0.0;            // J the core-loss resistance took this period
+    double meanShuntPower = 0.0;         // W it took, over the same window
 };
 
 // An inductor outside the transformer and the chokes with losses: its slot, its part's values,
@@ -122,6 +128,8 @@ struct MagneticLossStore {
     int32_t active = 0;           // some part has a core loss or an AC resistance above its DC one
     double periodTime = 0.0;      // s the integrals have run
     double lastCycleTime = 0.0;   // the cycle time at the last step (a smaller one: a period ended)
+    double rampTime = 0.0;        // s: the last period's length, over which the core-loss conductances move
+    int32_t ramping = 0;          // some core-loss conductance is on its way to a new resistance
     double primaryConductance = 0.0;  // 1/Rp across the primary (S)
     double centreConductance = 0.0;   // the same referred to the step's centre winding (S)
     double centreWindingCurrent = 0.0;  // the centre winding's own current of the solve (A)

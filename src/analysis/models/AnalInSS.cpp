@@ -14,6 +14,25 @@
 
 using namespace inss_parts;
 
+double RectifiedInputVoltage(const AnalysisContext& ctx) {
+    const AnalysisSettingsRec& set = *ctx.pSettings;
+    const LineSourceInputRec& li = *ctx.pLineSourceInput;
+    // A negative AC peak is the sine in opposite phase: the same peak.
+    const double vpk = std::fabs(li.lineMagnitude) + li.lineOffset;
+    const double vf = li.rectifierForwardVoltage;
+    switch (set.lineRectifierForm) {
+    case 1: return vpk - vf;
+    case 2:
+    case 4: {
+        const double v = set.linePhaseCount == 2 ? 2.0 * vpk : set.linePhaseCount == 3 ? std::sqrt(3.0) * vpk : vpk;
+        return v - 2.0 * vf;
+    }
+    case 3:
+    case 5: return 2.0 * vpk - 2.0 * vf;
+    default: return vpk;
+    }
+}
+
 int32_t ComputeSteadyStateInitialValues() {
     AnalysisContext* ctx = GetAnalysisContext();
     const AnalysisSettingsRec& set = *ctx->pSettings;
@@ -23,22 +42,7 @@ int32_t ComputeSteadyStateInitialValues() {
     const int32_t n = OutputsInUse(set);
 
     // 1. Rectified input voltage.
-    // A negative AC peak is the sine in opposite phase: the same peak.
-    const double vpk = std::fabs(li.lineMagnitude) + li.lineOffset;
-    const double vf = li.rectifierForwardVoltage;
-    double vin = vpk;
-    switch (set.lineRectifierForm) {
-    case 1: vin = vpk - vf; break;
-    case 2:
-    case 4: {
-        const double v = set.linePhaseCount == 2 ? 2.0 * vpk : set.linePhaseCount == 3 ? std::sqrt(3.0) * vpk : vpk;
-        vin = v - 2.0 * vf;
-        break;
-    }
-    case 3:
-    case 5: vin = 2.0 * vpk - 2.0 * vf; break;
-    default: break;
-    }
+    const double vin = RectifiedInputVoltage(*ctx);
     if (!(vin > 0.0)) return 0;
 
     // 2, 3. Output power and the line current that carries it.

@@ -10,6 +10,7 @@
 #include "analysis/context/AnalSrcCycle.h"
 
 struct AnalysisThreadParams;
+class AnalysisContext;
 struct AnalysisSettingsRec;
 struct LineSourceInputRec;
 struct OutputChokeInputRec;
@@ -40,6 +41,9 @@ int32_t PredictOutputVoltage(double* predicted, double source, const LoadNetwork
 // The primary section at the period start for duty D, from the bulk voltage and the period
 // already in the context.
 void InitSteadyStatePrimary(double duty);
+
+// The bulk voltage the line's peak gives through its rectifier.
+double RectifiedInputVoltage(const AnalysisContext& ctx);
 
 // Every state record at the estimated operating point. 1, or 0 after its messages.
 int32_t ComputeSteadyStateInitialValues();

@@ -8,28 +8,36 @@ namespace {
 
 // A winding below a microampere rms over a period carries no current of its own (A²).
 constexpr double kUndrivenSquareCurrent = 1e-12;
+// The most a core-loss resistance moves in one period, as a share of itself.
+constexpr double kRampShare = 0.2;
+// A resistance taking within this share of its loss has taken it, and stays.
+constexpr double kTakenBand = 0.015;
+// A winding's voltage has come up once its mean square has set no new high for this many
+// periods (and a window's).
+constexpr double kRisenPeriods = 8.0;
 // Periods in a row a core-loss resistance may take short of its loss (under this part of it)
 // while it shorts its winding, before the run stops.
 constexpr int32_t kShortPeriodLimit = 8;
 constexpr double kShortTaken = 0.9;
-// A winding's voltage has come up once its mean square has set no new high for this many periods.
-constexpr double kRisenPeriods = 8.0;
 // A core-loss resistance below this part of its winding's own impedance (the period's rms
 // voltage over its rms ripple current) has taken the winding's current over.
 constexpr double kShortedShare = 0.02;
+// A run ending with its resistance taking within this share of the loss has carried it.
+constexpr double kCarriedShare = 0.03;
 
 bool Shorting(double r, double c, double variance) {
-    return variance > 0.0 && r * r * variance < kShortedShare * kShortedShare * c;
+    // Square roots, not squares: a resistance for a loss of 1e-290 W is some 1e291 ohm.
+    return variance > 0.0 && r * std::sqrt(variance) < kShortedShare * std::sqrt(c);
 }
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
-double CoreResistance(double meanSquareVoltage, const WindingLossValues& v) {
-    if (!(v.coreLoss > 0.0 && meanSquareVoltage > 0.0)) return 0.0;
-    // A loss so small that its resistance would overflow (a subnormal watt figure) is no shunt
-    // at all; tested before dividing, since the step watches for the overflow flag.
-    if (v.coreLoss < 1.0 && meanSquareVoltage > v.coreLoss * std::numeric_limits<double>::max()) return 0.0;
-    return meanSquareVoltage / v.coreLoss;
+// c/P; 0 when it would overflow (a loss so small that no finite resistance stands for it),
+// tested before dividing, since the step watches for the overflow flag.
+double CoreResistance(double meanSquareVoltage, double coreLoss) {
+    if (!(coreLoss > 0.0 && meanSquareVoltage > 0.0)) return 0.0;
+    if (coreLoss < 1.0 && meanSquareVoltage > coreLoss * std::numeric_limits<double>::max()) return 0.0;
+    return meanSquareVoltage / coreLoss;
 }
 
 bool Finite(const WindingLoss& w) {
@@ -37,11 +45,39 @@ bool Finite(const WindingLoss& w) {
            std::isfinite(w.parallelResistance) && std::isfinite(w.windingResistance);
 }
 
+// The period's move of the resistance r in place (above): towards c/P, by at most kRampShare
+// of itself, up while it takes more than its band, down while it takes less and the winding's
+// voltage has come up.
+void MoveCoreResistance(WindingLoss* w, double c, double variance, double coreLoss, double window) {
+    const double r = w->parallelResistance, taken = w->meanHeldSquareVoltage / r;
+    w->shortPeriods = taken < kShortTaken * coreLoss && Shorting(r, c, variance) ? w->shortPeriods + 1 : 0;
+    // Aimed at the band's high-resistance edge: the highest resistance that takes the loss.
+    const double target = CoreResistance(w->meanHeldSquareVoltage, (1.0 - kTakenBand) * coreLoss);
+    if (taken > (1.0 + kTakenBand) * coreLoss)
+        w->parallelResistance = target > 0.0 ? std::fmin(target, r * (1.0 + kRampShare)) : r * (1.0 + kRampShare);
+    else if (taken < (1.0 - kTakenBand) * coreLoss && w->sincePeak >= std::fmax(kRisenPeriods, window))
+        w->parallelResistance = std::fmax(target, r * (1.0 - kRampShare));
+}
+
 }  // namespace
+
+// Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
+bool HasCoreLoss(double coreLoss) { return coreLoss >= 1e-290; }
+
+double CoreLossResistance(double meanSquareVoltage, double coreLoss) {
+    return CoreResistance(meanSquareVoltage, coreLoss);
+}
 
 void ResetWindingLoss(WindingLoss* w, double dcResistance) {
     *w = WindingLoss();
     w->windingResistance = dcResistance;
+}
+
+void StartCoreResistance(WindingLoss* w, double resistance) {
+    const bool given = resistance > 0.0 && std::isfinite(resistance);
+    w->startResistance = given ? resistance : 0.0;
+    w->parallelResistance = w->startResistance;
+    w->conductance = w->conductanceFrom = given ? 1.0 / resistance : 0.0;
 }
 
 double EffectiveWindingResistance(double m, double b, const WindingLossValues& v) {
@@ -57,6 +93,10 @@ int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, dou
     w->currentIntegral += (i0 + current) * 0.5 * h;
     w->squareCurrentIntegral += (current * current + i0 * current + i0 * i0) * third;
     w->squareVoltageIntegral += (voltage * voltage + v0 * voltage + v0 * v0) * third;
+    // The core-loss resistance sees the step's end voltage over the whole step, as the step's
+    // solve has it.
+    w->heldSquareIntegral += voltage * voltage * h;
+    w->shuntEnergy += w->conductance * voltage * voltage * h;
     w->currentPrev = current;
     w->voltagePrev = voltage;
     // The sum is not finite when any term is not.
@@ -65,31 +105,30 @@ int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, dou
 
 int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v, double window) {
     const double a = w->currentIntegral / period, b = w->squareCurrentIntegral / period,
-                 c = w->squareVoltageIntegral / period;
-    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0;
+                 c = w->squareVoltageIntegral / period, held = w->heldSquareIntegral / period, taken = w->shuntEnergy / period;
+    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = w->heldSquareIntegral = 0.0;
+    w->shuntEnergy = 0.0;
+    // The next period's ramp starts where the conductance stands.
+    w->conductanceFrom = w->conductance;
     // A period the winding did not carry current in (a converter not yet switching) leaves the
-    // means as they were: counted, its near-zero voltage would make the core-loss resistance
-    // a short across the winding.
+    // means as they were: counted, its near-zero voltage would take the core-loss resistance
+    // down towards a short across the winding.
     if (!(b > kUndrivenSquareCurrent)) return 1;
     const double n = w->periods, nv = std::fmin(n, std::fmax(window, 1.0) - 1.0);
     w->meanCurrent = (n * w->meanCurrent + a) / (n + 1.0);
     w->meanSquareCurrent = (n * w->meanSquareCurrent + b) / (n + 1.0);
     w->meanSquareVoltage = (nv * w->meanSquareVoltage + c) / (nv + 1.0);
+    w->meanHeldSquareVoltage = (nv * w->meanHeldSquareVoltage + held) / (nv + 1.0);
+    w->meanShuntPower = (nv * w->meanShuntPower + taken) / (nv + 1.0);
     ++w->periods;
-    // What the resistance in place took over the window.
-    if (v.coreLoss > 0.0 && w->parallelResistance > 0.0)
-        w->shortPeriods = w->meanSquareVoltage / w->parallelResistance < kShortTaken * v.coreLoss &&
-                                  Shorting(w->parallelResistance, c, b - a * a)
-                              ? w->shortPeriods + 1
-                              : 0;
     if (c > w->peakSquareVoltage) {
         w->peakSquareVoltage = c;
         w->sincePeak = 0;
     } else {
         ++w->sincePeak;
     }
-    if (!w->coreLive) w->coreLive = !early && w->sincePeak >= std::fmax(kRisenPeriods, window) ? 1 : 0;
-    w->parallelResistance = early || !w->coreLive ? 0.0 : CoreResistance(w->meanSquareVoltage, v);
+    if (w->parallelResistance > 0.0 && HasCoreLoss(v.coreLoss) && !early)
+        MoveCoreResistance(w, c, b - a * a, v.coreLoss, window);
     w->windingResistance =
         early ? v.dcResistance : EffectiveWindingResistance(w->meanCurrent, w->meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
@@ -104,28 +143,39 @@ int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCur
     w->periods = 1;
     w->peakSquareVoltage = meanSquareVoltage;
     w->sincePeak = 0;
-    w->coreLive = 1;
     w->shortPeriods = 0;
-    w->parallelResistance = CoreResistance(meanSquareVoltage, v);
+    // The operating point's c/P.
+    if (w->startResistance > 0.0) {
+        const double r = CoreResistance(meanSquareVoltage, v.coreLoss);
+        StartCoreResistance(w, r > 0.0 ? r : w->startResistance);
+        w->meanHeldSquareVoltage = meanSquareVoltage;
+        w->meanShuntPower = meanSquareVoltage / w->parallelResistance;
+    }
     w->windingResistance = EffectiveWindingResistance(meanCurrent, meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
 }
 
-void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v) {
+void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double startResistance) {
     *x = InductorLoss();
     ResetWindingLoss(&x->w, v.dcResistance);
     x->acResistance = v.acResistance;
     x->coreLoss = v.coreLoss;
     x->dcResistance = v.dcResistance;
     x->on = present && (v.coreLoss > 0.0 || v.acResistance > v.dcResistance) ? 1 : 0;
+    if (x->on && HasCoreLoss(v.coreLoss)) StartCoreResistance(&x->w, startResistance);
+    x->conductance = x->w.conductance;
 }
 
 bool CoreLossBeyondReach(const WindingLoss& w) { return w.shortPeriods >= kShortPeriodLimit; }
 
+bool CoreLossCarried(const WindingLoss& w, double coreLoss) {
+    if (!(w.parallelResistance > 0.0) || w.periods < 1) return false;
+    return std::fabs(w.meanShuntPower - coreLoss) <= kCarriedShare * coreLoss;
+}
+
 int32_t AverageInductorLoss(InductorLoss* x, double period, bool early, double window) {
     if (!AverageWindingCurrents(&x->w, period, early, {x->acResistance, x->coreLoss, x->dcResistance}, window))
         return 0;
-    x->conductance = CoreConductance(x->w);
     return CoreLossBeyondReach(x->w) ? 2 : 1;
 }
 

@@ -9,8 +9,8 @@
 //     ∫I² dt += (I² + Iprev·I + Iprev²)/3·h,     ∫V² dt likewise
 // Period end (period length T, the time the integrals ran): a = ∫I/T, b = ∫I²/T, c = ∫V²/T;
 // over the n periods counted before, each running mean m ← (n·m + new)/(n + 1), the first
-// period's values taken as they are. The mean square voltage, which sets the core-loss
-// resistance, counts n at most N - 1: the mean of all periods while there are fewer than N,
+// period's values taken as they are. The mean square voltages, which set the core-loss
+// resistance, count n at most N - 1: the mean of all periods while there are fewer than N,
 // then one that weighs the last N or so. N is 4 periods on a DC line and a line period's on an
 // AC line, over which the windings' voltages swing with the line. A mean over every period of a
 // turn-on keeps its soft start's: 2000 periods on, the choke's shunt of a 10 W loss still took
@@ -26,38 +26,64 @@
 // (Rdc while σ² <= 0, b <= 0, or before ten steps and half a period have been counted, when the
 // means are not yet a period's). A period in which the winding carried no current (below a
 // microampere rms: a converter that has not yet begun to switch) is not counted: its voltage,
-// near zero, would otherwise make the core-loss resistance below a short across the winding. An AC resistance below the DC one (the parts list's 0 for "not
-// given") is taken as the DC one: a winding's resistance never falls with frequency, and then
+// near zero, would otherwise take the core-loss resistance down towards a short across the
+// winding. An AC resistance below the DC one (the parts list's 0 for "not given") is taken as
+// the DC one: a winding's resistance never falls with frequency, and then
 // Reff = Rdc, the run without AC resistance.
 //
 // Core-loss resistance. A core that loses P_core at the winding's mean square voltage c is a
 // resistance across the winding's inductance (and its series resistance) of
 //     Rp = c / P_core,
-// which at that voltage takes exactly P_core. No core loss (P_core <= 0), or too early (as
-// above): no resistance there at all (the open resistance, whose conductance is negligible).
+// which at that voltage takes exactly P_core. No core loss (P_core <= 0, or so small, below
+// 1e-290 W, that c/P_core would overflow): no resistance there at all.
 //
 // Where that settles. Rp changes c: the circuit with Rp in place gives c(Rp), and the shunt
-// takes P(Rp) = c(Rp)/Rp. The period-by-period rule Rp ← c(Rp)/P_core stops where P(Rp) = P_core,
-// as a fixed resistance across the winding would in the circuit. P(Rp) is 0 for an open Rp and
-// for a short, with one largest value Pmax between. For P_core < Pmax it meets P_core twice: on
-// the high side, where the winding's voltage is the circuit's (c moves less than Rp, elasticity
-// e = dln c/dln Rp < 1), the rule converges there, as Rp_{k+1}/Rp* ≈ (Rp_k/Rp*)^e; on the low
-// side, where Rp has taken the winding's current over (c ≈ I²·Rp², e ≈ 2), it runs away to a
-// short. The step starts on the high side:
-//   - a run seeded at the operating point starts at its Rp;
-//   - a turn-on puts Rp in place once its winding's voltage has come up, when the period's c
-//     has set no new high for 8 periods (or a line period): in the soft start's first periods
-//     c is a volt or two squared, and c/P_core a short across the winding (a choke given 10 W
-//     of its 41 VA shorted within three periods and the output went to the secondary's peak).
-// Beyond Pmax no Rp takes P_core, and the rule runs down the low side. The run stops with the
-// part's message when for 8 periods in a row the mean c over Rp has taken under 0.9·P_core
-// while Rp is below 0.02 of the winding's own impedance sqrt(c/σ²) (σ² the period's variance of
-// its current): a resistance that far below the winding carries what the winding carried. A
-// turn-on's falling voltage (an overshoot settling, the loop cutting the duty) takes Rp down
-// with it but leaves it far above the winding's impedance, and the run goes on.
-// The first configuration's choke (100 uH, 63 ohm at the switching frequency) with 50 W settles
-// at about 7 ohm, a tenth of its impedance and more than its Vrms·Irms (43.7 VA), as a fixed
-// resistance in the circuit does; its Pmax is 67 W, at about 3 ohm.
+// takes P(Rp) = c(Rp)/Rp. P(Rp) is 0 for an open Rp and for a short, with one largest value
+// Pmax between; for P_core < Pmax it meets P_core twice. On the high side the winding's voltage
+// is the circuit's (c moves less than Rp, elasticity e = dln c/dln Rp < 1), and P rises as Rp
+// falls; on the low side Rp has taken the winding's current over (c ≈ I²·Rp², e ≈ 2), and P
+// falls with Rp. A rule that lowers Rp while it takes too little is stable on the high side
+// only, and from the low side runs on to a short. So:
+//   - Rp is across the winding in every step of every run, from the first. It starts where the
+//     operating point puts it: c/P_core of the steady state's seed, or on a turn-on of the
+//     design's nominal operating point (for a choke c = Vo·(Vs - Vo), on for D = Vo/Vs at
+//     Vs - Vo and reversed for 1 - D at Vo; for the transformer c = 2·D·Vin², the reset
+//     reversing the on-time's voltage); without one, the winding's own impedance 2π·L/T at
+//     the switching period T. The operating point's c is the lossless one: a core loss lowers
+//     the winding's voltage, so the start lies above the high root, and a resistance equal to
+//     the winding's impedance cannot short it.
+//   - Once a period, with c̄ the mean square voltage over the window (above) as the step holds
+//     it (each step's end voltage over the step: what the step's resistance takes, which the
+//     segment's exact square underrates across a switching edge by a per cent or so), the
+//     resistance in place takes P = c̄/Rp. Within P_core·(1 ± 0.015) it stays. Above that band
+//     it rises towards c̄/(0.985·P_core); below it falls there, but only once the winding's
+//     voltage has come up (the period's c set no new high for 8 periods, or the window's
+//     length on an AC line): in a soft start's first periods c is a volt or two squared, and
+//     following it down would short the winding (a choke given 10 W of its 41 VA shorted
+//     within three periods and the output went to the secondary's peak). Aiming at the band's
+//     high-resistance edge settles on the highest resistance that takes the loss: from above,
+//     the rule stops at the first one inside the band. Near Pmax, where P hardly moves with Rp,
+//     that is the side a real core sits on: first_config's choke with 67 W (Pmax 67.35 W in
+//     this engine, at 3 ohm) settles at 4.0 ohm taking 66 W, where aiming at 67 W exactly
+//     lands at 3.5 ohm and 6.7 % more output.
+//   - Rp moves at most a fifth of itself a period, and the step's conductance moves from the
+//     last period end's to the new 1/Rp linearly over the period's steps: a current that
+//     flows in Rp (a choke's, both rectifiers off) sees its voltage change as slowly as the
+//     circuit's own state does, not in one step. (Put in at once, 180 ohm across a
+//     discontinuous choke made +96 V for one step and both rectifiers broke down.)
+//   - Beyond Pmax no Rp takes P_core; the rule walks down the high side past Pmax and on down
+//     the low side. The run stops with the part's message when, for 8 periods in a row, Rp has
+//     taken under 0.9·P_core while below 0.02 of the winding's own impedance Z = sqrt(c/σ²)
+//     (σ² the period's variance of its current): a resistance that far below the winding
+//     carries what the winding carried. Each period Rp falls to at most f = max(0.8,
+//     Pmax/(0.985·P_core)) of itself, so once the voltage has come up the refusal comes within
+//         ceil(ln(Rp0/(0.02·Z)) / ln(1/f)) + 8
+//     periods (Rp0 where it then stood), and a few more for the window's lag behind a falling
+//     voltage. first_config's choke with 100 W (Pmax 67 W, so f = 0.8; Rp0 about 3.8 ohm):
+//     refused at 31 periods from the steady state, 79 from a turn-on, whose voltage sets its
+//     last high at 48.
+//   - At a run's end a part whose resistance took more or less than 3 % off its loss over the
+//     last window (a turn-on shorter than its soft start) says so.
 //
 // The shunt across the power transformer's centre winding. The primary loop of the switch
 // state presents Vw = A·It + B to the winding's terminals (It the terminal current); Rp from
@@ -101,6 +127,14 @@ struct WindingLossValues {
 // A winding with no period counted yet: its resistance the DC one, no core-loss resistance.
 void ResetWindingLoss(WindingLoss* w, double dcResistance);
 
+// True for a core loss some finite resistance stands for.
+bool HasCoreLoss(double coreLoss);
+// c/P, or 0 where that would not be a finite number (tested before dividing).
+double CoreLossResistance(double meanSquareVoltage, double coreLoss);
+
+// Puts the core-loss resistance in place from the run's first step (0: none).
+void StartCoreResistance(WindingLoss* w, double resistance);
+
 // One step of length h ending at (current, voltage); writes the slope dI/dt when slope is given.
 // 1, or 0 when a value is not finite.
 int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, double voltage, double h);
@@ -112,16 +146,22 @@ int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const 
                                double window = kLossWindow);
 
 // Seeds the means with a period of the given mean, mean square current and mean square voltage
-// (the operating point's), as one counted period.
+// (the operating point's), as one counted period; a core-loss resistance in place starts at
+// c/P of that voltage, or where it stands when that is higher.
 int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCurrent, double meanSquareVoltage,
                         const WindingLossValues& v);
 
 // The effective resistance at a mean m and mean square b.
 double EffectiveWindingResistance(double m, double b, const WindingLossValues& v);
 
-// The core-loss conductance 1/Rp (0 without one).
-inline double CoreConductance(const WindingLoss& w) {
-    return w.parallelResistance > 0.0 ? 1.0 / w.parallelResistance : 0.0;
+// The core-loss conductance of the step (0 without one).
+inline double CoreConductance(const WindingLoss& w) { return w.conductance; }
+
+// The step's core-loss conductance, the share (0..1) of the period since its last end on the
+// way from the conductance then to 1/Rp.
+inline void RampCoreConductance(WindingLoss* w, double share) {
+    const double to = w->parallelResistance > 0.0 ? 1.0 / w->parallelResistance : 0.0;
+    w->conductance = w->conductanceFrom + (to - w->conductanceFrom) * share;
 }
 
 // The winding branch with a conductance g across it (g = 0: unchanged).
@@ -131,8 +171,9 @@ inline BranchPair ShuntedBranch(const BranchPair& winding, double g) {
     return {winding.z * k, winding.e * k};
 }
 
-// An inductor's slot at the run's start: on when it is present and its part has a loss.
-void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v);
+// An inductor's slot at the run's start: on when it is present and its part has a loss; a core
+// loss's resistance starts at startResistance.
+void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double startResistance);
 
 // Its winding resistance for the step: the effective one while on, else the DC one.
 inline double InductorResistance(const InductorLoss& x, double dcResistance) {
@@ -156,7 +197,10 @@ inline double InductorOwnCurrent(const InductorLoss& x, double ib, double* v) {
 // several periods in a row: the circuit cannot give the winding the loss (above).
 bool CoreLossBeyondReach(const WindingLoss& w);
 
-// The period end for an inductor's slot; its conductance follows. 1; 0 when not finite; 2
+// True when the resistance in place takes the loss over the window (within 3 %).
+bool CoreLossCarried(const WindingLoss& w, double coreLoss);
+
+// The period end for an inductor's slot. 1; 0 when not finite; 2
 // when its core-loss resistance is beyond reach (CoreLossBeyondReach).
 int32_t AverageInductorLoss(InductorLoss* x, double period, bool early, double window = kLossWindow);
 

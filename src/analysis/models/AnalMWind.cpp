@@ -4,6 +4,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
+#include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalMPri.h"
 #include "records/Utils.h"
 
@@ -133,7 +134,141 @@ constexpr UINT kPrimarySenseMessage = 52206;
 constexpr int kPrimarySenseAverageCode[kLossPrimarySenseWindings] = {7168, 7169};
 constexpr int kPrimarySenseStepCode = 5939;
 
-void ClearIntegrals(WindingLoss* w) { w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0; }
+void ClearIntegrals(WindingLoss* w) {
+    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = w->heldSquareIntegral = w->shuntEnergy = 0.0;
+}
+
+// A table's inductance at 0 A (0 without one).
+double FirstPoint(const TimeMagnitudeTable* table) {
+    return table && table->count > 0 ? table->points[0].magnitude : 0.0;
+}
+double FirstPoint(const TimeMagnitudeTable* table, double fallback) {
+    const double l = FirstPoint(table);
+    return l > 0.0 ? l : Given(fallback);
+}
+
+// A core-loss resistance's start: its winding's own impedance at the switching frequency, which
+// cannot short it (AnalMLoss.h); the open resistance without an inductance.
+double StartResistance(const AnalysisContext& ctx, double inductance, double coreLoss) {
+    if (!HasCoreLoss(coreLoss)) return 0.0;
+    const double period = ctx.pSettings->switchingPeriodSetting, l = Given(inductance);
+    // Tested before dividing: the run's start watches the floating-point flags.
+    if (!(period > 0.0 && l > 0.0 && l < period * 1e12)) return ctx.pSettings->openResistance;
+    return TWO_PI * l / period;
+}
+
+// The choke's: c/P at the design's operating point, where its winding's mean square voltage
+// is Vo·(Vs - Vo) (Vs on for D = Vo/Vs, Vo reversed for 1 - D: D(Vs - Vo)² + (1 - D)Vo²),
+// with Vs the rectified line through the turns and Vo the load's voltage; without one, the
+// winding's own impedance.
+double ChokeStartResistance(const AnalysisContext& ctx, int32_t j) {
+    const double loss = ChokeLossValues(ctx, j).coreLoss;
+    if (!HasCoreLoss(loss)) return 0.0;
+    const double np = Given(ctx.pPrimaryInput->primaryTurns);
+    const double vs = np > 0.0 ? RectifiedInputVoltage(ctx) * EffectiveSecondaryTurns(j + 1) / np : 0.0;
+    const double vo = std::fabs(Given(ctx.pLoadNetworkInput[j]->outputVoltage));
+    const double r = vo > 0.0 && vs > vo ? CoreLossResistance(vo * (vs - vo), loss) : 0.0;
+    if (r > 0.0) return r;
+    return StartResistance(ctx,
+                           FirstPoint(ctx.pTable[OutputTableIndex(j + 1, kChokeTable)], ctx.pOutputChokeInput[j]->inductance),
+                           loss);
+}
+
+// The power transformer's: c/P at the operating point of output 1's duty D = Vo/Vs, where the
+// core sees the bulk voltage for D·T and about as much reversed while it resets (2·D·Vin², as
+// the steady state's seed has it); without one, the magnetising inductance's impedance.
+double PrimaryStartResistance(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double loss = PrimaryValues(pi).coreLoss;
+    if (!HasCoreLoss(loss)) return 0.0;
+    const double vin = RectifiedInputVoltage(ctx), np = Given(pi.primaryTurns);
+    const double vs = np > 0.0 ? vin * EffectiveSecondaryTurns(1) / np : 0.0;
+    const double vo = std::fabs(Given(ctx.pLoadNetworkInput[0]->outputVoltage));
+    const double r = vo > 0.0 && vs > vo ? CoreLossResistance(2.0 * vo / vs * vin * vin, loss) : 0.0;
+    if (r > 0.0) return r;
+    return StartResistance(ctx, pi.magnetizingInductanceNominal, loss);
+}
+
+double LineInductance(const LineSourceInputRec& li, int k) {
+    if (k == kLossFirstInductor) return li.firstInductorInductance;
+    if (k == kLossSecondInductor) return li.secondInductorInductance;
+    return li.dampingInductorInductance;
+}
+
+double OutputInductance(const AnalysisContext& ctx, int32_t j, int k) {
+    const TimeMagnitudeTable* const* t = ctx.pTable;
+    switch (k) {
+    case kLossSkim: return FirstPoint(t[OutputTableIndex(j + 1, kSkimTable)]);
+    case kLossSecondStage: return FirstPoint(t[OutputTableIndex(j + 1, kSecondStageInductorTable)]);
+    case kLossOutputDamping: return FirstPoint(t[OutputTableIndex(j + 1, kDampingInductorTable)]);
+    case kLossSensePrimary:
+        return FirstPoint(t[OutputTableIndex(j + 1, kCapSenseXfmrTable)], ctx.pOutputFilterInput[j]->csScaleDen);
+    default: return 0.0;
+    }
+}
+
+// The run's end: a part whose resistance does not take its core loss says so.
+constexpr UINT kChokeNotCarriedMessage = 58988;
+constexpr UINT kLineNotCarriedMessage = 58989;
+constexpr UINT kOutputNotCarriedMessage = 58990;
+constexpr UINT kSenseNotCarriedMessage = 58991;
+constexpr UINT kPrimarySenseNotCarriedMessage = 58992;
+constexpr UINT kTransformerNotCarriedMessage = 58993;
+
+bool Uncarried(const WindingLoss& w, double coreLoss) { return HasCoreLoss(coreLoss) && !CoreLossCarried(w, coreLoss); }
+
+bool Moving(const WindingLoss& w) {
+    return w.conductanceFrom != (w.parallelResistance > 0.0 ? 1.0 / w.parallelResistance : 0.0);
+}
+
+// True when some core-loss conductance has a new resistance to go to.
+bool AnyCoreLossMoving(const AnalysisContext& ctx) {
+    const MagneticLossStore& l = ctx.engine.loss;
+    const int32_t n = ctx.pSettings->outputCount;
+    bool moving = l.primaryOn && Moving(l.primary);
+    for (int32_t j = 0; j < n; ++j) {
+        moving = moving || (l.chokeOn[j] && Moving(l.choke[j]));
+        for (const InductorLoss& x : l.output[j]) moving = moving || (x.on && Moving(x.w));
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (const InductorLoss& x : l.line[p]) moving = moving || (x.on && Moving(x.w));
+    for (const InductorLoss& x : l.primarySense) moving = moving || (x.on && Moving(x.w));
+    return moving;
+}
+
+// The step's core-loss conductances, share (0..1) of the way from where the last period end
+// left them to their new resistances, and what the step reads of them.
+void RampCoreLosses(AnalysisContext& ctx, double share) {
+    MagneticLossStore& l = ctx.engine.loss;
+    const double open = ctx.pSettings->openResistance;
+    RampCoreConductance(&l.primary, share);
+    l.primaryConductance = l.primary.conductance;
+    ctx.primary.primaryOpenResistance = l.primaryConductance > 0.0 ? 1.0 / l.primaryConductance : open;
+    const int32_t n = ctx.pSettings->outputCount;
+    for (int32_t j = 0; j < n; ++j) {
+        if (!l.chokeOn[j]) continue;
+        RampCoreConductance(&l.choke[j], share);
+        l.chokeConductance[j] = l.choke[j].conductance;
+        ctx.outputChoke[j].parallelResistance = l.chokeConductance[j] > 0.0 ? 1.0 / l.chokeConductance[j] : open;
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (InductorLoss& x : l.line[p])
+            if (x.on) {
+                RampCoreConductance(&x.w, share);
+                x.conductance = x.w.conductance;
+            }
+    for (int32_t j = 0; j < n; ++j)
+        for (InductorLoss& x : l.output[j])
+            if (x.on) {
+                RampCoreConductance(&x.w, share);
+                x.conductance = x.w.conductance;
+            }
+    for (InductorLoss& x : l.primarySense)
+        if (x.on) {
+            RampCoreConductance(&x.w, share);
+            x.conductance = x.w.conductance;
+        }
+}
 
 }  // namespace
 
@@ -174,24 +309,32 @@ void ResetMagneticLosses(AnalysisContext& ctx) {
                                : 1;
     for (int32_t p = 0; p < kMaxLinePhases; ++p)
         for (int k = 0; k < kLossLineInductors; ++k) {
-            ResetInductorLoss(&l.line[p][k], p < phases && LineInductorPresent(li, k), LineInductorValues(li, k));
+            const WindingLossValues v = LineInductorValues(li, k);
+            ResetInductorLoss(&l.line[p][k], p < phases && LineInductorPresent(li, k), v,
+                              StartResistance(ctx, LineInductance(li, k), v.coreLoss));
             active = active || l.line[p][k].on;
         }
     for (int32_t j = 0; j < n; ++j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
-            ResetInductorLoss(&l.output[j][k], OutputInductorPresent(ctx, j, k), OutputInductorValues(ctx, j, k));
+            const WindingLossValues v = OutputInductorValues(ctx, j, k);
+            ResetInductorLoss(&l.output[j][k], OutputInductorPresent(ctx, j, k), v,
+                              StartResistance(ctx, OutputInductance(ctx, j, k), v.coreLoss));
             active = active || l.output[j][k].on;
         }
     for (int k = 0; k < kLossPrimarySenseWindings; ++k) {
-        ResetInductorLoss(&l.primarySense[k], pi.currentSenseTransformerOn != 0, PrimarySenseValues(pi, k));
+        const WindingLossValues v = PrimarySenseValues(pi, k);
+        ResetInductorLoss(&l.primarySense[k], pi.currentSenseTransformerOn != 0, v,
+                          StartResistance(ctx, FirstPoint(ctx.pTable[kSenseXfmrTable]), v.coreLoss));
         active = active || l.primarySense[k].on;
     }
     l.active = active ? 1 : 0;
     ResetWindingLoss(&l.primary, PrimaryValues(pi).dcResistance);
+    if (l.primaryOn) StartCoreResistance(&l.primary, PrimaryStartResistance(ctx));
     ResetWindingLoss(&l.reset, ResetValues(pi).dcResistance);
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
         ResetWindingLoss(&l.secondary[j], j < n ? SecondaryValues(*ctx.pSecondaryRectifierInput[j]).dcResistance : 0.0);
         ResetWindingLoss(&l.choke[j], j < n ? ChokeLossValues(ctx, j).dcResistance : 0.0);
+        if (j < n && l.chokeOn[j]) StartCoreResistance(&l.choke[j], ChokeStartResistance(ctx, j));
     }
 }
 
@@ -257,6 +400,8 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
     // state) would otherwise be divided by this period's length alone.
     l.periodTime = 0.0;
     l.lastCycleTime = ctx.stepState.cycleTime;
+    l.rampTime = ctx.stepState.switchingPeriod;
+    l.ramping = AnyCoreLossMoving(ctx) ? 1 : 0;
     ClearIntegrals(&l.primary);
     ClearIntegrals(&l.reset);
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
@@ -336,12 +481,12 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
     return std::isfinite(t.rp) && std::isfinite(l.primaryConductance) ? 1 : 0;
 }
 
-int32_t AverageMagneticLosses(AnalysisContext& ctx) {
+namespace {
+
+// A switching period ended: the windings' means and resistances.
+int32_t EndLossPeriod(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     const StepStateRec& step = ctx.stepState;
-    const bool ended = step.cycleTime < l.lastCycleTime;
-    l.lastCycleTime = step.cycleTime;
-    if (!l.active || !ended || step.stepCount == 0 || !(l.periodTime > 0.0)) return 1;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const int32_t n = ctx.pSettings->outputCount;
     const double period = l.periodTime;
@@ -433,6 +578,67 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int32_t AverageMagneticLosses(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    const StepStateRec& step = ctx.stepState;
+    const bool ended = step.cycleTime < l.lastCycleTime;
+    l.lastCycleTime = step.cycleTime;
+    if (!l.active) return 1;
+    if (ended && step.stepCount != 0 && l.periodTime > 0.0) {
+        l.rampTime = l.periodTime;
+        if (!EndLossPeriod(ctx)) return 0;
+        l.ramping = AnyCoreLossMoving(ctx) ? 1 : 0;
+    }
+    // A period that moved no resistance leaves the conductances where they stand.
+    if (l.ramping) RampCoreLosses(ctx, l.rampTime > 0.0 ? std::fmin(l.periodTime / l.rampTime, 1.0) : 1.0);
+    return 1;
+}
+
+bool ReportUncarriedCoreLosses(const AnalysisContext& ctx) {
+    const MagneticLossStore& l = ctx.engine.loss;
+    if (!l.active) return false;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const int32_t n = ctx.pSettings->outputCount;
+    bool told = false;
+    if (l.primaryOn && Uncarried(l.primary, PrimaryValues(pi).coreLoss)) {
+        ReportMessage(kTransformerNotCarriedMessage, TRUE);
+        told = true;
+    }
+    const InductorLoss& ps = l.primarySense[kLossPrimarySenseWinding];
+    if (ps.on && Uncarried(ps.w, ps.coreLoss)) {
+        ReportMessage(kPrimarySenseNotCarriedMessage, TRUE);
+        told = true;
+    }
+    bool line = false;
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (const InductorLoss& x : l.line[p]) line = line || (x.on && Uncarried(x.w, x.coreLoss));
+    if (line) {
+        ReportMessage(kLineNotCarriedMessage, TRUE);
+        told = true;
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        if (l.chokeOn[j] && Uncarried(l.choke[j], ChokeLossValues(ctx, j).coreLoss)) {
+            ReportMessage1(kChokeNotCarriedMessage, j + 1, TRUE);
+            told = true;
+        }
+        const InductorLoss& cs = l.output[j][kLossSensePrimary];
+        if (cs.on && Uncarried(cs.w, cs.coreLoss)) {
+            ReportMessage1(kSenseNotCarriedMessage, j + 1, TRUE);
+            told = true;
+        }
+        bool other = false;
+        for (int k = 0; k < kLossOutputInductors; ++k)
+            other = other || (k != kLossSensePrimary && l.output[j][k].on && Uncarried(l.output[j][k].w, l.output[j][k].coreLoss));
+        if (other) {
+            ReportMessage1(kOutputNotCarriedMessage, j + 1, TRUE);
+            told = true;
+        }
+    }
+    return told;
 }
 
 int32_t AccumulateTransformerWindings(AnalysisContext& ctx) {

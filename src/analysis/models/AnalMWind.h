@@ -28,9 +28,13 @@ void ResetMagneticLosses(AnalysisContext& ctx);
 int32_t SeedMagneticLosses(AnalysisContext& ctx, double duty, double vin);
 // The slots' present resistances into the transformer terms, and the step's starting values.
 int32_t ApplyMagneticLosses(AnalysisContext& ctx);
-// At the first step of a switching period: the means and resistances (codes 5904..5914,
-// 5927..5930, messages 52173, 52174).
+// Every step: at the first of a switching period the means and resistances (codes 5904..5914,
+// 5927..5930, messages 52173, 52174); then the core-loss conductances of the step, on their
+// way over the period to the new resistances.
 int32_t AverageMagneticLosses(AnalysisContext& ctx);
+// At a run's end: a message for each part whose core-loss resistance does not take its loss
+// (within 3 % over the last window); true when one was shown.
+bool ReportUncarriedCoreLosses(const AnalysisContext& ctx);
 // After the transformer's solve: its windings' step integrals.
 int32_t AccumulateTransformerWindings(AnalysisContext& ctx);
 // After output j's solve: its choke winding's step integrals.

@@ -63,24 +63,27 @@ TEST(WindingLoss, StepIntegralsAreExactOnTheStepsSegment) {
 TEST(WindingLoss, PeriodMeansGiveTheEffectiveAndCoreLossResistances) {
     // A winding carrying 1 A plus a 4 A pulse for a quarter period, ±10 V across it:
     // m = 1 + 0.25·4 = 2 A, b = 0.25·25 + 0.75·1 = 7 A², σ² = 7 - 4 = 3 A², c = 100 V².
-    // Rdc 0.1, Rac 0.5: Reff = (3·0.5 + 4·0.1)/7 = 0.27143 ohm; 2 W of core: Rp = 100/2 = 50 ohm,
-    // in place once the voltage has set no new high for 8 periods (the first sets it).
+    // Rdc 0.1, Rac 0.5: Reff = (3·0.5 + 4·0.1)/7 = 0.27143 ohm. 2 W of core with its resistance
+    // started at 60 ohm (taking 1.67 W): it holds there while the voltage may still be rising (the
+    // first period sets its high, 8 more without a new one), then moves to the band's high edge
+    // c/(0.985·P) = 50.76 ohm, within a fifth of 60.
     struct Case {
         WindingLossValues v;
         bool early;
-        double reff, rp;
+        double start, reff, rp;
     };
     const Case cases[] = {
-        {{0.5, 2.0, 0.1}, false, 1.9 / 7.0, 50.0},
-        {{0.5, 0.0, 0.1}, false, 1.9 / 7.0, 0.0},  // no core loss: no resistance across it
-        {{0.0, 2.0, 0.1}, false, 0.1, 50.0},       // an AC resistance of 0 (not given) is the DC one
-        {{0.5, 2.0, 0.1}, true, 0.1, 0.0},         // too early in the run: DC, no core-loss resistance
+        {{0.5, 2.0, 0.1}, false, 60.0, 1.9 / 7.0, 100.0 / (0.985 * 2.0)},
+        {{0.5, 0.0, 0.1}, false, 0.0, 1.9 / 7.0, 0.0},  // no core loss: no resistance across it
+        {{0.0, 2.0, 0.1}, false, 60.0, 0.1, 100.0 / (0.985 * 2.0)},  // an AC resistance of 0 (not given) is the DC one
+        {{0.5, 2.0, 0.1}, true, 60.0, 0.1, 60.0},  // too early in the run: DC, the core-loss resistance stays
     };
     for (const Case& c : cases) {
         WindingLoss w;
         ResetWindingLoss(&w, c.v.dcResistance);
+        StartCoreResistance(&w, c.start);
         RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 8, c.early, c.v);
-        EXPECT_EQ(w.parallelResistance, 0.0);
+        EXPECT_EQ(w.parallelResistance, c.start);
         RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 1, c.early, c.v);
         EXPECT_NEAR(w.meanCurrent, 2.0, 1e-12);
         EXPECT_NEAR(w.meanSquareCurrent, 7.0, 1e-12);
@@ -88,6 +91,9 @@ TEST(WindingLoss, PeriodMeansGiveTheEffectiveAndCoreLossResistances) {
         EXPECT_NEAR(w.windingResistance, c.reff, 1e-12);
         EXPECT_NEAR(w.parallelResistance, c.rp, 1e-9);
         EXPECT_EQ(w.currentIntegral, 0.0);
+        // Held there: 100/50.76 = 1.97 W is within the band.
+        RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 20, c.early, c.v);
+        EXPECT_NEAR(w.parallelResistance, c.rp, 1e-9);
     }
 }
 
@@ -95,15 +101,16 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
     const WindingLossValues v{0.5, 2.0, 0.1};
     WindingLoss w;
     ResetWindingLoss(&w, 0.1);
+    StartCoreResistance(&w, 80.0);
     // No current yet: nothing changes.
     EXPECT_TRUE(AverageWindingCurrents(&w, 1e-5, false, v));
     EXPECT_EQ(w.periods, 0);
     EXPECT_EQ(w.windingResistance, 0.1);
     // Nor a period of a winding that is not yet driven (a tenth of a microampere, nanovolts),
-    // whose core-loss resistance would short it.
-    RunPulse(&w, 1e-7, 0.0, 0.25, 1e-5, 1e-9, 1, false, v);
+    // whose voltage would take the core-loss resistance down.
+    RunPulse(&w, 1e-7, 0.0, 0.25, 1e-5, 1e-9, 20, false, v);
     EXPECT_EQ(w.periods, 0);
-    EXPECT_EQ(w.parallelResistance, 0.0);
+    EXPECT_EQ(w.parallelResistance, 80.0);
     // A period of a steady 2 A (b = 4), then the pulse of the case above (b = 7): the mean over
     // both, b = 5.5, m = 2, σ² = 1.5: Reff = (1.5·0.5 + 4·0.1)/5.5.
     RunPulse(&w, 2.0, 0.0, 0.25, 1e-5, 10.0, 1, false, v);
@@ -111,19 +118,21 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
     EXPECT_EQ(w.periods, 2);
     EXPECT_NEAR(w.meanSquareCurrent, 5.5, 1e-12);
     EXPECT_NEAR(w.windingResistance, 1.15 / 5.5, 1e-12);
-    // Seeding takes the operating point as one period.
+    // Seeding takes the operating point as one period, its core-loss resistance c/P.
     ASSERT_TRUE(SeedWindingLoss(&w, 2.0, 7.0, 100.0, v));
     EXPECT_EQ(w.periods, 1);
     EXPECT_NEAR(w.windingResistance, 1.9 / 7.0, 1e-12);
     EXPECT_NEAR(w.parallelResistance, 50.0, 1e-12);
+    EXPECT_NEAR(CoreConductance(w), 1.0 / 50.0, 1e-15);
 }
 
-// The period rule Rp <- c/P against a winding whose voltage the circuit sets (10 V whatever Rp)
-// and one whose current it sets (a 0.1 A ripple into Rp beside a winding of 10 ohm and more: V =
-// Rp·0.1 A, the winding's own ripple V/10 ohm). Seeded at Rp = 100 V²/2 W = 50 ohm, the first
-// settles there taking 2 W. The second takes Rp·0.01 A², at most 0.5 W, so Rp falls each period
-// towards a short; below 0.2 ohm (0.02 of the winding's 10 ohm) it counts, and 8 such
-// periods stop the run. A run that holds Rp still (taking less: the means' lag) goes on.
+// The period rule against a winding whose voltage the circuit sets (10 V whatever Rp) and one
+// whose current it sets (a 0.1 A ripple into Rp beside a winding of 10 ohm and more: V = Rp·0.1 A,
+// the winding's own ripple V/10 ohm). Seeded at Rp = 100 V²/2 W = 50 ohm, the first takes 2 W
+// there and stays. The second takes Rp·0.01 A², at most 0.5 W: once its voltage has set no new
+// high for 8 periods Rp falls a fifth a period (its aim c/(0.985·P) = Rp²·0.01/1.97 lower still);
+// below 0.2 ohm (0.02 of the winding's 10 ohm) it counts, and 8 such periods stop the run:
+// 8 + ceil(ln(50/0.2)/ln(1/0.8)) + 8 = 41 periods at the most.
 TEST(WindingLoss, ACoreLossResistanceSettlesOrIsBeyondReach) {
     const WindingLossValues v{0.1, 2.0, 0.1};
     const double d = 0.25, spread = std::sqrt(d * (1.0 - d));
@@ -131,6 +140,7 @@ TEST(WindingLoss, ACoreLossResistanceSettlesOrIsBeyondReach) {
         SCOPED_TRACE(currentFed);
         WindingLoss w;
         ResetWindingLoss(&w, 0.1);
+        StartCoreResistance(&w, 80.0);
         ASSERT_TRUE(SeedWindingLoss(&w, 0.0, 0.0, 100.0, v));
         int periods = 0;
         for (; periods < 200 && !CoreLossBeyondReach(w); ++periods) {
@@ -140,6 +150,8 @@ TEST(WindingLoss, ACoreLossResistanceSettlesOrIsBeyondReach) {
         if (currentFed) {
             EXPECT_TRUE(CoreLossBeyondReach(w));
             EXPECT_LT(w.parallelResistance, 0.2);
+            EXPECT_LE(periods, 41);
+            EXPECT_GE(periods, 40);
         } else {
             EXPECT_EQ(periods, 200);
             EXPECT_NEAR(w.meanSquareVoltage / w.parallelResistance, 2.0, 1e-9);

@@ -100,9 +100,10 @@ TEST_F(LossyMagnetics, TheExtraInputPowerIsTheCoreAndWindingLosses) {
     const double reset = -2.0 * lossy.primaryVf * lossy.vbulk * 0.25 / l.primary.parallelResistance;
     const double measured = (lossy.pin - lossy.pout) - (plain.pin - plain.pout) - rectifiers - reset;
     EXPECT_NEAR(measured, expected, 0.02 * expected);
-    // The core-loss resistances take their losses at the windings' mean square voltages.
-    EXPECT_NEAR(l.primary.meanSquareVoltage / l.primary.parallelResistance, 1.5, 1e-9);
-    EXPECT_NEAR(l.choke[0].meanSquareVoltage / l.choke[0].parallelResistance, 0.5, 1e-9);
+    // The core-loss resistances take their losses, within the 1.5 % band their rule holds them
+    // in (AnalMLoss.h).
+    EXPECT_NEAR(l.primary.meanShuntPower, 1.5, 0.015 * 1.5);
+    EXPECT_NEAR(l.choke[0].meanShuntPower, 0.5, 0.015 * 0.5);
 }
 
 // The output against the closed form (ForwardClosedForm.h) with each winding's effective
