@@ -127,13 +127,13 @@ void ResetFirstMessageFlag() { g_firstBoxShown = 0; }
 void WarnFileCorrupted() {
     if (g_fileWarningShown) return;
     ReportMessage(52080, TRUE);
-    g_fileWarningShown = 1;
+    g_fileWarningShown = 52080;
 }
 
 void WarnFileVersion() {
     if (g_fileWarningShown) return;
     ReportMessage(52081, TRUE);
-    g_fileWarningShown = 1;
+    g_fileWarningShown = 52081;
 }
 
 void WarnOlderFileVersion() {
@@ -152,6 +152,8 @@ void ResetFileWarnings() {
 }
 
 BOOL FileWarningShown() { return g_fileWarningShown ? TRUE : FALSE; }
+
+UINT FirstFileWarning() { return UINT(g_fileWarningShown.load()); }
 
 NonFiniteHold::NonFiniteHold() {
     std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
@@ -186,13 +188,17 @@ void WarnUnnamedNonFinite() {
 }
 
 void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used) {
+    NoteReplacedLine(section + " " + field + ": read " + fw::Format("%.15g", read) + ", used " +
+                     fw::Format("%.15g", used));
+}
+
+void NoteReplacedLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(g_replacedMutex);
     if (g_replaced.size() == kMaxNamed) {
         ++g_unnamed;
         return;
     }
-    g_replaced.push_back(section + " " + field + ": read " + fw::Format("%.15g", read) + ", used " +
-                         fw::Format("%.15g", used));
+    g_replaced.push_back(line);
 }
 
 std::vector<std::string> TakeReplacedValues() {

@@ -38,6 +38,8 @@ void WarnOlderFileVersion();
 void ResetFileWarnings();
 // TRUE when a file warning (52080 or 52081) was shown since the last reset.
 BOOL FileWarningShown();
+// Which of the two was shown first since the last reset (the one the user saw), or 0.
+UINT FirstFileWarning();
 
 // While a design file is read (NonFiniteHold alive), a NaN or an infinity that a field list
 // read into a field is held until its loader names it (TakeNonFiniteRead); one that no loader
@@ -55,6 +57,8 @@ void WarnUnnamedNonFinite();
 
 // Records one replaced value of the file being read.
 void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used);
+// Records what the read replaced where no number says it, as one whole line.
+void NoteReplacedLine(const std::string& line);
 // The replaced values noted since the last call, one line each ("line voltage AC frequency:
 // read nan, used 0"), and forgets them.
 std::vector<std::string> TakeReplacedValues();
