@@ -74,7 +74,7 @@ void Report(UINT id, int nValues, int v1, int v2, BOOL showBox) {
 // known field waits for its loader to name it; any other is said once per load, as other
 // damage is.
 struct NonFiniteRead {
-    const double* field;
+    const void* field;  // a number's, or a choice's (HoldReplacedChoice)
     double read;
 };
 std::mutex g_nonFiniteMutex;
@@ -165,7 +165,9 @@ NonFiniteHold::~NonFiniteHold() {
     if (--g_nonFiniteHolds == 0) g_nonFinite.clear();
 }
 
-bool TakeNonFiniteRead(const double* field, double& read) {
+namespace {
+
+bool TakeHeld(const void* field, double& read) {
     std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
     // The latest read into the field is the one it holds.
     for (auto it = g_nonFinite.rbegin(); it != g_nonFinite.rend(); ++it) {
@@ -175,6 +177,28 @@ bool TakeNonFiniteRead(const double* field, double& read) {
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool TakeNonFiniteRead(const double* field, double& read) { return TakeHeld(field, read); }
+
+void HoldReplacedChoice(const int32_t* field, int32_t read) {
+    {
+        std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+        if (field && g_nonFiniteHolds > 0) {
+            g_nonFinite.push_back({field, double(read)});
+            return;
+        }
+    }
+    WarnFileCorrupted();
+}
+
+bool TakeReplacedChoice(const int32_t* field, int32_t& read) {
+    double held = 0.0;
+    if (!TakeHeld(field, held)) return false;
+    read = int32_t(held);
+    return true;
 }
 
 void WarnUnnamedNonFinite() {

@@ -3,6 +3,7 @@
 // file warnings, the log "PwrQuorra.log", and the floating-point status check.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     NonFiniteHold& operator=(const NonFiniteHold&) = delete;
 };
 bool TakeNonFiniteRead(const double* field, double& read);
+// The same for a choice (an enumeration) a loader replaced with its default: held, with the
+// value read, for the open to name by section and part; outside a hold it is warned of at once.
+void HoldReplacedChoice(const int32_t* field, int32_t read);
+bool TakeReplacedChoice(const int32_t* field, int32_t& read);
 void WarnUnnamedNonFinite();
 
 // Records one replaced value of the file being read.

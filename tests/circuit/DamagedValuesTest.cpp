@@ -323,3 +323,25 @@ TEST_F(DamagedValues, ADamagedEquationRecordIsNamedByItsGraphAndVariable) {
     }
 }
 
+
+// What a current source senses is a choice: one the program never writes is replaced with its
+// default and named by the section and the source, not left to the unspecific warning.
+TEST_F(DamagedValues, AChoiceOfWhatACurrentSourceSensesIsNamed) {
+    CPwrQuorraDoc source;
+    source.OnNewDocument();
+    BuildFirstConfiguration(source);
+    source.GetControlSection()->GetFeedbackCurrentSourceVIS().m_iSensedCurrent = 7;
+    source.GetControlSection()->GetLimitCurrentSourceVISCL().m_iSensedCurrent = -1;
+    TakeReplacedValues();
+    std::unique_ptr<CPwrQuorraDoc> doc = Open(Saved(source));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(sink_.boxes.empty());
+    const std::string used = std::to_string(CCrntSensSource::SENSE_PRIMARY_SWITCH);
+    EXPECT_EQ(TakeReplacedValues(),
+              (std::vector<std::string>{"control section Feedback Current Source VIS sensed current: read 7, used " + used,
+                                        "control section Limit Current Source VISCL sensed current: read -1, used " + used}));
+    EXPECT_EQ(doc->GetControlSection()->GetFeedbackCurrentSourceVIS().m_iSensedCurrent,
+              CCrntSensSource::SENSE_PRIMARY_SWITCH);
+    EXPECT_EQ(doc->GetControlSection()->GetLimitCurrentSourceVISCL().m_iSensedCurrent,
+              CCrntSensSource::SENSE_PRIMARY_SWITCH);
+}
