@@ -3,9 +3,10 @@
 // and the time runs to the result box; the runner (pq_run_design beside this program) runs the
 // same design and points, alternately, so a busy machine weighs on both alike.
 //   SweepBench DESIGN.SEF [--kind 2..5] [--sweep START STOP PER_DECADE] [--rounds N]
-// Prints per round program_s=<x> runner_s=<y> and the user-interface thread's CPU time during
-// the program's run, then the medians and their ratio, the widget paints and loop waits of the
-// program's runs, and how many spinner positions the progress pane drew (it must turn).
+// Prints per round program_s=<x> runner_s=<y>, the user-interface thread's CPU time during the
+// program's run and the warnings it showed as it ran (named on stderr; the sweep runs past
+// them), then the medians and their ratio, the widget paints and loop waits of the program's
+// runs, and how many spinner positions the progress pane drew (it must turn).
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ AllPaints g_allPaints;
 
 // The sweep as the program runs it, timed from the start to the result box; uiCpu is what the
 // user-interface thread spent meanwhile (painting, posts, timers).
-double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
+double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu, int& warnings) {
     CPwrQuorraDoc& doc = p.App().GetDocument()->Design();
     CMainFrame& frame = *p.App().GetMainFrame();
     QString result;
@@ -107,6 +108,14 @@ double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
     // The program's own loop waits for events; a loop of processEvents would spin beside the worker.
     QEventLoop loop;
     g_allPaints.onBox = [&](QMessageBox* box) {
+        QTimer::singleShot(0, box, [box] { box->accept(); });
+        // A box while the run goes on (a part past its breakdown) is a warning the sweep runs
+        // past; the result is the box the frame shows once the run has ended.
+        if (doc.IsAnalysisRunning()) {
+            std::fprintf(stderr, "warning: %s\n", qPrintable(box->text()));
+            ++warnings;
+            return;
+        }
         if (result.isEmpty()) {
             seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
@@ -114,7 +123,6 @@ double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
             g_allPaints.counting = false;
         }
         result = box->text();
-        QTimer::singleShot(0, box, [box] { box->accept(); });
         loop.quit();
     };
     ok = false;
@@ -128,7 +136,14 @@ double ProgramSweep(fw::qt::Program& p, PaneSpy& spy, bool& ok, double& uiCpu) {
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     g_allPaints.onBox = nullptr;
-    ok = result == QStringLiteral("Analysis was successful.");
+    if (doc.IsAnalysisRunning()) {
+        // No result in time: the run is stopped, so that the program can end.
+        std::fprintf(stderr, "program: no result within 600 s\n");
+        doc.StopAnalysis();
+        return seconds;
+    }
+    // Successful, with or without a note on a graph left empty.
+    ok = result.startsWith(QStringLiteral("Analysis was successful"));
     if (!ok) std::fprintf(stderr, "program: %s\n", qPrintable(result));
     return seconds;
 }
@@ -228,7 +243,8 @@ int main(int argc, char** argv) {
         bool okRunner = false, okProgram = false;
         const double rs = RunnerSweep(runner, copy, o.kind, okRunner);
         double uiCpu = 0.0;
-        const double ps = ProgramSweep(p, spy, okProgram, uiCpu);
+        int warnings = 0;
+        const double ps = ProgramSweep(p, spy, okProgram, uiCpu, warnings);
         points = LastSweepPointCount();
         if (!okRunner || !okProgram) {
             QFile::remove(copy);
@@ -237,8 +253,8 @@ int main(int argc, char** argv) {
         runner_s.push_back(rs);
         program.push_back(ps);
         ui.push_back(uiCpu);
-        std::printf("round=%d program_s=%.3f runner_s=%.3f ui_thread_cpu_s=%.3f points=%d\n", r + 1, ps, rs, uiCpu,
-                    points);
+        std::printf("round=%d program_s=%.3f runner_s=%.3f ui_thread_cpu_s=%.3f points=%d warnings=%d\n", r + 1, ps, rs,
+                    uiCpu, points, warnings);
         std::fflush(stdout);
     }
     QFile::remove(copy);

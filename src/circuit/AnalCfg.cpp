@@ -7,6 +7,7 @@
 #include "circuit/LoadCheck.h"
 #include "circuit/Section.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Format.h"
 #include "records/Record.h"
 #include "records/Utils.h"
 
@@ -19,6 +20,25 @@ constexpr int kFirstWorkingSetting = 4;
 constexpr int kFirstKindSetting = 8;
 
 void Code(int code) { ReportMessage1(kModuleAnalCfg, code, FALSE); }
+
+// Text from the file, kept to a line's share of the box.
+std::string Shortened(std::string text) {
+    constexpr size_t kLongest = 40;
+    const size_t start = text.find_first_not_of(' ');
+    text.erase(0, start == std::string::npos ? text.size() : start);
+    if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+    return text;
+}
+
+// A variable whose equation the read dropped, named as the Analysis dialog shows it: the
+// graph it feeds (with the title the user gave it), its button, and what it held.
+void NameDroppedVariable(int variable, const CGraphCfg& graph, const std::string& text, const std::string& why) {
+    std::string line = fw::Format("Time %d Graph", variable);
+    if (!Shortened(graph.m_strTitle).empty()) line += " (\"" + Shortened(graph.m_strTitle) + "\")";
+    line += fw::Format(", Variable %d", variable);
+    if (!Shortened(text).empty()) line += " \"" + Shortened(text) + "\"";
+    NoteReplacedLine(line + ": " + why + "; the variable was dropped");
+}
 }  // namespace
 
 CAnalysisConfig::CAnalysisConfig() { InitDefaults(); }
@@ -76,9 +96,16 @@ void CAnalysisConfig::Serialize(fw::Archive& ar) {
                               section, "initialization mode");
         if (damaged) LogDamagedValue(kModuleAnalCfg, 219);
     }
-    for (auto& eq : m_pEquations) eq->Serialize(ar);
+    // A variable the read drops is named once its graph's title is read.
+    std::array<std::string, kVariables> dropped, droppedText;
+    for (size_t k = 0; k < m_pEquations.size(); ++k) {
+        if (ar.IsStoring()) m_pEquations[k]->Serialize(ar);
+        else dropped[k] = m_pEquations[k]->Load(ar, &droppedText[k]);
+    }
     for (int i = 0; i < kGraphSettings; ++i)
         if (i < kFirstWorkingSetting || i >= kFirstKindSetting) m_GraphCfg[size_t(i)].Serialize(ar);
+    for (size_t k = 0; k < dropped.size(); ++k)
+        if (!dropped[k].empty()) NameDroppedVariable(int(k + 1), m_GraphCfg[k], droppedText[k], dropped[k]);
     m_Stimulus.Serialize(ar);
 }
 

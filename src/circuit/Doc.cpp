@@ -318,8 +318,10 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
             throw;
         }
     } catch (const fw::ArchiveError&) {
-        // The file ends early or holds an impossible count: not a design we can open.
-        RefuseFile(52080);
+        // The file ends early or holds an impossible count: not a design we can open. A record
+        // of another schema leaves its fields unread, so the records after it misread: the
+        // version is what the user is told, as the record itself said it first.
+        RefuseFile(FirstFileWarning() == 52081 ? 52081 : 52080);
         return FALSE;
     }
     m_strTag = kDocumentTag;

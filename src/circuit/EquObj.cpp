@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/core/Fields.h"
+#include "platform/core/Format.h"
 #include "records/Record.h"
 #include "records/Utils.h"
 
@@ -111,43 +112,60 @@ void CEquation::Serialize(fw::Archive& ar) {
         fw::StoreFields(ar, FieldsOf(*this));
         return;
     }
-    if (ReadRecordHeader(ar, m_strTag, kEquationTag, kModuleEquObj, 2502, [this] { InitDefaults(); }) < 0) return;
-    fw::LoadFields(ar, FieldsOf(*this));
-    if (!TokensPlausible()) {
-        WarnFileCorrupted();
-        ReportMessage1(kModuleEquObj, 2504, FALSE);
-        InitDefaults();
-    }
+    std::string text;
+    if (!Load(ar, &text).empty()) WarnFileCorrupted();
 }
 
-// Whether the loaded state is one the editor can leave behind. The counts are
-// those of the parentheses the user entered; the editor rewrites each
-// negation as one more parenthesised pair without counting it, so the tokens
-// hold at least as many of each kind as counted, with the same surplus.
-BOOL CEquation::TokensPlausible() const {
-    if (m_nLastEntry < LAST_NOTHING || m_nLastEntry > LAST_OPERATOR) return FALSE;
+std::string CEquation::Load(fw::Archive& ar, std::string* droppedText) {
+    if (ReadRecordHeader(ar, m_strTag, kEquationTag, kModuleEquObj, 2502, [this] { InitDefaults(); }) < 0) return {};
+    fw::LoadFields(ar, FieldsOf(*this));
+    std::string why = WhyImplausible();
+    if (why.empty()) return why;
+    ReportMessage1(kModuleEquObj, 2504, FALSE);
+    if (droppedText) *droppedText = m_strText;
+    // A number of a dropped token that the read replaced goes with it, unnamed on its own.
+    for (int i = 0; i < m_Tokens.GetCount(); ++i) {
+        double read = 0.0;
+        if (const CObEquation* t = m_Tokens.GetTokenAt(i)) TakeNonFiniteRead(&t->m_dNumber, read);
+    }
+    InitDefaults();
+    return why;
+}
+
+// The counts are those of the parentheses the user entered; the editor rewrites each negation
+// as one more parenthesised pair without counting it, so the tokens hold at least as many of
+// each kind as counted, with the same surplus.
+std::string CEquation::WhyImplausible() const {
+    if (m_nLastEntry < LAST_NOTHING || m_nLastEntry > LAST_OPERATOR)
+        return fw::Format("its last entry is of kind %d, which the editor does not make", int(m_nLastEntry));
     int lefts = 0;
     int rights = 0;
     for (int i = 0; i < m_Tokens.GetCount(); ++i) {
         const CObEquation* t = m_Tokens.GetTokenAt(i);
-        if (!t) return FALSE;
+        if (!t) return fw::Format("entry %d is missing", i + 1);
         switch (t->m_nKind) {
         case CObEquation::KIND_OPERATOR:
-            if (t->m_nOperator < CObEquation::OP_POWER || t->m_nOperator > CObEquation::OP_RIGHT_PAREN) return FALSE;
+            if (t->m_nOperator < CObEquation::OP_POWER || t->m_nOperator > CObEquation::OP_RIGHT_PAREN)
+                return fw::Format("entry %d is operator %d, which the editor does not offer", i + 1,
+                                  int(t->m_nOperator));
             if (t->m_nOperator == CObEquation::OP_LEFT_PAREN) ++lefts;
             if (t->m_nOperator == CObEquation::OP_RIGHT_PAREN) ++rights;
             break;
         case CObEquation::KIND_VARIABLE:
-            if (t->m_nVarId < 0 || t->m_nVarId > kHighestTimeVarId) return FALSE;
+            if (t->m_nVarId < 0 || t->m_nVarId > kHighestTimeVarId)
+                return fw::Format("entry %d is waveform variable %d, which the catalogue does not hold", i + 1,
+                                  int(t->m_nVarId));
             break;
         case CObEquation::KIND_NUMBER:
             break;
         default:
-            return FALSE;
+            return fw::Format("entry %d is of kind %d, which no entry has", i + 1, int(t->m_nKind));
         }
     }
-    if (lefts < m_nLeftParens || rights < m_nRightParens) return FALSE;
-    return (lefts - m_nLeftParens == rights - m_nRightParens) ? TRUE : FALSE;
+    if (lefts < m_nLeftParens || rights < m_nRightParens || lefts - m_nLeftParens != rights - m_nRightParens)
+        return fw::Format("its stored parentheses counts (%d left, %d right) do not fit its entries (%d left, %d right)",
+                          int(m_nLeftParens), int(m_nRightParens), lefts, rights);
+    return {};
 }
 
 CEquation& CEquation::operator=(const CEquation& other) {

@@ -100,6 +100,10 @@ public:
     // A loaded equation whose tokens could not have come from the editor is
     // emptied and the file counts as damaged (52080, code 2504).
     void Serialize(fw::Archive& ar) override;
+    // Loads as Serialize does, but an equation the editor could not have left is emptied
+    // without the unspecific warning (code 2504 is logged): returns why, with the text it
+    // had in *droppedText, for its owner to name; empty when it loaded as stored.
+    std::string Load(fw::Archive& ar, std::string* droppedText);
     CEquation& operator=(const CEquation& other);
     BOOL operator!=(const CEquation& other) const;
 
@@ -116,7 +120,8 @@ public:
     CObArrayEquation m_Tokens;
 
 private:
-    BOOL TokensPlausible() const;
+    // Why the loaded state is not one the editor can leave behind; empty when it is.
+    std::string WhyImplausible() const;
 
     template <class Self>
     static auto FieldsOf(Self& s) {

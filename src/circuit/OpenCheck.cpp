@@ -73,6 +73,17 @@ void NameNonFiniteNumbers(CDesignRecords& d) {
         for (size_t k = 0; k < 4; ++k) named(network->m_dOutputWeight[k], fw::Format("output %d weight", int(k + 1)));
     }
 
+    // The choice of what a current source senses.
+    CControlSection& control = d.m_ControlSection;
+    for (auto [source, name] :
+         {std::pair<CCrntSensSource*, const char*>{&control.GetFeedbackCurrentSourceVIS(), "Feedback Current Source VIS"},
+          {&control.GetLimitCurrentSourceVISCL(), "Limit Current Source VISCL"}}) {
+        int32_t read = 0;
+        if (TakeReplacedChoice(&source->m_iSensedCurrent, read))
+            NoteReplacedValue(control.SectionName(), std::string(name) + " sensed current", read,
+                              source->m_iSensedCurrent);
+    }
+
     const NumberVisitor equations = NameReplaced("analysis settings");
     for (int v = 1; v <= CAnalysisConfig::kVariables; ++v) {
         CEquation* equation = d.m_AnalysisConfig.GetEquation(v);

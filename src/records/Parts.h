@@ -204,6 +204,9 @@ public:
     BOOL ComputeCoupling(const OutputEnables& requirements, BOOL withReset);
     void ClearCouplingCoefficients() { m_dCoupling.fill(0.0); }
     void CopyPrimaryToResetWinding();
+    // Each coupling held (not 0) derived again from the inductances, as a record read from a
+    // file has them: one the inductances give none for becomes 0.
+    void DeriveHeldCouplings();
     void Serialize(fw::Archive& ar) override;
     CPwrTransformer& operator=(const CPwrTransformer& other);
     // From the parts database; the Secondary k / Reset shorted inductances and

@@ -132,9 +132,13 @@ void CPwrTransformer::Serialize(fw::Archive& ar) {
     if (ReadTransformerHeader(ar, m_strTag, kPwrTransformerTag, 3728, [this] { InitDefaults(); }) < 0) return;
     fw::LoadFields(ar, FieldsOf(*this));
     // The couplings are derived from the inductances, never entered: each one the file holds is
-    // computed again, so that a damaged one cannot reach a run. One the inductances give none
-    // for becomes 0, as a failed computation leaves it (a run names such a pair); a 0 stays 0
-    // (never computed).
+    // computed again, so that a damaged one cannot reach a run.
+    DeriveHeldCouplings();
+}
+
+// One the inductances give none for becomes 0, as a failed computation leaves it (a run names
+// such a pair); a 0 stays 0 (never computed).
+void CPwrTransformer::DeriveHeldCouplings() {
     for (int earlier = kPrimary; earlier < kWindings; ++earlier)
         for (int later = earlier + 1; later < kWindings; ++later) {
             double& k = Coupling(earlier, later);

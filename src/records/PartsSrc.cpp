@@ -196,11 +196,13 @@ void CCrntSensSource::Serialize(fw::Archive& ar) {
         return;
     fw::LoadFields(ar, FieldsOf(*this));
     // The program never writes another value; one in a file is damage, logged
-    // apart from a wrong tag so that the log tells the two apart.
+    // apart from a wrong tag so that the log tells the two apart, and named by
+    // the open (held until then).
     if (m_iSensedCurrent < SENSE_PRIMARY_SWITCH || m_iSensedCurrent > SENSE_OUTPUT_CAPACITOR) {
-        WarnFileCorrupted();
+        const int32_t read = m_iSensedCurrent;
         ReportMessage1(kModulePartsSrc, 3817, FALSE);
         InitDefaults();
+        HoldReplacedChoice(&m_iSensedCurrent, read);
     }
 }
 

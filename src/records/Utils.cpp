@@ -74,7 +74,7 @@ void Report(UINT id, int nValues, int v1, int v2, BOOL showBox) {
 // known field waits for its loader to name it; any other is said once per load, as other
 // damage is.
 struct NonFiniteRead {
-    const double* field;
+    const void* field;  // a number's, or a choice's (HoldReplacedChoice)
     double read;
 };
 std::mutex g_nonFiniteMutex;
@@ -127,13 +127,13 @@ void ResetFirstMessageFlag() { g_firstBoxShown = 0; }
 void WarnFileCorrupted() {
     if (g_fileWarningShown) return;
     ReportMessage(52080, TRUE);
-    g_fileWarningShown = 1;
+    g_fileWarningShown = 52080;
 }
 
 void WarnFileVersion() {
     if (g_fileWarningShown) return;
     ReportMessage(52081, TRUE);
-    g_fileWarningShown = 1;
+    g_fileWarningShown = 52081;
 }
 
 void WarnOlderFileVersion() {
@@ -153,6 +153,8 @@ void ResetFileWarnings() {
 
 BOOL FileWarningShown() { return g_fileWarningShown ? TRUE : FALSE; }
 
+UINT FirstFileWarning() { return UINT(g_fileWarningShown.load()); }
+
 NonFiniteHold::NonFiniteHold() {
     std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
     ++g_nonFiniteHolds;
@@ -163,7 +165,9 @@ NonFiniteHold::~NonFiniteHold() {
     if (--g_nonFiniteHolds == 0) g_nonFinite.clear();
 }
 
-bool TakeNonFiniteRead(const double* field, double& read) {
+namespace {
+
+bool TakeHeld(const void* field, double& read) {
     std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
     // The latest read into the field is the one it holds.
     for (auto it = g_nonFinite.rbegin(); it != g_nonFinite.rend(); ++it) {
@@ -173,6 +177,28 @@ bool TakeNonFiniteRead(const double* field, double& read) {
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool TakeNonFiniteRead(const double* field, double& read) { return TakeHeld(field, read); }
+
+void HoldReplacedChoice(const int32_t* field, int32_t read) {
+    {
+        std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+        if (field && g_nonFiniteHolds > 0) {
+            g_nonFinite.push_back({field, double(read)});
+            return;
+        }
+    }
+    WarnFileCorrupted();
+}
+
+bool TakeReplacedChoice(const int32_t* field, int32_t& read) {
+    double held = 0.0;
+    if (!TakeHeld(field, held)) return false;
+    read = int32_t(held);
+    return true;
 }
 
 void WarnUnnamedNonFinite() {
@@ -186,13 +212,17 @@ void WarnUnnamedNonFinite() {
 }
 
 void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used) {
+    NoteReplacedLine(section + " " + field + ": read " + fw::Format("%.15g", read) + ", used " +
+                     fw::Format("%.15g", used));
+}
+
+void NoteReplacedLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(g_replacedMutex);
     if (g_replaced.size() == kMaxNamed) {
         ++g_unnamed;
         return;
     }
-    g_replaced.push_back(section + " " + field + ": read " + fw::Format("%.15g", read) + ", used " +
-                         fw::Format("%.15g", used));
+    g_replaced.push_back(line);
 }
 
 std::vector<std::string> TakeReplacedValues() {

@@ -3,6 +3,7 @@
 // file warnings, the log "PwrQuorra.log", and the floating-point status check.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ void WarnOlderFileVersion();
 void ResetFileWarnings();
 // TRUE when a file warning (52080 or 52081) was shown since the last reset.
 BOOL FileWarningShown();
+// Which of the two was shown first since the last reset (the one the user saw), or 0.
+UINT FirstFileWarning();
 
 // While a design file is read (NonFiniteHold alive), a NaN or an infinity that a field list
 // read into a field is held until its loader names it (TakeNonFiniteRead); one that no loader
@@ -51,10 +54,16 @@ public:
     NonFiniteHold& operator=(const NonFiniteHold&) = delete;
 };
 bool TakeNonFiniteRead(const double* field, double& read);
+// The same for a choice (an enumeration) a loader replaced with its default: held, with the
+// value read, for the open to name by section and part; outside a hold it is warned of at once.
+void HoldReplacedChoice(const int32_t* field, int32_t read);
+bool TakeReplacedChoice(const int32_t* field, int32_t& read);
 void WarnUnnamedNonFinite();
 
 // Records one replaced value of the file being read.
 void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used);
+// Records what the read replaced where no number says it, as one whole line.
+void NoteReplacedLine(const std::string& line);
 // The replaced values noted since the last call, one line each ("line voltage AC frequency:
 // read nan, used 0"), and forgets them.
 std::vector<std::string> TakeReplacedValues();

@@ -305,7 +305,12 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     }
     ExchangeLimits(dx, IDC_XFMR_CORE_POWER_LOSS, r.m_dCorePowerLoss, part_forms::kTransformerCoreLoss);
     if (!dx.m_bSaveAndValidate) UpdateCouplingDisplay();
-    if (!m_bReset) r.CopyPrimaryToResetWinding();
+    if (!m_bReset) {
+        // The hidden reset winding mirrors the primary; its couplings follow the copy, as the
+        // file's reader derives them, so the design reopens as it was saved.
+        r.CopyPrimaryToResetWinding();
+        r.DeriveHeldCouplings();
+    }
 }
 
 BOOL CPwrTransformerDlg::ComputeCoupling(CPwrTransformer& shown) const {

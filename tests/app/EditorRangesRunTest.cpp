@@ -22,8 +22,11 @@
 #include "app/FreqSetupDlg.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalCaps.h"
+#include "app/DesignDoc.h"
+#include "app/Morvane.h"
 #include "app/USDataDlg.h"
 #include "circuit/Doc.h"
+#include "circuit/DocTestSupport.h"
 #include "circuit/SetupForms.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
@@ -740,25 +743,64 @@ std::string StartFewSteps(CPwrQuorraDoc& doc, int32_t kind) {
 
 // The other way round: every value an editor takes, at each end of what it takes, is typed
 // into the editor on the design it serves (and on that design fed from an AC line through a
-// bridge), saved, opened again without a box, and started, for a few steps of a turn-on run
-// and of the voltage-loop sweep: neither the loader nor the run refuses it. A kind the design
-// itself does not run is not tried. Under the sanitizers every third field is tried.
+// bridge), saved, and opened as the program opens a file (File > Open, with the naming of what
+// the read replaced): it opens without a box and not modified, every value reads back as it was
+// saved (the design stores the same bytes, and the editor shows the field as before), and it
+// starts, for a few steps of a turn-on run and of the voltage-loop sweep: neither the loader
+// nor the run refuses it. A kind the design itself does not run is not tried. Under the
+// sanitizers every third field is tried.
 TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
     const std::map<UINT, std::map<int, Row>> rows = Rows();
     const std::string path = ::testing::TempDir() + "pq-roundtrip-" + std::to_string(::getpid()) + ".SEF";
-    // Opens what was saved and runs a few steps of each kind the unedited design runs; the
-    // first refusal or failure, empty when none.
-    const auto saveOpenStart = [&](const std::vector<int32_t>& kinds) -> std::string {
+    // The program, whose File > Open reads the saved design.
+    CDesignDocFactory documents;
+    CPwrQuorraApp app;
+    app.SetDocumentFactory(&documents);
+    app.SetCommandLine("");
+    ASSERT_TRUE(app.InitInstance());
+    const auto stored = [](CPwrQuorraDoc& d) {
+        fw::Archive ar;
+        d.Serialize(ar);
+        return ar.Bytes();
+    };
+    // The field as the editor shows it on a design.
+    const auto shown = [&](const Instance& in, CPwrQuorraDoc& d, int id) {
+        std::unique_ptr<fw::Dialog> dlg = in.open(d);
+        std::string text;
+        ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) { text = e.GetDlgItemText(id); });
+        dlg->DoModal();
+        return text;
+    };
+    // Saves the edited design, opens it as the program does and runs a few steps of each kind
+    // the unedited design runs; what the open said or changed, or the first refusal or
+    // failure, empty when none.
+    const auto saveOpenStart = [&](const Instance& in, int id, const std::vector<int32_t>& kinds) -> std::string {
+        // As the program does once an editor's OK changed a section.
+        doc_->SetModifiedAndCheck();
+        const std::vector<uint8_t> saved = stored(*doc_);
+        const std::string field = shown(in, *doc_, id);
         if (!doc_->OnSaveDocument(path)) return "not saved";
-        doc_.reset();
-        doc_ = std::make_unique<CPwrQuorraDoc>();
         ui_.sink.Clear();
-        if (!doc_->OnOpenDocument(path)) return "not opened";
-        if (!ui_.sink.boxes.empty()) return "opened with: " + ui_.sink.boxes.front();
+        CDocumentHost* host = app.OpenDocumentFile(path);
+        if (!host) return "not opened";
+        CPwrQuorraDoc& opened = host->Design();
+        std::string problems;
+        if (!ui_.sink.boxes.empty()) problems += "; opened with: " + ui_.sink.boxes.front();
+        if (host->IsModified()) problems += "; opened modified";
+        // Nothing to ask at the next open (the runs below set the kind, too).
+        host->SetModifiedFlag(FALSE);
+        if (stored(opened) != saved) {
+            problems += "; read back other values in:";
+            for (const std::string& r : test_support::DifferingRecords(*doc_, opened)) problems += " " + r;
+        }
+        const std::string back = shown(in, opened, id);
+        if (back != field) problems += "; the field reads back as " + back + ", saved as " + field;
+        if (!problems.empty()) return problems.substr(2);
         for (const int32_t kind : kinds) {
-            const std::string problem = StartFewSteps(*doc_, kind);
+            const std::string problem = StartFewSteps(opened, kind);
             if (!problem.empty()) return fw::Format("kind %d ", kind) + problem;
         }
+        host->SetModifiedFlag(FALSE);
         return "";
     };
     int tried = 0, field = 0, swept = 0;
@@ -807,10 +849,16 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     EXPECT_NE(RangeOf(box, &ignored), range) << "the editor refused the end of its own range: " << box;
                     if (!box.empty()) continue;
                     ++tried;
-                    const std::string problem = saveOpenStart(kinds);
-                    if (const char* limit = RunLimitAt(in, ac, id, value))
-                        EXPECT_NE(problem.find(limit), std::string::npos) << problem;
-                    else
+                    const std::string problem = saveOpenStart(in, id, kinds);
+                    if (const char* limit = RunLimitAt(in, ac, id, value)) {
+                        // Switching so fast that the switches' delays pass their own editors'
+                        // range: the design opens holding values no editor takes, so modified
+                        // (Start then names the delay, as the run limits' table shows).
+                        const bool delaysPastEditors = std::string(limit).find("SW1 turn on delay") != std::string::npos;
+                        EXPECT_TRUE(problem.find(limit) != std::string::npos ||
+                                    (delaysPastEditors && problem == "opened modified"))
+                            << problem;
+                    } else
                         EXPECT_TRUE(problem.empty()) << problem;
                 }
             }

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "AppFixture.h"
 #include "app/DesignDoc.h"
@@ -273,6 +277,33 @@ TEST_F(AppTest, ExitInstanceKeepsTheRecentFiles) {
     again.Load(profile);
     ASSERT_EQ(again.Size(), 1u);
     EXPECT_EQ(again[0], "/d/one.SEF");
+    std::remove(profile.c_str());
+}
+
+// The recent-file list in the settings folder is read as a design is: a pipe in its place
+// starts the program at once with an empty list (a window appears), and the exit neither waits
+// on it nor replaces it.
+TEST_F(AppTest, APipeInPlaceOfTheRecentFilesStartsAtOnce) {
+    const std::string profile = ::testing::TempDir() + "/recent-fifo-" + std::to_string(getpid());
+    std::remove(profile.c_str());
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    app_.SetProfilePath(profile);
+    // A start that waits on the pipe is let go by a writer after a while, and fails.
+    std::promise<void> finished;
+    auto watchdog = std::async(std::launch::async, [&, done = finished.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return false;
+        const int writer = ::open(profile.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        return true;
+    });
+    EXPECT_TRUE(Start(""));
+    EXPECT_NE(app_.GetMainFrame(), nullptr);
+    EXPECT_EQ(app_.ExitInstance(), 0);
+    finished.set_value();
+    EXPECT_FALSE(watchdog.get()) << "the start waited on the pipe";
+    struct stat st;
+    ASSERT_EQ(::stat(profile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     std::remove(profile.c_str());
 }
 

@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "circuit/Doc.h"
+#include "circuit/OpenCheck.h"
 #include "designs/Designs.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Format.h"
@@ -209,3 +211,137 @@ TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+CObEquation Token(int32_t kind, int32_t value, double number = 0.0) {
+    CObEquation t;
+    t.m_nKind = kind;
+    if (kind == CObEquation::KIND_OPERATOR) t.m_nOperator = value;
+    if (kind == CObEquation::KIND_VARIABLE) t.m_nVarId = value;
+    t.m_dNumber = number;
+    return t;
+}
+
+// "< v12 > * ( 2 + 3 )" as the editor leaves it.
+void SetSample(CEquation& eq) {
+    eq.InitDefaults();
+    for (const CObEquation& t :
+         {Token(CObEquation::KIND_VARIABLE, 12), Token(CObEquation::KIND_OPERATOR, CObEquation::OP_MULTIPLY),
+          Token(CObEquation::KIND_OPERATOR, CObEquation::OP_LEFT_PAREN), Token(CObEquation::KIND_NUMBER, 0, 2.0),
+          Token(CObEquation::KIND_OPERATOR, CObEquation::OP_ADD), Token(CObEquation::KIND_NUMBER, 0, 3.0),
+          Token(CObEquation::KIND_OPERATOR, CObEquation::OP_RIGHT_PAREN)})
+        eq.GetTokens().AddCopy(t);
+    eq.m_strText = " < v12 > * ( 2 + 3 )";
+    eq.m_nLeftParens = 1;
+    eq.m_nRightParens = 1;
+    eq.m_nLastEntry = CEquation::LAST_RIGHT_PAREN;
+}
+
+}  // namespace
+
+// An equation record the editor could not have left (its stored parentheses counts, its last
+// entry, a token's kind, operator or variable) drops its variable, and the open says so by the
+// graph and the variable, as it names every other replaced value: not the unspecific warning,
+// and never a trace that silently disappears. The other variables load as saved.
+TEST_F(DamagedValues, ADamagedEquationRecordIsNamedByItsGraphAndVariable) {
+    using Spoil = std::function<void(CEquation&)>;
+    struct Case {
+        const char* what;
+        int variable;
+        Spoil spoil;
+        std::string named;
+    };
+    const std::string kGraph2 = "Time 2 Graph (\"Output ripple\"), Variable 2 \"< v12 > * ( 2 + 3 )\": ";
+    const std::string kDropped = "; the variable was dropped";
+    const Case cases[] = {
+        {"left count above the entries", 2, [](CEquation& e) { e.m_nLeftParens = 3; },
+         kGraph2 + "its stored parentheses counts (3 left, 1 right) do not fit its entries (1 left, 1 right)" + kDropped},
+        {"right count above the entries", 2, [](CEquation& e) { e.m_nRightParens = 2; },
+         kGraph2 + "its stored parentheses counts (1 left, 2 right) do not fit its entries (1 left, 1 right)" + kDropped},
+        {"uneven counts", 2, [](CEquation& e) { e.m_nLeftParens = 0; },
+         kGraph2 + "its stored parentheses counts (0 left, 1 right) do not fit its entries (1 left, 1 right)" + kDropped},
+        {"last entry 5", 2, [](CEquation& e) { e.m_nLastEntry = 5; },
+         kGraph2 + "its last entry is of kind 5, which the editor does not make" + kDropped},
+        {"last entry -1", 2, [](CEquation& e) { e.m_nLastEntry = -1; },
+         kGraph2 + "its last entry is of kind -1, which the editor does not make" + kDropped},
+        {"token kind 0", 2, [](CEquation& e) { e.GetTokens().TokenAt(0)->m_nKind = 0; },
+         kGraph2 + "entry 1 is of kind 0, which no entry has" + kDropped},
+        {"token kind 65535", 2, [](CEquation& e) { e.GetTokens().TokenAt(3)->m_nKind = 65535; },
+         kGraph2 + "entry 4 is of kind 65535, which no entry has" + kDropped},
+        {"operator 9", 2, [](CEquation& e) { e.GetTokens().TokenAt(1)->m_nOperator = 9; },
+         kGraph2 + "entry 2 is operator 9, which the editor does not offer" + kDropped},
+        {"waveform variable 510", 2, [](CEquation& e) { e.GetTokens().TokenAt(0)->m_nVarId = 510; },
+         kGraph2 + "entry 1 is waveform variable 510, which the catalogue does not hold" + kDropped},
+        // A number the read replaced goes with its dropped variable, not to the unspecific warning.
+        {"a token's kind beside a number held as no number", 2,
+         [](CEquation& e) {
+             e.GetTokens().TokenAt(0)->m_nKind = 4;
+             e.GetTokens().TokenAt(3)->m_dNumber = std::numeric_limits<double>::quiet_NaN();
+         },
+         kGraph2 + "entry 1 is of kind 4, which no entry has" + kDropped},
+        // Each variable by its own graph; an untitled graph by its number alone.
+        {"variable 1", 1, [](CEquation& e) { e.m_nLastEntry = 9; },
+         "Time 1 Graph (\"Output voltage\"), Variable 1 \"< v12 > * ( 2 + 3 )\": its last entry is of kind 9, which "
+         "the editor does not make" + kDropped},
+        {"variable 4, its graph untitled", 4, [](CEquation& e) { e.GetTokens().TokenAt(6)->m_nKind = 7; },
+         "Time 4 Graph, Variable 4 \"< v12 > * ( 2 + 3 )\": entry 7 is of kind 7, which no entry has" + kDropped},
+    };
+    const char* const titles[] = {"Output voltage", "Output ripple", "Switch current", ""};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPwrQuorraDoc source;
+        source.OnNewDocument();
+        BuildFirstConfiguration(source);
+        CAnalysisConfig& cfg = *source.GetAnalysisConfig();
+        for (int v = 1; v <= CAnalysisConfig::kVariables; ++v) {
+            SetSample(*cfg.GetEquation(v));
+            cfg.GetGraphCfg(v - 1)->m_strTitle = titles[v - 1];
+        }
+        c.spoil(*cfg.GetEquation(c.variable));
+        TakeReplacedValues();
+        std::unique_ptr<CPwrQuorraDoc> doc = Open(Saved(source));
+        ASSERT_NE(doc, nullptr);
+        // Named at open, as the program names replaced values, and the design is not the file.
+        EXPECT_TRUE(sink_.boxes.empty());
+        EXPECT_TRUE(ReportOpenedValues(*doc));
+        EXPECT_EQ(sink_.boxes, std::vector<std::string>{fw::Substitute(res::FindString(58307), "\n" + c.named)});
+        for (int v = 1; v <= CAnalysisConfig::kVariables; ++v) {
+            const CEquation& eq = *doc->GetAnalysisConfig()->GetEquation(v);
+            if (v == c.variable) {
+                EXPECT_FALSE(eq != CEquation()) << "variable " << v;
+            } else {
+                EXPECT_FALSE(eq != *source.GetAnalysisConfig()->GetEquation(v)) << "variable " << v;
+            }
+        }
+        // Saved again, the design opens as it is, with nothing to name.
+        sink_.Clear();
+        doc = Open(Saved(*doc));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(sink_.boxes.empty());
+        EXPECT_TRUE(TakeReplacedValues().empty());
+    }
+}
+
+
+// What a current source senses is a choice: one the program never writes is replaced with its
+// default and named by the section and the source, not left to the unspecific warning.
+TEST_F(DamagedValues, AChoiceOfWhatACurrentSourceSensesIsNamed) {
+    CPwrQuorraDoc source;
+    source.OnNewDocument();
+    BuildFirstConfiguration(source);
+    source.GetControlSection()->GetFeedbackCurrentSourceVIS().m_iSensedCurrent = 7;
+    source.GetControlSection()->GetLimitCurrentSourceVISCL().m_iSensedCurrent = -1;
+    TakeReplacedValues();
+    std::unique_ptr<CPwrQuorraDoc> doc = Open(Saved(source));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(sink_.boxes.empty());
+    const std::string used = std::to_string(CCrntSensSource::SENSE_PRIMARY_SWITCH);
+    EXPECT_EQ(TakeReplacedValues(),
+              (std::vector<std::string>{"control section Feedback Current Source VIS sensed current: read 7, used " + used,
+                                        "control section Limit Current Source VISCL sensed current: read -1, used " + used}));
+    EXPECT_EQ(doc->GetControlSection()->GetFeedbackCurrentSourceVIS().m_iSensedCurrent,
+              CCrntSensSource::SENSE_PRIMARY_SWITCH);
+    EXPECT_EQ(doc->GetControlSection()->GetLimitCurrentSourceVISCL().m_iSensedCurrent,
+              CCrntSensSource::SENSE_PRIMARY_SWITCH);
+}

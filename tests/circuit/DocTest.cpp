@@ -332,6 +332,52 @@ TEST_F(DocTest, AFileThatIsNotAWholeDesignDoesNotOpen) {
     }
 }
 
+// A record of another schema stops before its fields, so the records after it are read from
+// the wrong place and the file is refused; the user is told what the record said first, that
+// the file's version is wrong, not that it is corrupted. The signature has no fields: its file
+// opens, with the same warning.
+TEST_F(DocTest, ARecordOfAnotherSchemaIsNamedAsTheWrongVersion) {
+    auto source = NewDoc();
+    Customise(*source);
+    const std::vector<uint8_t> good = Store(*source);
+    struct Case {
+        const char* tag;  // the record whose schema word is changed (its first copy)
+        bool opens;
+    };
+    const Case cases[] = {
+        {"Halverd-PowerQuorra", true},     {"<REQUIREMENTS_DATA>", false},   {"<PRIMARY_SECTION_DATA>", false},
+        {"<CAPACITOR_DATA>", false},       {"<EQUATION_DATA>", false},       {"<OB_EQUATION_DATA>", false},
+        {"<ANALYSIS_CONFIG_DATA>", false}, {"<FREQ_DOMAIN_STIMULUS_CFG_DATA>", false},
+    };
+    const std::string kVersionBox = "The version of the SEF file is incorrect.\nNot all data has been restored.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        std::vector<uint8_t> bytes = good;
+        const size_t at = TextOffset(bytes, c.tag);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + std::string(c.tag).size()] = 7;  // the schema word's low byte
+        const std::string path = TempPath("other_schema.SEF");
+        WriteBytes(path, bytes);
+        sink.Clear();
+        auto doc = NewDoc();
+        EXPECT_EQ(doc->OnOpenDocument(path) != FALSE, c.opens);
+        EXPECT_EQ(sink.boxes, std::vector<std::string>{c.opens ? kVersionBox
+                                                               : "Problem:  Could not open the file " + path +
+                                                                     "\nThe version of the SEF file is incorrect."});
+    }
+    // Damage before such a record is still what the user is told.
+    std::vector<uint8_t> both = good;
+    both[TextOffset(both, "Halverd-PowerQuorra")] = 'X';
+    both[TextOffset(both, "<REQUIREMENTS_DATA>") + 19] = 7;
+    const std::string path = TempPath("other_schema.SEF");
+    WriteBytes(path, both);
+    sink.Clear();
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument(path));
+    EXPECT_EQ(sink.boxes,
+              std::vector<std::string>{"Problem:  Could not open the file " + path + "\nThe SEF file has been corrupted."});
+}
+
 // A design file re-encoded as a text editor may do (its bytes read as Latin-1, written as UTF-8)
 // or with bytes after its last record was not read as it was written: it is refused, after
 // whatever a record said, and the open design stays.

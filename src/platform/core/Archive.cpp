@@ -348,14 +348,19 @@ std::string SaveTarget(const std::string& path) {
 }
 
 constexpr size_t kTemporarySuffixLength = 8;  // random letters and digits
+constexpr size_t kTemporaryCheckLength = 8;   // hex digits
+constexpr const char kTemporaryMark[] = "pq-save";
 constexpr const char kTemporaryEnd[] = ".tmp";
 
-// The temporary of a save is "." + stem + "." + 8 random letters or digits + ".tmp" beside the
-// target. The stem is the target's own name, or, where that would not fit a name (a long design
-// name), its head and a hash of the whole name: the name is then still the same for every save
-// of that target and, but for a hash collision, of no other.
+// The temporary of a save is "." + stem + ".pq-save." + 8 random letters or digits + 8 hex
+// digits + ".tmp" beside the target. The stem is the target's own name, or, where that would
+// not fit a name (a long design name), its head and a hash of the whole name: the name is then
+// still the same for every save of that target and, but for a hash collision, of no other.
+// The hex digits are a check of the rest: with the mark they tell a leftover of this program
+// from a user's own file of a like name, which the clean-up must never take.
 std::string TemporaryStem(const std::string& base) {
-    const size_t fixed = 1 + 1 + kTemporarySuffixLength + (sizeof kTemporaryEnd - 1);
+    const size_t fixed = 1 + 1 + (sizeof kTemporaryMark - 1) + 1 + kTemporarySuffixLength + kTemporaryCheckLength +
+                         (sizeof kTemporaryEnd - 1);
     if (base.size() + fixed <= NAME_MAX) return base;
     uint32_t hash = 2166136261u;  // FNV-1a
     for (unsigned char c : base) hash = (hash ^ c) * 16777619u;
@@ -364,21 +369,33 @@ std::string TemporaryStem(const std::string& base) {
     return base.substr(0, NAME_MAX - fixed - std::strlen(tail)) + tail;
 }
 
-bool IsTemporaryName(const std::string& name, const std::string& stem) {
-    const std::string head = "." + stem + ".";
-    const size_t endLength = sizeof kTemporaryEnd - 1;
-    if (name.size() != head.size() + kTemporarySuffixLength + endLength) return false;
-    if (name.compare(0, head.size(), head) != 0) return false;
-    if (name.compare(name.size() - endLength, endLength, kTemporaryEnd) != 0) return false;
-    for (size_t i = head.size(); i < head.size() + kTemporarySuffixLength; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return true;
+std::string TemporaryHead(const std::string& stem) { return "." + stem + "." + kTemporaryMark + "."; }
+
+std::string TemporaryCheck(const std::string& stem, const std::string& random) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : std::string(kTemporaryMark) + "/" + stem + "/" + random) hash = (hash ^ c) * 16777619u;
+    char check[16];
+    std::snprintf(check, sizeof check, "%08x", unsigned(hash));
+    return check;
 }
 
-// Removes the temporaries an earlier save of this target left when it was killed: only names of
-// this target's pattern, only regular files of this user, and only those no save holds (a save
-// locks its temporary until it is renamed) and that have not been written to for a while (the
-// lock ends just before the rename).
+bool IsTemporaryName(const std::string& name, const std::string& stem) {
+    const std::string head = TemporaryHead(stem);
+    const size_t endLength = sizeof kTemporaryEnd - 1;
+    if (name.size() != head.size() + kTemporarySuffixLength + kTemporaryCheckLength + endLength) return false;
+    if (name.compare(0, head.size(), head) != 0) return false;
+    if (name.compare(name.size() - endLength, endLength, kTemporaryEnd) != 0) return false;
+    const std::string random = name.substr(head.size(), kTemporarySuffixLength);
+    for (char c : random)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return name.compare(head.size() + kTemporarySuffixLength, kTemporaryCheckLength, TemporaryCheck(stem, random)) == 0;
+}
+
+// Removes the temporaries an earlier save of this target left when it was killed: only names
+// this program gives its own temporaries of this target (mark and check), only regular files of
+// this user, and only those no save holds (a save locks its temporary until it is renamed) and
+// that have not been written to for a while (the lock ends just before the rename). Leftovers of
+// the unmarked names earlier versions used stay: a user's file can carry such a name.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& stem) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
@@ -420,7 +437,7 @@ int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string* n
             std::lock_guard<std::mutex> lock(seedLock);
             for (char& c : suffix) c = kChars[rng() % (sizeof kChars - 1)];
         }
-        *name = folder + "." + stem + "." + suffix + kTemporaryEnd;
+        *name = folder + TemporaryHead(stem) + suffix + TemporaryCheck(stem, suffix) + kTemporaryEnd;
         const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             // A folder whose file system has no locks still saves; its stale temporaries stay.

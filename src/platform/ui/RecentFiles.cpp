@@ -1,10 +1,12 @@
 #include "platform/ui/RecentFiles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
+#include <vector>
+
+#include "platform/core/Archive.h"
 
 namespace fw {
 
@@ -18,7 +20,17 @@ std::string RecentFileList::Canonical(const std::string& path) {
 
 void RecentFileList::Load(const std::string& file) {
     paths_.clear();
-    std::ifstream in(file, std::ios::binary);
+    // Read as a design is: only a regular file, never waited on (a pipe in its place would hold
+    // the start before any window shows), and only as much as a list of paths can take.
+    constexpr size_t kLongestList = 1u << 20;
+    std::string text;
+    try {
+        const std::vector<uint8_t> bytes = ReadFileBytes(file, kLongestList);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const ArchiveError&) {
+        return;
+    }
+    std::istringstream in(text);
     std::string line;
     while (paths_.size() < capacity_ && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -30,15 +42,11 @@ void RecentFileList::Load(const std::string& file) {
 }
 
 bool RecentFileList::Save(const std::string& file) const {
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const auto& p : paths_) out << p << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    return std::rename(tmp.c_str(), file.c_str()) == 0;
+    // Written as a design is: a temporary of the program's own beside it, renamed over it; a
+    // pipe or a folder in its place is refused at once rather than waited on.
+    std::string text;
+    for (const auto& p : paths_) text += p + '\n';
+    return WriteFileAtomic(file, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 void RecentFileList::Add(const std::string& typed) {

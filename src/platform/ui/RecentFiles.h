@@ -11,10 +11,11 @@ class RecentFileList {
 public:
     explicit RecentFileList(size_t capacity = 4) : capacity_(capacity) {}
 
-    // Reads the list (a missing or unreadable file gives an empty list;
-    // lines beyond the capacity and empty lines are ignored).
+    // Reads the list (a missing or unreadable file, or anything but a regular file, gives an
+    // empty list at once; lines beyond the capacity and empty lines are ignored).
     void Load(const std::string& file);
-    // Writes the list; false when the file could not be written.
+    // Writes the list atomically; false when the file could not be written (a pipe, a
+    // socket or a folder in its place is refused at once).
     bool Save(const std::string& file) const;
 
     // Puts the file first, removing an earlier entry of the same file. The list keeps the

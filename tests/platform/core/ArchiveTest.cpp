@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -470,39 +473,72 @@ TEST_F(SaveFolder, ALongNameCanBeSavedOver) {
     EXPECT_TRUE(Names().empty());
 }
 
+namespace {
+
+// A save of `target` killed while it writes (its process reaches its file size limit in the
+// midst, as a crash or a kill would stop it): the name of the temporary it left beside it.
+std::string KilledSave(const std::string& folder, const std::string& target) {
+    std::vector<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) before.push_back(e.path().filename().string());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const struct rlimit noCore = {0, 0};
+        const struct rlimit fourBytes = {4, 4};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &fourBytes);
+        fw::WriteFileAtomic(target, std::vector<uint8_t>(4096, 7));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed";
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(before.begin(), before.end(), name) == before.end()) return name;
+    }
+    ADD_FAILURE() << "the killed save left nothing";
+    return {};
+}
+
+}  // namespace
+
 // A save killed in its midst leaves its temporary beside the design: the next save of that
-// design removes it, and only it. Names of another pattern or another design, a temporary a
-// save still holds (locked) or has only just written, are left alone.
-TEST_F(SaveFolder, TheNextSaveRemovesTheTemporariesOfAKilledSave) {
-    const std::string target = dir_ + "/design.SEF";
+// design removes it, and only what this program can have written. A user's own file of a like
+// name stays whatever its age (the unmarked pattern of earlier versions, a name with the mark
+// whose check does not hold), as do another design's leftover and a temporary a save still
+// holds (locked) or has only just written.
+TEST_F(SaveFolder, TheNextSaveRemovesOnlyTheProgramsOwnLeftovers) {
+    const std::string target = dir_ + "/f.SEF";
     ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({1})));
-    auto plant = [&](const std::string& name, bool old) {
-        const std::string path = dir_ + "/" + name;
-        { std::ofstream(path) << "half"; }
-        if (old) {
-            const struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-            ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-        }
-        return path;
+    const std::string killed = KilledSave(dir_, target);
+    const std::string another = KilledSave(dir_, target);
+    const std::string recent = KilledSave(dir_, target);
+    const std::string held = KilledSave(dir_, target);
+    const std::string otherDesign = KilledSave(dir_, dir_ + "/g.SEF");
+    ASSERT_FALSE(killed.empty() || another.empty() || recent.empty() || held.empty() || otherDesign.empty());
+    EXPECT_EQ(killed.rfind(".f.SEF.pq-save.", 0), 0u) << killed;
+    // A leftover's name with one letter of its random part changed: the check no longer holds.
+    std::string forged = killed;
+    const size_t letter = std::string(".f.SEF.pq-save.").size();
+    forged[letter] = forged[letter] == 'a' ? 'b' : 'a';
+    auto plant = [&](const std::string& name) { std::ofstream(dir_ + "/" + name) << "the user's own"; };
+    const std::vector<std::string> users = {".f.SEF.mynotes1.tmp", ".f.SEF.a1B2c3D4.tmp",
+                                            ".f.SEF.pq-save.a1B2c3D400000000.tmp", forged};
+    for (const std::string& name : users) plant(name);
+    auto age = [&](const std::string& name) {
+        const struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ + "/" + name).c_str(), times, 0), 0) << name;
     };
-    plant(".design.SEF.a1B2c3D4.tmp", true);  // a killed save's
-    plant(".design.SEF.Zz9Yy8Xx.tmp", true);  // another
-    const std::vector<std::string> kept = {
-        plant(".design.SEF.q1w2e3r4.tmp", false),   // just written
-        plant(".other.SEF.a1B2c3D4.tmp", true),     // another design's
-        plant(".design.SEF.a1B2c3.tmp", true),      // not of the pattern
-        plant(".design.SEF.a1B2c3D4.tmp~", true),   // not of the pattern
-        plant("design.SEF.a1B2c3D4.tmp", true),     // not hidden
-        plant(".design.SEF.a1B2-3D4.tmp", true),    // not of the pattern
-        plant(".design.SEF.h0ld1ng5.tmp", true),    // held by a save
-    };
-    const int held = ::open(kept.back().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const std::string& name : {killed, another, held, otherDesign}) age(name);
+    for (const std::string& name : users) age(name);
+    const int lock = ::open((dir_ + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({2})));
-    ::close(held);
-    std::vector<std::string> expected = {"design.SEF"};
-    for (const std::string& k : kept) expected.push_back(std::filesystem::path(k).filename().string());
+    ::close(lock);
+    std::vector<std::string> expected = {"f.SEF", recent, held, otherDesign};
+    expected.insert(expected.end(), users.begin(), users.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
     EXPECT_EQ(fw::ReadFileBytes(target), Bytes({2}));

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -86,6 +90,45 @@ TEST(RecentFiles, LatestFirstNoDuplicatesFourAtMost) {
     missing.Load(TempPath("none.txt"));
     EXPECT_EQ(missing.Size(), 0u);
     std::remove(file.c_str());
+}
+
+// The list's file in the settings folder is read and written as a design is: a pipe in its
+// place (or in the place of a temporary an older version wrote beside it) gives an empty list
+// and a refused save at once, never a start that waits for a writer that never comes, and a
+// list saved over it still loads.
+TEST(RecentFiles, APipeInPlaceOfTheListNeverWaits) {
+    const std::string folder = TempPath("recent-fifo-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/RecentFiles";
+    fw::RecentFileList list(4);
+    list.Add("/d/one.SEF");
+    // Each step runs beside a watchdog: a step that waits on the pipe is ended by a writer (or
+    // a reader) opened to it, and fails.
+    auto atOnce = [&](const std::function<bool()>& step, const std::string& pipe, int unblock) {
+        auto result = std::async(std::launch::async, step);
+        if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+        const int other = ::open(pipe.c_str(), unblock | O_NONBLOCK);
+        if (other >= 0) ::close(other);
+        result.wait();
+        ADD_FAILURE() << "it waited on the pipe " << pipe;
+        return false;
+    };
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    fw::RecentFileList loaded(4);
+    loaded.Add("/d/stale.SEF");
+    EXPECT_TRUE(atOnce([&] { loaded.Load(file); return true; }, file, O_WRONLY));
+    EXPECT_EQ(loaded.Size(), 0u);
+    EXPECT_FALSE(atOnce([&] { return list.Save(file); }, file, O_RDONLY));
+
+    // The temporary name an older version used, a pipe: the save goes on beside it.
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo((file + ".tmp").c_str(), 0600), 0);
+    EXPECT_TRUE(atOnce([&] { return list.Save(file); }, file + ".tmp", O_RDONLY));
+    EXPECT_TRUE(atOnce([&] { loaded.Load(file); return true; }, file, O_WRONLY));
+    ASSERT_EQ(loaded.Size(), 1u);
+    EXPECT_EQ(loaded[0], "/d/one.SEF");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ResourcePackTest, RoundTripAndDamagedPacks) {
