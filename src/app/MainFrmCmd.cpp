@@ -455,15 +455,16 @@ void CMainFrame::OnAnalysisStart() {
     // Copied even when equal: the frequency graphs for the run are set at OK
     // and are not part of the comparison.
     design = *copy;
+    const int command = dlg.GetChosenCommand();
+    const bool save = command == static_cast<int>(ID_START_AND_SAVE) || command == static_cast<int>(ID_SAVE_ONLY);
+    const bool start = command == static_cast<int>(ID_START_AND_SAVE) || command == static_cast<int>(ID_START_ONLY);
     if (changed) {
         design.MarkChanged();
         // Through the host, which keeps the flag the save below reads.
         host->SetModifiedFlag(TRUE);
-        doc.CheckAllSections();
+        // A Start that follows names what it refuses itself: not twice.
+        doc.CheckAllSections(!start);
     }
-    const int command = dlg.GetChosenCommand();
-    const bool save = command == static_cast<int>(ID_START_AND_SAVE) || command == static_cast<int>(ID_SAVE_ONLY);
-    const bool start = command == static_cast<int>(ID_START_AND_SAVE) || command == static_cast<int>(ID_START_ONLY);
     if (save && host->IsModified()) {
         if (!host->GetPathName().empty()) {
             app_.OnFileSave();

@@ -346,7 +346,7 @@ void CPwrQuorraDoc::SetModifiedAndCheck() {
     CheckAllSections();
 }
 
-void CPwrQuorraDoc::CheckAllSections() {
+void CPwrQuorraDoc::CheckAllSections(bool listRunRefusals) {
     CurrentDocScope current(this);
     CDesignRecords& d = *m_pDesign;
     const BOOL report = d.m_MiscData.GetShowMessages() ? TRUE : FALSE;
@@ -369,7 +369,7 @@ void CPwrQuorraDoc::CheckAllSections() {
     d.m_CurrentLimitNetwork.CheckChosen(report);
     UpdateCircuitComplete();
     // Beyond what the sections check, what Start would refuse, named as Start names it.
-    if (report) ReportRunRefusals();
+    if (report && listRunRefusals) ReportRunRefusals();
 }
 
 void CPwrQuorraDoc::UpdateCircuitComplete() {

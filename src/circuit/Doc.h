@@ -157,8 +157,9 @@ public:
     // After a committed edit: modified, then every section checked.
     void SetModifiedAndCheck();
     // Checks every section in member order, reporting when the show-messages flag is set,
-    // then recomputes the circuit-complete flag; reporting, it then names what Start would refuse.
-    void CheckAllSections();
+    // then recomputes the circuit-complete flag; reporting, it then names what Start would refuse,
+    // unless a Start follows at once and names it itself (listRunRefusals false).
+    void CheckAllSections(bool listRunRefusals = true);
     void UpdateCircuitComplete();
     // What Start would refuse of the design, in one box with Start's own words (a file can
     // carry any value): all of it for a complete design, the values outside their editors'

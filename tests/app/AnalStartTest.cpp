@@ -7,6 +7,7 @@
 #include "app/AnalDlg.h"
 #include "app/AnalSupport.h"
 #include "app/DesignDoc.h"
+#include "designs/Designs.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -129,6 +130,36 @@ TEST_F(AnalysisStart, StartOfAKindTheEngineCannotRunIsRefused) {
         EXPECT_EQ(ui_.sink.boxes, k.runs ? std::vector<std::string>{} : std::vector<std::string>{kRefused}) << k.kind;
         EXPECT_FALSE(Design().IsAnalysisRunning());
         EXPECT_FALSE(Design().HasAnalysisWorker());
+    }
+}
+
+// With View > Messages on, a change made in the Analysis dialog re-checks the design; when Start
+// follows, its own refusal names the value once, not also the check's list of what Start would refuse.
+TEST_F(AnalysisStart, AStartAfterAChangeNamesARefusedValueOnce) {
+    const std::string list = res::FindString(58350);
+    const std::string listLead = list.substr(0, list.find("%1"));
+    for (const bool start : {true, false}) {
+        SCOPED_TRACE(start ? "Start Only" : "Save Only");
+        BuildFirstConfiguration(Design());
+        Design().GetLineFilter()->GetLineVoltage().m_dDCMagnitude = 20000.0;
+        Design().SetShowMessages(TRUE);
+        Design().CheckAllSections();
+        ui_.sink.Clear();
+        ui_.windows.Script(IDD_ANALYSIS, [start](fw::Dialog& d) {
+            d.UserTyped(IDC_ANAL_TIME, start ? "0.002" : "0.003");
+            d.UserClicked(start ? ID_START_ONLY : ID_SAVE_ONLY);
+        });
+        ASSERT_TRUE(Frame().OnUserCommand(ID_ANALYSIS_START));
+        int named = 0, listed = 0;
+        for (const std::string& box : ui_.sink.boxes) {
+            named += box.find("the DC magnitude of the line filter (20000 volts") != std::string::npos ? 1 : 0;
+            listed += box.rfind(listLead, 0) == 0 ? 1 : 0;
+        }
+        // Without a Start the check's list is what names it.
+        EXPECT_EQ(named, 1);
+        EXPECT_EQ(listed, start ? 0 : 1);
+        EXPECT_FALSE(Design().IsAnalysisRunning());
+        Design().SetModifiedFlag(FALSE);
     }
 }
 
