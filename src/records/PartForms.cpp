@@ -10,8 +10,13 @@ bool OutsideRange(double value, double min, double max) {
     return std::isfinite(value) && value != kNotSetMark && (value < min || value > max);
 }
 
+namespace {
+// " unit" after a number; nothing for a ratio.
+std::string UnitSuffix(const char* unit) { return unit && *unit ? std::string(" ") + unit : std::string(); }
+}  // namespace
+
 std::string RangeText(double value, double min, double max, const char* unit) {
-    const std::string u = unit && *unit ? std::string(" ") + unit : std::string();
+    const std::string u = UnitSuffix(unit);
     return fw::Format("%.15g", value) + u + fw::Format("; from %.15g to %.15g", min, max) + u;
 }
 
@@ -20,7 +25,7 @@ bool OutsideOpenRange(double value, double min, double max) {
 }
 
 std::string OpenRangeText(double value, double min, double max, const char* unit) {
-    const std::string u = unit && *unit ? std::string(" ") + unit : std::string();
+    const std::string u = UnitSuffix(unit);
     return fw::Format("%.15g", value) + u + fw::Format("; above %.15g and below %.15g", min, max) + u;
 }
 

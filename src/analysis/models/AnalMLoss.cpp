@@ -4,6 +4,13 @@
 #include <limits>
 #include <utility>
 
+// Tested before dividing, since the step watches for the overflow flag.
+double CoreLossResistance(double meanSquareVoltage, double coreLoss) {
+    if (!(coreLoss > 0.0 && meanSquareVoltage > 0.0)) return 0.0;
+    if (coreLoss < 1.0 && meanSquareVoltage > coreLoss * std::numeric_limits<double>::max()) return 0.0;
+    return meanSquareVoltage / coreLoss;
+}
+
 namespace {
 
 // A winding below a microampere rms over a period carries no current of its own (A²).
@@ -32,14 +39,6 @@ bool Shorting(double r, double c, double variance) {
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
-// c/P; 0 when it would overflow (a loss so small that no finite resistance stands for it),
-// tested before dividing, since the step watches for the overflow flag.
-double CoreResistance(double meanSquareVoltage, double coreLoss) {
-    if (!(coreLoss > 0.0 && meanSquareVoltage > 0.0)) return 0.0;
-    if (coreLoss < 1.0 && meanSquareVoltage > coreLoss * std::numeric_limits<double>::max()) return 0.0;
-    return meanSquareVoltage / coreLoss;
-}
-
 bool Finite(const WindingLoss& w) {
     return std::isfinite(w.meanCurrent) && std::isfinite(w.meanSquareCurrent) && std::isfinite(w.meanSquareVoltage) &&
            std::isfinite(w.parallelResistance) && std::isfinite(w.windingResistance);
@@ -52,7 +51,7 @@ void MoveCoreResistance(WindingLoss* w, double c, double variance, double coreLo
     const double r = w->parallelResistance, taken = w->meanHeldSquareVoltage / r;
     w->shortPeriods = taken < kShortTaken * coreLoss && Shorting(r, c, variance) ? w->shortPeriods + 1 : 0;
     // Aimed at the band's high-resistance edge: the highest resistance that takes the loss.
-    const double target = CoreResistance(w->meanHeldSquareVoltage, (1.0 - kTakenBand) * coreLoss);
+    const double target = CoreLossResistance(w->meanHeldSquareVoltage, (1.0 - kTakenBand) * coreLoss);
     if (taken > (1.0 + kTakenBand) * coreLoss)
         w->parallelResistance = target > 0.0 ? std::fmin(target, r * (1.0 + kRampShare)) : r * (1.0 + kRampShare);
     else if (taken < (1.0 - kTakenBand) * coreLoss && w->sincePeak >= std::fmax(kRisenPeriods, window))
@@ -64,9 +63,6 @@ void MoveCoreResistance(WindingLoss* w, double c, double variance, double coreLo
 // Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
 bool HasCoreLoss(double coreLoss) { return coreLoss >= 1e-290; }
 
-double CoreLossResistance(double meanSquareVoltage, double coreLoss) {
-    return CoreResistance(meanSquareVoltage, coreLoss);
-}
 
 void ResetWindingLoss(WindingLoss* w, double dcResistance) {
     *w = WindingLoss();
@@ -146,7 +142,7 @@ int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCur
     w->shortPeriods = 0;
     // The operating point's c/P.
     if (w->startResistance > 0.0) {
-        const double r = CoreResistance(meanSquareVoltage, v.coreLoss);
+        const double r = CoreLossResistance(meanSquareVoltage, v.coreLoss);
         StartCoreResistance(w, r > 0.0 ? r : w->startResistance);
         w->meanHeldSquareVoltage = meanSquareVoltage;
         w->meanShuntPower = meanSquareVoltage / w->parallelResistance;

@@ -157,17 +157,23 @@ double StartResistance(const AnalysisContext& ctx, double inductance, double cor
     return TWO_PI * l / period;
 }
 
+// Output j's nominal operating point: its secondary's voltage Vs (the rectified line through
+// the turns) and its load's Vo; false where there is none (Vs not above Vo).
+bool NominalOutput(const AnalysisContext& ctx, int32_t j, double* vs, double* vo) {
+    const double np = Given(ctx.pPrimaryInput->primaryTurns);
+    *vs = np > 0.0 ? RectifiedInputVoltage(ctx) * EffectiveSecondaryTurns(j + 1) / np : 0.0;
+    *vo = std::fabs(Given(ctx.pLoadNetworkInput[j]->outputVoltage));
+    return *vo > 0.0 && *vs > *vo;
+}
+
 // The choke's: c/P at the design's operating point, where its winding's mean square voltage
-// is Vo·(Vs - Vo) (Vs on for D = Vo/Vs, Vo reversed for 1 - D: D(Vs - Vo)² + (1 - D)Vo²),
-// with Vs the rectified line through the turns and Vo the load's voltage; without one, the
-// winding's own impedance.
+// is Vo·(Vs - Vo) (Vs on for D = Vo/Vs, Vo reversed for 1 - D: D(Vs - Vo)² + (1 - D)Vo²);
+// without one, the winding's own impedance.
 double ChokeStartResistance(const AnalysisContext& ctx, int32_t j) {
     const double loss = ChokeLossValues(ctx, j).coreLoss;
     if (!HasCoreLoss(loss)) return 0.0;
-    const double np = Given(ctx.pPrimaryInput->primaryTurns);
-    const double vs = np > 0.0 ? RectifiedInputVoltage(ctx) * EffectiveSecondaryTurns(j + 1) / np : 0.0;
-    const double vo = std::fabs(Given(ctx.pLoadNetworkInput[j]->outputVoltage));
-    const double r = vo > 0.0 && vs > vo ? CoreLossResistance(vo * (vs - vo), loss) : 0.0;
+    double vs = 0.0, vo = 0.0;
+    const double r = NominalOutput(ctx, j, &vs, &vo) ? CoreLossResistance(vo * (vs - vo), loss) : 0.0;
     if (r > 0.0) return r;
     return StartResistance(ctx,
                            FirstPoint(ctx.pTable[OutputTableIndex(j + 1, kChokeTable)], ctx.pOutputChokeInput[j]->inductance),
@@ -181,10 +187,9 @@ double PrimaryStartResistance(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double loss = PrimaryValues(pi).coreLoss;
     if (!HasCoreLoss(loss)) return 0.0;
-    const double vin = RectifiedInputVoltage(ctx), np = Given(pi.primaryTurns);
-    const double vs = np > 0.0 ? vin * EffectiveSecondaryTurns(1) / np : 0.0;
-    const double vo = std::fabs(Given(ctx.pLoadNetworkInput[0]->outputVoltage));
-    const double r = vo > 0.0 && vs > vo ? CoreLossResistance(2.0 * vo / vs * vin * vin, loss) : 0.0;
+    double vs = 0.0, vo = 0.0;
+    const double vin = RectifiedInputVoltage(ctx);
+    const double r = NominalOutput(ctx, 0, &vs, &vo) ? CoreLossResistance(2.0 * vo / vs * vin * vin, loss) : 0.0;
     if (r > 0.0) return r;
     return StartResistance(ctx, pi.magnetizingInductanceNominal, loss);
 }
@@ -221,18 +226,26 @@ bool Moving(const WindingLoss& w) {
     return w.conductanceFrom != (w.parallelResistance > 0.0 ? 1.0 / w.parallelResistance : 0.0);
 }
 
+// Every inductor slot in use: the line's, each output's and the primary sense transformer's.
+template <class Store, class F>
+void ForEachInductorSlot(Store& l, int32_t outputs, F f) {
+    for (auto& phase : l.line)
+        for (auto& x : phase)
+            if (x.on) f(x);
+    for (int32_t j = 0; j < outputs; ++j)
+        for (auto& x : l.output[j])
+            if (x.on) f(x);
+    for (auto& x : l.primarySense)
+        if (x.on) f(x);
+}
+
 // True when some core-loss conductance has a new resistance to go to.
 bool AnyCoreLossMoving(const AnalysisContext& ctx) {
     const MagneticLossStore& l = ctx.engine.loss;
     const int32_t n = ctx.pSettings->outputCount;
     bool moving = l.primaryOn && Moving(l.primary);
-    for (int32_t j = 0; j < n; ++j) {
-        moving = moving || (l.chokeOn[j] && Moving(l.choke[j]));
-        for (const InductorLoss& x : l.output[j]) moving = moving || (x.on && Moving(x.w));
-    }
-    for (int32_t p = 0; p < kMaxLinePhases; ++p)
-        for (const InductorLoss& x : l.line[p]) moving = moving || (x.on && Moving(x.w));
-    for (const InductorLoss& x : l.primarySense) moving = moving || (x.on && Moving(x.w));
+    for (int32_t j = 0; j < n; ++j) moving = moving || (l.chokeOn[j] && Moving(l.choke[j]));
+    ForEachInductorSlot(l, n, [&moving](const InductorLoss& x) { moving = moving || Moving(x.w); });
     return moving;
 }
 
@@ -251,23 +264,10 @@ void RampCoreLosses(AnalysisContext& ctx, double share) {
         l.chokeConductance[j] = l.choke[j].conductance;
         ctx.outputChoke[j].parallelResistance = l.chokeConductance[j] > 0.0 ? 1.0 / l.chokeConductance[j] : open;
     }
-    for (int32_t p = 0; p < kMaxLinePhases; ++p)
-        for (InductorLoss& x : l.line[p])
-            if (x.on) {
-                RampCoreConductance(&x.w, share);
-                x.conductance = x.w.conductance;
-            }
-    for (int32_t j = 0; j < n; ++j)
-        for (InductorLoss& x : l.output[j])
-            if (x.on) {
-                RampCoreConductance(&x.w, share);
-                x.conductance = x.w.conductance;
-            }
-    for (InductorLoss& x : l.primarySense)
-        if (x.on) {
-            RampCoreConductance(&x.w, share);
-            x.conductance = x.w.conductance;
-        }
+    ForEachInductorSlot(l, n, [share](InductorLoss& x) {
+        RampCoreConductance(&x.w, share);
+        x.conductance = x.w.conductance;
+    });
 }
 
 }  // namespace
@@ -604,39 +604,26 @@ bool ReportUncarriedCoreLosses(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const int32_t n = ctx.pSettings->outputCount;
     bool told = false;
-    if (l.primaryOn && Uncarried(l.primary, PrimaryValues(pi).coreLoss)) {
-        ReportMessage(kTransformerNotCarriedMessage, TRUE);
+    // output 0: a message of the whole design; else one naming that output.
+    auto tell = [&told](bool uncarried, UINT message, int32_t output = 0) {
+        if (!uncarried) return;
+        if (output) ReportMessage1(message, output, TRUE);
+        else ReportMessage(message, TRUE);
         told = true;
-    }
-    const InductorLoss& ps = l.primarySense[kLossPrimarySenseWinding];
-    if (ps.on && Uncarried(ps.w, ps.coreLoss)) {
-        ReportMessage(kPrimarySenseNotCarriedMessage, TRUE);
-        told = true;
-    }
+    };
+    auto slotUncarried = [](const InductorLoss& x) { return x.on && Uncarried(x.w, x.coreLoss); };
+    tell(l.primaryOn && Uncarried(l.primary, PrimaryValues(pi).coreLoss), kTransformerNotCarriedMessage);
+    tell(slotUncarried(l.primarySense[kLossPrimarySenseWinding]), kPrimarySenseNotCarriedMessage);
     bool line = false;
-    for (int32_t p = 0; p < kMaxLinePhases; ++p)
-        for (const InductorLoss& x : l.line[p]) line = line || (x.on && Uncarried(x.w, x.coreLoss));
-    if (line) {
-        ReportMessage(kLineNotCarriedMessage, TRUE);
-        told = true;
-    }
+    for (const auto& phase : l.line)
+        for (const InductorLoss& x : phase) line = line || slotUncarried(x);
+    tell(line, kLineNotCarriedMessage);
     for (int32_t j = 0; j < n; ++j) {
-        if (l.chokeOn[j] && Uncarried(l.choke[j], ChokeLossValues(ctx, j).coreLoss)) {
-            ReportMessage1(kChokeNotCarriedMessage, j + 1, TRUE);
-            told = true;
-        }
-        const InductorLoss& cs = l.output[j][kLossSensePrimary];
-        if (cs.on && Uncarried(cs.w, cs.coreLoss)) {
-            ReportMessage1(kSenseNotCarriedMessage, j + 1, TRUE);
-            told = true;
-        }
+        tell(l.chokeOn[j] && Uncarried(l.choke[j], ChokeLossValues(ctx, j).coreLoss), kChokeNotCarriedMessage, j + 1);
+        tell(slotUncarried(l.output[j][kLossSensePrimary]), kSenseNotCarriedMessage, j + 1);
         bool other = false;
-        for (int k = 0; k < kLossOutputInductors; ++k)
-            other = other || (k != kLossSensePrimary && l.output[j][k].on && Uncarried(l.output[j][k].w, l.output[j][k].coreLoss));
-        if (other) {
-            ReportMessage1(kOutputNotCarriedMessage, j + 1, TRUE);
-            told = true;
-        }
+        for (int k = 0; k < kLossOutputInductors; ++k) other = other || (k != kLossSensePrimary && slotUncarried(l.output[j][k]));
+        tell(other, kOutputNotCarriedMessage, j + 1);
     }
     return told;
 }

@@ -358,25 +358,27 @@ constexpr const char kTemporaryEnd[] = ".tmp";
 // still the same for every save of that target and, but for a hash collision, of no other.
 // The hex digits are a check of the rest: with the mark they tell a leftover of this program
 // from a user's own file of a like name, which the clean-up must never take.
+// 8 hex digits of the FNV-1a hash of text, after prefix.
+std::string HashHex(const std::string& text, const char* prefix = "") {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%s%08x", prefix, unsigned(hash));
+    return hex;
+}
+
 std::string TemporaryStem(const std::string& base) {
     const size_t fixed = 1 + 1 + (sizeof kTemporaryMark - 1) + 1 + kTemporarySuffixLength + kTemporaryCheckLength +
                          (sizeof kTemporaryEnd - 1);
     if (base.size() + fixed <= NAME_MAX) return base;
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : base) hash = (hash ^ c) * 16777619u;
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "~%08x", unsigned(hash));
-    return base.substr(0, NAME_MAX - fixed - std::strlen(tail)) + tail;
+    const std::string tail = HashHex(base, "~");
+    return base.substr(0, NAME_MAX - fixed - tail.size()) + tail;
 }
 
 std::string TemporaryHead(const std::string& stem) { return "." + stem + "." + kTemporaryMark + "."; }
 
 std::string TemporaryCheck(const std::string& stem, const std::string& random) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : std::string(kTemporaryMark) + "/" + stem + "/" + random) hash = (hash ^ c) * 16777619u;
-    char check[16];
-    std::snprintf(check, sizeof check, "%08x", unsigned(hash));
-    return check;
+    return HashHex(std::string(kTemporaryMark) + "/" + stem + "/" + random);
 }
 
 bool IsTemporaryName(const std::string& name, const std::string& stem) {
