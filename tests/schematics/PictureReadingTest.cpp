@@ -518,11 +518,12 @@ TEST(PictureReading, TheDoublingBackRuleSeesSAndLoops) {
 }
 
 // Every picture reads from left to right: no wire turns back twice, and none turns back
-// across a wire of another net. The control sections still draw their clusters round
-// one another, and are left out until they are redrawn.
+// across a wire of another net. Left out: the average current control, whose error
+// amplifier takes its reference from above and its feedback from below, so that the
+// inverting input's line comes round under the reference's.
 TEST(PictureReading, NoWireDoublesBack) {
     for (UINT id : AllPictureIds()) {
-        if (id >= 520 && id <= 524) continue;
+        if (id == 524) continue;
         SCOPED_TRACE(id);
         PictureDescription d;
         ASSERT_TRUE(DescribePicture(id, d));
