@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -451,5 +452,106 @@ TEST(PictureReading, OptoCouplerIsDrawnAsOnePart) {
                 EXPECT_FALSE(inside) << "net " << d.wireNets[w] << " wire " << a.x << "," << a.y << " - " << b.x << "," << b.y;
             }
         }
+    }
+}
+
+namespace {
+
+// How often a wire's runs across change their way (left to right or back).
+int TurnsBack(const std::vector<fw::Point>& wire) {
+    int turns = 0, way = 0;
+    for (size_t i = 0; i + 1 < wire.size(); ++i) {
+        const int step = (wire[i + 1].x > wire[i].x) - (wire[i + 1].x < wire[i].x);
+        if (step == 0) continue;
+        if (way != 0 && step != way) ++turns;
+        way = step;
+    }
+    return turns;
+}
+
+// Whether a run across of one wire and a run down of the other cross between their ends.
+bool Cross(const std::vector<fw::Point>& a, const std::vector<fw::Point>& b) {
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+        for (size_t j = 0; j + 1 < b.size(); ++j)
+            for (const auto& [h0, h1, v0, v1] : {std::array{a[i], a[i + 1], b[j], b[j + 1]}, std::array{b[j], b[j + 1], a[i], a[i + 1]}}) {
+                if (h0.y != h1.y || v0.x != v1.x) continue;
+                if (v0.x > std::min(h0.x, h1.x) && v0.x < std::max(h0.x, h1.x) && h0.y > std::min(v0.y, v1.y) &&
+                    h0.y < std::max(v0.y, v1.y))
+                    return true;
+            }
+    return false;
+}
+
+// What is wrong with a wire that turns back, or "" when it reads: one turn back is a
+// feedback path or a branch coming round; a second makes an S the eye must trace, and a
+// turn back over another net's wire loops round a neighbour.
+std::string DoublesBack(const std::vector<fw::Point>& wire, const std::vector<std::vector<fw::Point>>& others) {
+    const int turns = TurnsBack(wire);
+    if (turns >= 2) return "turns back twice";
+    if (turns == 1)
+        for (const auto& o : others)
+            if (Cross(wire, o)) return "turns back across another net";
+    return "";
+}
+
+}  // namespace
+
+// The rule sees the shapes an engineer had to trace: a drive path down, back under its
+// part and on again (an S); a branch looping back under its part across the line it
+// hangs from; and lets the shapes that read pass: a feedback path round to an input,
+// a wire that bends without turning back.
+TEST(PictureReading, TheDoublingBackRuleSeesSAndLoops) {
+    using W = std::vector<fw::Point>;
+    const struct {
+        W wire;
+        std::vector<W> others;
+        bool reads;
+    } cases[] = {
+        {{{101, 50}, {92, 50}, {92, 92}, {184, 92}, {184, 121}, {174, 121}}, {}, false},
+        {{{8, 20}, {296, 20}, {296, 92}, {273, 92}}, {{{184, 38}, {524, 38}}}, false},
+        {{{223, 96}, {152, 96}, {152, 144}, {356, 144}, {356, 36}}, {{{275, 104}, {268, 104}, {268, 220}, {292, 220}}}, false},
+        {{{490, 154}, {540, 154}, {540, 225}, {447, 225}}, {{{357, 154}, {430, 154}}}, true},
+        {{{153, 50}, {217, 50}, {217, 130}}, {{{8, 100}, {300, 100}}}, true},
+        {{{312, 111}, {312, 149}}, {}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DoublesBack(c.wire, c.others).empty(), c.reads) << c.wire.front().x << "," << c.wire.front().y;
+}
+
+// Every picture reads from left to right: no wire turns back twice, and none turns back
+// across a wire of another net. Left out: the average current control, whose error
+// amplifier takes its reference from above and its feedback from below, so that the
+// inverting input's line comes round under the reference's.
+TEST(PictureReading, NoWireDoublesBack) {
+    for (UINT id : AllPictureIds()) {
+        if (id == 524) continue;
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        for (size_t w = 0; w < d.wires.size(); ++w) {
+            std::vector<std::vector<fw::Point>> others;
+            for (size_t v = 0; v < d.wires.size(); ++v)
+                if (d.wireNets[v] != d.wireNets[w]) others.push_back(d.wires[v]);
+            const std::string why = DoublesBack(d.wires[w], others);
+            EXPECT_EQ(why, "") << "net " << d.wireNets[w] << " from " << d.wires[w].front().x << "," << d.wires[w].front().y;
+        }
+    }
+}
+
+// Everything a picture draws lies inside it: every wire, section terminal and dot, and
+// every ground symbol with its bars (a ground below the picture's foot is cut off, and
+// the net seems to end in the air).
+TEST(PictureReading, EverythingDrawnLiesInsideThePicture) {
+    for (UINT id : AllPictureIds()) {
+        SCOPED_TRACE(id);
+        PictureDescription d;
+        ASSERT_TRUE(DescribePicture(id, d));
+        auto inside = [&d](int left, int top, int right, int bottom) {
+            return left >= 0 && top >= 0 && right <= d.width && bottom <= d.height;
+        };
+        for (const auto& w : d.wires)
+            for (fw::Point p : w) EXPECT_TRUE(inside(p.x, p.y, p.x + 1, p.y + 1)) << "wire at " << p.x << "," << p.y;
+        for (fw::Point g : d.grounds) EXPECT_TRUE(inside(g.x - 6, g.y, g.x + 8, g.y + 9)) << "ground at " << g.x << "," << g.y;
+        for (fw::Point m : d.marks) EXPECT_TRUE(inside(m.x - 2, m.y - 2, m.x + 3, m.y + 3)) << "terminal at " << m.x << "," << m.y;
+        for (fw::Point j : d.junctions) EXPECT_TRUE(inside(j.x - 1, j.y - 1, j.x + 2, j.y + 2)) << "dot at " << j.x << "," << j.y;
     }
 }
