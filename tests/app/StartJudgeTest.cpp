@@ -329,7 +329,7 @@ TEST_F(StartJudge, ProblemCheckNamesEveryRefusalOfStartInItsWords) {
         EXPECT_TRUE(complete || r.message < kFirstValueRefusal) << "the design is not complete";
         EXPECT_FALSE(check.empty());
         bool named = false;
-        for (const std::string& box : check) named = named || box.find(start[0]) != std::string::npos;
+        for (const std::string& box : check) named = named || box.find(RefusalListEntry(start[0])) != std::string::npos;
         if (complete || r.message < kFirstValueRefusal) {
             EXPECT_TRUE(named) << "Start: " << start[0] << "\nProblem Check: "
                            << (check.empty() ? std::string("(nothing)") : check.back());
@@ -382,11 +382,12 @@ TEST_F(StartJudge, ProblemCheckListsEveryRefusalOfTheFillAtOnce) {
     EXPECT_EQ(check[0].rfind(Lead(kRefusedAtStart), 0), 0u);
     EXPECT_EQ(check[0],
               "Problem:  Analysis > Start will not run this design:\n\n"
-              "Problem:  Analysis was not run: the DC magnitude of the line filter (20000 volts; from -10000 to 10000 "
+              "The DC magnitude of the line filter (20000 volts; from -10000 to 10000 "
               "volts) lies outside the range its part editor allows.\n\n"
-              "Problem:  Analysis was not run: the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to "
+              "The Resistor Load2 ESL of the load network of output 1 (1e+300 henries; from 0 to "
               "10000 henries) lies outside the range its part editor allows.");
-    EXPECT_EQ(check[0].find(start[0]), std::string("Problem:  Analysis > Start will not run this design:\n\n").size());
+    EXPECT_EQ(check[0].find(RefusalListEntry(start[0])),
+              std::string("Problem:  Analysis > Start will not run this design:\n\n").size());
 }
 
 // A file can hold hundreds of values no editor takes: the box lists the first 20 and counts the rest.
