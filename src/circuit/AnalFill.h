@@ -153,13 +153,14 @@ private:
     void FailOutside(const std::vector<part_forms::Outside>& found, const std::string& section,
                      const std::string& name);
     // A set-up value against its limits, named "<what><of>"; section is where the fill puts it
-    // (or what is derived from it), kEveryScope for a value every section derives from.
+    // (or what it derives from it), kEveryScope for a value every section derives from, "" for a
+    // value nothing is derived from.
     void CheckLimits(double value, const part_forms::Limits& limits, const std::string& of,
-                     const std::string& section);
+                     const std::string& section = "");
     // The range names the unit ("" for a ratio or a count). A value without a usable number is
     // named as missing.
     void CheckValue(double value, double min, double max, const std::string& what, const char* unit,
-                    const std::string& section);
+                    const std::string& section = "");
     // A value of the section was refused: what the fill derives from it is not named again.
     void NoteRefused(const std::string& section);
     // The points of a core saturation characteristic or a transient table against the ranges

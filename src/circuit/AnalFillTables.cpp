@@ -69,8 +69,8 @@ void CAnalysisFill::CheckSaturationPoints(const CCoreSatChar& characteristic, co
     for (int i = 0; i < characteristic.m_arPoints.GetCount(); ++i) {
         const CObCurrentInductance* p = characteristic.m_arPoints.GetPointAt(i);
         const std::string of = fw::Format(" of point %d of the core saturation characteristic of ", i + 1) + part;
-        CheckLimits(p->m_dCurrent, forms::kSaturationCurrent, of, "");
-        CheckLimits(p->m_dInductance, forms::kSaturationInductance, of, "");
+        CheckLimits(p->m_dCurrent, forms::kSaturationCurrent, of);
+        CheckLimits(p->m_dInductance, forms::kSaturationInductance, of);
     }
 }
 
@@ -94,7 +94,7 @@ void CAnalysisFill::FillTransientTable(int blockIndex, const CObArrayTimeMagnitu
     for (int i = 0; i < transient.GetCount(); ++i) {
         const CObTimeMagnitude* p = transient.GetPointAt(i);
         const std::string of = fw::Format(" of point %d of the transient table of ", i + 1) + source;
-        CheckLimits(p->m_dTime, forms::kTransientTime, of, "");
-        CheckValue(p->m_dMagnitude, -forms::kSourceLimit, forms::kSourceLimit, "magnitude" + of, unit, "");
+        CheckLimits(p->m_dTime, forms::kTransientTime, of);
+        CheckValue(p->m_dMagnitude, -forms::kSourceLimit, forms::kSourceLimit, "magnitude" + of, unit);
     }
 }
