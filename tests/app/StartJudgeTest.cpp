@@ -466,6 +466,13 @@ TEST_F(StartJudge, EachRefusedValueIsListedOnceByItsSectionAndOutput) {
         {"a clock that never rises, in the file", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 0.0; },
          {"he Sawtooth Clock positive slope duty ratio of the control section (0 per cent"}, true},
+        // Every scaled value of every section follows the temperature: named once, by itself.
+        {"an operating temperature far out, in the file", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             d.GetRequirements()->m_dOperatingTemp = 1e300;
+             d.GetLoadNetwork1()->GetResistorLoad2().m_dTempCoefQuad = 1.0;
+         },
+         {"he operating temperature of the requirements (1e+300 degrees Celsius"}, true},
         {"the secondary winding of output 2", BuildFourOutputs,
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kSecondary2] = -1.0;
