@@ -52,11 +52,14 @@ void CAnalysisFill::FillPrimaryInput() {
     Put(r.transformerCoreLoss, xfmr.m_dCorePowerLoss, sec, "transformer core loss");
     // A coupling of 0 between windings that exist was never computed (the
     // editor's range keeps a computed one above 0): such a winding would run
-    // dead, so the run is refused by its name.
+    // dead, so the run is refused by its name. Windings whose values are refused
+    // give no coupling either: those values are named, not the coupling again.
+    const std::vector<forms::Outside> windingsOutside =
+        forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0);
     auto coupling = [&](double& field, int earlier, int later, const char* name, const std::string& pair) {
         const double k = xfmr.Coupling(earlier, later);
         Put(field, k, sec, name);
-        if (k == 0.0) Fail(kZeroCouplingMessage, pair);
+        if (k == 0.0 && windingsOutside.empty()) Fail(kZeroCouplingMessage, pair);
     };
     auto winding = [](int w) { return (w == X::kReset ? "the " : "") + forms::WindingName(w); };
     double* priSec[4] = {&r.couplingPriSec1, &r.couplingPriSec2, &r.couplingPriSec3, &r.couplingPriSec4};
@@ -87,7 +90,7 @@ void CAnalysisFill::FillPrimaryInput() {
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
                         "Power Transformer");
-    FailOutside(forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0), sec, "Power Transformer");
+    FailOutside(windingsOutside, sec, "Power Transformer");
 
     // Switch SW1 (both switches of the two-switch variants).
     const CTransistorFE& sw1 = pri.GetSwitchSW1();

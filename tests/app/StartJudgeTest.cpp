@@ -140,13 +140,12 @@ std::vector<Refusal> Refusals() {
         {"a sweep starting above the switching frequency", 58308, BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 1e7; },
          Cfg::KIND_VOLTAGE_LOOP},
-        {"a power transformer with no coupling to its secondary", 58910, BuildFirstConfiguration,
+        // (An open computes the couplings again from the windings.)
+        {"a power transformer whose coupling to its secondary was never computed", 58910, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) {
-             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
-             x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary1) =
-                 x.m_dOpenInductance[CPwrTransformer::kSecondary1];
-         },
-         Cfg::KIND_TURN_ON, true},
+             d.GetPrimarySection()->GetPowerTransformer().Coupling(CPwrTransformer::kPrimary,
+                                                                   CPwrTransformer::kSecondary1) = 0.0;
+         }},
         {"a line faster than the switching can follow", 58967, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) {
              FeedFromAcLine(d, false);
@@ -473,6 +472,16 @@ TEST_F(StartJudge, EachRefusedValueIsListedOnceByItsSectionAndOutput) {
              d.GetLoadNetwork1()->GetResistorLoad2().m_dTempCoefQuad = 1.0;
          },
          {"he operating temperature of the requirements (1e+300 degrees Celsius"}, true},
+        // The windings give no coupling: their values are named, not the coupling.
+        {"a winding's inductance shorted far out, in the file", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             using X = CPwrTransformer;
+             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+             x.ShortedInductance(X::kPrimary, X::kSecondary1) = -1.0;
+             x.Coupling(X::kPrimary, X::kSecondary1) = 0.0;
+         },
+         {"he Power Transformer secondary 1 inductance with the primary shorted of the primary section (-1 henries"},
+         true},
         {"the secondary winding of output 2", BuildFourOutputs,
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kSecondary2] = -1.0;
@@ -627,3 +636,4 @@ TEST_F(StartJudge, ALongListIsCut) {
 }
 
 }  // namespace
+
