@@ -75,7 +75,7 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         const CPrimarySection::WindingArrangement w = pri.GetWindingArrangement(*m_doc.GetRequirements());
         r.outputSign = w.polarity[i];                                              // s(k)
         Put(r.secondaryTurns, w.effectiveTurns[i], "primary section",  // T(k)
-            "Power Transformer " + forms::WindingName(int(k)) + " effective turns");
+            "Power Transformer " + forms::WindingName(CPwrTransformer::kPrimary + k) + " effective turns");
     }
     const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
     const char* vsec = "voltage feedback network";
