@@ -15,7 +15,7 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     m_required.clear();
     m_problem.clear();
     m_refusals.clear();
-    m_pendingRange.clear();
+    m_refusedSections.clear();
     m_outsideRange.clear();
     CRequirements& req = *m_doc.GetRequirements();
     m_dT = req.GetOperatingTemp() - 25.0;
@@ -100,29 +100,23 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     FillOptoIsolatorInput();
     CheckRunLimits();
 
+    // A value derived from one refused where it is held is not named a second time.
+    const bool everyRefused = m_refusedSections.count(kEveryScope) != 0;
     for (const RequiredField& f : m_required) {
-        if (*f.field == NOT_SET || !std::isfinite(*f.field)) Fail(kNoValueMessage, f.name);
+        if (!forms::Unusable(*f.field) || everyRefused || m_refusedSections.count(f.section)) continue;
+        Fail(kNoValueMessage, f.name);
     }
-    if (!m_pendingRange.empty()) Fail(kOutOfRangeMessage, "part's " + m_pendingRange);
-    m_pendingRange.clear();
     return m_problem.empty() ? TRUE : FALSE;
 }
 
-void CAnalysisFill::Put(double& field, double value, const char* section, const std::string& name) {
+void CAnalysisFill::Put(double& field, double value, const std::string& section, const std::string& name) {
     field = value;
-    m_required.push_back({name + " of the " + section, &field});
-    TakePendingRange(section, name);
-}
-
-void CAnalysisFill::TakePendingRange(const char* section, const std::string& name) {
-    if (m_pendingRange.empty()) return;
-    Fail(kOutOfRangeMessage, name + " of the " + section + " (its part's " + m_pendingRange + ")");
-    m_pendingRange.clear();
+    m_required.push_back({name + " of the " + section, &field, section});
 }
 
 void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr,
-                                      double& leakageA, double& leakageB, double& capacitance, const char* section,
-                                      const std::string& name) {
+                                      double& leakageA, double& leakageB, double& capacitance,
+                                      const std::string& section, const std::string& name) {
     Put(breakdown, c.m_dBreakdownVoltage, section, name + " breakdown voltage");
     Put(esl, c.m_dEsl, section, name + " ESL");
     Put(esr, EsrAt(c), section, name + " ESR");
@@ -131,19 +125,35 @@ void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, do
     Put(capacitance, CapacitanceAt(c), section, name + " capacitance");
 }
 
-void CAnalysisFill::FailOutside(const forms::Outside& o, const char* section, const std::string& name) {
-    if (o.Empty()) return;
-    Fail(kOutOfRangeMessage, (name.empty() ? o.what : name + " " + o.what) + " of the " + section + " (" + o.range + ")");
+void CAnalysisFill::FailOutside(const std::vector<forms::Outside>& found, const std::string& section,
+                                const std::string& name) {
+    for (const forms::Outside& o : found) {
+        const std::string what = (name.empty() ? o.what : name + " " + o.what) + " of the " + section;
+        if (o.missing)
+            Fail(kNoValueMessage, what);
+        else
+            Fail(kOutOfRangeMessage, what + " (" + o.range + ")");
+        NoteRefused(section);
+    }
 }
 
-void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of) {
-    CheckValue(value, limits.min, limits.max, std::string(limits.what) + of, limits.unit);
+void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of,
+                                const std::string& section) {
+    CheckValue(value, limits.min, limits.max, std::string(limits.what) + of, limits.unit, section);
 }
 
-void CAnalysisFill::CheckValue(double value, double min, double max, const std::string& what, const char* unit) {
-    if (forms::OutsideRange(value, min, max))
+void CAnalysisFill::CheckValue(double value, double min, double max, const std::string& what, const char* unit,
+                               const std::string& section) {
+    if (forms::Unusable(value))
+        Fail(kNoValueMessage, what);
+    else if (forms::OutsideRange(value, min, max))
         Fail(kOutOfRangeMessage, what + " (" + forms::RangeText(value, min, max, unit) + ")");
+    else
+        return;
+    NoteRefused(section);
 }
+
+void CAnalysisFill::NoteRefused(const std::string& section) { m_refusedSections.insert(section); }
 
 void CAnalysisFill::Fail(unsigned messageId, const std::string& arg) {
     if (messageId == kOutOfRangeMessage && m_outsideRange.empty()) m_outsideRange = arg;
@@ -156,30 +166,22 @@ void CAnalysisFill::Fail(unsigned messageId, const std::string& arg) {
 }
 
 double CAnalysisFill::CapacitanceAt(const CCapacitor& c) const {
-    CheckScaledBase(c, forms::kCapacitor,
-                    {&CCapacitor::m_dCapacitance, &CCapacitor::m_dCapTempCoefLinear, &CCapacitor::m_dCapTempCoefQuad});
     return c.m_dCapacitance * (1.0 + (c.m_dCapTempCoefLinear * m_dT + c.m_dCapTempCoefQuad * m_dT * m_dT) / 100.0);
 }
 
 double CAnalysisFill::EsrAt(const CCapacitor& c) const {
-    CheckScaledBase(c, forms::kCapacitor,
-                    {&CCapacitor::m_dEsr, &CCapacitor::m_dEsrTempCoefLinear, &CCapacitor::m_dEsrTempCoefQuad});
     return c.m_dEsr * (1.0 + (c.m_dEsrTempCoefLinear * m_dT + c.m_dEsrTempCoefQuad * m_dT * m_dT) / 100.0);
 }
 
 double CAnalysisFill::ResistanceAt(const CResistor& r) const {
-    CheckScaledBase(r, forms::kResistor,
-                    {&CResistor::m_dResistance, &CResistor::m_dTempCoefLinear, &CResistor::m_dTempCoefQuad});
     return r.m_dResistance * (1.0 + (r.m_dTempCoefLinear * m_dT + r.m_dTempCoefQuad * m_dT * m_dT) * 1e-6);
 }
 
 double CAnalysisFill::OnResistanceAt(const CTransistorFE& q) const {
-    CheckScaledBase(q, forms::kTransistorFE, {&CTransistorFE::m_dOnResistance, &CTransistorFE::m_dOnResistanceTempCoef});
     return q.m_dOnResistance * (1.0 + q.m_dOnResistanceTempCoef * m_dT / 100.0);
 }
 
 double CAnalysisFill::ForwardVoltageAt(const CDiode& d) const {
-    CheckScaledBase(d, forms::kDiodeRectifier, {&CDiode::m_dForwardVoltage, &CDiode::m_dForwardVoltageTempCoef});
     return m_doc.ScaleToOperatingTemp(d);
 }
 

@@ -65,7 +65,7 @@
 //   is the time-0 point, so a design point at 0 s replaces it. Times must rise strictly.
 #pragma once
 
-#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +80,9 @@ class CPwrQuorraDoc;
 
 // The message of a value outside the range its part editor allows.
 inline constexpr unsigned kRefusalOutsideRange = 58304;
+// The section of a value every section's fill derives from (the switching frequency, the
+// operating temperature).
+inline const std::string kEveryScope = "*";
 
 // Largest step as a share of the switching period, overlap step and the comparator's cycle
 // limit in switching periods. (The overlap step holds the step through a rectifier hand-over
@@ -110,6 +113,7 @@ private:
     struct RequiredField {
         std::string name;
         const double* field;
+        std::string section;  // as Put was given it: the scope of its sources' refusals
     };
 
     void FillAnalysisSettings();
@@ -126,34 +130,39 @@ private:
     void FillVoltageErrorAmpInput();
     void FillOptoIsolatorInput();
 
-    // Assigns a field that the models of the chosen design read; it must end up a number.
-    void Put(double& field, double value, const char* section, const std::string& name);
-    // A temperature-scaled value whose part's base value lies outside its editor's form refuses
-    // the run by the scaled field's name, at the Put that follows the scaling.
-    void TakePendingRange(const char* section, const std::string& name);
-    template <class Part>
-    void CheckScaledBase(const Part& part, const part_forms::Form<Part>& form,
-                         std::initializer_list<double Part::*> fields) const;
-    // Every field of a part that the run reads against its editor's form, named "<name> <field>
-    // of the <section>"; called after the part's values are put, so that a temperature-scaled
-    // value is named by its field first.
+    // Assigns a field that the models of the chosen design read; it must end up a number. Each
+    // value is refused once, where it is held: a field the fill derives from values already
+    // refused in its section (a temperature-scaled resistance, a slope from a duty ratio) is not
+    // named again for having no usable number.
+    void Put(double& field, double value, const std::string& section, const std::string& name);
+    // Every field of a part that the run reads against its editor's form, each named "<name>
+    // <field> of the <section>": out of its range, or without a usable number. A per-output
+    // section names its output ("output choke of output 2").
     // A source's rows take its unit (volts or amperes), as its editor's do.
     template <class Part>
-    void CheckForm(const Part& part, const part_forms::Form<Part>& form, const char* section, const std::string& name,
-                   const char* partUnit = "");
+    void CheckForm(const Part& part, const part_forms::Form<Part>& form, const std::string& section,
+                   const std::string& name, const char* partUnit = "");
     // A capacitor's input-record group in its order (breakdown rating, ESL, ESR at T, the two
     // leakage terms, C at T), each named "<name> <field>"; the caller checks the part's form.
     void PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr, double& leakageA,
-                           double& leakageB, double& capacitance, const char* section, const std::string& name);
+                           double& leakageB, double& capacitance, const std::string& section, const std::string& name);
     // An output inductor's DC and AC resistances, core loss and saturation table of output k.
     void PutOutputInductor(int k, const CInductor& l, double& dc, double& ac, double& coreLoss, int table,
-                           const char* section, const std::string& name);
-    // Refuses the run on a value outside its form, named as CheckForm names it; nothing when o is empty.
-    void FailOutside(const part_forms::Outside& o, const char* section, const std::string& name);
-    // A set-up value against its limits, named "<what><of>".
-    void CheckLimits(double value, const part_forms::Limits& limits, const std::string& of);
-    // The range names the unit ("" for a ratio or a count).
-    void CheckValue(double value, double min, double max, const std::string& what, const char* unit);
+                           const std::string& section, const std::string& name);
+    // Refuses the run on each value found outside its form, named as CheckForm names it.
+    void FailOutside(const std::vector<part_forms::Outside>& found, const std::string& section,
+                     const std::string& name);
+    // A set-up value against its limits, named "<what><of>"; section is where the fill puts it
+    // (or what it derives from it), kEveryScope for a value every section derives from, "" for a
+    // value nothing is derived from.
+    void CheckLimits(double value, const part_forms::Limits& limits, const std::string& of,
+                     const std::string& section = "");
+    // The range names the unit ("" for a ratio or a count). A value without a usable number is
+    // named as missing.
+    void CheckValue(double value, double min, double max, const std::string& what, const char* unit,
+                    const std::string& section = "");
+    // A value of the section was refused: what the fill derives from it is not named again.
+    void NoteRefused(const std::string& section);
     // The points of a core saturation characteristic or a transient table against the ranges
     // of the editor of one point.
     void CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
@@ -180,7 +189,7 @@ private:
     std::vector<RequiredField> m_required;
     std::string m_problem;
     std::vector<RunRefusal> m_refusals;
-    mutable std::string m_pendingRange;  // a scaled part's base value out of range, for the next Put
-    std::string m_outsideRange;          // the first value out of its editor's range, as named
+    std::set<std::string> m_refusedSections;  // sections with a value refused where it is held
+    std::string m_outsideRange;               // the first value out of its editor's range, as named
     double m_period = 0.0;               // the switching period the editors hold times to
 };

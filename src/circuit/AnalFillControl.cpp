@@ -253,6 +253,7 @@ void CAnalysisFill::FillOptoIsolatorInput() {
     }
 
     CheckForm(o.GetDiodeLED(), forms::kDiode, sec, "Diode LED");
+    CheckForm(o.GetDiodeLED(), forms::kDiodeTempCoef, sec, "Diode LED");
     CheckForm(ref, forms::kSource, sec, "VRef", "volts");
     CheckForm(drv, forms::kDriverSource, sec, "Driver Source");
     CheckForm(o.GetDriveResistor(), forms::kResistorShort, sec, "Drive Resistor");

@@ -6,7 +6,7 @@
 using namespace fill_support;
 
 void CAnalysisFill::PutOutputInductor(int k, const CInductor& l, double& dc, double& ac, double& coreLoss, int table,
-                                      const char* section, const std::string& name) {
+                                      const std::string& section, const std::string& name) {
     Put(dc, l.m_dDcResistance, section, name + " DC resistance");
     Put(ac, l.m_dAcResistance, section, name + " AC resistance");
     Put(coreLoss, l.m_dCorePowerLoss, section, name + " core loss");
@@ -26,20 +26,21 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     const bool limitSensesChoke = Chosen(ctl) && ctl.IsLimitSourceChoke();
     const bool feedbackWeighs = feedbackSensesChoke && cfn.m_bOutputEnable[i];
     const bool limitWeighs = limitSensesChoke && cln.m_bOutputEnable[i];
-    Put(r.senseWeight, feedbackWeighs ? cfn.m_dOutputWeight[i] / 100.0 : 0.0, "current feedback network",
-        "output weight");
-    Put(r.currentSenseWeight, limitWeighs ? cln.m_dOutputWeight[i] / 100.0 : 0.0, "current limit network",
-        "output weight");
+    const char* fsec = "current feedback network";
+    const char* lsec = "current limit network";
+    const std::string weight = fw::Format("output %d weight", k);
+    Put(r.senseWeight, feedbackWeighs ? cfn.m_dOutputWeight[i] / 100.0 : 0.0, fsec, weight);
+    Put(r.currentSenseWeight, limitWeighs ? cln.m_dOutputWeight[i] / 100.0 : 0.0, lsec, weight);
     // A network's weights as its editor takes them (ticked or not) once it takes part: with more
     // than one output its editor is open to them; with one, what the run reads.
     if (feedbackSensesChoke && (feedbackWeighs || m_outputs > 1))
         CheckValue(cfn.m_dOutputWeight[i], 0.0, forms::kWeight.max,
-                   fw::Format("output %d weight of the current feedback network", k), forms::kWeight.unit);
+                   fw::Format("output %d weight of the current feedback network", k), forms::kWeight.unit, fsec);
     if (limitSensesChoke && (limitWeighs || m_outputs > 1))
         CheckValue(cln.m_dOutputWeight[i], 0.0, forms::kWeight.max,
-                   fw::Format("output %d weight of the current limit network", k), forms::kWeight.unit);
+                   fw::Format("output %d weight of the current limit network", k), forms::kWeight.unit, lsec);
     if (!Chosen(c)) return;
-    const char* sec = "output choke";
+    const std::string sec = OfOutput("output choke", k);
     r.chokeOn = 1;
     r.skimWindingOn = Flag(c.GetTopology() == 1);
     r.seriesElementOn = 1;                        // Resistor Sense in both variants
@@ -73,15 +74,18 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
     if (Chosen(pri)) {
         const CPrimarySection::WindingArrangement w = pri.GetWindingArrangement(*m_doc.GetRequirements());
         r.outputSign = w.polarity[i];                                              // s(k)
-        Put(r.secondaryTurns, w.effectiveTurns[i], "power transformer", "effective turns");  // T(k)
+        Put(r.secondaryTurns, w.effectiveTurns[i], "primary section",  // T(k)
+            "Power Transformer " + forms::WindingName(CPwrTransformer::kPrimary + k) + " effective turns");
     }
     const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
-    Put(r.engineSetupParamA, vfn.m_dModulatorRC[i], "voltage feedback network", "modulator RC");
-    CheckLimits(vfn.m_dModulatorRC[i], forms::kModulatorRC, " of the voltage feedback network");
+    const char* vsec = "voltage feedback network";
+    Put(r.engineSetupParamA, vfn.m_dModulatorRC[i], vsec, fw::Format("modulator %d RC", k));
+    CheckValue(vfn.m_dModulatorRC[i], forms::kModulatorRC.min, forms::kModulatorRC.max,
+               fw::Format("modulator %d RC of the voltage feedback network", k), forms::kModulatorRC.unit, vsec);
 
     C1StgOutputFilter& f1 = FirstStageOf(m_doc, k);
     if (Chosen(f1)) {
-        const char* sec = "first stage output filter";
+        const std::string sec = OfOutput("first stage output filter", k);
         const int v = f1.GetTopology();
         r.sectionQuantityFlagA = v;
         r.capacitorOn = 1;                                                         // Capacitor Out 1, always
@@ -149,7 +153,7 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
 
     C2StgOutputFilter& f2 = SecondStageOf(m_doc, k);
     if (Chosen(f2)) {
-        const char* sec = "second stage output filter";
+        const std::string sec = OfOutput("second stage output filter", k);
         const int v = f2.GetTopology();
         r.sectionQuantityFlagB = v;
         r.hasCapB = Flag(v >= 1 && v <= 6);                                        // Capacitor Out 2
@@ -196,15 +200,17 @@ void CAnalysisFill::FillLoadNetworkInput(int k) {
     const size_t i = size_t(k - 1);
     const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
     const COutput* out = m_doc.GetRequirements()->GetOutput(k - 1);
-    const char* sec = "load network";
+    const std::string sec = OfOutput("load network", k);
+    const char* vsec = "voltage feedback network";
     Put(r.rippleWeight, vfn.m_bOutputEnable[i] ? vfn.m_dOutputWeight[i] / 100.0 : 0.0,  // per cent
-        "voltage feedback network", "output weight");
+        vsec, fw::Format("output %d weight", k));
     CheckValue(vfn.m_dOutputWeight[i], 0.0, forms::kWeight.max,
-               fw::Format("output %d weight of the voltage feedback network", k), forms::kWeight.unit);
+               fw::Format("output %d weight of the voltage feedback network", k), forms::kWeight.unit, vsec);
     Put(r.outputVoltage, out ? out->GetTargetVoltage() : NOT_SET, "requirements",
         fw::Format("output %d target voltage", k));
     CheckValue(r.outputVoltage, forms::kTargetVoltage.min, forms::kTargetVoltage.max,
-               fw::Format("output %d target voltage of the requirements", k), forms::kTargetVoltage.unit);
+               fw::Format("output %d target voltage of the requirements", k), forms::kTargetVoltage.unit,
+               "requirements");
     CLoadNetwork& ld = LoadOf(m_doc, k);
     if (!Chosen(ld)) return;
     const int v = ld.GetTopology();

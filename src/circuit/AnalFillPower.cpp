@@ -52,11 +52,14 @@ void CAnalysisFill::FillPrimaryInput() {
     Put(r.transformerCoreLoss, xfmr.m_dCorePowerLoss, sec, "transformer core loss");
     // A coupling of 0 between windings that exist was never computed (the
     // editor's range keeps a computed one above 0): such a winding would run
-    // dead, so the run is refused by its name.
+    // dead, so the run is refused by its name. Windings whose values are refused
+    // give no coupling either: those values are named, not the coupling again.
+    const std::vector<forms::Outside> windingsOutside =
+        forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0);
     auto coupling = [&](double& field, int earlier, int later, const char* name, const std::string& pair) {
         const double k = xfmr.Coupling(earlier, later);
         Put(field, k, sec, name);
-        if (k == 0.0) Fail(kZeroCouplingMessage, pair);
+        if (k == 0.0 && windingsOutside.empty()) Fail(kZeroCouplingMessage, pair);
     };
     auto winding = [](int w) { return (w == X::kReset ? "the " : "") + forms::WindingName(w); };
     double* priSec[4] = {&r.couplingPriSec1, &r.couplingPriSec2, &r.couplingPriSec3, &r.couplingPriSec4};
@@ -87,7 +90,7 @@ void CAnalysisFill::FillPrimaryInput() {
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
                         "Power Transformer");
-    FailOutside(forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0), sec, "Power Transformer");
+    FailOutside(windingsOutside, sec, "Power Transformer");
 
     // Switch SW1 (both switches of the two-switch variants).
     const CTransistorFE& sw1 = pri.GetSwitchSW1();
@@ -213,25 +216,28 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
     const CVoltageFeedbackNetwork& vfn = *m_doc.GetVoltageFeedbackNetwork();
     const size_t i = size_t(k - 1);
     // Modulator k's weight counts when the network enables it.
+    const char* vsec = "voltage feedback network";
     Put(r.dutyWeight, vfn.m_bModulatorEnable[i] ? vfn.m_dModulatorWeight[i] / 100.0 : 0.0,  // per cent
-        "voltage feedback network", "modulator weight");
+        vsec, fw::Format("modulator %d weight", k));
     // Its editor takes an output's weights whether or not they are ticked.
     CheckValue(vfn.m_dModulatorWeight[i], 0.0, forms::kWeight.max,
-               fw::Format("modulator %d weight of the voltage feedback network", k), forms::kWeight.unit);
+               fw::Format("modulator %d weight of the voltage feedback network", k), forms::kWeight.unit, vsec);
     CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (Chosen(pri)) {
         using X = CPwrTransformer;
         const CPwrTransformer& xfmr = pri.GetPowerTransformer();
-        const char* sec = "power transformer";
-        Put(r.windingTurns, xfmr.m_dTurns[size_t(X::kPrimary + k)], sec, "secondary turns");
-        Put(r.nominalWindingInductance, xfmr.m_dOpenInductance[size_t(X::kPrimary + k)], sec,
-            "secondary inductance");
-        Put(r.windingResistance, xfmr.m_dDcResistance[size_t(X::kPrimary + k)], sec, "secondary DC resistance");
-        Put(r.windingAcResistance, xfmr.m_dAcResistance[size_t(X::kPrimary + k)], sec, "secondary AC resistance");
-        Put(r.stepSetupParamC, xfmr.m_dCapacitance[size_t(X::kPrimary + k)], sec, "secondary capacitance");
+        // Named as the primary section's check of the transformer names the winding.
+        const char* sec = "primary section";
+        const std::string winding = "Power Transformer " + forms::WindingName(X::kPrimary + k);
+        const size_t w = size_t(X::kPrimary + k);
+        Put(r.windingTurns, xfmr.m_dTurns[w], sec, winding + " turns");
+        Put(r.nominalWindingInductance, xfmr.m_dOpenInductance[w], sec, winding + " open circuit inductance");
+        Put(r.windingResistance, xfmr.m_dDcResistance[w], sec, winding + " DC resistance");
+        Put(r.windingAcResistance, xfmr.m_dAcResistance[w], sec, winding + " AC resistance");
+        Put(r.stepSetupParamC, xfmr.m_dCapacitance[w], sec, winding + " capacitance");
     }
     if (!Chosen(s)) return;
-    const char* sec = "secondary section";
+    const std::string sec = OfOutput("secondary section", k);
     r.sectionQuantityFlagA = 1;                                                 // rectifier 1
     r.sectionQuantityFlagB = 1;                                                 // rectifier 2
     r.frequencyAnalysisFlagA = Flag(s.GetRectifier1Kind() == CSecondarySection::SYNCHRONOUS);

@@ -20,20 +20,20 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.analysisKind = cfg.GetAnalysisKind();                                               // analysis kind
     s.skipInitializationLoop = Flag(cfg.GetInitMode() == CAnalysisConfig::INIT_FAST);    // fast initialisation
     s.coupledOutputChokes = Flag(mutual.IsCouplingEnabled() && m_outputs > 1);          // magnetic coupling box
+    const int pairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
     for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p)                              // k12 .. k34
         Put(s.outputChokeCoupling[p], s.coupledOutputChokes ? mutual.Coupling(COutputChokeMutualInd::Pair(p)) : 0.0,
-            sec, "output choke coupling");
+            sec, fw::Format("output %d coupling to output %d", pairs[p][1], pairs[p][0]));
     if (s.coupledOutputChokes) {
         // The couplings come from each pair's later winding with the earlier one shorted, which
         // its editor holds between 0 and that winding's open circuit inductance.
-        const int pairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
         for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p) {
             const int earlier = pairs[p][0], later = pairs[p][1];
             if (later > m_outputs || later > mutual.GetOutputCount()) continue;
             CheckValue(mutual.m_dShorted[size_t(p)], forms::kChokeShortedInductance.min, mutual.OpenInductance(later),
                        fw::Format("output %d inductance with output %d shorted of the output choke coupling", later,
                                   earlier),
-                       forms::kChokeShortedInductance.unit);
+                       forms::kChokeShortedInductance.unit, sec);
         }
     }
     s.outputCount = m_outputs;                                                           // enabled outputs
@@ -59,18 +59,18 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.initIterationLimit = us.GetIterationLimit();                                       // iteration limit
     s.stabilisationCycles = us.GetStabilizationCycles();                                 // stabilization cycles
     const std::string ofSettings = std::string(" of the ") + sec;
-    CheckLimits(us.GetOffResistance(), forms::kOffResistance, ofSettings);
-    CheckLimits(us.GetLargeStepFactor(), forms::kLargeStepFactor, ofSettings);
-    CheckLimits(us.GetLargeStepLowerLimit(), forms::kLargeStepLowerLimit, ofSettings);
-    CheckLimits(us.GetSmallStepFactor(), forms::kSmallStepFactor, ofSettings);
-    CheckLimits(us.GetSmallStepLowerLimit(), forms::kSmallStepLowerLimit, ofSettings);
-    CheckLimits(s.initIterationLimit, forms::kIterationLimit, ofSettings);
-    CheckLimits(s.stabilisationCycles, forms::kStabilizationCycles, ofSettings);
+    CheckLimits(us.GetOffResistance(), forms::kOffResistance, ofSettings, sec);
+    CheckLimits(us.GetLargeStepFactor(), forms::kLargeStepFactor, ofSettings, sec);
+    CheckLimits(us.GetLargeStepLowerLimit(), forms::kLargeStepLowerLimit, ofSettings, sec);
+    CheckLimits(us.GetSmallStepFactor(), forms::kSmallStepFactor, ofSettings, sec);
+    CheckLimits(us.GetSmallStepLowerLimit(), forms::kSmallStepLowerLimit, ofSettings, sec);
+    CheckLimits(s.initIterationLimit, forms::kIterationLimit, ofSettings, sec);
+    CheckLimits(s.stabilisationCycles, forms::kStabilizationCycles, ofSettings, sec);
 
     const double f = req.GetSwitchingFrequency();                                        // target frequency
     const double period = 1.0 / f;
-    CheckLimits(f, forms::kSwitchingFrequency, " of the requirements");
-    CheckLimits(req.GetOperatingTemp(), forms::kOperatingTemp, " of the requirements");
+    CheckLimits(f, forms::kSwitchingFrequency, " of the requirements", kEveryScope);
+    CheckLimits(req.GetOperatingTemp(), forms::kOperatingTemp, " of the requirements", kEveryScope);
     Put(s.switchingFrequency, f, sec, "switching frequency");
     Put(s.switchingPeriodSetting, period, sec, "switching period");                      // 1 / f
     Put(s.targetSwitchingPeriod, period, sec, "target switching period");                // 1 / f
@@ -95,8 +95,8 @@ void CAnalysisFill::FillAnalysisSettings() {
             Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" +
                                          forms::RangeText(stim.m_dStopFrequency, 1.0, f, "hertz") + ")");
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
-                   "sweep points per decade of the analysis settings", "");
-        CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings", "");
+                   "sweep points per decade of the analysis settings", "", sec);
+        CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings", "", sec);
     }
     s.inputToOutputOutput = stim.GetChoice(CFreqDomainStimulusCfg::CHOICE_I2O_OUTPUT);
     s.amplifierOutput = stim.GetChoice(CFreqDomainStimulusCfg::CHOICE_AMP_OUTPUT);

@@ -26,6 +26,9 @@ inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows 
 inline constexpr UINT kFastLineMessage = 58967;           // a line too fast for the switching
 inline constexpr UINT kRegulatedTargetMessage = 58968;    // a regulated output's target not above 0
 
+// A section of output k: "output choke of output 2".
+inline std::string OfOutput(const char* section, int k) { return std::string(section) + " of output " + std::to_string(k); }
+
 inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
 
 inline bool IsIn(int value, std::initializer_list<int> set) {
@@ -106,18 +109,7 @@ void FillStepTimes(AnalysisSettingsRec& s, const CAnalysisConfig& cfg);
 }  // namespace fill_support
 
 template <class Part>
-inline void CAnalysisFill::CheckScaledBase(const Part& part, const forms::Form<Part>& form,
-                                    std::initializer_list<double Part::*> fields) const {
-    for (double Part::*field : fields) {
-        const forms::Row<Part>* row = form.Find(field);
-        if (!row || !m_pendingRange.empty()) continue;
-        const forms::Bounds b = row->BoundsFor(part, forms::FormContext{m_period});
-        if (row->Outside(part.*field, b)) m_pendingRange = std::string(row->what) + " " + row->Text(part.*field, b);
-    }
-}
-
-template <class Part>
-inline void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const char* section,
-                              const std::string& name, const char* partUnit) {
-    FailOutside(forms::FirstOutside(part, form, forms::FormContext{m_period}, partUnit), section, name);
+inline void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const std::string& section,
+                                     const std::string& name, const char* partUnit) {
+    FailOutside(forms::AllOutside(part, form, forms::FormContext{m_period}, partUnit), section, name);
 }

@@ -35,11 +35,21 @@ bool BuildSaturationTable(Table& table, const CCoreSatChar& characteristic, doub
     return true;
 }
 
+// A characteristic that takes its first point from the part's inductance, which is not above 0:
+// that inductance is refused by its part's form (whose least value is above 0), not again here.
+bool TakesRefusedInductance(const CCoreSatChar& characteristic, double zeroCurrentInductance) {
+    const CObCurrentInductance* first =
+        characteristic.m_arPoints.GetCount() > 0 ? characteristic.m_arPoints.GetPointAt(0) : nullptr;
+    return (!first || first->m_dCurrent > 0.0) && !(zeroCurrentInductance > 0.0 && std::isfinite(zeroCurrentInductance));
+}
+
 }  // namespace
 
 void CAnalysisFill::FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
                                         const std::string& part) {
-    if (!BuildSaturationTable(*m_doc.GetTable(index), characteristic, zeroCurrentInductance))
+    if (TakesRefusedInductance(characteristic, zeroCurrentInductance))
+        m_doc.GetTable(index)->Clear();
+    else if (!BuildSaturationTable(*m_doc.GetTable(index), characteristic, zeroCurrentInductance))
         Fail(kSaturationTableMessage, part);
     else
         CheckSaturationPoints(characteristic, part);
@@ -47,7 +57,9 @@ void CAnalysisFill::FillSaturationTable(int index, const CCoreSatChar& character
 
 void CAnalysisFill::FillLineSaturationTable(int index, const CCoreSatChar& characteristic,
                                             double zeroCurrentInductance, const std::string& part) {
-    if (!BuildSaturationTable(*m_doc.GetTable3(index), characteristic, zeroCurrentInductance))
+    if (TakesRefusedInductance(characteristic, zeroCurrentInductance))
+        m_doc.GetTable3(index)->Clear();
+    else if (!BuildSaturationTable(*m_doc.GetTable3(index), characteristic, zeroCurrentInductance))
         Fail(kSaturationTableMessage, part);
     else
         CheckSaturationPoints(characteristic, part);

@@ -103,6 +103,9 @@ struct RunRefusal {
     unsigned messageId;
     std::string text;
 };
+// A refusal of Start as Problem Check lists it: its heading says "Problem:" and that Start will
+// not run, so the entry gives only what is wrong, from a capital letter.
+std::string RefusalListEntry(const std::string& refusal);
 
 // The summaries' "%A, %B %d, %Y" and "%H:%M:%S %p", in English whatever the locale; the
 // text summary and the printed page both use them.

@@ -3,6 +3,7 @@
 #include "circuit/AnalFill.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "circuit/AppServices.h"
@@ -38,6 +39,14 @@ constexpr UINT kMoreRefusalsMessage = 58351;
 constexpr size_t kMaxRefusalsShown = 20;
 }  // namespace
 
+std::string RefusalListEntry(const std::string& refusal) {
+    std::string entry = refusal;
+    for (const char* lead : {"Problem:  ", "Analysis was not run: "})
+        if (entry.rfind(lead, 0) == 0) entry.erase(0, std::char_traits<char>::length(lead));
+    if (!entry.empty() && entry[0] >= 'a' && entry[0] <= 'z') entry[0] = char(entry[0] - 'a' + 'A');
+    return entry;
+}
+
 std::vector<RunRefusal> CPwrQuorraDoc::JudgeRun() {
     auto scratch = std::make_unique<CAnalysisInputs>();
     scratch->settings.loggingOn = m_runInputs.settings.loggingOn;
@@ -70,7 +79,7 @@ void CPwrQuorraDoc::ReportRunRefusals() {
         std::erase_if(refusals, [](const RunRefusal& r) { return r.messageId != kRefusalOutsideRange; });
     if (refusals.empty()) return;
     std::string list;
-    for (size_t i = 0; i < refusals.size() && i < kMaxRefusalsShown; ++i) list += "\n\n" + refusals[i].text;
+    for (size_t i = 0; i < refusals.size() && i < kMaxRefusalsShown; ++i) list += "\n\n" + RefusalListEntry(refusals[i].text);
     if (refusals.size() > kMaxRefusalsShown) {
         const char* more = res::FindString(kMoreRefusalsMessage);
         list += "\n\n" + fw::Substitute(more ? more : "%1", std::to_string(refusals.size() - kMaxRefusalsShown));

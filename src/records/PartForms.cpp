@@ -6,6 +6,8 @@
 
 namespace part_forms {
 
+bool Unusable(double value) { return !std::isfinite(value) || value == kNotSetMark; }
+
 bool OutsideRange(double value, double min, double max) {
     return std::isfinite(value) && value != kNotSetMark && (value < min || value > max);
 }
@@ -75,6 +77,7 @@ constexpr Row<CDiode> kDynamicResistanceRow = {&CDiode::m_dDynamicResistance, "d
 constexpr Row<CDiode> kDiodeAntiParallelRows[] = {kDiodeRectifierRows[0], kDiodeRectifierRows[1], kDynamicResistanceRow,
                                               kDiodeRectifierRows[3]};
 constexpr Row<CDiode> kDiodeRows[] = {kDiodeRectifierRows[0], kDynamicResistanceRow};
+constexpr Row<CDiode> kDiodeTempCoefRows[] = {kDiodeRectifierRows[1]};
 
 constexpr Row<CResistor> kResistorRows[] = {
     {&CResistor::m_dResistance, "resistance", kOhms, 1e-8, 1e10},
@@ -212,6 +215,7 @@ const Form<CCapacitor> kCapacitorShort = MakeForm(kCapacitorShortRows);
 const Form<CDiode> kDiodeRectifier = MakeForm(kDiodeRectifierRows);
 const Form<CDiode> kDiodeAntiParallel = MakeForm(kDiodeAntiParallelRows);
 const Form<CDiode> kDiode = MakeForm(kDiodeRows);
+const Form<CDiode> kDiodeTempCoef = MakeForm(kDiodeTempCoefRows);
 const Form<CResistor> kResistor = MakeForm(kResistorRows);
 const Form<CResistor> kResistorShort = MakeForm(kResistorShortRows);
 const Form<CTransistorFE> kTransistorFE = MakeForm(kTransistorFERows);
@@ -239,37 +243,39 @@ std::string WindingName(int w) {
                                                                        : "secondary " + std::to_string(w);
 }
 
-Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset) {
+std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset) {
     using P = CPwrTransformer;
     auto inUse = [&](int w) { return w == P::kPrimary || (w == P::kReset ? withReset : w <= outputs); };
-    auto check = [](double v, double min, double max, const std::string& what, const char* unit) {
-        return OutsideRange(v, min, max) ? Outside{what, RangeText(v, min, max, unit)} : Outside{};
+    std::vector<Outside> found;
+    auto check = [&found](double v, double min, double max, const std::string& what, const char* unit) {
+        if (Unusable(v))
+            found.push_back({what, "", true});
+        else if (OutsideRange(v, min, max))
+            found.push_back({what, RangeText(v, min, max, unit)});
     };
-    auto row = [&](double v, const Limits& r, int w) {
-        return check(v, r.min, r.max, WindingName(w) + " " + r.what, r.unit);
-    };
+    auto row = [&](double v, const Limits& r, int w) { check(v, r.min, r.max, WindingName(w) + " " + r.what, r.unit); };
     for (int w = P::kPrimary; w < P::kWindings; ++w) {
         if (!inUse(w)) continue;
         const size_t i = size_t(w);
-        for (const Outside& o :
-             {row(x.m_dTurns[i], kWindingTurns, w), row(x.m_dDcResistance[i], kWindingDcResistance, w),
-              check(x.m_dAcResistance[i], x.m_dDcResistance[i], kWindingAcResistance.max,
-                    WindingName(w) + " " + kWindingAcResistance.what, kWindingAcResistance.unit),
-              row(x.m_dOpenInductance[i], kWindingOpenInductance, w), row(x.m_dCapacitance[i], kWindingCapacitance, w)})
-            if (!o.Empty()) return o;
+        row(x.m_dTurns[i], kWindingTurns, w);
+        row(x.m_dDcResistance[i], kWindingDcResistance, w);
+        check(x.m_dAcResistance[i], x.m_dDcResistance[i], kWindingAcResistance.max,
+              WindingName(w) + " " + kWindingAcResistance.what, kWindingAcResistance.unit);
+        row(x.m_dOpenInductance[i], kWindingOpenInductance, w);
+        row(x.m_dCapacitance[i], kWindingCapacitance, w);
     }
     for (int earlier = P::kPrimary; earlier < P::kWindings; ++earlier) {
         for (int later = earlier + 1; later < P::kWindings; ++later) {
             if (!inUse(earlier) || !inUse(later)) continue;
-            const Outside o = check(x.ShortedInductance(earlier, later), kWindingShortedInductance.min,
-                                    x.m_dOpenInductance[size_t(later)] - kShortedMargin,
-                                    WindingName(later) + " inductance with the " + WindingName(earlier) + " shorted",
-                                    kWindingShortedInductance.unit);
-            if (!o.Empty()) return o;
+            check(x.ShortedInductance(earlier, later), kWindingShortedInductance.min,
+                  x.m_dOpenInductance[size_t(later)] - kShortedMargin,
+                  WindingName(later) + " inductance with the " + WindingName(earlier) + " shorted",
+                  kWindingShortedInductance.unit);
         }
     }
-    return check(x.m_dCorePowerLoss, kTransformerCoreLoss.min, kTransformerCoreLoss.max, kTransformerCoreLoss.what,
-                 kTransformerCoreLoss.unit);
+    check(x.m_dCorePowerLoss, kTransformerCoreLoss.min, kTransformerCoreLoss.max, kTransformerCoreLoss.what,
+          kTransformerCoreLoss.unit);
+    return found;
 }
 
 }  // namespace part_forms

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "records/DbParts.h"
 #include "records/Parts.h"
@@ -80,21 +81,30 @@ constexpr Form<Part> MakeForm(const Row<Part> (&rows)[N]) {
     return Form<Part>{rows, N};
 }
 
-// The first field of a part outside its form: what it is and the range text; empty when none.
+// A field of a part outside its form: what it is and the range text; or a field that holds no
+// usable number (not finite, or the not-set mark), which has no range text.
 struct Outside {
     std::string what, range;
-    bool Empty() const { return what.empty(); }
+    bool missing = false;
 };
+// True for a value that is no number the run can use: NaN, infinite or the not-set mark.
+bool Unusable(double value);
+// Every field of a part outside its form or without a usable number, in the form's order.
 // A row without a unit takes the part's (a source's volts or amperes), as in its editor.
 template <class Part>
-Outside FirstOutside(const Part& part, const Form<Part>& form, const FormContext& context, const char* partUnit = "") {
+std::vector<Outside> AllOutside(const Part& part, const Form<Part>& form, const FormContext& context,
+                                const char* partUnit = "") {
+    std::vector<Outside> found;
     for (const Row<Part>& r : form) {
         if (!r.Applies(part)) continue;
         const Bounds b = r.BoundsFor(part, context);
         const double v = part.*(r.field);
-        if (r.Outside(v, b)) return {r.what, r.Text(v, b, *r.unit ? r.unit : partUnit)};
+        if (Unusable(v))
+            found.push_back({r.what, "", true});
+        else if (r.Outside(v, b))
+            found.push_back({r.what, r.Text(v, b, *r.unit ? r.unit : partUnit)});
     }
-    return {};
+    return found;
 }
 
 extern const Form<CCapacitor> kCapacitor;
@@ -102,6 +112,9 @@ extern const Form<CCapacitor> kCapacitorShort;  // capacitance and its temperatu
 extern const Form<CDiode> kDiodeRectifier;
 extern const Form<CDiode> kDiodeAntiParallel;
 extern const Form<CDiode> kDiode;
+// The forward voltage's temperature coefficient alone: the opto-isolator's LED, whose editor does
+// not show it, still scales its forward voltage by it.
+extern const Form<CDiode> kDiodeTempCoef;
 extern const Form<CResistor> kResistor;
 extern const Form<CResistor> kResistorShort;  // the control pictures' resistors, from 1e-6 ohm
 extern const Form<CTransistorFE> kTransistorFE;
@@ -150,8 +163,9 @@ constexpr Limits kSaturationInductance = {"inductance", "henries", 1e-9, 100.0};
 constexpr Limits kTransientTime = {"time", "seconds", 0.0, kMaxTransientTime};
 
 std::string WindingName(int winding);  // "primary", "secondary 2", "reset winding"
-// The first value of the grid outside its range, for the windings in use: the primary, the
-// secondaries of the enabled outputs (1 to outputs), the reset winding when it is used.
-Outside PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset);
+// Every value of the grid outside its range or without a usable number, for the windings in use:
+// the primary, the secondaries of the enabled outputs (1 to outputs), the reset winding when it is
+// used.
+std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset);
 
 }  // namespace part_forms

@@ -206,7 +206,7 @@ std::map<UINT, std::map<int, Row>> Rows() {
         for (int k = 0; k < 4; ++k) {
             rows[form][IDC_WEIGHT_OUTPUT1 + k] = {fw::Format("output %d weight", k + 1)};
             rows[form][IDC_WEIGHT_MODULATOR1 + k] = {fw::Format("modulator %d weight", k + 1)};
-            rows[form][IDC_WEIGHT_MODULATOR1_RC + k] = {"modulator RC"};
+            rows[form][IDC_WEIGHT_MODULATOR1_RC + k] = {fw::Format("modulator %d RC", k + 1)};
         }
     rows[IDD_US_DATA] = {{IDC_US_OFF_RESISTANCE, {"off resistance"}},
                          {IDC_US_ITERATION_LIMIT, {"iteration limit"}},
@@ -388,7 +388,7 @@ std::vector<Instance> Instances() {
         {"ISS", IDD_DC_CURRENT_SOURCE, First(),
          Part<CDCSourceDlg>(REC(d.GetControlSection()->GetCurrentSourceISS()), IDD_DC_CURRENT_SOURCE)},
         // Its values reach the run as the soft start rate.
-        {"soft start rate", IDD_CAPACITOR_SHORT, First(),
+        {"Capacitor SS", IDD_CAPACITOR_SHORT, First(),
          Part<C2>(REC(d.GetControlSection()->GetCapacitorSS()), IDD_CAPACITOR_SHORT)},
         {"ISCL resistor", IDD_RESISTOR_SHORT, First(),
          Part<R2>(REC(d.GetControlSection()->GetResistorISCL()), IDD_RESISTOR_SHORT)},
@@ -651,7 +651,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorRefusesTheRunRefusesNamingIt) {
                 bool named = false;
                 std::string check;
                 for (const std::string& b : ui_.sink.boxes) {
-                    named = named || b.find(box) != std::string::npos;
+                    named = named || b.find(RefusalListEntry(box)) != std::string::npos;
                     check += b + "\n--\n";
                 }
                 EXPECT_TRUE(named) << "Problem Check: " << check;

@@ -64,7 +64,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          ""},
         {"output capacitor of 5 F",
          [](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dCapacitance = 5.0; }, "",
-         "Capacitor Out 1 capacitance of the first stage output filter (its part's capacitance 5 farads; from 1e-014 to 1 farads)"},
+         "Capacitor Out 1 capacitance of the first stage output filter of output 1 (5 farads; from 1e-014 to 1 farads)"},
         {"transformer of 0.1 turns",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kPrimary] = 0.1;
@@ -139,7 +139,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance = -std::numeric_limits<double>::infinity();
          },
          kReplaced + "output choke of output 1 Inductor Out 1 DC resistance: read -inf, used 0",
-         "the Inductor Out 1 DC resistance of the output choke (0 ohms; from 1e-006 to 10000 ohms)"},
+         "the Inductor Out 1 DC resistance of the output choke of output 1 (0 ohms; from 1e-006 to 10000 ohms)"},
         {"choke saturation point not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(nan, 1e-4));

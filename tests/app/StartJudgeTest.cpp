@@ -4,6 +4,7 @@
 // refusals are read from the sources that make them (the fill and the engine's check): a message
 // found there with no row here, and no reason why no design reaches it, fails the test, so a new
 // refusal needs its row, and the row shows whether Problem Check sees it.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "app/AnalSupport.h"
 #include "app/DesignDoc.h"
 #include "designs/Designs.h"
+#include "platform/core/Format.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -138,13 +140,12 @@ std::vector<Refusal> Refusals() {
         {"a sweep starting above the switching frequency", 58308, BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 1e7; },
          Cfg::KIND_VOLTAGE_LOOP},
-        {"a power transformer with no coupling to its secondary", 58910, BuildFirstConfiguration,
+        // (An open computes the couplings again from the windings.)
+        {"a power transformer whose coupling to its secondary was never computed", 58910, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) {
-             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
-             x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary1) =
-                 x.m_dOpenInductance[CPwrTransformer::kSecondary1];
-         },
-         Cfg::KIND_TURN_ON, true},
+             d.GetPrimarySection()->GetPowerTransformer().Coupling(CPwrTransformer::kPrimary,
+                                                                   CPwrTransformer::kSecondary1) = 0.0;
+         }},
         {"a line faster than the switching can follow", 58967, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) {
              FeedFromAcLine(d, false);
@@ -329,7 +330,7 @@ TEST_F(StartJudge, ProblemCheckNamesEveryRefusalOfStartInItsWords) {
         EXPECT_TRUE(complete || r.message < kFirstValueRefusal) << "the design is not complete";
         EXPECT_FALSE(check.empty());
         bool named = false;
-        for (const std::string& box : check) named = named || box.find(start[0]) != std::string::npos;
+        for (const std::string& box : check) named = named || box.find(RefusalListEntry(start[0])) != std::string::npos;
         if (complete || r.message < kFirstValueRefusal) {
             EXPECT_TRUE(named) << "Start: " << start[0] << "\nProblem Check: "
                            << (check.empty() ? std::string("(nothing)") : check.back());
@@ -382,11 +383,242 @@ TEST_F(StartJudge, ProblemCheckListsEveryRefusalOfTheFillAtOnce) {
     EXPECT_EQ(check[0].rfind(Lead(kRefusedAtStart), 0), 0u);
     EXPECT_EQ(check[0],
               "Problem:  Analysis > Start will not run this design:\n\n"
-              "Problem:  Analysis was not run: the DC magnitude of the line filter (20000 volts; from -10000 to 10000 "
+              "The DC magnitude of the line filter (20000 volts; from -10000 to 10000 "
               "volts) lies outside the range its part editor allows.\n\n"
-              "Problem:  Analysis was not run: the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to "
+              "The Resistor Load2 ESL of the load network of output 1 (1e+300 henries; from 0 to "
               "10000 henries) lies outside the range its part editor allows.");
-    EXPECT_EQ(check[0].find(start[0]), std::string("Problem:  Analysis > Start will not run this design:\n\n").size());
+    EXPECT_EQ(check[0].find(RefusalListEntry(start[0])),
+              std::string("Problem:  Analysis > Start will not run this design:\n\n").size());
+}
+
+// How often each of the keys is found among the refusals, and the refusals no key finds.
+struct Tally {
+    std::map<std::string, int> found;
+    std::vector<std::string> unmatched;
+};
+Tally Count(const std::vector<RunRefusal>& refusals, const std::vector<std::string>& keys) {
+    Tally t;
+    for (const std::string& k : keys) t.found[k] = 0;
+    for (const RunRefusal& r : refusals) {
+        bool any = false;
+        for (const std::string& k : keys)
+            if (r.text.find(k) != std::string::npos) {
+                ++t.found[k];
+                any = true;
+            }
+        if (!any) t.unmatched.push_back(r.text);
+    }
+    return t;
+}
+
+// Each value Start would refuse is listed once, in one wording, named by its part, its section and
+// (for an output's sections) its output: two bad values of one part, the same part bad on two
+// outputs, and values from which the run derives another (a temperature-scaled resistance, a
+// slope from a duty ratio) are never listed twice.
+TEST_F(StartJudge, EachRefusedValueIsListedOnceByItsSectionAndOutput) {
+    const struct {
+        const char* name;
+        void (*build)(CPwrQuorraDoc&);
+        std::function<void(CPwrQuorraDoc&)> spoil;
+        std::vector<std::string> listed;  // one entry each, and no other
+        bool throughFile = false;
+    } cases[] = {
+        {"two bad values of SW1", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             d.GetPrimarySection()->GetSwitchSW1().m_dOnResistance = -1.0;
+             d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = -1.0;
+         },
+         {"he SW1 on resistance of the primary section (-1 ohms; from 1e-006 to 100000 ohms)",
+          "he SW1 turn on delay of the primary section (-1 seconds; from 1e-009 to "}},
+        {"a capacitor's ESR and ESL", BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) {
+             d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = -1.0;
+             d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsl = -1.0;
+         },
+         {"he Capacitor Out 1 ESR of the first stage output filter of output 1 (-1 ohms",
+          "he Capacitor Out 1 ESL of the first stage output filter of output 1 (-1 henries"}},
+        {"the choke inductance of outputs 1 and 2", BuildFourOutputs,
+         [](CPwrQuorraDoc& d) {
+             d.GetOutputChoke1()->GetInductorOut1().m_dInductance = -1.0;
+             d.GetOutputChoke2()->GetInductorOut1().m_dInductance = -1.0;
+         },
+         {"he Inductor Out 1 inductance of the output choke of output 1 (-1 henries",
+          "he Inductor Out 1 inductance of the output choke of output 2 (-1 henries"}},
+        {"a rectifier diode and a load resistor of output 3", BuildFourOutputs,
+         [](CPwrQuorraDoc& d) {
+             d.GetSecondarySection3()->GetDiodeRectifier1().m_dForwardVoltage = -1.0;
+             d.GetLoadNetwork3()->GetResistorLoad2().m_dResistance = -1.0;
+         },
+         {"he Diode Rectifier 1 forward voltage of the secondary section of output 3 (-1 volts",
+          "he Resistor Load2 resistance of the load network of output 3 (-1 ohms"}},
+        // The scaled resistance overflows: its part's two fields are what is wrong.
+        {"a load resistor and its coefficient far out", BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) {
+             d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = -1e300;
+             d.GetLoadNetwork1()->GetResistorLoad2().m_dTempCoefQuad = 1e300;
+         },
+         {"he Resistor Load2 resistance of the load network of output 1 (-1e+300 ohms",
+          "he Resistor Load2 quadratic temperature coefficient of the load network of output 1 (1e+300 "}},
+        {"the sense resistor", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSenseResistor().m_dResistance = -1.0; },
+         {"he sense resistor resistance of the primary section (-1 ohms"}},
+        {"a clock that never rises, in the file", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 0.0; },
+         {"he Sawtooth Clock positive slope duty ratio of the control section (0 per cent"}, true},
+        // Every scaled value of every section follows the temperature: named once, by itself.
+        {"an operating temperature far out, in the file", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             d.GetRequirements()->m_dOperatingTemp = 1e300;
+             d.GetLoadNetwork1()->GetResistorLoad2().m_dTempCoefQuad = 1.0;
+         },
+         {"he operating temperature of the requirements (1e+300 degrees Celsius"}, true},
+        // The windings give no coupling: their values are named, not the coupling.
+        {"a winding's inductance shorted far out, in the file", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             using X = CPwrTransformer;
+             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+             x.ShortedInductance(X::kPrimary, X::kSecondary1) = -1.0;
+             x.Coupling(X::kPrimary, X::kSecondary1) = 0.0;
+         },
+         {"he Power Transformer secondary 1 inductance with the primary shorted of the primary section (-1 henries"},
+         true},
+        {"the secondary winding of output 2", BuildFourOutputs,
+         [](CPwrQuorraDoc& d) {
+             d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kSecondary2] = -1.0;
+             d.GetPrimarySection()->GetPowerTransformer().m_dDcResistance[CPwrTransformer::kSecondary2] = -1.0;
+         },
+         {"he Power Transformer secondary 2 turns of the primary section (-1;",
+          "he Power Transformer secondary 2 DC resistance of the primary section (-1 ohms"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({c.name, 0, c.build, c.spoil, CAnalysisConfig::KIND_TURN_ON, c.throughFile});
+        const std::vector<RunRefusal> refusals = Design().JudgeRun();
+        const Tally t = Count(refusals, c.listed);
+        for (const auto& [key, n] : t.found) EXPECT_EQ(n, 1) << key;
+        for (const std::string& other : t.unmatched) ADD_FAILURE() << "also listed: " << other;
+        // The box lists them so, Start's own refusal first.
+        const std::vector<std::string> start = StartBoxes();
+        ASSERT_FALSE(start.empty());
+        ASSERT_FALSE(refusals.empty());
+        EXPECT_EQ(start[0], refusals[0].text);
+        // (A section's own check may add its warning in a box of its own.)
+        std::string list = Lead(kRefusedAtStart);
+        for (const RunRefusal& r : refusals) list += "\n\n" + RefusalListEntry(r.text);
+        const std::vector<std::string> check = ProblemCheckBoxes();
+        EXPECT_EQ(std::count(check.begin(), check.end(), list), 1);
+    }
+}
+
+// A damaged file with many values no editor takes, on every output: Problem Check lists each once;
+// Start refuses the first listed, and once that is put right, the next, until the design runs.
+TEST_F(StartJudge, ADamagedFileListsEveryValueAndStartRefusesThemInThatOrder) {
+    struct Spoilt {
+        std::string key;
+        std::function<double&(CPwrQuorraDoc&)> field;
+        double bad;
+        double was = 0.0;
+    };
+    std::vector<Spoilt> spoilt;
+    auto add = [&spoilt](std::string key, std::function<double&(CPwrQuorraDoc&)> field, double bad) {
+        spoilt.push_back({std::move(key), std::move(field), bad});
+    };
+    using P = CPwrTransformer;
+    add("he SW1 on resistance of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetPrimarySection()->GetSwitchSW1().m_dOnResistance; }, -1.0);
+    add("he SW1 turn on delay of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay; }, -1.0);
+    add("he SW1 breakdown voltage of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetPrimarySection()->GetSwitchSW1().m_dBreakdownVoltage; }, -1e300);
+    add("he Power Transformer primary capacitance of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetPrimarySection()->GetPowerTransformer().m_dCapacitance[P::kPrimary]; }, -1.0);
+    add("he Sawtooth Clock positive slope duty ratio of the control section (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio; }, 0.0);
+    add("he Capacitor SS capacitance of the control section (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetControlSection()->GetCapacitorSS().m_dCapacitance; }, 0.0);
+    add("he DC magnitude of the line filter (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude; }, 1e300);
+    add("he Resistor 1 resistance of the voltage error amplifier (", [](CPwrQuorraDoc& d) -> double& {
+        return d.GetVoltageErrorAmp()->GetResistor1().m_dResistance; }, -1e300);
+    for (int k = 1; k <= 4; ++k) {
+        const std::string out = fw::Format(" of output %d (", k);
+        add("he Diode Rectifier 1 forward voltage of the secondary section" + out, [k](CPwrQuorraDoc& d) -> double& {
+            return (k == 1 ? d.GetSecondarySection1() : k == 2 ? d.GetSecondarySection2()
+                    : k == 3 ? d.GetSecondarySection3() : d.GetSecondarySection4())->GetDiodeRectifier1().m_dForwardVoltage;
+        }, -1.0);
+        add("he Diode Rectifier 2 junction capacitance of the secondary section" + out, [k](CPwrQuorraDoc& d) -> double& {
+            return (k == 1 ? d.GetSecondarySection1() : k == 2 ? d.GetSecondarySection2()
+                    : k == 3 ? d.GetSecondarySection3() : d.GetSecondarySection4())->GetDiodeRectifier2().m_dJunctionCapacitance;
+        }, 1.0);
+        auto choke = [k](CPwrQuorraDoc& d) -> CInductor& {
+            return (k == 1 ? d.GetOutputChoke1() : k == 2 ? d.GetOutputChoke2()
+                    : k == 3 ? d.GetOutputChoke3() : d.GetOutputChoke4())->GetInductorOut1();
+        };
+        add("he Inductor Out 1 inductance of the output choke" + out,
+            [choke](CPwrQuorraDoc& d) -> double& { return choke(d).m_dInductance; }, -1.0);
+        add("he Inductor Out 1 core loss of the output choke" + out,
+            [choke](CPwrQuorraDoc& d) -> double& { return choke(d).m_dCorePowerLoss; }, -1e300);
+        auto cap = [k](CPwrQuorraDoc& d) -> CCapacitor& {
+            return (k == 1 ? d.Get1StgOutputFilter1() : k == 2 ? d.Get1StgOutputFilter2()
+                    : k == 3 ? d.Get1StgOutputFilter3() : d.Get1StgOutputFilter4())->GetCapacitorOut1();
+        };
+        add("he Capacitor Out 1 ESR of the first stage output filter" + out,
+            [cap](CPwrQuorraDoc& d) -> double& { return cap(d).m_dEsr; }, -1.0);
+        add("he Capacitor Out 1 ESL of the first stage output filter" + out,
+            [cap](CPwrQuorraDoc& d) -> double& { return cap(d).m_dEsl; }, -1.0);
+        add("he Capacitor Out 1 capacitance of the first stage output filter" + out,
+            [cap](CPwrQuorraDoc& d) -> double& { return cap(d).m_dCapacitance; }, 0.0);
+        auto load = [k](CPwrQuorraDoc& d) -> CResistor& {
+            return (k == 1 ? d.GetLoadNetwork1() : k == 2 ? d.GetLoadNetwork2()
+                    : k == 3 ? d.GetLoadNetwork3() : d.GetLoadNetwork4())->GetResistorLoad2();
+        };
+        add("he Resistor Load2 resistance of the load network" + out,
+            [load](CPwrQuorraDoc& d) -> double& { return load(d).m_dResistance; }, -1e300);
+        add("he Resistor Load2 linear temperature coefficient of the load network" + out,
+            [load](CPwrQuorraDoc& d) -> double& { return load(d).m_dTempCoefLinear; }, 1e300);
+    }
+    Make({"many bad values", 0, BuildFourOutputs,
+          [&spoilt](CPwrQuorraDoc& d) {
+              for (Spoilt& s : spoilt) {
+                  s.was = s.field(d);
+                  s.field(d) = s.bad;
+              }
+          },
+          CAnalysisConfig::KIND_TURN_ON, true});
+    std::vector<std::string> keys;
+    for (const Spoilt& s : spoilt) keys.push_back(s.key);
+
+    // The box shows the first of them and counts the rest.
+    std::vector<RunRefusal> refusals = Design().JudgeRun();
+    for (const std::string& other : Count(refusals, keys).unmatched) ADD_FAILURE() << "also listed: " << other;
+    ASSERT_EQ(refusals.size(), spoilt.size());
+    const std::vector<std::string> check = ProblemCheckBoxes();
+    ASSERT_EQ(check.size(), 1u);
+    const std::string more = fw::Format("\n\n...and %d more.", int(spoilt.size()) - 20);
+    EXPECT_EQ(check[0].rfind(more), check[0].size() - more.size());
+
+    for (size_t left = spoilt.size(); left > 0; --left) {
+        const Tally t = Count(refusals, keys);
+        for (const std::string& other : t.unmatched) ADD_FAILURE() << "also listed: " << other;
+        ASSERT_EQ(refusals.size(), left);
+        const std::vector<std::string> start = StartBoxes();
+        ASSERT_FALSE(start.empty());
+        ASSERT_EQ(start[0], refusals[0].text);
+        // Put right what the first names.
+        auto first = std::find_if(spoilt.begin(), spoilt.end(),
+                                  [&](const Spoilt& s) { return refusals[0].text.find(s.key) != std::string::npos; });
+        ASSERT_NE(first, spoilt.end()) << refusals[0].text;
+        // Each value still wrong, once; none put right.
+        for (const Spoilt& s : spoilt) EXPECT_EQ(t.found.at(s.key), s.field(Design()) == s.was ? 0 : 1) << s.key;
+        first->field(Design()) = first->was;
+        const std::vector<RunRefusal> next = Design().JudgeRun();
+        // The rest, in their order.
+        ASSERT_EQ(next.size(), refusals.size() - 1);
+        for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(next[i].text, refusals[i + 1].text);
+        refusals = next;
+    }
+    std::vector<std::string> boxes;
+    EXPECT_TRUE(StartTakes(boxes)) << (boxes.empty() ? std::string() : boxes.front());
 }
 
 // A file can hold hundreds of values no editor takes: the box lists the first 20 and counts the rest.
@@ -404,3 +636,4 @@ TEST_F(StartJudge, ALongListIsCut) {
 }
 
 }  // namespace
+

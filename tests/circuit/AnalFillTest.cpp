@@ -519,19 +519,19 @@ TEST_F(AnalFillTest, ABrokenValueOfASharedPartGroupNamesItsPart) {
         {[](CPwrQuorraDoc& d) { InVariant(d.GetInputCapacitor(), 3).GetCapacitorDamp().m_dCapacitance = std::nan(""); },
          "Capacitor Damp capacitance of the input capacitor"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get1StgOutputFilter1(), 1).GetCapacitorOut1().m_dEsr = std::nan(""); },
-         "Capacitor Out 1 ESR of the first stage output filter"},
+         "Capacitor Out 1 ESR of the first stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get1StgOutputFilter1(), 1).GetCapacitorDamp1().m_dEsl = std::nan(""); },
-         "Capacitor Damp 1 ESL of the first stage output filter"},
+         "Capacitor Damp 1 ESL of the first stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetCapacitorOut2().m_dBreakdownVoltage = std::nan(""); },
-         "Capacitor Out 2 breakdown voltage of the second stage output filter"},
+         "Capacitor Out 2 breakdown voltage of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetCapacitorDamp2().m_dEsr = std::nan(""); },
-         "Capacitor Damp 2 ESR of the second stage output filter"},
+         "Capacitor Damp 2 ESR of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetInductorOut2().m_dCorePowerLoss = std::nan(""); },
-         "Inductor Out 2 core loss of the second stage output filter"},
+         "Inductor Out 2 core loss of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetInductorOut3().m_dAcResistance = std::nan(""); },
-         "Inductor Out 3 AC resistance of the second stage output filter"},
+         "Inductor Out 3 AC resistance of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.GetOutputChoke1(), 1).GetSkimInductor().m_dDcResistance = std::nan(""); },
-         "Inductor Skim DC resistance of the output choke"},
+         "Inductor Skim DC resistance of the output choke of output 1"},
         {[](CPwrQuorraDoc& d) { PrimaryOf(d, 2).GetResetDiode().m_dJunctionCapacitance = std::nan(""); },
          "reset diode junction capacitance of the primary section"},
         {[](CPwrQuorraDoc& d) { PrimaryOf(d, 8).GetClampDiode().m_dDynamicResistance = std::nan(""); },
@@ -555,8 +555,8 @@ void AddTransientPoint(CObArrayTimeMagnitude& table, double time, double magnitu
 }
 
 // A value outside the range its part editor allows (a file can carry anything) refuses the run
-// by the field's name, with the value and the range; a temperature-scaled field names its
-// part's base value. A variant past its section's list is refused as well, never run as
+// by the field's name, with the value and the range; a temperature-scaled field is named by its
+// part's own field, once. A variant past its section's list is refused as well, never run as
 // another variant.
 TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
     const std::string outside = " lies outside the range its part editor allows.";
@@ -567,18 +567,18 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
     };
     const Case cases[] = {
         {"load ESL of 1e300", [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dEsl = 1e300; },
-         "the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to 10000 henries)" + outside},
+         "the Resistor Load2 ESL of the load network of output 1 (1e+300 henries; from 0 to 10000 henries)" + outside},
         {"negative load ESL", [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dEsl = -1e-9; },
-         "the Resistor Load2 ESL of the load network (-1e-009 henries; from 0 to 10000 henries)" + outside},
+         "the Resistor Load2 ESL of the load network of output 1 (-1e-009 henries; from 0 to 10000 henries)" + outside},
         {"choke of 1 kH", [](CPwrQuorraDoc& d) { d.GetOutputChoke1()->GetInductorOut1().m_dInductance = 1000.0; },
-         "the Inductor Out 1 inductance of the output choke (1000 henries; from 1e-009 to 100 henries)" + outside},
+         "the Inductor Out 1 inductance of the output choke of output 1 (1000 henries; from 1e-009 to 100 henries)" + outside},
         {"feedback resistor of 5e-324 ohm",
          [](CPwrQuorraDoc& d) { d.GetVoltageErrorAmp()->GetResistorFeedback().m_dResistance = 5e-324; },
-         "the Resistor Feedback of the voltage error amplifier (its part's resistance 4.94065645841247e-324 ohms; "
-         "from 1e-008 to 10000000000 ohms)" + outside},
+         "the Resistor Feedback resistance of the voltage error amplifier (4.94065645841247e-324 ohms; "
+         "from 1e-006 to 10000000000 ohms)" + outside},
         {"soft-start capacitor of 0 F",
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetCapacitorSS().m_dCapacitance = 0.0; },
-         "the soft start rate of the control section (its part's capacitance 0 farads; from 1e-014 to 1 farads)" + outside},
+         "the Capacitor SS capacitance of the control section (0 farads; from 1e-014 to 1 farads)" + outside},
         {"line of 1e300 V", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = 1e300; },
          "the DC magnitude of the line filter (1e+300 volts; from -10000 to 10000 volts)" + outside},
         {"line peak of -20 kV", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = -2e4; },
@@ -713,8 +713,8 @@ TEST_F(AnalFillTest, TheSectionsCheckNamesAValueNoPartEditorStores) {
     sink.Clear();
     doc->CheckAllSections();
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0], "Problem:  Analysis > Start will not run this design:\n\nProblem:  Analysis was not run: "
-                             "the Resistor Load2 ESL of the load network (1e+300 henries; from 0 to 10000 henries) lies "
+    EXPECT_EQ(sink.boxes[0], "Problem:  Analysis > Start will not run this design:\n\n"
+                             "The Resistor Load2 ESL of the load network of output 1 (1e+300 henries; from 0 to 10000 henries) lies "
                              "outside the range its part editor allows.");
 
     doc->SetShowMessages(FALSE);
