@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/FreqSetupDlg.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalCaps.h"
+#include "app/AnalDlg.h"
 #include "app/DesignDoc.h"
+#include "app/FreqSetupDlg.h"
 #include "app/Morvane.h"
+#include "app/NotesDlg.h"
 #include "app/USDataDlg.h"
 #include "circuit/Doc.h"
 #include "circuit/DocTestSupport.h"
@@ -34,6 +36,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "platform/ui/Fakes.h"
+#include "setup/GraphCfgDlg.h"
 #include "setup/LinVltDg.h"
 #include "setup/OutChkCplDg.h"
 #include "setup/PartsDlg.h"
@@ -53,6 +56,7 @@ struct Instance {
     UINT form;         // the editor's template: which rows name its fields
     Builder build;
     Opener open;
+    UINT ok = fw::IDOK;  // the button that takes the values
 };
 
 // A field an editor checks: what the run's refusal calls it ("a|b": either), and the range of a
@@ -507,6 +511,71 @@ std::vector<Instance> Instances() {
     };
 }
 
+// The dialogs that keep the design's settings rather than a part's values: the graphs', the
+// sweeps' stimuli, the analysis', the sensed currents' and the notes. Each edits the design's
+// own record, as the caller's copy is committed on OK.
+std::vector<Instance> SettingsInstances() {
+    auto graph = [](int index) {
+        return [index](CPwrQuorraDoc& d) {
+            CGraphCfg* g = d.GetAnalysisConfig()->GetGraphCfg(index);
+            return index < 8 ? std::unique_ptr<fw::Dialog>(new CTimeGraphCfgDlg(g, IDD_TIME_GRAPH_CFG, nullptr, nullptr))
+                             : std::unique_ptr<fw::Dialog>(new CFreqGraphCfgDlg(g, IDD_FREQ_GRAPH_CFG, nullptr, nullptr));
+        };
+    };
+    auto kind = [](void (*build)(CPwrQuorraDoc&), int32_t k) {
+        return Builder([build, k](CPwrQuorraDoc& d) {
+            build(d);
+            d.GetAnalysisConfig()->SetAnalysisKind(k);
+        });
+    };
+    using A = CAnalysisConfig;
+    auto graphs = [](CPwrQuorraDoc& d, int first) { return d.GetAnalysisConfig()->GetGraphCfg(first); };
+    auto sensed = [](CCrntSensSource& (CControlSection::*get)(), UINT form) {
+        return [get, form](CPwrQuorraDoc& d) {
+            return std::unique_ptr<fw::Dialog>(new CCrntSensSourceDlg(&(d.GetControlSection()->*get)(), form, nullptr, nullptr));
+        };
+    };
+    return {
+        {"time graph 1", IDD_TIME_GRAPH_CFG, First(), graph(0)},
+        {"time graph 4", IDD_TIME_GRAPH_CFG, First(), graph(3)},
+        {"frequency graph 1", IDD_FREQ_GRAPH_CFG, First(), graph(8)},
+        {"frequency graph 16", IDD_FREQ_GRAPH_CFG, First(), graph(23)},
+        {"average current loop", IDD_AVG_CURRENT_LOOP_SETUP, kind(BuildAverageCurrent, A::KIND_CURRENT_LOOP),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CAvgCurrentLoopSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(),
+                                                                            graphs(d, 12), graphs(d, 13), graphs(d, 14),
+                                                                            graphs(d, 15)));
+         }},
+        {"peak current loop", IDD_PEAK_CURRENT_LOOP_SETUP, kind(BuildPeakCurrent, A::KIND_CURRENT_LOOP),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CPeakCurrentLoopSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(),
+                                                                             graphs(d, 12), graphs(d, 13)));
+         }},
+        {"input to output", IDD_INPUT_TO_OUTPUT_SETUP, kind(BuildFirstConfiguration, A::KIND_INPUT_TO_OUTPUT),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CInputToOutputSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(),
+                                                                           graphs(d, 16), graphs(d, 17), graphs(d, 18),
+                                                                           graphs(d, 19)));
+         }},
+        {"amplifier", IDD_AMPLIFIER_SETUP, kind(BuildFirstConfiguration, A::KIND_AMPLIFIER),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CAmplifierSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(), graphs(d, 20), graphs(d, 21)));
+         }},
+        {"analysis", IDD_ANALYSIS, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CAnalysisDlg(d.GetAnalysisConfig())); },
+         ID_SAVE_ONLY},
+        {"Feedback Current Source VIS", IDD_FEEDBACK_CURRENT_SOURCE, With(BuildPeakCurrent),
+         sensed(&CControlSection::GetFeedbackCurrentSourceVIS, IDD_FEEDBACK_CURRENT_SOURCE)},
+        {"Feedback Current Source VIS", IDD_CURRENT_SOURCE_CHOKE_CAP, With(BuildPeakCurrent),
+         sensed(&CControlSection::GetFeedbackCurrentSourceVIS, IDD_CURRENT_SOURCE_CHOKE_CAP)},
+        {"Limit Current Source VISCL", IDD_CURRENT_SOURCE_PRI_CHOKE, With(BuildPeakCurrent),
+         sensed(&CControlSection::GetLimitCurrentSourceVISCL, IDD_CURRENT_SOURCE_PRI_CHOKE)},
+        {"notes", IDD_NOTES, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CNotesDlg(d.GetMiscData())); }},
+    };
+}
+
 // "Please enter a number between A and B." (or an integer): the bounds; "... above A and below
 // B.": the bounds, themselves outside (*open).
 std::optional<std::pair<double, double>> RangeOf(const std::string& box, bool* integer, bool* open = nullptr) {
@@ -565,6 +634,43 @@ bool ContainsAny(const std::string& text, const std::string& alternatives) {
     }
 }
 
+// A text of n characters with the ones a file may mangle: a Windows-1252 letter, quotes, a
+// percent sign, an ampersand.
+std::string FilledText(size_t n) {
+    const std::string piece = "Walked \xB5s & 50% \"x\"; ";
+    std::string text;
+    while (text.size() < n) text += piece;
+    text.resize(n);
+    if (text.back() == ' ') text.back() = '.';
+    return text;
+}
+
+// The choices an editor offers as it stands, each as what the user does: a radio button not
+// yet chosen, a check box (turned over), another row of a list.
+std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> Choices(fw::Dialog& d) {
+    std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> out;
+    for (const auto& c : d.Controls()) {
+        if (!c->IsWindowEnabled() || !c->IsWindowVisible()) continue;
+        const int id = c->GetDlgCtrlID();
+        switch (c->GetKind()) {
+        case fw::ControlKind::RadioButton:
+            if (!c->GetCheck()) out.emplace_back(id, [id](fw::Dialog& e) { e.UserClicked(id); });
+            break;
+        case fw::ControlKind::CheckBox:
+            out.emplace_back(id, [id](fw::Dialog& e) { e.UserClicked(id); });
+            break;
+        case fw::ControlKind::ComboBox:
+        case fw::ControlKind::ListBox:
+            for (int row = 0; row < c->GetCount(); ++row)
+                if (row != c->GetCurSel()) out.emplace_back(id, [id, row](fw::Dialog& e) { e.UserSelected(id, row); });
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
 class EditorRangesRun : public ::testing::Test {
 protected:
     // A fresh design of the instance (the old one goes first: it is the current document).
@@ -587,7 +693,7 @@ protected:
     std::string TypeAndOk(const Instance& in, int id, const std::string& text) {
         const std::vector<std::string> boxes = Edit(in, [&](fw::Dialog& d) {
             d.UserTyped(id, text);
-            d.UserClicked(fw::IDOK);
+            d.UserClicked(in.ok);
         });
         return boxes.empty() ? std::string() : boxes.front();
     }
@@ -763,11 +869,15 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         d.Serialize(ar);
         return ar.Bytes();
     };
-    // The field as the editor shows it on a design.
+    // The control as the editor shows it on a design: its text, check and selection.
     const auto shown = [&](const Instance& in, CPwrQuorraDoc& d, int id) {
         std::unique_ptr<fw::Dialog> dlg = in.open(d);
         std::string text;
-        ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) { text = e.GetDlgItemText(id); });
+        ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) {
+            if (const fw::Control* c = e.GetDlgItem(id))
+                text = c->GetWindowText() + (c->GetCheck() ? " (checked)" : "") +
+                       (c->GetCurSel() >= 0 ? " (row " + std::to_string(c->GetCurSel()) + ")" : "");
+        });
         dlg->DoModal();
         return text;
     };
@@ -804,8 +914,12 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         return "";
     };
     int tried = 0, field = 0, swept = 0;
-    for (const Instance& base : Instances()) {
+    std::vector<std::pair<Instance, bool>> walk;  // the editor, and whether on an AC line too
+    for (const Instance& in : Instances()) walk.emplace_back(in, true);
+    for (const Instance& in : SettingsInstances()) walk.emplace_back(in, false);
+    for (const auto& [base, onAcToo] : walk) {
         for (const bool ac : {false, true}) {
+            if (ac && !onAcToo) continue;
             const Builder build = base.build;
             const Instance in{base.name, base.form, [build, ac](CPwrQuorraDoc& d) {
                                   build(d);
@@ -835,7 +949,31 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     const auto row = form->second.find(id);
                     if (row != form->second.end()) range = row->second.bounds;
                 }
-                if (!range) continue;  // a field it does not check in this state
+                if (!range) {
+                    // A field without a range of its own: a value beside the one it shows, or
+                    // a text as long as the field takes.
+                    std::string now;
+                    int limit = 0;
+                    Edit(in, [&](fw::Dialog& d) {
+                        now = d.GetDlgItemText(id);
+                        limit = d.GetDlgItem(id)->GetLimitText();
+                    });
+                    char* end = nullptr;
+                    const double x = std::strtod(now.c_str(), &end);
+                    std::vector<std::string> texts;
+                    if (!now.empty() && end && *end == '\0')
+                        texts = {fw::Format("%.15g", x - 1.0), fw::Format("%.15g", x + 1.0)};
+                    else
+                        texts = {FilledText(limit > 0 ? size_t(limit) : 80)};
+                    for (const std::string& text : texts) {
+                        SCOPED_TRACE(text);
+                        if (!TypeAndOk(in, id, text).empty()) continue;
+                        ++tried;
+                        const std::string problem = saveOpenStart(in, id, kinds);
+                        EXPECT_TRUE(problem.empty()) << problem;
+                    }
+                    continue;
+                }
                 // A range without its bounds is tried just inside them.
                 const double first = open ? Beyond(range->first, 1.0, integer) : range->first;
                 const double last = open ? Beyond(range->second, -1.0, integer) : range->second;
@@ -861,6 +999,29 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     } else
                         EXPECT_TRUE(problem.empty()) << problem;
                 }
+            }
+            // Every choice the editor offers: each radio button, each check box turned over, each
+            // row of a list.
+            std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> choices;
+            Edit(in, [&](fw::Dialog& d) { choices = Choices(d); });
+            for (const auto& [id, choose] : choices) {
+                // The data-logging switch is the session's, never kept in the file.
+                if (in.form == IDD_US_DATA && id == IDC_US_DATA_LOGGING) continue;
+                if (kSanitized && field++ % 3 != 0) continue;
+                SCOPED_TRACE("choice " + std::to_string(id));
+                const UINT ok = in.ok;
+                const std::vector<std::string> boxes = Edit(in, [&, choose = choose](fw::Dialog& d) {
+                    choose(d);
+                    if (d.IsEnded()) return;
+                    d.UserClicked(ok);
+                });
+                if (!boxes.empty()) continue;  // a choice another field bars here
+                ++tried;
+                // A choice may leave the design short of what it now needs (another output
+                // and its windings): Start may then refuse it, saying so, but never fail.
+                const std::string problem = saveOpenStart(in, id, kinds);
+                const bool named = problem.find(" refused: Problem:  Analysis was not run: ") != std::string::npos;
+                EXPECT_TRUE(problem.empty() || named) << problem;
             }
         }
     }
