@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "platform/ui/Fakes.h"
+#include "setup/CoreSatDlg.h"
+#include "setup/DlgIds.h"
 #include "setup/GraphCfgDlg.h"
 #include "setup/LinVltDg.h"
 #include "setup/OutChkCplDg.h"
@@ -57,7 +60,31 @@ struct Instance {
     Builder build;
     Opener open;
     UINT ok = fw::IDOK;  // the button that takes the values
+    // An editor reached from another (a point of a list): what the outer editor's user does
+    // to open it (form is then the inner one's); the outer one then takes the list with OK.
+    std::function<void(fw::Dialog&)> reach = nullptr;
+    // What the user also changes for the values to be taken together (weights that must
+    // add up), given the field just changed.
+    std::function<void(fw::Dialog&, int)> balance = nullptr;
 };
+
+// The weights that count (an output enabled and checked) made to add up to 100 % again: the
+// first of the others takes what the field just changed leaves, the rest none.
+void BalanceWeights(fw::Dialog& d, int changed) {
+    std::vector<int> counted;
+    for (int k = 0; k < 4; ++k) {
+        const fw::Control* enable = d.GetDlgItem(IDC_WEIGHT_OUTPUT1_ENABLE + k);
+        if (enable && enable->IsWindowEnabled() && enable->GetCheck()) counted.push_back(IDC_WEIGHT_OUTPUT1 + k);
+    }
+    double left = 100.0;
+    if (std::find(counted.begin(), counted.end(), changed) != counted.end())
+        left -= std::strtod(d.GetDlgItemText(changed).c_str(), nullptr);
+    for (int id : counted) {
+        if (id == changed) continue;
+        d.UserTyped(id, fw::Format("%.15g", left));
+        left = 0.0;
+    }
+}
 
 // A field an editor checks: what the run's refusal calls it ("a|b": either), and the range of a
 // check the editor makes outside the exchange (its own message names no numbers).
@@ -493,12 +520,14 @@ std::vector<Instance> Instances() {
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(new CCurrentFeedbackWeightingDlg(
                  d.GetCurrentFeedbackNetwork(), IDD_CURRENT_FEEDBACK_WEIGHTING, nullptr));
-         }},
+         },
+         fw::IDOK, nullptr, BalanceWeights},
         {"current limit network", IDD_CURRENT_LIMIT_WEIGHTING, chokeSensed,
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(
                  new CCurrentLimitWeightingDlg(d.GetCurrentLimitNetwork(), IDD_CURRENT_LIMIT_WEIGHTING, nullptr));
-         }},
+         },
+         fw::IDOK, nullptr, BalanceWeights},
         {"analysis settings", IDD_US_DATA, First(),
          [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CUSDataDlg(d.GetUSData())); }},
         {"analysis settings", IDD_VOLTAGE_LOOP_SETUP, sweep,
@@ -573,6 +602,38 @@ std::vector<Instance> SettingsInstances() {
          sensed(&CControlSection::GetLimitCurrentSourceVISCL, IDD_CURRENT_SOURCE_PRI_CHOKE)},
         {"notes", IDD_NOTES, First(),
          [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CNotesDlg(d.GetMiscData())); }},
+        // A point added to a list: the saturation of a choke and of the power transformer,
+        // the line's and the load's transients.
+        {"Inductor Out 1 saturation", IDD_CORE_SAT_POINT, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CCoreSatCharListDlg(
+                 &d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar, IDD_CORE_SAT_LIST, nullptr, nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_CORE_SAT_ADD); }},
+        {"Power Transformer saturation", IDD_CORE_SAT_POINT, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CCoreSatCharListDlg(
+                 &d.GetPrimarySection()->GetPowerTransformer().m_CoreSatChar, IDD_CORE_SAT_LIST, nullptr, nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_CORE_SAT_ADD); }},
+        {"line DC transient", IDD_TRANSIENT_DATA, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CTransientTableDlg(&d.GetLineFilter()->GetLineVoltage().GetDCMagnitudeTable(), "", nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_TRANSIENT_ADD); }},
+        {"line AC transient", IDD_TRANSIENT_DATA, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CTransientTableDlg(&d.GetLineFilter()->GetLineVoltage().GetACMagnitudeTable(), "", nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_TRANSIENT_ADD); }},
+        {"I Load transient", IDD_TRANSIENT_DATA, Variant([](CPwrQuorraDoc& d) -> CLoadNetwork& { return *d.GetLoadNetwork1(); }, 3),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CTransientTableDlg(&d.GetLoadNetwork1()->GetCurrentSourceILoad().m_Transient, "", nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_TRANSIENT_ADD); }},
     };
 }
 
@@ -685,7 +746,14 @@ protected:
     std::vector<std::string> Edit(const Instance& in, const std::function<void(fw::Dialog&)>& script) {
         std::unique_ptr<fw::Dialog> dlg = in.open(Fresh(in));
         ui_.sink.Clear();
-        ui_.windows.Script(dlg->GetTemplateId(), script);
+        if (in.reach) {
+            ui_.windows.Script(in.form, script);
+            ui_.windows.Script(dlg->GetTemplateId(), [&in](fw::Dialog& outer) {
+                in.reach(outer);
+                if (!outer.IsEnded()) outer.UserClicked(fw::IDOK);
+            });
+        } else
+            ui_.windows.Script(dlg->GetTemplateId(), script);
         dlg->DoModal();
         return ui_.sink.boxes;
     }
@@ -693,6 +761,7 @@ protected:
     std::string TypeAndOk(const Instance& in, int id, const std::string& text) {
         const std::vector<std::string> boxes = Edit(in, [&](fw::Dialog& d) {
             d.UserTyped(id, text);
+            if (in.balance) in.balance(d, id);
             d.UserClicked(in.ok);
         });
         return boxes.empty() ? std::string() : boxes.front();
@@ -874,6 +943,12 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         std::unique_ptr<fw::Dialog> dlg = in.open(d);
         std::string text;
         ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) {
+            // A point's editor: the rows of the list it adds to.
+            if (in.reach) {
+                for (const auto& c : e.Controls())
+                    for (const std::string& row : c->Rows()) text += row + "\n";
+                return;
+            }
             if (const fw::Control* c = e.GetDlgItem(id))
                 text = c->GetWindowText() + (c->GetCheck() ? " (checked)" : "") +
                        (c->GetCurSel() >= 0 ? " (row " + std::to_string(c->GetCurSel()) + ")" : "");
@@ -921,11 +996,11 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         for (const bool ac : {false, true}) {
             if (ac && !onAcToo) continue;
             const Builder build = base.build;
-            const Instance in{base.name, base.form, [build, ac](CPwrQuorraDoc& d) {
-                                  build(d);
-                                  if (ac) FeedFromAcBridge(d);
-                              },
-                              base.open};
+            Instance in = base;
+            in.build = [build, ac](CPwrQuorraDoc& d) {
+                build(d);
+                if (ac) FeedFromAcBridge(d);
+            };
             SCOPED_TRACE(std::string(in.name) + ", editor " + std::to_string(in.form) + (ac ? ", AC line" : ", DC line"));
             // The kinds the design runs as it is.
             std::vector<int32_t> kinds;
@@ -936,6 +1011,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             }
             if (kinds.empty()) continue;
             if (kinds.back() == CAnalysisConfig::KIND_VOLTAGE_LOOP) ++swept;
+            const int triedBefore = tried;
             std::vector<int> fields;
             Edit(in, [&](fw::Dialog& d) { fields = ValueFields(d); });
             const auto form = rows.find(in.form);
@@ -1009,11 +1085,11 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                 if (in.form == IDD_US_DATA && id == IDC_US_DATA_LOGGING) continue;
                 if (kSanitized && field++ % 3 != 0) continue;
                 SCOPED_TRACE("choice " + std::to_string(id));
-                const UINT ok = in.ok;
-                const std::vector<std::string> boxes = Edit(in, [&, choose = choose](fw::Dialog& d) {
+                const std::vector<std::string> boxes = Edit(in, [&, id = id, choose = choose](fw::Dialog& d) {
                     choose(d);
                     if (d.IsEnded()) return;
-                    d.UserClicked(ok);
+                    if (in.balance) in.balance(d, id);
+                    d.UserClicked(in.ok);
                 });
                 if (!boxes.empty()) continue;  // a choice another field bars here
                 ++tried;
@@ -1023,6 +1099,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                 const bool named = problem.find(" refused: Problem:  Analysis was not run: ") != std::string::npos;
                 EXPECT_TRUE(problem.empty() || named) << problem;
             }
+            EXPECT_TRUE(kSanitized || tried > triedBefore) << "the walk took no value to this editor";
         }
     }
     std::remove(path.c_str());
