@@ -27,6 +27,7 @@
 #include "app/FreqSetupDlg.h"
 #include "app/Morvane.h"
 #include "app/NotesDlg.h"
+#include "graphs/EquDlg.h"
 #include "app/USDataDlg.h"
 #include "circuit/Doc.h"
 #include "circuit/DocTestSupport.h"
@@ -188,6 +189,7 @@ std::map<UINT, std::map<int, Row>> Rows() {
                                        {IDC_OPAMP_MAXIMUM, {"minimum output|maximum output"}}};
     rows[IDD_UNDERVOLTAGE_LOCKOUT] = {{IDC_UVLO_TURN_ON, {"turn on voltage"}}, {IDC_UVLO_TURN_OFF, {"turn off voltage"}}};
     rows[IDD_DRIVER_SOURCE] = {{IDC_OPTO_VOLTAGE, {"voltage"}}};
+    rows[IDD_DRIVER_SOURCE_WARNING] = {{IDC_OPTO_VOLTAGE, {"voltage"}}};
     rows[IDD_BIAS_VOLTAGE] = {{IDC_OPTO_VOLTAGE, {"Voltage"}}};
     rows[IDD_TRANSISTOR_PHOTO] = {{IDC_PHOTO_CTR, {"current transfer ratio"}}, {IDC_PHOTO_BANDWIDTH, {"bandwidth"}}};
     for (UINT form : {IDD_VOLTAGE_SOURCE, IDD_CURRENT_SOURCE, IDD_LINE_VOLTAGE})
@@ -488,6 +490,8 @@ std::vector<Instance> Instances() {
          Source(REC(d.GetOptoIsolator()->GetVoltageSourceVRef()), 0, IDD_VOLTAGE_SOURCE)},
         {"Driver Source", IDD_DRIVER_SOURCE, opto3,
          Part<COptoIsoDriverSourceDlg>(REC(d.GetOptoIsolator()->GetDriverSource()), IDD_DRIVER_SOURCE)},
+        {"Driver Source", IDD_DRIVER_SOURCE_WARNING, Variant(opto, 0),
+         Part<COptoIsoDriverSourceDlg>(REC(d.GetOptoIsolator()->GetDriverSource()), IDD_DRIVER_SOURCE_WARNING)},
         {"Drive Resistor", IDD_RESISTOR_SHORT, opto3,
          Part<R2>(REC(d.GetOptoIsolator()->GetDriveResistor()), IDD_RESISTOR_SHORT)},
         {"Drive Transistor", IDD_TRANSISTOR_BP, opto3,
@@ -602,6 +606,24 @@ std::vector<Instance> SettingsInstances() {
          sensed(&CControlSection::GetLimitCurrentSourceVISCL, IDD_CURRENT_SOURCE_PRI_CHOKE)},
         {"notes", IDD_NOTES, First(),
          [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CNotesDlg(d.GetMiscData())); }},
+        // A time-domain variable's equation, from the analysis dialog: a variable plus the
+        // number typed, entered anew.
+        {"variable 1", IDD_EQUATION, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CAnalysisDlg(d.GetAnalysisConfig())); },
+         fw::IDOK,
+         [](fw::Dialog& analysis) {
+             analysis.UserClicked(IDC_ANAL_VARIABLE1);
+             analysis.UserClicked(ID_SAVE_ONLY);
+         },
+         [](fw::Dialog& d, int changed) {
+             if (changed != IDC_EQU_NUMBER) return;
+             d.UserClicked(IDC_EQU_CLEAR);
+             d.UserClicked(IDC_EQU_LINE_SOURCE);
+             d.UserSelected(IDC_EQU_ITEMS, 0);
+             d.UserClicked(IDC_EQU_ENTER_ITEM);
+             d.UserClicked(IDC_EQU_ADD);
+             d.UserClicked(IDC_EQU_ENTER_NUMBER);
+         }},
         // A point added to a list: the saturation of a choke and of the power transformer,
         // the line's and the load's transients.
         {"Inductor Out 1 saturation", IDD_CORE_SAT_POINT, First(),
@@ -945,8 +967,10 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) {
             // A point's editor: the rows of the list it adds to.
             if (in.reach) {
-                for (const auto& c : e.Controls())
+                for (const auto& c : e.Controls()) {
+                    text += c->GetWindowText() + "\n";
                     for (const std::string& row : c->Rows()) text += row + "\n";
+                }
                 return;
             }
             if (const fw::Control* c = e.GetDlgItem(id))
