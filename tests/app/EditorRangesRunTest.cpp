@@ -728,6 +728,11 @@ std::string FilledText(size_t n) {
     return text;
 }
 
+// A long text in a message: its start and its length.
+std::string Brief(const std::string& text) {
+    return text.size() <= 80 ? text : text.substr(0, 60) + fw::Format("... (%d characters)", int(text.size()));
+}
+
 // The choices an editor offers as it stands, each as what the user does: a radio button not
 // yet chosen, a check box (turned over), another row of a list.
 std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> Choices(fw::Dialog& d) {
@@ -1003,7 +1008,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             for (const std::string& r : test_support::DifferingRecords(*doc_, opened)) problems += " " + r;
         }
         const std::string back = shown(in, opened, id);
-        if (back != field) problems += "; the field reads back as " + back + ", saved as " + field;
+        if (back != field) problems += "; the field reads back as " + Brief(back) + ", saved as " + Brief(field);
         if (!problems.empty()) return problems.substr(2);
         for (const int32_t kind : kinds) {
             const std::string problem = StartFewSteps(opened, kind);
@@ -1064,9 +1069,9 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     if (!now.empty() && end && *end == '\0')
                         texts = {fw::Format("%.15g", x - 1.0), fw::Format("%.15g", x + 1.0)};
                     else
-                        texts = {FilledText(limit > 0 ? size_t(limit) : 80)};
+                        texts = {FilledText(limit > 0 ? size_t(limit) : 70000)};
                     for (const std::string& text : texts) {
-                        SCOPED_TRACE(text);
+                        SCOPED_TRACE(Brief(text));
                         if (!TypeAndOk(in, id, text).empty()) continue;
                         ++tried;
                         const std::string problem = saveOpenStart(in, id, kinds);
