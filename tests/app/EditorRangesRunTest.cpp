@@ -38,6 +38,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "platform/ui/Fakes.h"
+#include "schematics/SchemBase.h"
+#include "schematics/WndConDg.h"
 #include "setup/CoreSatDlg.h"
 #include "setup/DlgIds.h"
 #include "setup/GraphCfgDlg.h"
@@ -46,6 +48,8 @@
 #include "setup/PartsDlg.h"
 #include "setup/PartsSrcDlg.h"
 #include "setup/RequireDg.h"
+#include "setup/SelctDlg.h"
+#include "setup/SetupMgr.h"
 #include "setup/WeightDg.h"
 #include "setup/XfmrDlg.h"
 
@@ -67,6 +71,9 @@ struct Instance {
     // What the user also changes for the values to be taken together (weights that must
     // add up), given the field just changed.
     std::function<void(fw::Dialog&, int)> balance = nullptr;
+    // A command that runs the editor itself and stores what it chose (a section's variant
+    // through its picture, which is closed with OK); open is then unused.
+    std::function<void(CPwrQuorraDoc&)> run = nullptr;
 };
 
 // The weights that count (an output enabled and checked) made to add up to 100 % again: the
@@ -624,6 +631,39 @@ std::vector<Instance> SettingsInstances() {
              d.UserClicked(IDC_EQU_ADD);
              d.UserClicked(IDC_EQU_ENTER_NUMBER);
          }},
+        // A section's variant, chosen in its Select One dialog and taken through its picture.
+        {"line filter variant", IDD_SELECT_LINE_FILTER, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLineFilter(); }},
+        {"line rectifier variant", IDD_SELECT_LINE_RECTIFIER, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLineRectifier(); }},
+        {"input capacitor variant", IDD_SELECT_INPUT_CAPACITOR, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupInputCapacitor(); }},
+        {"primary variant", IDD_SELECT_PRIMARY_SECTION, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupPrimarySection(); }},
+        {"error amplifier variant", IDD_SELECT_VOLTAGE_ERROR_AMP, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupVoltageErrorAmplifier(); }},
+        {"opto-isolator variant", IDD_SELECT_OPTO_ISOLATOR, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupOptoIsolator(); }},
+        {"control variant", IDD_SELECT_CONTROL_SECTION, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupControlSection(); }},
+        {"line source", IDD_SELECT_LINE_SOURCE, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLineSource(); }},
+        {"secondary variant", IDD_SELECT_SECONDARY_SECTION, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupSecondarySection(); }},
+        {"output choke variant", IDD_SELECT_OUTPUT_CHOKE, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupOutputChoke(); }},
+        {"first stage filter variant", IDD_SELECT_FIRST_STAGE_FILTER, With(BuildFourOutputs), nullptr, fw::IDOK,
+         nullptr, nullptr, [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupFirstStageOutputFilter(); }},
+        {"second stage filter variant", IDD_SELECT_SECOND_STAGE_FILTER, With(BuildFourOutputs), nullptr, fw::IDOK,
+         nullptr, nullptr, [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupSecondStageOutputFilter(); }},
+        {"load variant", IDD_SELECT_LOAD_NETWORK, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
+         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLoadNetwork(); }},
+        // The windings' connections of the power transformer.
+        {"winding connections", IDD_WINDING_CONNECTIONS, With(BuildFourOutputs),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CSecondaryWindingConnectionsDlg(
+                 &d.GetPrimarySection()->GetPowerTransformer(), d.GetRequirements(), nullptr));
+         }},
         // A point added to a list: the saturation of a choke and of the power transformer,
         // the line's and the load's transients.
         {"Inductor Out 1 saturation", IDD_CORE_SAT_POINT, First(),
@@ -771,6 +811,15 @@ protected:
     }
     // Opens the instance's editor on a fresh design and runs the script; the editor's boxes.
     std::vector<std::string> Edit(const Instance& in, const std::function<void(fw::Dialog&)>& script) {
+        if (in.run) {
+            CPwrQuorraDoc& d = Fresh(in);
+            ui_.sink.Clear();
+            ui_.windows.Script(in.form, script);
+            ui_.windows.Script(IDD_SCHEMATIC, [](fw::Dialog& picture) { picture.UserClicked(fw::IDOK); });
+            in.run(d);
+            ui_.windows.scripts.erase(IDD_SCHEMATIC);
+            return ui_.sink.boxes;
+        }
         std::unique_ptr<fw::Dialog> dlg = in.open(Fresh(in));
         ui_.sink.Clear();
         if (in.reach) {
@@ -967,8 +1016,9 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
     };
     // The control as the editor shows it on a design: its text, check and selection.
     const auto shown = [&](const Instance& in, CPwrQuorraDoc& d, int id) {
-        std::unique_ptr<fw::Dialog> dlg = in.open(d);
         std::string text;
+        if (in.run) return text;  // the stored bytes say it
+        std::unique_ptr<fw::Dialog> dlg = in.open(d);
         ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) {
             // A point's editor: the rows of the list it adds to.
             if (in.reach) {
