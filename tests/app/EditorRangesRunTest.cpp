@@ -39,6 +39,7 @@
 #include "platform/core/ReportSink.h"
 #include "platform/ui/Fakes.h"
 #include "schematics/SchemBase.h"
+#include "schematics/SchemDlg.h"
 #include "schematics/WndConDg.h"
 #include "setup/CoreSatDlg.h"
 #include "setup/DlgIds.h"
@@ -47,7 +48,9 @@
 #include "setup/OutChkCplDg.h"
 #include "setup/PartsDlg.h"
 #include "setup/PartsSrcDlg.h"
+#include "setup/RectDlg.h"
 #include "setup/RequireDg.h"
+#include "setup/SchemDlgReg.h"
 #include "setup/SelctDlg.h"
 #include "setup/SetupMgr.h"
 #include "setup/WeightDg.h"
@@ -74,7 +77,51 @@ struct Instance {
     // A command that runs the editor itself and stores what it chose (a section's variant
     // through its picture, which is closed with OK); open is then unused.
     std::function<void(CPwrQuorraDoc&)> run = nullptr;
+    // The choices to try where the editor's own controls do not offer them as radio buttons,
+    // check boxes or lists.
+    std::vector<int> buttons = {};
 };
+
+fw::FakeWindowSystem& FakeWindows() { return dynamic_cast<fw::FakeWindowSystem&>(fw::Windows()); }
+
+// A Setup command: its Select One dialog, then the picture of the variant chosen, closed with OK.
+std::function<void(CPwrQuorraDoc&)> Select(void (CSetupMgr::*command)()) {
+    return [command](CPwrQuorraDoc& d) {
+        FakeWindows().Script(IDD_SCHEMATIC, [](fw::Dialog& picture) { picture.UserClicked(fw::IDOK); });
+        CSetupMgr mgr(&d);
+        (mgr.*command)();
+    };
+}
+
+// Output 1's rectifiers in the secondary's picture: the first takes the kind the editor's
+// script chooses, the second the same (the picture takes no mixed kinds), each kept by OK.
+void ChooseRectifiers(CPwrQuorraDoc& d) {
+    CSecondarySection& s = *d.GetSecondarySection1();
+    SchematicDialogArgs args;
+    args.variant = s.GetTopology();
+    args.output = 1;
+    args.requirements = d.GetRequirements();
+    args.pictureId = SchematicPictureId(SectionKind::SecondarySection, s.GetTopology());
+    args.listId = SchematicListId(SectionKind::SecondarySection, s.GetTopology());
+    CSectionSchematicDlg picture(*FindSchematicClass(SectionKind::SecondarySection, s.GetTopology()), &s, args);
+    FakeWindows().Script(IDD_SCHEMATIC, [&s](fw::Dialog& p) {
+        auto& dlg = static_cast<CSectionSchematicDlg&>(p);
+        const auto click = [&dlg](int spot) {
+            const fw::Rect r = dlg.GetHotSpot(spot).GetRect();
+            dlg.UserMouse(fw::MouseEvent::LButtonUp, {r.left + 2, r.top + 2});
+        };
+        for (int k = 0; k < 2; ++k)
+            FakeWindows().Script(IDD_SYNCHRONOUS_RECTIFIER, [](fw::Dialog& x) { x.UserClicked(fw::IDOK); });
+        click(0);
+        FakeWindows().Script(IDD_RECTIFIER, [&s](fw::Dialog& k) {
+            k.UserClicked(s.GetRectifier1Kind() == CSecondarySection::SYNCHRONOUS ? IDC_RECT_SYNCHRONOUS
+                                                                                  : IDC_RECT_NON_SYNCHRONOUS);
+        });
+        click(2);
+        dlg.UserClicked(fw::IDOK);
+    });
+    picture.DoModal();
+}
 
 // The weights that count (an output enabled and checked) made to add up to 100 % again: the
 // first of the others takes what the field just changed leaves, the rest none.
@@ -633,31 +680,35 @@ std::vector<Instance> SettingsInstances() {
          }},
         // A section's variant, chosen in its Select One dialog and taken through its picture.
         {"line filter variant", IDD_SELECT_LINE_FILTER, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLineFilter(); }},
+         Select(&CSetupMgr::SetupLineFilter)},
         {"line rectifier variant", IDD_SELECT_LINE_RECTIFIER, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLineRectifier(); }},
+         Select(&CSetupMgr::SetupLineRectifier)},
         {"input capacitor variant", IDD_SELECT_INPUT_CAPACITOR, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupInputCapacitor(); }},
+         Select(&CSetupMgr::SetupInputCapacitor)},
         {"primary variant", IDD_SELECT_PRIMARY_SECTION, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupPrimarySection(); }},
+         Select(&CSetupMgr::SetupPrimarySection)},
         {"error amplifier variant", IDD_SELECT_VOLTAGE_ERROR_AMP, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupVoltageErrorAmplifier(); }},
+         Select(&CSetupMgr::SetupVoltageErrorAmplifier)},
         {"opto-isolator variant", IDD_SELECT_OPTO_ISOLATOR, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupOptoIsolator(); }},
+         Select(&CSetupMgr::SetupOptoIsolator)},
         {"control variant", IDD_SELECT_CONTROL_SECTION, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupControlSection(); }},
+         Select(&CSetupMgr::SetupControlSection)},
         {"line source", IDD_SELECT_LINE_SOURCE, First(), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLineSource(); }},
+         Select(&CSetupMgr::SetupLineSource)},
         {"secondary variant", IDD_SELECT_SECONDARY_SECTION, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupSecondarySection(); }},
+         Select(&CSetupMgr::SetupSecondarySection)},
         {"output choke variant", IDD_SELECT_OUTPUT_CHOKE, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupOutputChoke(); }},
+         Select(&CSetupMgr::SetupOutputChoke)},
         {"first stage filter variant", IDD_SELECT_FIRST_STAGE_FILTER, With(BuildFourOutputs), nullptr, fw::IDOK,
-         nullptr, nullptr, [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupFirstStageOutputFilter(); }},
+         nullptr, nullptr, Select(&CSetupMgr::SetupFirstStageOutputFilter)},
         {"second stage filter variant", IDD_SELECT_SECOND_STAGE_FILTER, With(BuildFourOutputs), nullptr, fw::IDOK,
-         nullptr, nullptr, [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupSecondStageOutputFilter(); }},
+         nullptr, nullptr, Select(&CSetupMgr::SetupSecondStageOutputFilter)},
         {"load variant", IDD_SELECT_LOAD_NETWORK, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
-         [](CPwrQuorraDoc& d) { CSetupMgr(&d).SetupLoadNetwork(); }},
+         Select(&CSetupMgr::SetupLoadNetwork)},
+        // Output 1's rectifiers: diodes or transistors.
+        {"rectifier kind", IDD_RECTIFIER,
+         Variant([](CPwrQuorraDoc& d) -> CSecondarySection& { return *d.GetSecondarySection1(); }, 0), nullptr,
+         fw::IDOK, nullptr, nullptr, ChooseRectifiers, {IDC_RECT_SYNCHRONOUS, IDC_RECT_NON_SYNCHRONOUS}},
         // The windings' connections of the power transformer.
         {"winding connections", IDD_WINDING_CONNECTIONS, With(BuildFourOutputs),
          [](CPwrQuorraDoc& d) {
@@ -815,9 +866,10 @@ protected:
             CPwrQuorraDoc& d = Fresh(in);
             ui_.sink.Clear();
             ui_.windows.Script(in.form, script);
-            ui_.windows.Script(IDD_SCHEMATIC, [](fw::Dialog& picture) { picture.UserClicked(fw::IDOK); });
             in.run(d);
-            ui_.windows.scripts.erase(IDD_SCHEMATIC);
+            // What the command did not come to.
+            for (UINT form : {in.form, IDD_SCHEMATIC, IDD_RECTIFIER, IDD_SYNCHRONOUS_RECTIFIER})
+                ui_.windows.scripts.erase(form);
             return ui_.sink.boxes;
         }
         std::unique_ptr<fw::Dialog> dlg = in.open(Fresh(in));
@@ -1159,6 +1211,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             // row of a list.
             std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> choices;
             Edit(in, [&](fw::Dialog& d) { choices = Choices(d); });
+            for (int button : in.buttons) choices.emplace_back(button, [button](fw::Dialog& d) { d.UserClicked(button); });
             for (const auto& [id, choose] : choices) {
                 // The data-logging switch is the session's, never kept in the file.
                 if (in.form == IDD_US_DATA && id == IDC_US_DATA_LOGGING) continue;
