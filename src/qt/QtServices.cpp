@@ -76,6 +76,13 @@ QMessageBox::Icon IconFor(const std::string& text) {
     return QMessageBox::Warning;
 }
 
+bool ScreenFitBox::event(QEvent* e) {
+    const bool handled = QMessageBox::event(e);
+    // A font, style or layout change makes the box size itself to its text again, the pane left out.
+    if (pane_ && fitted_.isValid() && size() != fitted_) setFixedSize(fitted_);
+    return handled;
+}
+
 void ScreenFitBox::showEvent(QShowEvent* e) {
     // The box sizes itself to its text first; what it then lacks of the screen comes off the text.
     QMessageBox::showEvent(e);
@@ -117,7 +124,8 @@ void ScreenFitBox::FitToScreen() {
         const int paneHeight = std::max(fontMetrics().height() * 3, room - rest);
         pane_->setFixedSize(textWidth + bar, paneHeight);
         grid->addWidget(pane_, row, column, rows, columns);
-        setFixedSize(width() + bar, rest + paneHeight);
+        fitted_ = QSize(width() + bar, rest + paneHeight);
+        setFixedSize(fitted_);
         layout()->activate();
     }
     // On the screen, the top first: where the box was placed for its full height it may have

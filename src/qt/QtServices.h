@@ -139,12 +139,14 @@ public:
     QScrollArea* TextPane() const { return pane_; }
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
     void FitToScreen();
     QRect area_;
     QScrollArea* pane_ = nullptr;
+    QSize fitted_;
 };
 
 // Message boxes and questions on the user-interface thread (a worker's call

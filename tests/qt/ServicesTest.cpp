@@ -130,7 +130,14 @@ TEST(QtReporting, ABoxTallerThanTheScreenScrollsItsTextAndKeepsItsButtons) {
             box.SetScreenArea(area);
             box.show();
             QCoreApplication::processEvents();
+            // The box lays itself out again later (as on a real screen): it keeps its fitted size.
+            for (const QEvent::Type again : {QEvent::LayoutRequest, QEvent::FontChange, QEvent::StyleChange}) {
+                QEvent e(again);
+                QApplication::sendEvent(&box, &e);
+                QCoreApplication::processEvents();
+            }
             EXPECT_EQ(box.text(), longText);
+            EXPECT_GE(box.height(), area.height() / 2);
             // The whole box, with room for a title bar, on the screen.
             const QRect g = box.frameGeometry();
             EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
