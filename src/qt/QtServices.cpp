@@ -1,11 +1,14 @@
 #include "qt/QtServices.h"
 
+#include <algorithm>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,6 +21,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 
@@ -70,6 +74,68 @@ QMessageBox::Icon IconFor(const std::string& text) {
         if (s && text == s) return QMessageBox::Information;
     }
     return QMessageBox::Warning;
+}
+
+bool ScreenFitBox::event(QEvent* e) {
+    const bool handled = QMessageBox::event(e);
+    // A font, style or layout change makes the box size itself to its text again, the pane left out.
+    if (pane_ && fitted_.isValid() && size() != fitted_) setFixedSize(fitted_);
+    return handled;
+}
+
+void ScreenFitBox::showEvent(QShowEvent* e) {
+    // The box sizes itself to its text first; what it then lacks of the screen comes off the text.
+    QMessageBox::showEvent(e);
+    FitToScreen();
+}
+
+void ScreenFitBox::FitToScreen() {
+    QRect area = area_;
+    if (!area.isValid()) area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window manager's frame is unknown until the box is mapped: room for a title bar.
+    const int frame = std::max(frameGeometry().height() - height(), 2 * fontMetrics().height() + 8);
+    const int room = area.height() - frame;
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!pane_ && height() > room && grid && label && grid->indexOf(label) >= 0) {
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        const int textWidth = label->width(), textHeight = label->height();
+        const int rest = height() - textHeight;
+        // The box's own label, which it re-sizes (and unwraps) as it sees fit, steps aside for
+        // a copy in the pane; it keeps the text the box reports.
+        grid->removeWidget(label);
+        label->hide();
+        auto* text = new QLabel(label->text());
+        text->setObjectName(QStringLiteral("pq_msgbox_text"));
+        text->setTextFormat(label->textFormat());
+        text->setTextInteractionFlags(label->textInteractionFlags());
+        text->setAlignment(label->alignment());
+        text->setContentsMargins(label->contentsMargins());
+        text->setWordWrap(true);
+        pane_ = new QScrollArea(this);
+        pane_->setObjectName(QStringLiteral("pq_msgbox_pane"));
+        pane_->setFrameShape(QFrame::NoFrame);
+        pane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane_->setWidgetResizable(true);
+        pane_->setWidget(text);
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane_);
+        const int paneHeight = std::max(fontMetrics().height() * 3, room - rest);
+        pane_->setFixedSize(textWidth + bar, paneHeight);
+        grid->addWidget(pane_, row, column, rows, columns);
+        fitted_ = QSize(width() + bar, rest + paneHeight);
+        setFixedSize(fitted_);
+        layout()->activate();
+    }
+    // On the screen, the top first: where the box was placed for its full height it may have
+    // run off the bottom.
+    if (pane_ || frameGeometry().bottom() > area.bottom()) {
+        const QRect g = frameGeometry();
+        const int x = std::clamp(g.x(), area.left(), std::max(area.left(), area.right() + 1 - g.width()));
+        const int y = std::max(area.top(), area.top() + (area.height() - height() - frame) / 2);
+        move(x, y);
+    }
 }
 
 namespace {
@@ -173,7 +239,7 @@ void QtWindowSystem::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
 int QtWindowSystem::AskYesNoCancel(const std::string& text) {
     int answer = IDCANCEL;
     CallOnUiThread([&] {
-        QMessageBox box(QMessageBox::Question, Caption(), ToQ(text),
+        ScreenFitBox box(QMessageBox::Question, Caption(), ToQ(text),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ActiveParent());
         FitCaption(box);
         int r = box.exec();
@@ -459,7 +525,7 @@ bool QtInstanceGuard::Listen(const std::string& windowClass, std::function<void(
 void QtReportSink::MessageBox(const std::string& text) {
     std::string caption = caption_;
     CallOnUiThread([&] {
-        QMessageBox box(IconFor(text), caption.empty() ? Caption() : ToQ(caption), ToQ(text), QMessageBox::Ok,
+        ScreenFitBox box(IconFor(text), caption.empty() ? Caption() : ToQ(caption), ToQ(text), QMessageBox::Ok,
                         ActiveParent());
         FitCaption(box);
         box.exec();
@@ -470,7 +536,7 @@ bool QtReportSink::AskYesNo(const std::string& text) {
     bool yes = false;
     std::string caption = caption_;
     CallOnUiThread([&] {
-        QMessageBox box(QMessageBox::Question, caption.empty() ? Caption() : ToQ(caption), ToQ(text),
+        ScreenFitBox box(QMessageBox::Question, caption.empty() ? Caption() : ToQ(caption), ToQ(text),
                         QMessageBox::Yes | QMessageBox::No, ActiveParent());
         FitCaption(box);
         yes = box.exec() == QMessageBox::Yes;
@@ -482,7 +548,7 @@ bool QtReportSink::AskOkCancel(const std::string& text) {
     bool ok = false;
     std::string caption = caption_;
     CallOnUiThread([&] {
-        QMessageBox box(QMessageBox::Warning, caption.empty() ? Caption() : ToQ(caption), ToQ(text),
+        ScreenFitBox box(QMessageBox::Warning, caption.empty() ? Caption() : ToQ(caption), ToQ(text),
                         QMessageBox::Ok | QMessageBox::Cancel, ActiveParent());
         FitCaption(box);
         ok = box.exec() == QMessageBox::Ok;

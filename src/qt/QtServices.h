@@ -17,6 +17,7 @@
 #include "platform/ui/Services.h"
 
 class QLocalServer;
+class QScrollArea;
 class QTimer;
 class QWidget;
 
@@ -125,6 +126,28 @@ private:
 // program's own good news with an information icon (all else warns).
 void FitCaption(QMessageBox& box);
 QMessageBox::Icon IconFor(const std::string& text);
+
+// A message box that stays on its screen: a text taller than the screen
+// holds scrolls in a pane of its own, the buttons below it on the screen.
+class ScreenFitBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    // The part of the screen the box stays inside; by default the available
+    // area of its screen.
+    void SetScreenArea(const QRect& area) { area_ = area; }
+    // The pane the text scrolls in, or nullptr while the text fits.
+    QScrollArea* TextPane() const { return pane_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FitToScreen();
+    QRect area_;
+    QScrollArea* pane_ = nullptr;
+    QSize fitted_;
+};
 
 // Message boxes and questions on the user-interface thread (a worker's call
 // waits for the answer); posts go to the frame's queue.

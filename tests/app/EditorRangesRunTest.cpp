@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "app/FreqSetupDlg.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalCaps.h"
+#include "app/AnalDlg.h"
 #include "app/DesignDoc.h"
+#include "app/FreqSetupDlg.h"
 #include "app/Morvane.h"
+#include "app/NotesDlg.h"
+#include "graphs/EquDlg.h"
 #include "app/USDataDlg.h"
 #include "circuit/Doc.h"
 #include "circuit/DocTestSupport.h"
@@ -34,11 +38,21 @@
 #include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "platform/ui/Fakes.h"
+#include "schematics/SchemBase.h"
+#include "schematics/SchemDlg.h"
+#include "schematics/WndConDg.h"
+#include "setup/CoreSatDlg.h"
+#include "setup/DlgIds.h"
+#include "setup/GraphCfgDlg.h"
 #include "setup/LinVltDg.h"
 #include "setup/OutChkCplDg.h"
 #include "setup/PartsDlg.h"
 #include "setup/PartsSrcDlg.h"
+#include "setup/RectDlg.h"
 #include "setup/RequireDg.h"
+#include "setup/SchemDlgReg.h"
+#include "setup/SelctDlg.h"
+#include "setup/SetupMgr.h"
 #include "setup/WeightDg.h"
 #include "setup/XfmrDlg.h"
 
@@ -53,7 +67,79 @@ struct Instance {
     UINT form;         // the editor's template: which rows name its fields
     Builder build;
     Opener open;
+    UINT ok = fw::IDOK;  // the button that takes the values
+    // An editor reached from another (a point of a list): what the outer editor's user does
+    // to open it (form is then the inner one's); the outer one then takes the list with OK.
+    std::function<void(fw::Dialog&)> reach = nullptr;
+    // What the user also changes for the values to be taken together (weights that must
+    // add up), given the field just changed.
+    std::function<void(fw::Dialog&, int)> balance = nullptr;
+    // A command that runs the editor itself and stores what it chose (a section's variant
+    // through its picture, which is closed with OK); open is then unused.
+    std::function<void(CPwrQuorraDoc&)> run = nullptr;
+    // The choices to try where the editor's own controls do not offer them as radio buttons,
+    // check boxes or lists.
+    std::vector<int> buttons = {};
 };
+
+fw::FakeWindowSystem& FakeWindows() { return dynamic_cast<fw::FakeWindowSystem&>(fw::Windows()); }
+
+// A Setup command: its Select One dialog, then the picture of the variant chosen, closed with OK.
+std::function<void(CPwrQuorraDoc&)> Select(void (CSetupMgr::*command)()) {
+    return [command](CPwrQuorraDoc& d) {
+        FakeWindows().Script(IDD_SCHEMATIC, [](fw::Dialog& picture) { picture.UserClicked(fw::IDOK); });
+        CSetupMgr mgr(&d);
+        (mgr.*command)();
+    };
+}
+
+// Output 1's rectifiers in the secondary's picture: the first takes the kind the editor's
+// script chooses, the second the same (the picture takes no mixed kinds), each kept by OK.
+void ChooseRectifiers(CPwrQuorraDoc& d) {
+    CSecondarySection& s = *d.GetSecondarySection1();
+    SchematicDialogArgs args;
+    args.variant = s.GetTopology();
+    args.output = 1;
+    args.requirements = d.GetRequirements();
+    args.pictureId = SchematicPictureId(SectionKind::SecondarySection, s.GetTopology());
+    args.listId = SchematicListId(SectionKind::SecondarySection, s.GetTopology());
+    CSectionSchematicDlg picture(*FindSchematicClass(SectionKind::SecondarySection, s.GetTopology()), &s, args);
+    FakeWindows().Script(IDD_SCHEMATIC, [&s](fw::Dialog& p) {
+        auto& dlg = static_cast<CSectionSchematicDlg&>(p);
+        const auto click = [&dlg](int spot) {
+            const fw::Rect r = dlg.GetHotSpot(spot).GetRect();
+            dlg.UserMouse(fw::MouseEvent::LButtonUp, {r.left + 2, r.top + 2});
+        };
+        for (int k = 0; k < 2; ++k)
+            FakeWindows().Script(IDD_SYNCHRONOUS_RECTIFIER, [](fw::Dialog& x) { x.UserClicked(fw::IDOK); });
+        click(0);
+        FakeWindows().Script(IDD_RECTIFIER, [&s](fw::Dialog& k) {
+            k.UserClicked(s.GetRectifier1Kind() == CSecondarySection::SYNCHRONOUS ? IDC_RECT_SYNCHRONOUS
+                                                                                  : IDC_RECT_NON_SYNCHRONOUS);
+        });
+        click(2);
+        dlg.UserClicked(fw::IDOK);
+    });
+    picture.DoModal();
+}
+
+// The weights that count (an output enabled and checked) made to add up to 100 % again: the
+// first of the others takes what the field just changed leaves, the rest none.
+void BalanceWeights(fw::Dialog& d, int changed) {
+    std::vector<int> counted;
+    for (int k = 0; k < 4; ++k) {
+        const fw::Control* enable = d.GetDlgItem(IDC_WEIGHT_OUTPUT1_ENABLE + k);
+        if (enable && enable->IsWindowEnabled() && enable->GetCheck()) counted.push_back(IDC_WEIGHT_OUTPUT1 + k);
+    }
+    double left = 100.0;
+    if (std::find(counted.begin(), counted.end(), changed) != counted.end())
+        left -= std::strtod(d.GetDlgItemText(changed).c_str(), nullptr);
+    for (int id : counted) {
+        if (id == changed) continue;
+        d.UserTyped(id, fw::Format("%.15g", left));
+        left = 0.0;
+    }
+}
 
 // A field an editor checks: what the run's refusal calls it ("a|b": either), and the range of a
 // check the editor makes outside the exchange (its own message names no numbers).
@@ -157,6 +243,7 @@ std::map<UINT, std::map<int, Row>> Rows() {
                                        {IDC_OPAMP_MAXIMUM, {"minimum output|maximum output"}}};
     rows[IDD_UNDERVOLTAGE_LOCKOUT] = {{IDC_UVLO_TURN_ON, {"turn on voltage"}}, {IDC_UVLO_TURN_OFF, {"turn off voltage"}}};
     rows[IDD_DRIVER_SOURCE] = {{IDC_OPTO_VOLTAGE, {"voltage"}}};
+    rows[IDD_DRIVER_SOURCE_WARNING] = {{IDC_OPTO_VOLTAGE, {"voltage"}}};
     rows[IDD_BIAS_VOLTAGE] = {{IDC_OPTO_VOLTAGE, {"Voltage"}}};
     rows[IDD_TRANSISTOR_PHOTO] = {{IDC_PHOTO_CTR, {"current transfer ratio"}}, {IDC_PHOTO_BANDWIDTH, {"bandwidth"}}};
     for (UINT form : {IDD_VOLTAGE_SOURCE, IDD_CURRENT_SOURCE, IDD_LINE_VOLTAGE})
@@ -457,6 +544,8 @@ std::vector<Instance> Instances() {
          Source(REC(d.GetOptoIsolator()->GetVoltageSourceVRef()), 0, IDD_VOLTAGE_SOURCE)},
         {"Driver Source", IDD_DRIVER_SOURCE, opto3,
          Part<COptoIsoDriverSourceDlg>(REC(d.GetOptoIsolator()->GetDriverSource()), IDD_DRIVER_SOURCE)},
+        {"Driver Source", IDD_DRIVER_SOURCE_WARNING, Variant(opto, 0),
+         Part<COptoIsoDriverSourceDlg>(REC(d.GetOptoIsolator()->GetDriverSource()), IDD_DRIVER_SOURCE_WARNING)},
         {"Drive Resistor", IDD_RESISTOR_SHORT, opto3,
          Part<R2>(REC(d.GetOptoIsolator()->GetDriveResistor()), IDD_RESISTOR_SHORT)},
         {"Drive Transistor", IDD_TRANSISTOR_BP, opto3,
@@ -489,12 +578,14 @@ std::vector<Instance> Instances() {
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(new CCurrentFeedbackWeightingDlg(
                  d.GetCurrentFeedbackNetwork(), IDD_CURRENT_FEEDBACK_WEIGHTING, nullptr));
-         }},
+         },
+         fw::IDOK, nullptr, BalanceWeights},
         {"current limit network", IDD_CURRENT_LIMIT_WEIGHTING, chokeSensed,
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(
                  new CCurrentLimitWeightingDlg(d.GetCurrentLimitNetwork(), IDD_CURRENT_LIMIT_WEIGHTING, nullptr));
-         }},
+         },
+         fw::IDOK, nullptr, BalanceWeights},
         {"analysis settings", IDD_US_DATA, First(),
          [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CUSDataDlg(d.GetUSData())); }},
         {"analysis settings", IDD_VOLTAGE_LOOP_SETUP, sweep,
@@ -504,6 +595,158 @@ std::vector<Instance> Instances() {
                                                                          cfg.GetGraphCfg(9), cfg.GetGraphCfg(10),
                                                                          cfg.GetGraphCfg(11)));
          }},
+    };
+}
+
+// The dialogs that keep the design's settings rather than a part's values: the graphs', the
+// sweeps' stimuli, the analysis', the sensed currents' and the notes. Each edits the design's
+// own record, as the caller's copy is committed on OK.
+std::vector<Instance> SettingsInstances() {
+    auto graph = [](int index) {
+        return [index](CPwrQuorraDoc& d) {
+            CGraphCfg* g = d.GetAnalysisConfig()->GetGraphCfg(index);
+            return index < 8 ? std::unique_ptr<fw::Dialog>(new CTimeGraphCfgDlg(g, IDD_TIME_GRAPH_CFG, nullptr, nullptr))
+                             : std::unique_ptr<fw::Dialog>(new CFreqGraphCfgDlg(g, IDD_FREQ_GRAPH_CFG, nullptr, nullptr));
+        };
+    };
+    auto kind = [](void (*build)(CPwrQuorraDoc&), int32_t k) {
+        return Builder([build, k](CPwrQuorraDoc& d) {
+            build(d);
+            d.GetAnalysisConfig()->SetAnalysisKind(k);
+        });
+    };
+    using A = CAnalysisConfig;
+    auto graphs = [](CPwrQuorraDoc& d, int first) { return d.GetAnalysisConfig()->GetGraphCfg(first); };
+    auto sensed = [](CCrntSensSource& (CControlSection::*get)(), UINT form) {
+        return [get, form](CPwrQuorraDoc& d) {
+            return std::unique_ptr<fw::Dialog>(new CCrntSensSourceDlg(&(d.GetControlSection()->*get)(), form, nullptr, nullptr));
+        };
+    };
+    return {
+        {"time graph 1", IDD_TIME_GRAPH_CFG, First(), graph(0)},
+        {"time graph 4", IDD_TIME_GRAPH_CFG, First(), graph(3)},
+        {"frequency graph 1", IDD_FREQ_GRAPH_CFG, First(), graph(8)},
+        {"frequency graph 16", IDD_FREQ_GRAPH_CFG, First(), graph(23)},
+        {"average current loop", IDD_AVG_CURRENT_LOOP_SETUP, kind(BuildAverageCurrent, A::KIND_CURRENT_LOOP),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CAvgCurrentLoopSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(),
+                                                                            graphs(d, 12), graphs(d, 13), graphs(d, 14),
+                                                                            graphs(d, 15)));
+         }},
+        {"peak current loop", IDD_PEAK_CURRENT_LOOP_SETUP, kind(BuildPeakCurrent, A::KIND_CURRENT_LOOP),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CPeakCurrentLoopSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(),
+                                                                             graphs(d, 12), graphs(d, 13)));
+         }},
+        {"input to output", IDD_INPUT_TO_OUTPUT_SETUP, kind(BuildFirstConfiguration, A::KIND_INPUT_TO_OUTPUT),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CInputToOutputSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(),
+                                                                           graphs(d, 16), graphs(d, 17), graphs(d, 18),
+                                                                           graphs(d, 19)));
+         }},
+        {"amplifier", IDD_AMPLIFIER_SETUP, kind(BuildFirstConfiguration, A::KIND_AMPLIFIER),
+         [graphs](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CAmplifierSetupDlg(&d.GetAnalysisConfig()->GetStimulusCfg(), graphs(d, 20), graphs(d, 21)));
+         }},
+        {"analysis", IDD_ANALYSIS, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CAnalysisDlg(d.GetAnalysisConfig())); },
+         ID_SAVE_ONLY},
+        {"Feedback Current Source VIS", IDD_FEEDBACK_CURRENT_SOURCE, With(BuildPeakCurrent),
+         sensed(&CControlSection::GetFeedbackCurrentSourceVIS, IDD_FEEDBACK_CURRENT_SOURCE)},
+        {"Feedback Current Source VIS", IDD_CURRENT_SOURCE_CHOKE_CAP, With(BuildPeakCurrent),
+         sensed(&CControlSection::GetFeedbackCurrentSourceVIS, IDD_CURRENT_SOURCE_CHOKE_CAP)},
+        {"Limit Current Source VISCL", IDD_CURRENT_SOURCE_PRI_CHOKE, With(BuildPeakCurrent),
+         sensed(&CControlSection::GetLimitCurrentSourceVISCL, IDD_CURRENT_SOURCE_PRI_CHOKE)},
+        {"notes", IDD_NOTES, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CNotesDlg(d.GetMiscData())); }},
+        // A time-domain variable's equation, from the analysis dialog: a variable plus the
+        // number typed, entered anew.
+        {"variable 1", IDD_EQUATION, First(),
+         [](CPwrQuorraDoc& d) { return std::unique_ptr<fw::Dialog>(new CAnalysisDlg(d.GetAnalysisConfig())); },
+         fw::IDOK,
+         [](fw::Dialog& analysis) {
+             analysis.UserClicked(IDC_ANAL_VARIABLE1);
+             analysis.UserClicked(ID_SAVE_ONLY);
+         },
+         [](fw::Dialog& d, int changed) {
+             if (changed != IDC_EQU_NUMBER) return;
+             d.UserClicked(IDC_EQU_CLEAR);
+             d.UserClicked(IDC_EQU_LINE_SOURCE);
+             d.UserSelected(IDC_EQU_ITEMS, 0);
+             d.UserClicked(IDC_EQU_ENTER_ITEM);
+             d.UserClicked(IDC_EQU_ADD);
+             d.UserClicked(IDC_EQU_ENTER_NUMBER);
+         }},
+        // A section's variant, chosen in its Select One dialog and taken through its picture.
+        {"line filter variant", IDD_SELECT_LINE_FILTER, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupLineFilter)},
+        {"line rectifier variant", IDD_SELECT_LINE_RECTIFIER, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupLineRectifier)},
+        {"input capacitor variant", IDD_SELECT_INPUT_CAPACITOR, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupInputCapacitor)},
+        {"primary variant", IDD_SELECT_PRIMARY_SECTION, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupPrimarySection)},
+        {"error amplifier variant", IDD_SELECT_VOLTAGE_ERROR_AMP, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupVoltageErrorAmplifier)},
+        {"opto-isolator variant", IDD_SELECT_OPTO_ISOLATOR, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupOptoIsolator)},
+        {"control variant", IDD_SELECT_CONTROL_SECTION, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupControlSection)},
+        {"line source", IDD_SELECT_LINE_SOURCE, First(), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupLineSource)},
+        {"secondary variant", IDD_SELECT_SECONDARY_SECTION, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupSecondarySection)},
+        {"output choke variant", IDD_SELECT_OUTPUT_CHOKE, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupOutputChoke)},
+        {"first stage filter variant", IDD_SELECT_FIRST_STAGE_FILTER, With(BuildFourOutputs), nullptr, fw::IDOK,
+         nullptr, nullptr, Select(&CSetupMgr::SetupFirstStageOutputFilter)},
+        {"second stage filter variant", IDD_SELECT_SECOND_STAGE_FILTER, With(BuildFourOutputs), nullptr, fw::IDOK,
+         nullptr, nullptr, Select(&CSetupMgr::SetupSecondStageOutputFilter)},
+        {"load variant", IDD_SELECT_LOAD_NETWORK, With(BuildFourOutputs), nullptr, fw::IDOK, nullptr, nullptr,
+         Select(&CSetupMgr::SetupLoadNetwork)},
+        // Output 1's rectifiers: diodes or transistors.
+        {"rectifier kind", IDD_RECTIFIER,
+         Variant([](CPwrQuorraDoc& d) -> CSecondarySection& { return *d.GetSecondarySection1(); }, 0), nullptr,
+         fw::IDOK, nullptr, nullptr, ChooseRectifiers, {IDC_RECT_SYNCHRONOUS, IDC_RECT_NON_SYNCHRONOUS}},
+        // The windings' connections of the power transformer.
+        {"winding connections", IDD_WINDING_CONNECTIONS, With(BuildFourOutputs),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CSecondaryWindingConnectionsDlg(
+                 &d.GetPrimarySection()->GetPowerTransformer(), d.GetRequirements(), nullptr));
+         }},
+        // A point added to a list: the saturation of a choke and of the power transformer,
+        // the line's and the load's transients.
+        {"Inductor Out 1 saturation", IDD_CORE_SAT_POINT, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CCoreSatCharListDlg(
+                 &d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar, IDD_CORE_SAT_LIST, nullptr, nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_CORE_SAT_ADD); }},
+        {"Power Transformer saturation", IDD_CORE_SAT_POINT, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(new CCoreSatCharListDlg(
+                 &d.GetPrimarySection()->GetPowerTransformer().m_CoreSatChar, IDD_CORE_SAT_LIST, nullptr, nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_CORE_SAT_ADD); }},
+        {"line DC transient", IDD_TRANSIENT_DATA, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CTransientTableDlg(&d.GetLineFilter()->GetLineVoltage().GetDCMagnitudeTable(), "", nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_TRANSIENT_ADD); }},
+        {"line AC transient", IDD_TRANSIENT_DATA, First(),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CTransientTableDlg(&d.GetLineFilter()->GetLineVoltage().GetACMagnitudeTable(), "", nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_TRANSIENT_ADD); }},
+        {"I Load transient", IDD_TRANSIENT_DATA, Variant([](CPwrQuorraDoc& d) -> CLoadNetwork& { return *d.GetLoadNetwork1(); }, 3),
+         [](CPwrQuorraDoc& d) {
+             return std::unique_ptr<fw::Dialog>(
+                 new CTransientTableDlg(&d.GetLoadNetwork1()->GetCurrentSourceILoad().m_Transient, "", nullptr));
+         },
+         fw::IDOK, [](fw::Dialog& list) { list.UserClicked(IDC_TRANSIENT_ADD); }},
     };
 }
 
@@ -565,6 +808,48 @@ bool ContainsAny(const std::string& text, const std::string& alternatives) {
     }
 }
 
+// A text of n characters with the ones a file may mangle: a Windows-1252 letter, quotes, a
+// percent sign, an ampersand.
+std::string FilledText(size_t n) {
+    const std::string piece = "Walked \xB5s & 50% \"x\"; ";
+    std::string text;
+    while (text.size() < n) text += piece;
+    text.resize(n);
+    if (text.back() == ' ') text.back() = '.';
+    return text;
+}
+
+// A long text in a message: its start and its length.
+std::string Brief(const std::string& text) {
+    return text.size() <= 80 ? text : text.substr(0, 60) + fw::Format("... (%d characters)", int(text.size()));
+}
+
+// The choices an editor offers as it stands, each as what the user does: a radio button not
+// yet chosen, a check box (turned over), another row of a list.
+std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> Choices(fw::Dialog& d) {
+    std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> out;
+    for (const auto& c : d.Controls()) {
+        if (!c->IsWindowEnabled() || !c->IsWindowVisible()) continue;
+        const int id = c->GetDlgCtrlID();
+        switch (c->GetKind()) {
+        case fw::ControlKind::RadioButton:
+            if (!c->GetCheck()) out.emplace_back(id, [id](fw::Dialog& e) { e.UserClicked(id); });
+            break;
+        case fw::ControlKind::CheckBox:
+            out.emplace_back(id, [id](fw::Dialog& e) { e.UserClicked(id); });
+            break;
+        case fw::ControlKind::ComboBox:
+        case fw::ControlKind::ListBox:
+            for (int row = 0; row < c->GetCount(); ++row)
+                if (row != c->GetCurSel()) out.emplace_back(id, [id, row](fw::Dialog& e) { e.UserSelected(id, row); });
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
 class EditorRangesRun : public ::testing::Test {
 protected:
     // A fresh design of the instance (the old one goes first: it is the current document).
@@ -577,9 +862,26 @@ protected:
     }
     // Opens the instance's editor on a fresh design and runs the script; the editor's boxes.
     std::vector<std::string> Edit(const Instance& in, const std::function<void(fw::Dialog&)>& script) {
+        if (in.run) {
+            CPwrQuorraDoc& d = Fresh(in);
+            ui_.sink.Clear();
+            ui_.windows.Script(in.form, script);
+            in.run(d);
+            // What the command did not come to.
+            for (UINT form : {in.form, IDD_SCHEMATIC, IDD_RECTIFIER, IDD_SYNCHRONOUS_RECTIFIER})
+                ui_.windows.scripts.erase(form);
+            return ui_.sink.boxes;
+        }
         std::unique_ptr<fw::Dialog> dlg = in.open(Fresh(in));
         ui_.sink.Clear();
-        ui_.windows.Script(dlg->GetTemplateId(), script);
+        if (in.reach) {
+            ui_.windows.Script(in.form, script);
+            ui_.windows.Script(dlg->GetTemplateId(), [&in](fw::Dialog& outer) {
+                in.reach(outer);
+                if (!outer.IsEnded()) outer.UserClicked(fw::IDOK);
+            });
+        } else
+            ui_.windows.Script(dlg->GetTemplateId(), script);
         dlg->DoModal();
         return ui_.sink.boxes;
     }
@@ -587,7 +889,8 @@ protected:
     std::string TypeAndOk(const Instance& in, int id, const std::string& text) {
         const std::vector<std::string> boxes = Edit(in, [&](fw::Dialog& d) {
             d.UserTyped(id, text);
-            d.UserClicked(fw::IDOK);
+            if (in.balance) in.balance(d, id);
+            d.UserClicked(in.ok);
         });
         return boxes.empty() ? std::string() : boxes.front();
     }
@@ -763,11 +1066,24 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         d.Serialize(ar);
         return ar.Bytes();
     };
-    // The field as the editor shows it on a design.
+    // The control as the editor shows it on a design: its text, check and selection.
     const auto shown = [&](const Instance& in, CPwrQuorraDoc& d, int id) {
-        std::unique_ptr<fw::Dialog> dlg = in.open(d);
         std::string text;
-        ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) { text = e.GetDlgItemText(id); });
+        if (in.run) return text;  // the stored bytes say it
+        std::unique_ptr<fw::Dialog> dlg = in.open(d);
+        ui_.windows.Script(dlg->GetTemplateId(), [&](fw::Dialog& e) {
+            // A point's editor: the rows of the list it adds to.
+            if (in.reach) {
+                for (const auto& c : e.Controls()) {
+                    text += c->GetWindowText() + "\n";
+                    for (const std::string& row : c->Rows()) text += row + "\n";
+                }
+                return;
+            }
+            if (const fw::Control* c = e.GetDlgItem(id))
+                text = c->GetWindowText() + (c->GetCheck() ? " (checked)" : "") +
+                       (c->GetCurSel() >= 0 ? " (row " + std::to_string(c->GetCurSel()) + ")" : "");
+        });
         dlg->DoModal();
         return text;
     };
@@ -794,7 +1110,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             for (const std::string& r : test_support::DifferingRecords(*doc_, opened)) problems += " " + r;
         }
         const std::string back = shown(in, opened, id);
-        if (back != field) problems += "; the field reads back as " + back + ", saved as " + field;
+        if (back != field) problems += "; the field reads back as " + Brief(back) + ", saved as " + Brief(field);
         if (!problems.empty()) return problems.substr(2);
         for (const int32_t kind : kinds) {
             const std::string problem = StartFewSteps(opened, kind);
@@ -804,14 +1120,18 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         return "";
     };
     int tried = 0, field = 0, swept = 0;
-    for (const Instance& base : Instances()) {
+    std::vector<std::pair<Instance, bool>> walk;  // the editor, and whether on an AC line too
+    for (const Instance& in : Instances()) walk.emplace_back(in, true);
+    for (const Instance& in : SettingsInstances()) walk.emplace_back(in, false);
+    for (const auto& [base, onAcToo] : walk) {
         for (const bool ac : {false, true}) {
+            if (ac && !onAcToo) continue;
             const Builder build = base.build;
-            const Instance in{base.name, base.form, [build, ac](CPwrQuorraDoc& d) {
-                                  build(d);
-                                  if (ac) FeedFromAcBridge(d);
-                              },
-                              base.open};
+            Instance in = base;
+            in.build = [build, ac](CPwrQuorraDoc& d) {
+                build(d);
+                if (ac) FeedFromAcBridge(d);
+            };
             SCOPED_TRACE(std::string(in.name) + ", editor " + std::to_string(in.form) + (ac ? ", AC line" : ", DC line"));
             // The kinds the design runs as it is.
             std::vector<int32_t> kinds;
@@ -822,6 +1142,7 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
             }
             if (kinds.empty()) continue;
             if (kinds.back() == CAnalysisConfig::KIND_VOLTAGE_LOOP) ++swept;
+            const int triedBefore = tried;
             std::vector<int> fields;
             Edit(in, [&](fw::Dialog& d) { fields = ValueFields(d); });
             const auto form = rows.find(in.form);
@@ -835,7 +1156,31 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     const auto row = form->second.find(id);
                     if (row != form->second.end()) range = row->second.bounds;
                 }
-                if (!range) continue;  // a field it does not check in this state
+                if (!range) {
+                    // A field without a range of its own: a value beside the one it shows, or
+                    // a text as long as the field takes.
+                    std::string now;
+                    int limit = 0;
+                    Edit(in, [&](fw::Dialog& d) {
+                        now = d.GetDlgItemText(id);
+                        limit = d.GetDlgItem(id)->GetLimitText();
+                    });
+                    char* end = nullptr;
+                    const double x = std::strtod(now.c_str(), &end);
+                    std::vector<std::string> texts;
+                    if (!now.empty() && end && *end == '\0')
+                        texts = {fw::Format("%.15g", x - 1.0), fw::Format("%.15g", x + 1.0)};
+                    else
+                        texts = {FilledText(limit > 0 ? size_t(limit) : 70000)};
+                    for (const std::string& text : texts) {
+                        SCOPED_TRACE(Brief(text));
+                        if (!TypeAndOk(in, id, text).empty()) continue;
+                        ++tried;
+                        const std::string problem = saveOpenStart(in, id, kinds);
+                        EXPECT_TRUE(problem.empty()) << problem;
+                    }
+                    continue;
+                }
                 // A range without its bounds is tried just inside them.
                 const double first = open ? Beyond(range->first, 1.0, integer) : range->first;
                 const double last = open ? Beyond(range->second, -1.0, integer) : range->second;
@@ -862,6 +1207,31 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                         EXPECT_TRUE(problem.empty()) << problem;
                 }
             }
+            // Every choice the editor offers: each radio button, each check box turned over, each
+            // row of a list.
+            std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> choices;
+            Edit(in, [&](fw::Dialog& d) { choices = Choices(d); });
+            for (int button : in.buttons) choices.emplace_back(button, [button](fw::Dialog& d) { d.UserClicked(button); });
+            for (const auto& [id, choose] : choices) {
+                // The data-logging switch is the session's, never kept in the file.
+                if (in.form == IDD_US_DATA && id == IDC_US_DATA_LOGGING) continue;
+                if (kSanitized && field++ % 3 != 0) continue;
+                SCOPED_TRACE("choice " + std::to_string(id));
+                const std::vector<std::string> boxes = Edit(in, [&, id = id, choose = choose](fw::Dialog& d) {
+                    choose(d);
+                    if (d.IsEnded()) return;
+                    if (in.balance) in.balance(d, id);
+                    d.UserClicked(in.ok);
+                });
+                if (!boxes.empty()) continue;  // a choice another field bars here
+                ++tried;
+                // A choice may leave the design short of what it now needs (another output
+                // and its windings): Start may then refuse it, saying so, but never fail.
+                const std::string problem = saveOpenStart(in, id, kinds);
+                const bool named = problem.find(" refused: Problem:  Analysis was not run: ") != std::string::npos;
+                EXPECT_TRUE(problem.empty() || named) << problem;
+            }
+            EXPECT_TRUE(kSanitized || tried > triedBefore) << "the walk took no value to this editor";
         }
     }
     std::remove(path.c_str());

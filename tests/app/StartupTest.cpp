@@ -2,7 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
 #include <future>
 
 #include "AppFixture.h"
@@ -278,6 +283,61 @@ TEST_F(AppTest, ExitInstanceKeepsTheRecentFiles) {
     ASSERT_EQ(again.Size(), 1u);
     EXPECT_EQ(again[0], "/d/one.SEF");
     std::remove(profile.c_str());
+}
+
+// A full list of the longest paths the file system takes (every folder as long as a name may
+// be, the whole as long as a path may be) comes back whole after a restart, in its order, on
+// the File menu as before.
+TEST_F(AppTest, AFullListOfTheLongestPathsSurvivesARestart) {
+    const std::string root = ::testing::TempDir() + "/pq-longest-" + std::to_string(getpid());
+    std::filesystem::create_directories(root);
+    const std::string base = std::filesystem::canonical(root).string();
+    const long nameMax = ::pathconf(base.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 8);
+    const size_t longest = PATH_MAX - 1;  // PATH_MAX counts the terminating zero
+    // Folders of the longest names; then one folder and the file's name share what is left.
+    const size_t n = size_t(nameMax);
+    std::string folder = base;
+    while (longest - folder.size() > 2 * n + 2) {
+        folder += "/" + std::string(n - 1, 'd') + char('a' + folder.size() % 26);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+    }
+    const size_t left = longest - folder.size(), nameSize = std::min(n, left - 3);
+    folder += "/" + std::string(left - 2 - nameSize, 'e');
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+    std::vector<std::string> paths;
+    for (char k : {'1', '2', '3', '4'}) {
+        const std::string path = folder + "/" + std::string(nameSize - 5, 'n') + k + ".SEF";
+        ASSERT_EQ(path.size(), longest);
+        std::ofstream(path) << "x";
+        ASSERT_TRUE(std::filesystem::exists(path));
+        paths.push_back(path);
+    }
+    const std::string profile = root + "/RecentFiles";
+    app_.SetProfilePath(profile);
+    ASSERT_TRUE(Start(""));
+    for (const std::string& p : paths) ASSERT_NE(app_.OpenDocumentFile(p), nullptr);
+    EXPECT_EQ(app_.ExitInstance(), 0);
+    ASSERT_GT(std::filesystem::file_size(profile), 4 * longest);
+
+    FakeDocState state;
+    FakeDocFactory factory(state);
+    CPwrQuorraApp again;
+    again.SetDocumentFactory(&factory);
+    again.SetProfilePath(profile);
+    again.SetCommandLine("");
+    ASSERT_TRUE(again.InitInstance());
+    ASSERT_EQ(again.RecentFiles().Size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(again.RecentFiles()[i], paths[3 - i]) << i;
+    std::vector<std::string> menu;
+    for (const fw::MenuItem& popup : again.GetMainFrame()->GetMenu().items)
+        for (const fw::MenuItem& item : popup.items)
+            if (item.kind == fw::MenuItem::Command && item.id >= fw::ID_FILE_MRU_FILE1 && item.id < fw::ID_FILE_MRU_FILE1 + 4)
+                menu.push_back(item.text);
+    ASSERT_EQ(menu.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i], "&" + std::to_string(i + 1) + " " + paths[3 - i]);
+    EXPECT_EQ(again.ExitInstance(), 0);
+    std::filesystem::remove_all(root);
 }
 
 // The recent-file list in the settings folder is read as a design is: a pipe in its place

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -107,6 +111,73 @@ TEST(QtReporting, MessageBoxesKeepTheirCaptionAndTellGoodNewsAsInformation) {
     fw::qt::FitCaption(box);
     const int caption = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
     EXPECT_GE(box.sizeHint().width(), caption + 100);
+}
+
+// A box of any length keeps its buttons on the screen, and every line of its text can be
+// scrolled to; a text that fits shows as it always did.
+TEST(QtReporting, ABoxTallerThanTheScreenScrollsItsTextAndKeepsItsButtons) {
+    fw::qt::QtUi ui;
+    QString longText = QStringLiteral("Problem:  Analysis > Start will not run this design:");
+    for (int i = 1; i <= 283; ++i)
+        longText += QStringLiteral("\n\nthe on resistance of SW1 of the primary section, entry %1, is -1e+300 ohms; "
+                                   "from 0.0001 to 1000 ohms.").arg(i);
+    longText += QStringLiteral("\n\nthe last entry.");
+    for (const QRect& area : {QRect(0, 0, 1600, 1000), QRect(0, 0, 1024, 768), QRect(0, 24, 1024, 744)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(area.width()).arg(area.height()).toStdString());
+        for (const QMessageBox::StandardButtons buttons :
+             {QMessageBox::StandardButtons(QMessageBox::Ok), QMessageBox::Ok | QMessageBox::Cancel}) {
+            fw::qt::ScreenFitBox box(QMessageBox::Warning, QStringLiteral("Power Quorra Designer"), longText, buttons);
+            box.SetScreenArea(area);
+            box.show();
+            QCoreApplication::processEvents();
+            // The box lays itself out again later (as on a real screen): it keeps its fitted size.
+            for (const QEvent::Type again : {QEvent::LayoutRequest, QEvent::FontChange, QEvent::StyleChange}) {
+                QEvent e(again);
+                QApplication::sendEvent(&box, &e);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(box.text(), longText);
+            EXPECT_GE(box.height(), area.height() / 2);
+            // The whole box, with room for a title bar, on the screen.
+            const QRect g = box.frameGeometry();
+            EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+            EXPECT_LE(g.bottom() + 2 * box.fontMetrics().height(), area.bottom());
+            QAbstractButton* ok = box.button(QMessageBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            EXPECT_TRUE(ok->isVisible());
+            EXPECT_TRUE(area.contains(okOnScreen)) << okOnScreen.y() << " " << okOnScreen.height();
+            // The text scrolls, down to its last line.
+            QScrollArea* pane = box.TextPane();
+            ASSERT_NE(pane, nullptr);
+            auto* label = qobject_cast<QLabel*>(pane->widget());
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), longText);
+            QScrollBar* bar = pane->verticalScrollBar();
+            EXPECT_TRUE(bar->isVisible());
+            EXPECT_GT(bar->maximum(), 0);
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            const int labelBottom = label->mapTo(pane->viewport(), QPoint(0, label->height())).y();
+            EXPECT_LE(labelBottom, pane->viewport()->height());
+            EXPECT_GE(label->heightForWidth(pane->viewport()->width()), label->height() - 1);
+            // Within the screen's width, no line cut off at its side.
+            EXPECT_TRUE(label->wordWrap());
+            EXPECT_LE(label->width(), pane->viewport()->width());
+            // Return still closes it.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&box, &enter);
+            EXPECT_FALSE(box.isVisible());
+        }
+    }
+    // A text that fits is shown as before.
+    fw::qt::ScreenFitBox small(QMessageBox::Warning, QStringLiteral("Power Quorra Designer"),
+                               QStringLiteral("Problem:  Analysis was not run."), QMessageBox::Ok);
+    small.SetScreenArea(QRect(0, 0, 1024, 768));
+    small.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(small.TextPane(), nullptr);
+    EXPECT_LT(small.height(), 300);
 }
 
 class PostFrame : public fw::FrameWnd {
