@@ -34,9 +34,6 @@ BOOL CPwrQuorraDoc::PrepareAnalysis() {
 
 namespace {
 constexpr UINT kRefusedAtStartMessage = 58350;
-constexpr UINT kMoreRefusalsMessage = 58351;
-// A damaged file can hold hundreds of values no editor takes: the box names the first ones.
-constexpr size_t kMaxRefusalsShown = 20;
 }  // namespace
 
 std::string RefusalListEntry(const std::string& refusal) {
@@ -78,12 +75,9 @@ void CPwrQuorraDoc::ReportRunRefusals() {
     if (!GetCircuitComplete())
         std::erase_if(refusals, [](const RunRefusal& r) { return r.messageId != kRefusalOutsideRange; });
     if (refusals.empty()) return;
+    // Every entry: a damaged file's hundreds scroll in the box, none is left for a second round.
     std::string list;
-    for (size_t i = 0; i < refusals.size() && i < kMaxRefusalsShown; ++i) list += "\n\n" + RefusalListEntry(refusals[i].text);
-    if (refusals.size() > kMaxRefusalsShown) {
-        const char* more = res::FindString(kMoreRefusalsMessage);
-        list += "\n\n" + fw::Substitute(more ? more : "%1", std::to_string(refusals.size() - kMaxRefusalsShown));
-    }
+    for (const RunRefusal& r : refusals) list += "\n\n" + RefusalListEntry(r.text);
     const char* text = res::FindString(kRefusedAtStartMessage);
     ReportText(fw::Substitute(text ? text : "%1", list).c_str(), TRUE);
 }

@@ -588,14 +588,19 @@ TEST_F(StartJudge, ADamagedFileListsEveryValueAndStartRefusesThemInThatOrder) {
     std::vector<std::string> keys;
     for (const Spoilt& s : spoilt) keys.push_back(s.key);
 
-    // The box shows the first of them and counts the rest.
+    // The box lists every one of them, in Start's order.
     std::vector<RunRefusal> refusals = Design().JudgeRun();
     for (const std::string& other : Count(refusals, keys).unmatched) ADD_FAILURE() << "also listed: " << other;
     ASSERT_EQ(refusals.size(), spoilt.size());
     const std::vector<std::string> check = ProblemCheckBoxes();
     ASSERT_EQ(check.size(), 1u);
-    const std::string more = fw::Format("\n\n...and %d more.", int(spoilt.size()) - 20);
-    EXPECT_EQ(check[0].rfind(more), check[0].size() - more.size());
+    size_t at = 0;
+    for (const RunRefusal& r : refusals) {
+        at = check[0].find("\n\n" + RefusalListEntry(r.text), at);
+        ASSERT_NE(at, std::string::npos) << r.text;
+        ++at;
+    }
+    EXPECT_EQ(check[0].find("more."), std::string::npos);
 
     for (size_t left = spoilt.size(); left > 0; --left) {
         const Tally t = Count(refusals, keys);
@@ -621,18 +626,17 @@ TEST_F(StartJudge, ADamagedFileListsEveryValueAndStartRefusesThemInThatOrder) {
     EXPECT_TRUE(StartTakes(boxes)) << (boxes.empty() ? std::string() : boxes.front());
 }
 
-// A file can hold hundreds of values no editor takes: the box lists the first 20 and counts the rest.
-TEST_F(StartJudge, ALongListIsCut) {
+// A file can hold hundreds of values no editor takes: the box, which scrolls, lists every one.
+TEST_F(StartJudge, ALongListIsListedWhole) {
     Make({"25 transient points past their range", 0, BuildFirstConfiguration, [](CPwrQuorraDoc& d) {
               for (int i = 0; i < 25; ++i)
                   AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef(), 1e-4 * (i + 1), 20000.0);
           }});
     const std::vector<std::string> check = ProblemCheckBoxes();
     ASSERT_EQ(check.size(), 1u);
-    EXPECT_NE(check[0].find("magnitude of point 20 of the transient table"), std::string::npos);
-    EXPECT_EQ(check[0].find("magnitude of point 21 of the transient table"), std::string::npos);
-    const std::string more = "\n\n...and 5 more.";
-    EXPECT_EQ(check[0].rfind(more), check[0].size() - more.size());
+    EXPECT_NE(check[0].find("magnitude of point 1 of the transient table"), std::string::npos);
+    EXPECT_NE(check[0].find("magnitude of point 25 of the transient table"), std::string::npos);
+    EXPECT_EQ(check[0].find("more."), std::string::npos);
 }
 
 }  // namespace
