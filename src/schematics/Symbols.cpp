@@ -504,7 +504,9 @@ bool AlongLeads(Symbol symbol) {
     }
 }
 
-bool TurnsUpsideDown(Symbol symbol, const fw::Rect& box) { return AlongLeads(symbol) && Upright(symbol, box); }
+bool TurnsUpsideDown(Symbol symbol, const fw::Rect& box) {
+    return (AlongLeads(symbol) && Upright(symbol, box)) || symbol == Symbol::OpAmp || symbol == Symbol::Comparator;
+}
 
 std::vector<Pin> UnturnedPins(Symbol symbol, const fw::Rect& box);
 

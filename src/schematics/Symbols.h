@@ -40,9 +40,10 @@ struct Pin {
     bool dotted = false;  // the dotted end of a coupled winding
 };
 // Turned, a two-terminal part lies end for end in its box (its first
-// terminal at the bottom or right) and any other part is mirrored left to
-// right (an amplifier pointing left, its input at the right); the terminals
-// keep their order.
+// terminal at the bottom or right), an op amp or comparator is mirrored top
+// to bottom (its non-inverting input above, for an input fed from above) and
+// any other part is mirrored left to right (an amplifier pointing left, its
+// input at the right); the terminals keep their order.
 std::vector<Pin> SymbolPins(Symbol symbol, const fw::Rect& box, bool turned = false);
 // Whether the box holds the whole symbol (a block with its text written
 // inside): every winding with its polarity dot, every lead. A symbol draws

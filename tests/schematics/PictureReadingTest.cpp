@@ -518,12 +518,9 @@ TEST(PictureReading, TheDoublingBackRuleSeesSAndLoops) {
 }
 
 // Every picture reads from left to right: no wire turns back twice, and none turns back
-// across a wire of another net. Left out: the average current control, whose error
-// amplifier takes its reference from above and its feedback from below, so that the
-// inverting input's line comes round under the reference's.
+// across a wire of another net.
 TEST(PictureReading, NoWireDoublesBack) {
     for (UINT id : AllPictureIds()) {
-        if (id == 524) continue;
         SCOPED_TRACE(id);
         PictureDescription d;
         ASSERT_TRUE(DescribePicture(id, d));

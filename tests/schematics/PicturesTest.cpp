@@ -186,6 +186,26 @@ TEST(Pictures, TerminalsLieOnTheSymbolsInk) {
         }
 }
 
+// An op amp or comparator turned stands upside down: its non-inverting input above, and
+// the plus sign drawn at that input, not left at the one below.
+TEST(Pictures, ATurnedAmplifierKeepsItsPlusSignAtItsNonInvertingInput) {
+    const fw::Rect box{10, 10, 50, 40};
+    for (Symbol s : {Symbol::OpAmp, Symbol::Comparator})
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(s) << (turned ? " turned" : ""));
+            fw::Image img(60, 50, kWhite);
+            schem::ImageCanvas dc(img);
+            schem::DrawSymbol(dc, s, box, turned);
+            const std::vector<schem::Pin> pins = schem::SymbolPins(s, box, turned);
+            ASSERT_EQ(pins.size(), 3u);
+            EXPECT_EQ(pins[1].at.y < pins[0].at.y, turned);
+            // The plus sign's upright stroke stands across its input's lead, inside the triangle.
+            auto upright = [&img](fw::Point at) { return Ink(img, at.x + 6, at.y - 1) && Ink(img, at.x + 6, at.y + 1); };
+            EXPECT_TRUE(upright(pins[1].at));
+            EXPECT_FALSE(upright(pins[0].at));
+        }
+}
+
 // Every picture is wired from its connections, reaches every terminal it
 // names, and each wire ends on a part's terminal, a junction, a ground or a
 // terminal of the section: no loose ends.
