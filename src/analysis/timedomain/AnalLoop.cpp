@@ -547,12 +547,22 @@ int32_t RunQuickShootingStep() {
     auto loop = std::make_unique<InitLoop>(ctx);
     loop->Store();
     bool converged = false;
+    // On an AC line the bulk charges at the line's peaks through the line's own impedance: a
+    // fast line (its period short against the bulk's discharge) leaves it well below the
+    // estimate's peak, and the shooting's slots leave the bulk and the line side alone. The
+    // filters' solve takes them with the outputs, where the source's cycles do not settle them.
+    const bool acLine = std::fabs(ctx.pLineSourceInput->lineMagnitude) > 0.0;
     // Over a periodic source's cycle the line side and the bulk are off the estimate as much as
     // the outputs, and a Jacobian would take one whole cycle per state: the cycles run on first.
     if (SourceCyclePeriods() > 1) {
         if (const int32_t r = loop->RunOnSourceCycles(kQuickShootingIterations, &converged)) return r;
-        return converged ? 0 : loop->Shoot(&converged, kQuickShootingIterations);
+        if (converged) return 0;
+        if (acLine)
+            if (const int32_t r = loop->Refine()) return r;
+        return loop->Shoot(&converged, kQuickShootingIterations);
     }
+    if (acLine)
+        if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
     if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods)) return r;
