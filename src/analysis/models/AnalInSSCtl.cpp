@@ -63,6 +63,15 @@ void PlaceModulatorLag(AnalysisContext& ctx, int32_t j, double duty) {
 // The peak rises with D: a bisection finds the D_x where gain·I_p meets the threshold, and
 // the limited duty is D_x + (delay + R·C)/T, never above the duty the targets need. Returns
 // D unchanged without an overload (or without a primary-sensing limit); *limited says which.
+// The load as one resistance: its target over the current it takes there. An output outside
+// the feedback may have a target of 0 V, where that ratio is 0/0: its resistor's series sum
+// then, or open where it has none.
+static double LoadResistance(const LoadNetworkInputRec& ld, double open) {
+    const double v = std::fabs(ld.outputVoltage), i = std::fabs(LoadCurrent(ld, open));
+    const double r = v > 0.0 && i > 0.0 ? v / i : LoadSeriesSum(ld);
+    return r > 0.0 && std::isfinite(r) ? r : open;
+}
+
 double CurrentLimitedDuty(const AnalysisContext& ctx, double duty, bool* limited) {
     *limited = false;
     const ControlInputRec& ci = *ctx.pControlInput;
@@ -86,7 +95,7 @@ double CurrentLimitedDuty(const AnalysisContext& ctx, double duty, bool* limited
             const LoadNetworkInputRec& ld = *ctx.pLoadNetworkInput[j];
             const double n = EffectiveSecondaryTurns(j + 1) / pi.primaryTurns;
             const double vd = ctx.secondaryRectifier[j].forwardVoltage;
-            const double rk = std::fabs(ld.outputVoltage / LoadCurrent(ld, set.openResistance));
+            const double rk = LoadResistance(ld, set.openResistance);
             const double rt = n * n * rp + ri.windingResistance + FilterSeriesResistance(*ctx.pOutputFilterInput[j]) +
                               ChokeResistance(ch) + OutputExcess(ctx, j);
             const double v = std::max(n * vin * d - vd, 0.0) * rk / (rk + rt);
