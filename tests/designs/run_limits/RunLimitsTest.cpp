@@ -121,6 +121,13 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         // either way (with a negative target it ran away to 19.8 V).
         {"closed_loop, output 1 at -10 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, -10.0); }, 300,
          "the output 1 target voltage of the requirements (-10 volts) must be above 0 volts"},
+        // The primary section refuses a target at or above what the transformer gives (closed_loop's
+        // two switches: half the turns ratio times the line, 24 V). Past that check, a target the
+        // drops put out of reach has no duty below a whole period for the steady state to start
+        // from: said as such (it failed with the general initialisation box).
+        {"closed_loop, output 1 at 47.5 V, steady state", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 47.5); },
+         300, "Problem:  The steady state has no operating point: the regulated outputs' targets need the switch", 0.0,
+         CAnalysisConfig::KIND_STEADY_STATE},
         {"four_outputs, output 3 at 0 V in the feedback", "four_outputs",
          [](CPwrQuorraDoc& d) {
              Target(d, 3, 0.0);
