@@ -26,9 +26,9 @@ inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows 
 inline constexpr UINT kFastLineMessage = 58967;           // a line too fast for the switching
 inline constexpr UINT kRegulatedTargetMessage = 58968;    // a regulated output's target not above 0
 inline constexpr UINT kTinyTargetMessage = 58969;         // a regulated output's target below the smallest
-// The smallest regulated target the run takes (V): the steady state's estimate multiplies the
-// target by currents and periods, and below about 1e-13 V those products fall out of the
-// doubles' normal range (closed_loop fails its steady state at 1e-20 V and runs at 1e-12 V).
+// The smallest regulated target the run takes (V). The feedback divides by it and the steady
+// state's estimate balances the loop at it: closed_loop's steady state runs at 1e-12 V and fails
+// from 1e-20 V, its turn-on overflows at 5e-324 V. A microvolt leaves six decades to spare.
 inline constexpr double kSmallestRegulatedTarget = 1e-6;
 
 inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }

@@ -125,7 +125,7 @@ int32_t ComputeSteadyStateInitialValues() {
 
     // 10. Primary.
     InitSteadyStatePrimary(duty);
-    if (CheckFloatingPointStatus()) {
+    if (EstimateFpFault()) {
         ReportMessage(52070, TRUE);
         return 0;
     }
@@ -225,7 +225,7 @@ int32_t ComputeSteadyStateInitialValues() {
     }
 
     // 15.
-    if (CheckFloatingPointStatus()) {
+    if (EstimateFpFault()) {
         ReportMessage(52085, TRUE);
         return 0;
     }

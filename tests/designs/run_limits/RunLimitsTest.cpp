@@ -102,6 +102,13 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         // Its steady-state estimate took the load as target over current, 0/0 at 0 V.
         {"four_outputs, output 2 at 0 V, steady state", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 0.0); },
          300, nullptr, 0.0, CAnalysisConfig::KIND_STEADY_STATE},
+        // Its load's powers a few hundred decades small fell out of the normal range, which the
+        // line filter's check (both kinds) and the estimate (the steady state) took as a fault.
+        {"four_outputs, output 2 at 1e-170 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 1e-170); }, 300,
+         nullptr},
+        {"four_outputs, output 2 at the smallest double, steady state", "four_outputs",
+         [](CPwrQuorraDoc& d) { Target(d, 2, std::numeric_limits<double>::denorm_min()); }, 300, nullptr, 0.0,
+         CAnalysisConfig::KIND_STEADY_STATE},
         // A regulated target from the smallest the run resolves: below it the estimate's
         // products underflowed (the line filter's check failed from 1e-160 V, the steady state
         // from 1e-20 V).
@@ -160,6 +167,8 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
             continue;
         }
         EXPECT_EQ(run.ran, 1) << run.problem;
+        // Warnings may stand (a target outside the feedback far from its output); no failure.
+        for (const std::string& m : run.messages) EXPECT_NE(m.rfind("Problem:", 0), 0u) << m;
         // Every run switches its drive (at 0.05 % rising the pulses are shorter than the switch's
         // delays, as in the circuit).
         if (c.nearZero) {
