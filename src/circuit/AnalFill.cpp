@@ -223,5 +223,9 @@ void CAnalysisFill::CheckRunLimits() {
         if (regulated && std::isfinite(target) && target != NOT_SET && !(target > 0.0))
             Fail(kRegulatedTargetMessage,
                  fw::Format("output %d target voltage of the requirements (%.15g volts)", k, target));
+        else if (regulated && std::isfinite(target) && target != NOT_SET && target < kSmallestRegulatedTarget)
+            Fail(kTinyTargetMessage, fw::Format("output %d target voltage of the requirements (%.15g volts; a "
+                                                "regulated output's at least %.15g volts)",
+                                                k, target, kSmallestRegulatedTarget));
     }
 }

@@ -25,6 +25,11 @@ inline constexpr UINT kVariantMessage = 58305;
 inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency
 inline constexpr UINT kFastLineMessage = 58967;           // a line too fast for the switching
 inline constexpr UINT kRegulatedTargetMessage = 58968;    // a regulated output's target not above 0
+inline constexpr UINT kTinyTargetMessage = 58969;         // a regulated output's target below the smallest
+// The smallest regulated target the run takes (V). The feedback divides by it and the steady
+// state's estimate balances the loop at it: closed_loop's steady state runs at 1e-12 V and fails
+// from 1e-20 V, its turn-on overflows at 5e-324 V. A microvolt leaves six decades to spare.
+inline constexpr double kSmallestRegulatedTarget = 1e-6;
 
 // A section of output k: "output choke of output 2".
 inline std::string OfOutput(const char* section, int k) { return std::string(section) + " of output " + std::to_string(k); }

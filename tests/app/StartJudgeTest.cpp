@@ -5,6 +5,7 @@
 // found there with no row here, and no reason why no design reaches it, fails the test, so a new
 // refusal needs its row, and the row shows whether Problem Check sees it.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -151,8 +152,18 @@ std::vector<Refusal> Refusals() {
              FeedFromAcLine(d, false);
              d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 1e6;
          }},
+        // A negative peak is the same line in opposite phase: three times the switching, refused alike.
+        {"a line of negative peak faster than the switching can follow", 58967, BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) {
+             FeedFromAcLine(d, false);
+             CLineVoltage& v = d.GetLineFilter()->GetLineVoltage();
+             v.m_dACPeakMagnitude = -std::fabs(v.m_dACPeakMagnitude);
+             v.m_dACFrequency = 3.0 * d.GetRequirements()->GetSwitchingFrequency();
+         }},
         {"a regulated output's target below 0 V", 58968, BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-10.0); }},
+        {"a regulated output's target below what the run resolves", 58969, BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(1e-170); }},
         {"switching too fast for the primary switch's delays", 52139, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e7; }},
         // Sections the open left not chosen.

@@ -14,6 +14,12 @@
 
 using namespace inss_parts;
 
+namespace {
+
+constexpr UINT kOutOfReachMessage = 58970;
+
+}  // namespace
+
 double RectifiedInputVoltage(const AnalysisContext& ctx) {
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const LineSourceInputRec& li = *ctx.pLineSourceInput;
@@ -102,6 +108,13 @@ int32_t ComputeSteadyStateInitialValues() {
     // 8. Duty.
     double duty = 0.0;
     if (!CalcSteadyStateDutyCycle(&duty)) return 0;
+    // A regulated target that the section checks take (below the turns ratio times the line's
+    // peak) but that the drops put out of reach: the loop rails at its longest pulse, whose
+    // periodic point the estimate does not give. Said, not left to the general failure.
+    if (duty >= 1.0 && std::isfinite(duty)) {
+        ReportMessage(kOutOfReachMessage, TRUE);
+        return 0;
+    }
     // A duty outside (0, 1) has no operating point: it would give a negative period or reset.
     if (!(duty > 0.0 && duty < 1.0)) return 0;
     bool limited = false;
@@ -112,7 +125,7 @@ int32_t ComputeSteadyStateInitialValues() {
 
     // 10. Primary.
     InitSteadyStatePrimary(duty);
-    if (CheckFloatingPointStatus()) {
+    if (EstimateFpFault()) {
         ReportMessage(52070, TRUE);
         return 0;
     }
@@ -212,7 +225,7 @@ int32_t ComputeSteadyStateInitialValues() {
     }
 
     // 15.
-    if (CheckFloatingPointStatus()) {
+    if (EstimateFpFault()) {
         ReportMessage(52085, TRUE);
         return 0;
     }

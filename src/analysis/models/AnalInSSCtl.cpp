@@ -63,6 +63,15 @@ void PlaceModulatorLag(AnalysisContext& ctx, int32_t j, double duty) {
 // The peak rises with D: a bisection finds the D_x where gain·I_p meets the threshold, and
 // the limited duty is D_x + (delay + R·C)/T, never above the duty the targets need. Returns
 // D unchanged without an overload (or without a primary-sensing limit); *limited says which.
+// The load as one resistance: its target over the current it takes there. An output outside
+// the feedback may have a target of 0 V, where that ratio is 0/0: its resistor's series sum
+// then, or open where it has none.
+static double LoadResistance(const LoadNetworkInputRec& ld, double open) {
+    const double v = std::fabs(ld.outputVoltage), i = std::fabs(LoadCurrent(ld, open));
+    const double r = v > 0.0 && i > 0.0 ? v / i : LoadSeriesSum(ld);
+    return r > 0.0 && std::isfinite(r) ? r : open;
+}
+
 double CurrentLimitedDuty(const AnalysisContext& ctx, double duty, bool* limited) {
     *limited = false;
     const ControlInputRec& ci = *ctx.pControlInput;
@@ -86,7 +95,7 @@ double CurrentLimitedDuty(const AnalysisContext& ctx, double duty, bool* limited
             const LoadNetworkInputRec& ld = *ctx.pLoadNetworkInput[j];
             const double n = EffectiveSecondaryTurns(j + 1) / pi.primaryTurns;
             const double vd = ctx.secondaryRectifier[j].forwardVoltage;
-            const double rk = std::fabs(ld.outputVoltage / LoadCurrent(ld, set.openResistance));
+            const double rk = LoadResistance(ld, set.openResistance);
             const double rt = n * n * rp + ri.windingResistance + FilterSeriesResistance(*ctx.pOutputFilterInput[j]) +
                               ChokeResistance(ch) + OutputExcess(ctx, j);
             const double v = std::max(n * vin * d - vd, 0.0) * rk / (rk + rt);
@@ -228,7 +237,7 @@ int32_t ChargeControlNetworks(AnalysisContext& ctx, double duty, double ipk, dou
     c.limitedError = c.optoCoupledError;
     c.pwmControlVoltage = ci.controlMode == 4 ? c.currentEaOutput : c.limitedError;
     c.pwmComparatorNonInverting = c.comparatorCopy = c.pwmControlVoltage;
-    return std::isfinite(c.pwmControlVoltage) && !CheckFloatingPointStatus() ? 1 : 0;
+    return std::isfinite(c.pwmControlVoltage) && !EstimateFpFault() ? 1 : 0;
 }
 
 }  // namespace
@@ -285,7 +294,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
                 }
             }
         }
-        if (CheckFloatingPointStatus()) return Fail(52054, 52213);
+        if (EstimateFpFault()) return Fail(52054, 52213);
     }
     // The output ripple carried through the error amplifier's network.
     double x = 0.0;
@@ -379,7 +388,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
     if (ci.veaStateScaledOn) c.veaStateScaled = d / ci.veaStateScaledDivisor;
     if (ci.hasErrorAmpStateC) c.errorAmpStateC = d;
     if (ci.hasErrorAmpStateB) c.errorAmpStateB = d;
-    if (CheckFloatingPointStatus()) return Fail(52077, 52184);
+    if (EstimateFpFault()) return Fail(52077, 52184);
 
     if (ci.veaOn) {
         c.veaInvertingInput = ci.veaReferenceValue;
@@ -450,7 +459,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
     c.currentLimitFeedbackSlope = 0.0;
     c.comparatorAux = 0.0;
     c.comparatorCopy = c.pwmComparatorNonInverting;
-    if (CheckFloatingPointStatus()) return Fail(52055, 52187);
+    if (EstimateFpFault()) return Fail(52055, 52187);
     if (!ChargeControlNetworks(ctx, duty, ipk, ci.controlMode == 3 ? hystControl : vmean, limited))
         return Fail(52077, 52184);
     if (ci.controlMode == 3 &&

@@ -33,6 +33,10 @@ constexpr int kLevels = 8;  // 1..7
 constexpr UINT kQuickStartInstead = 58432;
 constexpr int32_t kShootingIterations = 20;
 constexpr int32_t kQuickShootingIterations = 3;
+// A bulk drift over a source cycle, against the bulk, that the quick start solves: a 10 kHz
+// to 180 kHz line's estimate drifts 0.16 to 0.6 % a cycle, a 400 Hz line's settled bulk under
+// 0.02 % (ac_loop's, with its loop still moving).
+constexpr double kBulkDriftToSolve = 5e-4;
 // The quick start's run-out of a resonant reset's ring: it dies to a millivolt within about
 // twenty periods; forty as the precise start's relaxation takes.
 constexpr int32_t kResetRingPeriods = 40;
@@ -149,9 +153,11 @@ public:
     // drift taken with each state in its tolerance: an end within one tolerance of the fixed
     // point is the quick start's point. A cycle that does not shrink the drift
     // (a loop slower than the cycle) leaves the block where that cycle started, its trial in the
-    // memo for the Newton steps. At most `cycles` cycles. 0, or 1/2 as a failed or stopped trial.
-    int32_t RunOnSourceCycles(int32_t cycles, bool* converged) {
+    // memo for the Newton steps. At most `cycles` cycles; *bulkDrift the bulk's drift over the
+    // last one run (V). 0, or 1/2 as a failed or stopped trial.
+    int32_t RunOnSourceCycles(int32_t cycles, bool* converged, double* bulkDrift) {
         *converged = false;
+        *bulkDrift = 0.0;
         const int32_t periods = std::max(SourceCyclePeriods(), 1);
         const FilterStates st = FilterStatesOf(block_, periods);
         Slot slots[kMaxSlots];
@@ -166,6 +172,10 @@ public:
             }
             double norm = 0.0;
             for (int32_t i = 0; i < st.count; ++i) norm = std::max(norm, std::fabs(drift[i]));
+            *bulkDrift = 0.0;
+            for (int32_t i = 0; i < st.count; ++i)
+                if (st.quantity[i] == kBulk1 || st.quantity[i] == kBulk2)
+                    *bulkDrift = std::max(*bulkDrift, std::fabs(drift[i]) * st.tolerance[i]);
             for (int32_t i = 0; i < n; ++i)
                 norm = std::max(norm, std::fabs(SlotValue(ctx_, slots[i]) - SlotValue(block_, slots[i])) / slots[i].tolerance);
             const Contraction step = ContractionStep(norm, &lastNorm, 1.0);
@@ -547,12 +557,24 @@ int32_t RunQuickShootingStep() {
     auto loop = std::make_unique<InitLoop>(ctx);
     loop->Store();
     bool converged = false;
+    // On an AC line the bulk charges at the line's peaks through the line's own impedance: a
+    // fast line (its period short against the bulk's discharge) leaves it well below the
+    // estimate's peak, and the shooting's slots leave the bulk and the line side alone. The
+    // filters' solve takes them with the outputs where the source's cycles leave the bulk
+    // drifting.
+    const bool acLine = std::fabs(ctx.pLineSourceInput->lineMagnitude) > 0.0;
     // Over a periodic source's cycle the line side and the bulk are off the estimate as much as
     // the outputs, and a Jacobian would take one whole cycle per state: the cycles run on first.
     if (SourceCyclePeriods() > 1) {
-        if (const int32_t r = loop->RunOnSourceCycles(kQuickShootingIterations, &converged)) return r;
-        return converged ? 0 : loop->Shoot(&converged, kQuickShootingIterations);
+        double bulkDrift = 0.0;  // V over the last cycle run
+        if (const int32_t r = loop->RunOnSourceCycles(kQuickShootingIterations, &converged, &bulkDrift)) return r;
+        if (converged) return 0;
+        if (acLine && bulkDrift > kBulkDriftToSolve * std::fabs(ctx.inputCapacitor.inputVoltage))
+            if (const int32_t r = loop->Refine()) return r;
+        return loop->Shoot(&converged, kQuickShootingIterations);
     }
+    if (acLine)
+        if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
     if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods)) return r;

@@ -3,6 +3,7 @@
 // rectifier's closed form below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
@@ -227,6 +229,66 @@ TEST(AcLine, ThreePhaseBridgeRidesTheLineToLinePeak) {
         EXPECT_NEAR(fig.BulkMax(), vmax, 0.01 * vmax);
         EXPECT_GT(fig.BulkMax() - fig.BulkMin(), 0.0);
         EXPECT_LT(fig.BulkMax() - fig.BulkMin(), idc / (6.0 * kF * 150e-6));
+    }
+}
+
+// Two phases of 20 V peak, 180 degrees apart, through the bridge into the same 150 uF: the bridge
+// sees the line-to-line voltage v1 - v2 = 2·Vpk·sin(wt), so the bulk is a full-wave rectified
+// 2·Vpk and peaks, with the capacitor current crossing zero, at 2·Vpk - 2·Vf - Idc·(2·Rline +
+// 2·Rd) (both lines and two diodes in the path); it is recharged twice a line period, so it
+// falls by less than Idc·T/(2·C) between charges. The one current loop runs out through one
+// phase and back through the other: i1 = -i2 at every step, and over whole line periods the
+// rectified |i1| carries the bulk's draw, mean |i1| = Idc. (In phase, the two lines would
+// cancel across the bridge and leave the bulk at 0.)
+TEST(AcLine, TwoPhaseBridgeRidesTheLineToLinePeak) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind == CAnalysisConfig::KIND_TURN_ON ? "turn-on" : "steady state");
+        fw::RecordingSink sink;
+        fw::ScopedReportSink scoped(&sink);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildAcBridge(doc);
+        CLineFilter& filter = *doc.GetLineFilter();
+        filter.SetLineSourceType(CLineFilter::SOURCE_2_PHASE_AC);
+        filter.SetTopology(CLineFilter::FILTER_NONE);
+        filter.SetDefaults();
+        filter.GetLineVoltage().m_dDCMagnitude = 0.0;
+        filter.GetLineVoltage().m_dACPeakMagnitude = 20.0;
+        filter.GetLineVoltage().m_dACFrequency = kF;
+        filter.GetLineInductance().m_dInductance = 1e-6;
+        filter.GetLineResistance().m_dResistance = kRline;
+        CLineRectifier& rect = *doc.GetLineRectifier();
+        rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP);
+        rect.SetDefaults();
+        rect.GetDiode().m_dForwardVoltage = kVf;
+        rect.GetDiode().m_dForwardVoltageTempCoef = 0.0;
+        rect.GetDiode().m_dDynamicResistance = kRd;
+        doc.GetAnalysisConfig()->SetAnalysisKind(kind);
+        doc.CheckAllSections();
+
+        CRunFigures fig(0.0);
+        // From the window's start: whole line periods (the window is one, 250 switching periods).
+        const double from = 0.9 * kCycles * kPeriod;
+        double area = 0.0, span = 0.0, worstSum = 0.0, peak = 0.0;
+        const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, [&](const AnalysisContext& c) {
+            const double i1 = c.lineStep.sol.phaseCurrent[0], i2 = c.lineStep.sol.phaseCurrent[1];
+            peak = std::max(peak, std::fabs(i1));
+            worstSum = std::max(worstSum, std::fabs(i1 + i2));
+            if (c.stepState.time <= from) return;
+            const double h = std::min(c.stepState.inverseTimeStepTermA, c.stepState.time - from);
+            area += std::fabs(i1) * h;
+            span += h;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const double idc = fig.DrawAverage();
+        ASSERT_GT(idc, 0.1);
+        const double vmax = 2.0 * 20.0 - 2.0 * kVf - idc * (2.0 * kRline + 2.0 * kRd);
+        EXPECT_NEAR(fig.BulkMax(), vmax, 0.01 * vmax);
+        EXPECT_GT(fig.BulkMax() - fig.BulkMin(), 0.0);
+        EXPECT_LT(fig.BulkMax() - fig.BulkMin(), idc / (2.0 * kF * 150e-6));
+        ASSERT_GT(span, 0.0);
+        EXPECT_NEAR(area / span, idc, 0.02 * idc);
+        EXPECT_LT(worstSum, 1e-6 * peak);
     }
 }
 

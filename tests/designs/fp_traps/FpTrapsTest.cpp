@@ -85,6 +85,40 @@ TEST_P(FpTrapsOf, EveryKindRunsWithoutATrap) {
     }
 }
 
+// The slowest switching the Requirements take, 1 Hz (the clock with it): a period's 0.75 s
+// off-time decays the filters' states far into the small numbers, and a quantity that has all
+// but stopped has a rate so small that the step proposal dividing by it overflows unless such a
+// rate is taken as stopped. One period of each design that reaches the small rates (a choke
+// decaying through its rectifier, the line filter's and the clamps' ringing, the sense
+// transformer's droop), in both kinds, traps on.
+TEST(FpTrapsAtOneHertz, APeriodOfSecondsRunsWithoutATrap) {
+    const char* designs[] = {"first_config", "line_filter",  "magnetic_losses", "active_clamp",
+                             "peak_current", "voltage_loop", "skim_choke",      "sense_droop"};
+    for (const char* name : designs) {
+        for (int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::string(name) + ", kind " + std::to_string(kind));
+            const RegressionDesign* design = nullptr;
+            for (const RegressionDesign& d : RegressionDesigns())
+                if (std::string(d.name) == name) design = &d;
+            ASSERT_NE(design, nullptr);
+            CPwrQuorraDoc doc;
+            doc.OnNewDocument();
+            design->build(doc);
+            doc.GetRequirements()->m_dSwitchingFrequency = 1.0;
+            doc.GetControlSection()->GetSawtoothClock().m_dFrequency = 1.0;
+            doc.CheckAllSections();
+            HeadlessRun run;
+            {
+                Traps traps(std::string(name) + " at 1 Hz, kind " + std::to_string(kind));
+                run = kind == CAnalysisConfig::KIND_TURN_ON ? RunTurnOn(doc, 1.0).run
+                                                            : RunSteadyStart(doc, CAnalysisConfig::INIT_FAST, 1.0).run;
+            }
+            EXPECT_EQ(run.ran, 1) << run.problem;
+            EXPECT_GT(run.steps, 0);
+        }
+    }
+}
+
 // An overflow inside a step (here made by the step observer) fails the run at its next step,
 // whichever start the run took, with data logging off with the message that asks for logging
 // (not the control section's, which had nothing to do with it).

@@ -10,14 +10,16 @@
 // - Line frequency (up to 10 MHz in its editor): the run's largest step is a hundredth of the
 //   switching period, and it follows a line of up to twice the switching frequency.
 // - Output target (-100 kV to 100 kV): the feedback takes a regulated output's rectified voltage,
-//   positive, over its target, so a target not above 0 is refused there; an output outside the
-//   feedback may have any target (0 included).
+//   positive, over its target, so a target not above 0 is refused there, and one below a
+//   microvolt, which the run cannot resolve; an output outside the feedback may have any target
+//   (0 included).
 // - Sawtooth rising slope: above 0 and below 100 per cent (the ramp's two slopes divide by the
 //   rising and the falling time).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -52,6 +54,10 @@ struct Case {
     double cycles;           // switching periods of the requirement; 0: the design's own time
     const char* refusal;     // the words of the refusal; nullptr: the run ends successfully
     double output = 0.0;     // output 1's mean over the run's last tenth, when not 0
+    int32_t kind = CAnalysisConfig::KIND_TURN_ON;
+    // A target next to 0 V: what counts is that the run ends without a failure (the soft start
+    // and the rectifier's drop leave the loop no pulse to regulate with in these periods).
+    bool nearZero = false;
 };
 
 TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
@@ -93,12 +99,42 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         {"four_outputs, output 2 at -10.7 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, -10.7); }, 300,
          nullptr},
         {"four_outputs, output 2 at 0 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 0.0); }, 300, nullptr},
+        // Its steady-state estimate took the load as target over current, 0/0 at 0 V.
+        {"four_outputs, output 2 at 0 V, steady state", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 0.0); },
+         300, nullptr, 0.0, CAnalysisConfig::KIND_STEADY_STATE},
+        // Its load's powers a few hundred decades small fell out of the normal range, which the
+        // line filter's check (both kinds) and the estimate (the steady state) took as a fault.
+        {"four_outputs, output 2 at 1e-170 V", "four_outputs", [](CPwrQuorraDoc& d) { Target(d, 2, 1e-170); }, 300,
+         nullptr},
+        {"four_outputs, output 2 at the smallest double, steady state", "four_outputs",
+         [](CPwrQuorraDoc& d) { Target(d, 2, std::numeric_limits<double>::denorm_min()); }, 300, nullptr, 0.0,
+         CAnalysisConfig::KIND_STEADY_STATE},
+        // A regulated target from the smallest the run resolves: below it the estimate's
+        // products underflowed (the line filter's check failed from 1e-160 V, the steady state
+        // from 1e-20 V).
+        {"closed_loop, output 1 at 1e-6 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 1e-6); }, 300, nullptr,
+         0.0, CAnalysisConfig::KIND_TURN_ON, true},
+        {"closed_loop, output 1 at 1e-6 V, steady state", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 1e-6); },
+         300, nullptr, 0.0, CAnalysisConfig::KIND_STEADY_STATE, true},
+        {"closed_loop, output 1 at 1e-170 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 1e-170); }, 300,
+         "the output 1 target voltage of the requirements (1e-170 volts; a regulated output's at least 1e-006 "
+         "volts)\nis smaller than the analysis can resolve."},
+        {"closed_loop, output 1 at the smallest double, steady state", "closed_loop",
+         [](CPwrQuorraDoc& d) { Target(d, 1, std::numeric_limits<double>::denorm_min()); }, 300,
+         "is smaller than the analysis can resolve.", 0.0, CAnalysisConfig::KIND_STEADY_STATE},
         {"first_config, output 1 at 0 V", "first_config", [](CPwrQuorraDoc& d) { Target(d, 1, 0.0); }, 300,
          "the output 1 target voltage of the requirements (0 volts) must be above 0 volts"},
         // The loop never meets it: the stage's rectified output is positive, its winding wound
         // either way (with a negative target it ran away to 19.8 V).
         {"closed_loop, output 1 at -10 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, -10.0); }, 300,
          "the output 1 target voltage of the requirements (-10 volts) must be above 0 volts"},
+        // The primary section refuses a target at or above what the transformer gives (closed_loop's
+        // two switches: half the turns ratio times the line, 24 V). Past that check, a target the
+        // drops put out of reach has no duty below a whole period for the steady state to start
+        // from: said as such (it failed with the general initialisation box).
+        {"closed_loop, output 1 at 47.5 V, steady state", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 47.5); },
+         300, "Problem:  The steady state has no operating point: the regulated outputs' targets need the switch", 0.0,
+         CAnalysisConfig::KIND_STEADY_STATE},
         {"four_outputs, output 3 at 0 V in the feedback", "four_outputs",
          [](CPwrQuorraDoc& d) {
              Target(d, 3, 0.0);
@@ -115,7 +151,7 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         SCOPED_TRACE(c.what);
         std::string problem;
         std::unique_ptr<CPwrQuorraDoc> doc =
-            OpenEditedDesign(c.design, CAnalysisConfig::KIND_TURN_ON, c.edit, &problem);
+            OpenEditedDesign(c.design, c.kind, c.edit, &problem);
         ASSERT_TRUE(doc) << problem;
         CRunFigures fig(0.0);
         int64_t pulses = 0;
@@ -131,8 +167,14 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
             continue;
         }
         EXPECT_EQ(run.ran, 1) << run.problem;
+        // Warnings may stand (a target outside the feedback far from its output); no failure.
+        for (const std::string& m : run.messages) EXPECT_NE(m.rfind("Problem:", 0), 0u) << m;
         // Every run switches its drive (at 0.05 % rising the pulses are shorter than the switch's
         // delays, as in the circuit).
+        if (c.nearZero) {
+            EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+            continue;
+        }
         EXPECT_GT(pulses, 0);
         if (c.output != 0.0) {
             EXPECT_NEAR(fig.OutputAverage(), c.output, 0.005 * std::fabs(c.output));

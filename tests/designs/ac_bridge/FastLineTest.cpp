@@ -1,0 +1,92 @@
+// The bridge design on lines up to twice its 100 kHz switching: a steady-state run starts at the
+// point a long turn-on run settles to. On a fast line the bulk sits well below the line's peak
+// (the 1 uH of line inductance passes less charge per half period as the line speeds up: 56.8 V
+// at 10 kHz, 52.5 V at 200 kHz against a 57.9 V peak less two drops), so a start at the peak
+// discharges the bulk over milliseconds, its rectifier idle, and the diodes flip as the line
+// current first crosses zero with the bulk off its point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalFigures.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+#include "platform/core/ReportSink.h"
+
+namespace {
+
+constexpr double kSwitching = 100e3;  // Hz, the design's
+
+struct Window {
+    double vout = 0.0, bulk = 0.0, linePower = 0.0, efficiency = 0.0;
+};
+
+struct LineRun {
+    HeadlessRun run;
+    Window window;
+};
+
+// The design on a line of `line` hertz, run as `kind` for `cycles` periods, its figures over
+// [from, to] of the run's time.
+LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double from, double to) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    BuildAcBridge(doc);
+    doc.GetLineFilter()->GetLineVoltage().m_dACFrequency = line;
+    doc.GetAnalysisConfig()->SetAnalysisKind(kind);
+    doc.GetAnalysisConfig()->m_nInitMode = init;
+    doc.CheckAllSections();
+    CRunFigures fig(0.0);
+    LineRun r;
+    r.run = RunDesignHeadless(doc, cycles, nullptr, nullptr, [&](const AnalysisContext& c) {
+        if (c.stepState.time > from && c.stepState.time <= to) fig.Observe(c);
+    });
+    r.window = {fig.OutputAverage(), fig.BulkAverage(), fig.InputPower(), fig.Efficiency()};
+    return r;
+}
+
+// The common period of the line and the switching: the fewest line periods holding whole
+// switching periods (10 kHz: one; 180 kHz: nine, five switching periods).
+double CommonPeriod(double line) {
+    for (int n = 1;; ++n) {
+        const double periods = n * kSwitching / line;
+        if (std::fabs(periods - std::round(periods)) < 1e-9) return n / line;
+    }
+}
+
+TEST(FastLine, SteadyStateStartsAtTheSettledTurnOnAndRaisesNoBox) {
+    // The turn-on has settled to 0.02 % on every figure by 10 ms (the 200 kHz line's line power
+    // is the slowest); its last 2 ms are the reference.
+    constexpr double kTurnOnCycles = 1500;
+    const double end = kTurnOnCycles / kSwitching;
+    // 300 periods: the 200 kHz line's boxes came at 444 us.
+    constexpr double kSteadyCycles = 300;
+    for (const double line : {10e3, 50e3, 100e3, 180e3, 200e3}) {
+        SCOPED_TRACE(line);
+        const LineRun on = RunOnLine(line, CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::INIT_FAST, kTurnOnCycles,
+                                     end - 2e-3, end);
+        ASSERT_EQ(on.run.ran, 1) << on.run.problem;
+        EXPECT_TRUE(on.run.messages.empty()) << on.run.messages.front();
+        for (const int32_t init : {CAnalysisConfig::INIT_FAST, CAnalysisConfig::INIT_SLOW_PRECISE}) {
+            SCOPED_TRACE(init == CAnalysisConfig::INIT_FAST ? "fast start" : "precise start");
+            const LineRun ss =
+                RunOnLine(line, CAnalysisConfig::KIND_STEADY_STATE, init, kSteadyCycles, 0.0, CommonPeriod(line));
+            ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
+            EXPECT_TRUE(ss.run.messages.empty()) << ss.run.messages.front();
+            const Window& a = ss.window;
+            const Window& b = on.window;
+            EXPECT_NEAR(a.vout, b.vout, 0.005 * b.vout);
+            EXPECT_NEAR(a.bulk, b.bulk, 0.005 * b.bulk);
+            EXPECT_NEAR(a.linePower, b.linePower, 0.005 * b.linePower);
+            EXPECT_NEAR(a.efficiency, b.efficiency, 0.005 * b.efficiency);
+        }
+    }
+}
+
+}  // namespace
