@@ -25,6 +25,7 @@ inline constexpr UINT kVariantMessage = 58305;
 inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency
 inline constexpr UINT kFastLineMessage = 58967;           // a line too fast for the switching
 inline constexpr UINT kRegulatedTargetMessage = 58968;    // a regulated output's target not above 0
+inline constexpr UINT kFastSwitchingMessage = 58963;       // switching too fast for the run's edge timing
 
 inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
 

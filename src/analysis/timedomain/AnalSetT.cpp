@@ -35,6 +35,28 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
     else if (!IsResonantReset(topology)) pri.resetRectifiersOn = 1;
 }
 
+// The reset path that conducts at once (two-switch diodes, clamp, reset winding) reverses
+// every winding with the switch's turn-off, so the choke node of an output whose forward
+// rectifier carries the choke current falls at once onto its freewheel rectifier, which takes
+// the current over through the leakage. Found only by the next solve, that rectifier would
+// come on a step late, the node held for that step at the reversed winding's voltage (-E
+// instead of -Vf: -60 V on first_config's choke, and the volt-seconds of a nanosecond of
+// on-time lost at every turn-off). A core-loss resistance across the choke's winding (or its
+// skim winding) carries a current that the leakage holds too: there the node falls over
+// Llk/Rp, and the solve finds where it reaches the freewheel rectifier.
+void FreewheelWithTheReset(AnalysisContext& ctx) {
+    const MagneticLossStore& loss = ctx.engine.loss;
+    if (loss.coupledShunts) return;
+    for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!rs.rectifier1On || rs.diodeConducting) continue;
+        const InductorLoss& skim = loss.output[j][kLossSkim];
+        if (loss.chokeOn[j] || (skim.on && skim.conductance > 0.0)) continue;
+        rs.diodeConducting = 1;
+        rs.outputConducting = 1;
+    }
+}
+
 // At each rising drive edge of hysteretic control: the period since the last one joins the
 // running mean, and a new switching cycle starts (a very short first one is not counted).
 void MeasureHystereticPeriod(StepStateRec& step) {
@@ -95,6 +117,7 @@ int32_t DeterminePrimarySwitchState() {
         if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);
+            if (!IsResonantReset(topology)) FreewheelWithTheReset(*ctx);
             pri.switchState = 1;
         }
     } else if (pri.switchState == 0 && ctx->engine.resetPathOnRequest) {

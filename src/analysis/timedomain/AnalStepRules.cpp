@@ -59,6 +59,16 @@ void ProposeEvent(StepStateRec& step, double t, bool shownBySolve) {
     step.nextTimeStep = std::min(step.nextTimeStep, t);
 }
 void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
+
+// A step that ends short of an event by no more than the resolution leaves it due now, taken
+// at the step's end up to the resolution early: the drive's edge on the clock, and with it the
+// switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
+// goes halfway instead, or onto an event a nanosecond or less ahead.
+void LeaveNoStub(StepStateRec& step, double t) {
+    const double h = step.nextTimeStep;
+    if (!(t > h) || t - h > kTimerResolution) return;
+    step.nextTimeStep = t / 2.0 > kTimerResolution ? t / 2.0 : t;
+}
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
 
 // Predicted end of a falling current as an event proposal.
@@ -386,8 +396,10 @@ int32_t DetermineTimeStep() {
         if (Known(v) && v < 0.0 && i < 0.0) step.LimitTimeStep(ctx->pPrimaryInput->clampCapacitance * v / i, 0, 0);
     }
 
-    if (step.driveOn) Reach(step, step.lastDriveEdgeTime + OnTimeHold(ctx) - step.time);
-    Land(step, NextEdgeTimer(st, set.outputCount));
+    const double hold = step.driveOn ? step.lastDriveEdgeTime + OnTimeHold(ctx) - step.time : -1.0;
+    if (step.driveOn) Reach(step, hold);
+    const double edgeTimer = NextEdgeTimer(st, set.outputCount);
+    Land(step, edgeTimer);
     // A switch request raised without a delay is due now, and the switch's new state shows
     // only through a solve: it is passed like a crossing, not after a whole step in its old state.
     const PrimaryStateRec& requests = ctx->primary;
@@ -395,10 +407,13 @@ int32_t DetermineTimeStep() {
         requests.clampSwitchOffRequest)
         Reach(step, kTimerResolution);
     if (ci.controlMode == kHystereticMode) Reach(step, TimeToHystereticCrossing(ctl));
+    double clockTurn = -1.0, comparator = -1.0;
     if (ci.clockEnabled) {
-        Reach(step, TimeToClockTurn(ci, ctl));
+        clockTurn = TimeToClockTurn(ci, ctl);
+        Reach(step, clockTurn);
         const double crossing = TimeToComparatorCrossing(ci, ctl);
         if (step.driveOn || !RampMode(ci)) {
+            comparator = crossing;
             // One the drive did not take as due now is stepped onto, however near.
             if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep))
                 step.nextTimeStep = std::min(step.nextTimeStep, crossing);
@@ -493,6 +508,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
+    for (const double t : {hold, edgeTimer, clockTurn, comparator}) LeaveNoStub(step, t);
 
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
