@@ -43,15 +43,16 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
 // instead of -Vf: -60 V on first_config's choke, and the volt-seconds of a nanosecond of
 // on-time lost at every turn-off). A core-loss resistance across the choke's winding (or its
 // skim winding) carries a current that the leakage holds too: there the node falls over
-// Llk/Rp, and the solve finds where it reaches the freewheel rectifier.
+// Llk/Rp, and where that may be longer than the timers' resolution (Llk bounded by the whole
+// secondary inductance) the solve finds where it reaches the freewheel rectifier.
 void FreewheelWithTheReset(AnalysisContext& ctx) {
     const MagneticLossStore& loss = ctx.engine.loss;
-    if (loss.coupledShunts) return;
     for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
         SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         if (!rs.rectifier1On || rs.diodeConducting) continue;
         const InductorLoss& skim = loss.output[j][kLossSkim];
-        if (loss.chokeOn[j] || (skim.on && skim.conductance > 0.0)) continue;
+        const double g = (loss.chokeOn[j] ? loss.chokeConductance[j] : 0.0) + (skim.on ? skim.conductance : 0.0);
+        if (g > 0.0 && !(g * ctx.secondaryWinding[j].windingInductance < kTimerDue)) continue;
         rs.diodeConducting = 1;
         rs.outputConducting = 1;
     }

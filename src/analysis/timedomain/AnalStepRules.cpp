@@ -63,11 +63,26 @@ void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 // A step that ends short of an event by no more than the resolution leaves it due now, taken
 // at the step's end up to the resolution early: the drive's edge on the clock, and with it the
 // switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
-// goes halfway instead, or onto an event a nanosecond or less ahead.
+// goes halfway instead, or onto an event a nanosecond or less ahead. Only runs whose largest
+// step is 2 ns or less (switching at 5 MHz or faster) are looked at: slower, a stub is under
+// 0.05 % of the period, and the look would cost every step.
+constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
 void LeaveNoStub(StepStateRec& step, double t) {
     const double h = step.nextTimeStep;
     if (!(t > h) || t - h > kTimerResolution) return;
-    step.nextTimeStep = t / 2.0 > kTimerResolution ? t / 2.0 : t;
+    step.nextTimeStep = t <= 2.0 * kTimerResolution ? t : t / 2.0;
+}
+// The events landed on: the edge timers, the clock's turn, the drive's comparator and its hold.
+[[gnu::noinline]] void LeaveNoStubs(AnalysisContext& ctx) {
+    StepStateRec& step = ctx.stepState;
+    const ControlInputRec& ci = *ctx.pControlInput;
+    const ControlStateRec& ctl = ctx.control;
+    LeaveNoStub(step, NextEdgeTimer(ctx.engine, ctx.pSettings->outputCount));
+    if (ci.clockEnabled) {
+        LeaveNoStub(step, TimeToClockTurn(ci, ctl));
+        if (step.driveOn || !RampMode(ci)) LeaveNoStub(step, TimeToComparatorCrossing(ci, ctl));
+    }
+    if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time);
 }
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
 
@@ -95,7 +110,7 @@ bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
 // quantity passing through zero does not stall the step), R its rate.
 void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_t attenuate = 0) {
-    if (!Known(reference) || !Known(rate) || !(std::fabs(rate) > kStalledRate) || !(std::fabs(reference) > 0.0)) return;
+    if (!(std::fabs(rate) > kStalledRate) || !Known(rate) || !Known(reference) || !(std::fabs(reference) > 0.0)) return;
     step.LimitTimeStep(kOnePerCent * std::fabs(reference) / std::fabs(rate), attenuate, 0);
 }
 
@@ -396,10 +411,8 @@ int32_t DetermineTimeStep() {
         if (Known(v) && v < 0.0 && i < 0.0) step.LimitTimeStep(ctx->pPrimaryInput->clampCapacitance * v / i, 0, 0);
     }
 
-    const double hold = step.driveOn ? step.lastDriveEdgeTime + OnTimeHold(ctx) - step.time : -1.0;
-    if (step.driveOn) Reach(step, hold);
-    const double edgeTimer = NextEdgeTimer(st, set.outputCount);
-    Land(step, edgeTimer);
+    if (step.driveOn) Reach(step, step.lastDriveEdgeTime + OnTimeHold(ctx) - step.time);
+    Land(step, NextEdgeTimer(st, set.outputCount));
     // A switch request raised without a delay is due now, and the switch's new state shows
     // only through a solve: it is passed like a crossing, not after a whole step in its old state.
     const PrimaryStateRec& requests = ctx->primary;
@@ -407,13 +420,10 @@ int32_t DetermineTimeStep() {
         requests.clampSwitchOffRequest)
         Reach(step, kTimerResolution);
     if (ci.controlMode == kHystereticMode) Reach(step, TimeToHystereticCrossing(ctl));
-    double clockTurn = -1.0, comparator = -1.0;
     if (ci.clockEnabled) {
-        clockTurn = TimeToClockTurn(ci, ctl);
-        Reach(step, clockTurn);
+        Reach(step, TimeToClockTurn(ci, ctl));
         const double crossing = TimeToComparatorCrossing(ci, ctl);
         if (step.driveOn || !RampMode(ci)) {
-            comparator = crossing;
             // One the drive did not take as due now is stepped onto, however near.
             if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep))
                 step.nextTimeStep = std::min(step.nextTimeStep, crossing);
@@ -508,7 +518,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    for (const double t : {hold, edgeTimer, clockTurn, comparator}) LeaveNoStub(step, t);
+    if (set.initialTimeStep <= kStubbedLargestStep) LeaveNoStubs(*ctx);
 
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
