@@ -67,10 +67,10 @@ Excess RunEdges(const char* design, const DesignEdit& edit, double cycles) {
 
 // The freewheel rectifier takes the choke at the switch's turn-off: a step with it off showed
 // first_config's choke at -59.8 V (-63.6 V at 50 ohm) for 1 ns, where the circuit holds -11.4 V.
-// Not yet held: a forward rectifier that the solve finds conducting a step after the switch's
-// turn-on, where no freewheel rectifier holds the node (discontinuous conduction: first_config at
-// 50 ohm, four_outputs' light outputs; passive_clamp's forward rectifier passes its knee by
-// 0.12 V for a step), and the active clamp's edges, which follow the clamp switch's own timers.
+// The forward rectifier takes it at the turn-on: a step with it off showed the winding's voltage
+// across it (27 V with first_config's choke run dry at 50 ohm, 47 V on four_outputs). Not held:
+// passive_clamp's forward rectifier, which comes on where the reset rings back and passes its
+// knee by 0.12 V for that step.
 TEST(SwitchingEdges, NoStepShowsARectifierOrTheChokeBeyondTheCircuit) {
     struct Case {
         const char* name;
@@ -83,10 +83,11 @@ TEST(SwitchingEdges, NoStepShowsARectifierOrTheChokeBeyondTheCircuit) {
     const Case cases[] = {
         {"first_config", "first_config", none, true, true},
         {"first_config at 50 ohm", "first_config",
-         [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = 50.0; }, false, true},
+         [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = 50.0; }, true, true},
         {"reset_winding", "reset_winding", none, true, false},
         {"passive_clamp", "passive_clamp", none, false, false},
-        {"four_outputs", "four_outputs", none, false, false},
+        {"four_outputs", "four_outputs", none, true, false},
+        {"active_clamp", "active_clamp", none, true, false},
         {"resonant_reset", "resonant_reset", none, true, false},
         {"sync_rect", "sync_rect", none, true, false},
     };
