@@ -201,7 +201,16 @@ void CAnalysisFill::CheckRunLimits() {
                              clock >= row->min && clock <= row->max;
         for (const double at : {f, clocked ? clock : f})
             ctl.ForEachSwitchDelayPastLimit(pri, at, [this](UINT message) { Fail(message, ""); });
+        // Past the delay rule, the edges' timing: its resolution against the period.
+        if (clocked && clock > forms::kFastestSwitching)
+            Fail(kFastSwitchingMessage,
+                 fw::Format("frequency of the Sawtooth Clock of the control section (%.15g hertz; at most %.15g hertz)",
+                            clock, forms::kFastestSwitching));
     }
+    if (f > forms::kFastestSwitching)
+        Fail(kFastSwitchingMessage, fw::Format("switching frequency of the requirements (%.15g hertz; at most %.15g "
+                                               "hertz)",
+                                               f, forms::kFastestSwitching));
 
     // The largest step is a hundredth of the requirement's period: a faster line's sine is not
     // followed.

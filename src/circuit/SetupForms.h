@@ -20,6 +20,12 @@ constexpr Limits kSwitchingFrequency = {"switching frequency", "hertz", 1.0, 1e9
 // 200 kHz, 2.1 % at 500 kHz and 8.7 % at 1 MHz; switching at 50 kHz, 0.5 % low on a 100 kHz
 // line and 1.35 % on a 200 kHz one.
 constexpr double kFastestLinePerSwitching = 2.0;
+// The fastest switching the run follows: it times each switching edge to half a nanosecond (its
+// timers' resolution), a hundredth of the period at 20 MHz. Measured on the first configuration
+// with 1 ns switch times and a 0.1 ns comparator against the closed form of its circuit (the
+// leakage's commutation taking most of the on-time): output and peak current 0.6 % high at
+// 10 MHz, 1.3 % at 15 MHz, 2.3 % at 20 MHz, 7 % at 30 MHz and 14 % at 40 MHz.
+constexpr double kFastestSwitching = 2e7;  // Hz
 constexpr Limits kOperatingTemp = {"operating temperature", "degrees Celsius", -273.0, 300.0};
 // The run refuses a target not above 0 on an output the voltage feedback regulates (the fill).
 constexpr Limits kTargetVoltage = {"target voltage", "volts", -100000.0, 100000.0};

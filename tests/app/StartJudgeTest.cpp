@@ -164,6 +164,15 @@ std::vector<Refusal> Refusals() {
          [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-10.0); }},
         {"a regulated output's target below what the run resolves", 58969, BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(1e-170); }},
+        {"switching too fast for the run's edge timing", 58963, BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) {
+             d.GetRequirements()->m_dSwitchingFrequency = 3e7;
+             d.GetControlSection()->GetSawtoothClock().m_dFrequency = 3e7;
+             CTransistorFE& sw = d.GetPrimarySection()->GetSwitchSW1();
+             sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 1e-9;
+             d.GetControlSection()->GetComparator1().m_dDelay = 1e-9;
+             d.GetControlSection()->GetComparator2().m_dDelay = 1e-9;
+         }},
         {"switching too fast for the primary switch's delays", 52139, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e7; }},
         // Sections the open left not chosen.

@@ -13,6 +13,7 @@
 #include "analysis/models/AnalMRamp.h"
 #include "analysis/models/AnalMVea.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMSync.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalSetTShared.h"
 #include "records/Utils.h"
@@ -33,6 +34,50 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
     if (IsPassiveClamp(topology)) pri.clampRectifierOn = 1;
     else if (IsResetWinding(topology)) pri.resetRectifierOn = 1;
     else if (!IsResonantReset(topology)) pri.resetRectifiersOn = 1;
+}
+
+// The reset path that conducts at once (two-switch diodes, clamp, reset winding) reverses
+// every winding with the switch's turn-off, so the choke node of an output whose forward
+// rectifier carries the choke current falls at once onto its freewheel rectifier, which takes
+// the current over through the leakage. Found only by the next solve, that rectifier would
+// come on a step late, the node held for that step at the reversed winding's voltage (-E
+// instead of -Vf: -60 V on first_config's choke, and the volt-seconds of a nanosecond of
+// on-time lost at every turn-off). A core-loss resistance across the choke's winding (or its
+// skim winding) carries a current that the leakage holds too: there the node falls over
+// Llk/Rp, and where that may be longer than the timers' resolution (Llk bounded by the whole
+// secondary inductance) the solve finds where it reaches the freewheel rectifier.
+void FreewheelWithTheReset(AnalysisContext& ctx) {
+    const MagneticLossStore& loss = ctx.engine.loss;
+    for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!rs.rectifier1On || rs.diodeConducting) continue;
+        const InductorLoss& skim = loss.output[j][kLossSkim];
+        const double g = (loss.chokeOn[j] ? loss.chokeConductance[j] : 0.0) + (skim.on ? skim.conductance : 0.0);
+        if (g > 0.0 && !(g * ctx.secondaryWinding[j].windingInductance < kTimerDue)) continue;
+        rs.diodeConducting = 1;
+        rs.outputConducting = 1;
+    }
+}
+
+// Likewise the switch's turn-on puts the bulk across the primary at once, n·Vbulk across each
+// output's forward rectifier and its choke node: the node at the freewheel rectifier's -Vf while
+// that carries the choke, at the output while the choke is idle. A forward rectifier biased past
+// its knee by that conducts at once; found only by the next solve it would block for a step,
+// the winding's voltage across it (27 V on first_config at 50 ohm, whose choke runs dry).
+void ForwardWithTheSwitch(AnalysisContext& ctx) {
+    const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
+    if (!(vin > 0.0) || !(np > 0.0)) return;
+    for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        if (rs.rectifier1On || SyncPosition(ri, 0)) continue;
+        const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
+        const double node = rs.diodeConducting ? -PositionDiode(ri, 1).forwardVoltage
+                                               : std::fabs(ctx.outputFilter[j].outputVoltage);
+        if (!(e > node + PositionDiode(ri, 0).forwardVoltage)) continue;
+        rs.rectifier1On = 1;
+        rs.outputConducting = 1;
+    }
 }
 
 // At each rising drive edge of hysteretic control: the period since the last one joins the
@@ -95,6 +140,7 @@ int32_t DeterminePrimarySwitchState() {
         if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);
+            if (!IsResonantReset(topology)) FreewheelWithTheReset(*ctx);
             pri.switchState = 1;
         }
     } else if (pri.switchState == 0 && ctx->engine.resetPathOnRequest) {
@@ -111,6 +157,12 @@ int32_t DeterminePrimarySwitchState() {
         pri.switchState = 0;
     }
     ctx->engine.resetPathOnRequest = 0;
+    if (pri.switchState == 2 && before != 2) ForwardWithTheSwitch(*ctx);
+    // The active clamp's capacitor reverses the windings as its switch or body diode takes the
+    // primary current.
+    if (IsActiveClamp(topology) && before == 2 && ResetInterval(pri.switchState) &&
+        (pri.clampSwitchActive || pri.clampSwitchDiodeConducting))
+        FreewheelWithTheReset(*ctx);
     if (IsResonantReset(topology) || IsActiveClamp(topology)) SettleResetInterval(*ctx);
     ctx->engine.switchStateChanged = pri.switchState != before;
     return 1;

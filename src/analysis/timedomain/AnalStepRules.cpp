@@ -59,6 +59,31 @@ void ProposeEvent(StepStateRec& step, double t, bool shownBySolve) {
     step.nextTimeStep = std::min(step.nextTimeStep, t);
 }
 void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
+
+// A step that ends short of an event by no more than the resolution leaves it due now, taken
+// at the step's end up to the resolution early: the drive's edge on the clock, and with it the
+// switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
+// goes halfway instead, or onto an event a nanosecond or less ahead. Only runs whose largest
+// step is 2 ns or less (switching at 5 MHz or faster) are looked at: slower, a stub is under
+// 0.05 % of the period, and the look would cost every step.
+constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
+void LeaveNoStub(StepStateRec& step, double t) {
+    const double h = step.nextTimeStep;
+    if (!(t > h) || t - h > kTimerResolution) return;
+    step.nextTimeStep = t <= 2.0 * kTimerResolution ? t : t / 2.0;
+}
+// The events landed on: the edge timers, the clock's turn, the drive's comparator and its hold.
+[[gnu::noinline]] void LeaveNoStubs(AnalysisContext& ctx) {
+    StepStateRec& step = ctx.stepState;
+    const ControlInputRec& ci = *ctx.pControlInput;
+    const ControlStateRec& ctl = ctx.control;
+    LeaveNoStub(step, NextEdgeTimer(ctx.engine, ctx.pSettings->outputCount));
+    if (ci.clockEnabled) {
+        LeaveNoStub(step, TimeToClockTurn(ci, ctl));
+        if (step.driveOn || !RampMode(ci)) LeaveNoStub(step, TimeToComparatorCrossing(ci, ctl));
+    }
+    if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time);
+}
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
 
 // Predicted end of a falling current as an event proposal.
@@ -85,7 +110,7 @@ bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
 // quantity passing through zero does not stall the step), R its rate.
 void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_t attenuate = 0) {
-    if (!Known(reference) || !Known(rate) || !(std::fabs(rate) > kStalledRate) || !(std::fabs(reference) > 0.0)) return;
+    if (!(std::fabs(rate) > kStalledRate) || !Known(rate) || !Known(reference) || !(std::fabs(reference) > 0.0)) return;
     step.LimitTimeStep(kOnePerCent * std::fabs(reference) / std::fabs(rate), attenuate, 0);
 }
 
@@ -493,6 +518,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
+    if (set.initialTimeStep <= kStubbedLargestStep) LeaveNoStubs(*ctx);
 
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;

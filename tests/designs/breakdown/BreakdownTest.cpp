@@ -88,17 +88,22 @@ TEST(BreakdownDesign, ReportsExactlyThePartsRatedBelowTheirStress) {
     EXPECT_LT(cap.volts, 40.1);
     EXPECT_NEAR(cap.time, BulkReaches(40.0), 0.02 * BulkReaches(40.0));
 
-    // D.2 (38 V) blocks the secondary's on-state voltage k·Vbulk (k = 0.995, equal turns)
-    // less the forward rectifier's drop, plus the edge's ringing in the line inductance and
-    // the bulk's ESL. It can only trip while switching (the drive starts at once) and once
-    // the bulk is within that ringing of 38 V: after the bulk passes 34 V, and at the latest
-    // one period after it passes (38 + 0.7)/0.995 = 38.9 V. The reported voltage's magnitude
-    // lies between the rating and the open line voltage.
+    // D.2 (38 V) blocks the choke node while forward: the secondary's on-state voltage
+    // k·Vbulk (k = 0.995, equal turns) less the forward rectifier's drop, divided between the
+    // 2 uH leakage and the 100 uH choke (the output, still low, adds a fiftieth of itself),
+    // plus the edge's ringing in the line inductance and the bulk's ESL. It can only trip
+    // while switching (the drive starts at once) and once the bulk is within that ringing of
+    // 38 V: after the bulk passes 34 V, and at the latest one period after it passes
+    // (38·1.02 + 0.7)/0.995 = 39.66 V. The reported voltage's magnitude lies between the
+    // rating and the open line voltage. (At the switch's turn-off the freewheel rectifier
+    // takes the choke at once: a step with it off would show it forward biased by the
+    // reversed winding, 39 V, and trip it there.)
     EXPECT_EQ(diode.rating, 38.0);
     EXPECT_GE(std::fabs(diode.volts), 38.0);
     EXPECT_LE(std::fabs(diode.volts), 48.0);
     EXPECT_GT(diode.time, BulkReaches(34.0));
-    EXPECT_LT(diode.time, BulkReaches(38.9) + 1e-5);
+    EXPECT_LT(diode.volts, 0.0);
+    EXPECT_LT(diode.time, BulkReaches(39.66) + 1e-5);
 
     // SW.1 and SW.2 (42 V, one shared rating) carry the same voltage in this two-switch
     // primary: Vbulk plus a rectifier drop (0.7 V + 0.01 ohm x Ip) in the reset, plus the

@@ -203,7 +203,10 @@ TEST(CoreLossTurnOn, TheShuntTakesTheLossOrTheRunSaysWhy) {
 // A loss too small for any resistance to stand for it (below 1e-290 W, where c/P of a winding's
 // voltage would overflow; a subnormal watt figure among them) runs as no loss, in both kinds,
 // instead of stopping the run. Just above that limit the resistance stands, at some 1e291 ohm,
-// and takes its loss; the output is the lossless one.
+// and takes its loss; the output is the lossless one (to the steps' own error: the shunted
+// winding's solve rounds its last bits apart from the plain one's, which moves a predicted
+// current end, and after it every step, by an ulp; over 300 periods the two runs part by a
+// step, and the figure by some 1e-7).
 TEST(CoreLossTurnOn, ASubnormalLossRunsAsNone) {
     const int32_t kinds[2] = {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE};
     for (int32_t kind : kinds) {
@@ -213,13 +216,13 @@ TEST(CoreLossTurnOn, ASubnormalLossRunsAsNone) {
         for (const double watts : {5e-315, 0.9e-290}) {
             const ShuntFigures tiny = RunWithLoss("first_config", kind, 300, ChokeLoss(watts), ChokeShuntPower);
             ASSERT_EQ(tiny.run.ran, 1) << tiny.run.problem;
-            EXPECT_NEAR(tiny.vout, none.vout, 1e-9 * none.vout);
+            EXPECT_NEAR(tiny.vout, none.vout, 1e-6 * none.vout);
             EXPECT_EQ(tiny.power, 0.0);
         }
         const ShuntFigures least = RunWithLoss("first_config", kind, 300, ChokeLoss(1.1e-290), ChokeShuntPower);
         ASSERT_EQ(least.run.ran, 1) << least.run.problem;
         EXPECT_TRUE(least.run.messages.empty());
-        EXPECT_NEAR(least.vout, none.vout, 1e-9 * none.vout);
+        EXPECT_NEAR(least.vout, none.vout, 1e-6 * none.vout);
         EXPECT_NEAR(least.power, 1.1e-290, 0.03 * 1.1e-290);
     }
 }

@@ -6,7 +6,8 @@
 //   states into the subnormal numbers, where a step proposal divided by their rate overflowed:
 //   the floating-point box at 1 Hz). Upwards the delay rule limits it: each switching edge with
 //   its comparator's delay must stay below a tenth of the period, at the requirement's frequency
-//   and at the clock's, which the drive switches at.
+//   and at the clock's, which the drive switches at. Past it, the run times each edge to half a
+//   nanosecond, and follows switching up to 20 MHz.
 // - Line frequency (up to 10 MHz in its editor): the run's largest step is a hundredth of the
 //   switching period, and it follows a line of up to twice the switching frequency.
 // - Output target (-100 kV to 100 kV): the feedback takes a regulated output's rectified voltage,
@@ -36,6 +37,15 @@ namespace {
 void Switching(CPwrQuorraDoc& d, double requirement, double clock) {
     d.GetRequirements()->m_dSwitchingFrequency = requirement;
     d.GetControlSection()->GetSawtoothClock().m_dFrequency = clock;
+}
+
+// The switch's times at 1 ns and the comparators' at 2 ns.
+void FastSwitches(CPwrQuorraDoc& d, double requirement, double clock) {
+    Switching(d, requirement, clock);
+    CTransistorFE& sw = d.GetPrimarySection()->GetSwitchSW1();
+    sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 1e-9;
+    d.GetControlSection()->GetComparator1().m_dDelay = 2e-9;
+    d.GetControlSection()->GetComparator2().m_dDelay = 2e-9;
 }
 
 void Line(CPwrQuorraDoc& d, double frequency) { d.GetLineFilter()->GetLineVoltage().m_dACFrequency = frequency; }
@@ -81,6 +91,16 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         {"first_config at 2 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 2e6, 2e6); }, 300, nullptr},
         {"first_config at 3.4 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 3.4e6, 3.4e6); }, 300, delay},
         {"first_config at 10 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 1e7, 1e7); }, 300, delay},
+        // With 1 ns switch times and 2 ns comparators the delay rule takes 25 MHz; the edges'
+        // timing (half a nanosecond) takes up to 20 MHz, requirement and clock alike.
+        {"fast first_config at 20 MHz", "first_config", [](CPwrQuorraDoc& d) { FastSwitches(d, 2e7, 2e7); }, 300,
+         nullptr},
+        {"fast first_config at 20.001 MHz", "first_config",
+         [](CPwrQuorraDoc& d) { FastSwitches(d, 20001000.0, 20001000.0); }, 300,
+         "is faster than the analysis can follow: it times each switching edge to half a nanosecond."},
+        {"fast first_config clocked at 20.001 MHz", "first_config",
+         [](CPwrQuorraDoc& d) { FastSwitches(d, 2e7, 20001000.0); }, 300,
+         "the frequency of the Sawtooth Clock of the control section (20001000 hertz; at most 20000000 hertz)"},
         // Its delays are longer than the whole period, past what the switch's editor takes.
         {"closed_loop at 1 GHz", "closed_loop", [](CPwrQuorraDoc& d) { Switching(d, 1e9, 1e9); }, 300,
          "the SW1 turn on delay of the primary section (1e-008 seconds; from 1e-009 to 1e-009 seconds)"},
