@@ -86,7 +86,10 @@ bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
 // quantity passing through zero does not stall the step), R its rate.
 void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_t attenuate = 0) {
-    if (!Known(reference) || !Known(rate) || !(std::fabs(rate) > kStalledRate) || !(std::fabs(reference) > 0.0)) return;
+    // A stopped or unwatched quantity (rate 0) is common: tested first, quietly (a NaN raises no flag).
+    if (!std::isgreater(std::fabs(rate), kStalledRate) || !Known(rate) || !Known(reference) ||
+        !(std::fabs(reference) > 0.0))
+        return;
     step.LimitTimeStep(kOnePerCent * std::fabs(reference) / std::fabs(rate), attenuate, 0);
 }
 
