@@ -68,7 +68,8 @@ enum StepWatchPrimary { kWatchWindingVoltage, kWatchResetCapacitorCurrent, kWatc
                         kWatchBulkDraw, kWatchPrimaryCount };
 struct StepWatch {
     double value = 0.0;
-    double rate = 0.0;  // per second; 0 until two steps have been seen
+    double rate = 0.0;  // per second; 0 until two steps have been seen; a stopped one's may be
+                        // subnormal (AnalStepRules.cpp, kStalledRate)
     int32_t seen = 0;
 };
 struct StepWatchStore {
@@ -154,6 +155,13 @@ struct MagneticLossStore {
 struct EslEdgeFlux {
     double flux = 0.0;  // V·s
 };
+// Its decay over a step of h with the edge time tau, kept for the steps that repeat both (most
+// do, and the sense resistor's and the chokes' ESLs share a step): exp(-h/tau) and
+// (tau/h)·(1 - exp(-h/tau)). h = 0: none yet.
+struct EslStepDecay {
+    double h = 0.0, edge = 0.0;  // s
+    double e = 0.0, share = 0.0;
+};
 
 struct EngineStore {
     TransformerParams xfmr;
@@ -183,6 +191,7 @@ struct EngineStore {
     // Each choke's sense element: the flux of its core-loss shunt's steps still to come
     // (AnalABCS.cpp, AssembleOutputChokePass2).
     EslEdgeFlux chokeSenseEsl[kMaxOutputs];
+    EslStepDecay eslDecay;
     // Passive clamp: its capacitor group alone and with the clamp resistor beside it.
     BranchPair clampCapacitor;
     BranchPair clampNetwork;

@@ -231,15 +231,20 @@ double SwitchEdgeTime(const AnalysisContext& ctx) {
     return std::max(Given(ctx.primary.switchState == 2 ? pi.turnOnDelay : pi.stepSetupParamP), kShortestEdge);
 }
 
-double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending) {
+double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending, EslStepDecay& decay) {
     // Beyond 40 time constants nothing is left to come (and e would underflow); a pending flux
     // that small is none (its decay would underflow too).
     constexpr double kGoneAfter = 40.0, kNoFlux = 1e-200;  // time constants, V·s
     if (!(h > 0.0) || (flux == 0.0 && pending.flux == 0.0)) return 0.0;
-    const double x = h / edge;
-    const double e = x < kGoneAfter ? std::exp(-x) : 0.0;
-    // (tau/h)·(1 - e), its series where 1 - e would lose its digits.
-    const double share = x < 1e-4 ? 1.0 - x * (0.5 - x / 6.0) : (1.0 - e) / x;
+    if (h != decay.h || edge != decay.edge) {
+        const double x = h / edge;
+        decay.e = x < kGoneAfter ? std::exp(-x) : 0.0;
+        // (tau/h)·(1 - e), its series where 1 - e would lose its digits.
+        decay.share = x < 1e-4 ? 1.0 - x * (0.5 - x / 6.0) : (1.0 - decay.e) / x;
+        decay.h = h;
+        decay.edge = edge;
+    }
+    const double e = decay.e, share = decay.share;
     double next = (std::fabs(pending.flux) > kNoFlux ? pending.flux * e : 0.0) + flux * share;
     if (!(std::fabs(next) > kNoFlux)) next = 0.0;
     const double out = pending.flux + flux - next;
@@ -253,7 +258,8 @@ double SenseResistorVoltage(AnalysisContext& ctx, double current) {
     const double flux = st.senseEslPrimed ? Given(pi.senseResistorInductance) * (current - st.senseEslCurrent) : 0.0;
     st.senseEslCurrent = current;
     st.senseEslPrimed = 1;
-    return pi.senseResistance * current + ShapedEslVoltage(flux, 1.0 / StepFactor(), SwitchEdgeTime(ctx), st.senseEsl);
+    return pi.senseResistance * current + ShapedEslVoltage(flux, 1.0 / StepFactor(), SwitchEdgeTime(ctx), st.senseEsl,
+                                                                 st.eslDecay);
 }
 
 int32_t CalcPowerTransformerQuantitiesPass1() {

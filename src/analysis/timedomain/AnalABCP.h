@@ -19,6 +19,7 @@
 
 class AnalysisContext;
 struct EslEdgeFlux;
+struct EslStepDecay;
 struct StepStateRec;
 
 // Once per run: the transformer's inductances and mutuals from the input records.
@@ -61,7 +62,8 @@ void ProposeSenseRectifierEnd(StepStateRec& step);
 // the part editors take as the shortest. The loop itself solves with the ESL as it is.
 double SenseResistorVoltage(AnalysisContext& ctx, double current);
 // The rule above for any sensing inductance: a step of h moving its flux by `flux` (L·dI),
-// the voltage the control sees, with P kept in `pending` between steps.
-double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending);
+// the voltage the control sees, with P kept in `pending` between steps and e and its share kept
+// in `decay` for the next step of the same h and tau.
+double ShapedEslVoltage(double flux, double h, double edge, EslEdgeFlux& pending, EslStepDecay& decay);
 // tau above (s).
 double SwitchEdgeTime(const AnalysisContext& ctx);

@@ -712,7 +712,7 @@ int32_t AssembleOutputChokePass2() {
         // a few of the edge's tau away from it the volt-seconds are L·dIb, as the step's own.
         if (ci.seriesElementOn) {
             const double edge = ShapedEslVoltage(ci.seriesInductance * (branchStep - windingStep), 1.0 / StepFactor(),
-                                                 SwitchEdgeTime(ctx), ctx.engine.chokeSenseEsl[j]);
+                                                 SwitchEdgeTime(ctx), ctx.engine.chokeSenseEsl[j], ctx.engine.eslDecay);
             ch.currentSenseOutput =
                 ci.seriesElementFactor *
                 (ci.seriesResistance * o.chokeCurrent + ci.seriesInductance * ch.currentSlope + edge);

@@ -38,7 +38,8 @@ constexpr double kStepGrowth = 2.0;
 constexpr double kOnePerCent = 0.01;
 // A rate below this (per second) is a quantity that has stopped: one decaying through a long
 // off-time (a switching period of seconds) reaches the subnormal numbers, and a step proposal
-// divided by such a rate would overflow.
+// divided by such a rate would overflow. Each proposal tests its divisor against it (a watched
+// rate is kept as the step gave it: testing every rate after every step cost more).
 constexpr double kStalledRate = 1e-200;
 // The sense transformer's step against its magnetising time constant while it droops: the
 // droop's step error is first order in h/tau, about 1.5·h/tau.
@@ -110,7 +111,10 @@ bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
 // quantity passing through zero does not stall the step), R its rate.
 void ProposeOnePerCent(StepStateRec& step, double reference, double rate, int32_t attenuate = 0) {
-    if (!(std::fabs(rate) > kStalledRate) || !Known(rate) || !Known(reference) || !(std::fabs(reference) > 0.0)) return;
+    // A stopped or unwatched quantity (rate 0) is common: tested first, quietly (a NaN raises no flag).
+    if (!std::isgreater(std::fabs(rate), kStalledRate) || !Known(rate) || !Known(reference) ||
+        !(std::fabs(reference) > 0.0))
+        return;
     step.LimitTimeStep(kOnePerCent * std::fabs(reference) / std::fabs(rate), attenuate, 0);
 }
 
@@ -145,7 +149,6 @@ void Watch(StepWatch& w, double value, double h) {
         return;
     }
     w.rate = w.seen && h > 0.0 ? (value - w.value) / h : 0.0;
-    if (std::fabs(w.rate) < kStalledRate) w.rate = 0.0;
     w.value = value;
     w.seen = 1;
 }
@@ -156,7 +159,7 @@ void Watch(StepWatch& w, double value, double h) {
 // time constant, and one that races at it, landing short each step as a fast decay does, must
 // still be stopped at the knee rather than run through it, off, for a whole step.
 void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) {
-    if (!(w.seen && w.rate > 0.0 && Known(v) && Known(vf) && v < vf)) return;
+    if (!(w.seen && w.rate > kStalledRate && Known(v) && Known(vf) && v < vf)) return;
     const double band = 0.01 * std::fabs(vf);
     step.LimitTimeStep((v < vf - band ? vf - v : vf + band - v) / w.rate, 0, 1);
 }
@@ -256,7 +259,7 @@ void ResetCapacitorStepLimits(AnalysisContext& ctx) {
     const StepWatch* w = ctx.engine.watch.primary;
     const double v = pri.primaryWindingVoltage;
     if (!Known(v)) return;
-    if (pri.switchState != 0 && pri.switchState != 2 && w[kWatchWindingVoltage].rate != 0.0) {
+    if (pri.switchState != 0 && pri.switchState != 2 && std::fabs(w[kWatchWindingVoltage].rate) > kStalledRate) {
         const double bulk = ctx.inputCapacitor.inputVoltage;
         const double span = Known(bulk) ? std::min(std::fabs(v), bulk / 2.0) : std::fabs(v);
         step.LimitTimeStep(span / std::fabs(w[kWatchWindingVoltage].rate), 0, 0);
@@ -280,7 +283,7 @@ void ResetCapacitorStepLimits(AnalysisContext& ctx) {
     else if (ResetInterval(pri.switchState)) step.LimitTimeStep(largest / 4.0, 0, 0);
     if (pri.switchState == 1) {
         const double i = pri.resetCapacitorCurrent, r = w[kWatchResetCapacitorCurrent].rate;
-        if (Known(i) && r < 0.0) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);
+        if (Known(i) && r < -kStalledRate) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);
     }
 }
 
@@ -318,7 +321,7 @@ bool HandOverPending(const AnalysisContext& ctx) {
 void CalcLoadStepLimits(AnalysisContext& ctx, int32_t j) {
     const StepWatch& w = ctx.engine.watch.output[j][kWatchLoadVoltage];
     if (!ctx.pLoadNetworkInput[j]->resistorOn || !w.seen) return;
-    if ((w.value < 0.0 && w.rate > 0.0) || (w.value >= 0.0 && w.rate < 0.0))
+    if ((w.value < 0.0 && w.rate > kStalledRate) || (w.value >= 0.0 && w.rate < -kStalledRate))
         ctx.stepState.LimitTimeStep(-w.value / w.rate, 0, 0);
 }
 
@@ -489,7 +492,7 @@ int32_t DetermineTimeStep() {
     // A reversed primary current drawn through the input capacitor while the switch is on:
     // a step ends where it turns.
     const StepWatch& draw = st.watch.primary[kWatchBulkDraw];
-    if (pri.switchState == 2 && draw.seen && draw.value < 0.0 && draw.rate > 0.0)
+    if (pri.switchState == 2 && draw.seen && draw.value < 0.0 && draw.rate > kStalledRate)
         step.LimitTimeStep(-draw.value / draw.rate, 0, 0);
     // While the switch is on and an output's freewheel rectifier still hands its current over
     // to the forward one through the leakage, the step holds at the overlap step. Not in a

@@ -7,11 +7,13 @@
 #include <cfenv>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
+#include "circuit/SetupForms.h"
 #include "designs/Designs.h"
 #include "designs/SteadyStart.h"
 
@@ -140,6 +142,30 @@ TEST(NonFiniteStep, FailsTheRunAtTheNextStep) {
         EXPECT_EQ(steps, 5);
         EXPECT_EQ(run.problem, "Problem:  A floating point error has occurred.  For more information,\nenable data "
                                "logging in User Specified Data and re-run analysis.");
+    }
+}
+
+// A switching period of seconds (the requirement at 1 Hz, the clock at 0.1 Hz, which their editors
+// take): the long off-time decays the filters' states into the subnormal numbers, where a step
+// proposal divided by their rate would overflow. Designs whose runs there take seconds, not minutes.
+TEST(FpTraps, AClockOfTenSecondsRunsWithoutATrap) {
+    const DesignEdit slow = [](CPwrQuorraDoc& d) {
+        d.GetRequirements()->m_dSwitchingFrequency = 1.0;
+        d.GetControlSection()->GetSawtoothClock().m_dFrequency = 0.1;
+    };
+    for (const char* name : {"first_config", "active_clamp", "resonant_reset", "reset_winding", "two_stage",
+                             "sync_rect", "magnetic_losses"}) {
+        SCOPED_TRACE(name);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(name, CAnalysisConfig::KIND_TURN_ON, slow, &problem);
+        ASSERT_TRUE(doc) << problem;
+        HeadlessRun run;
+        {
+            Traps traps(std::string(name) + " clocked at 0.1 Hz");
+            run = RunTurnOn(*doc, 12.0).run;
+        }
+        EXPECT_GT(run.steps, 0);
+        EXPECT_EQ(run.ran, 1) << run.problem;
     }
 }
 
