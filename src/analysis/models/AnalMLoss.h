@@ -55,9 +55,13 @@
 // three points by golden section; one that meets P_core brackets the high root, and an interval
 // shrunk to 1 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
 // and the run is refused by the part's name before it starts. Each winding's root is sought at
-// once with the others', over one search of the operating point per step, until every one takes
-// its loss within 0.5 % (|f| < 0.005); a root not found within 30 searches is refused as
-// beyond reach.
+// once with the others', one trial per step, until every one takes its loss within 0.5 %
+// (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
+// point is searched once, lossless; each trial after it runs on, with its new resistances, from
+// the state the last trial that ran ended in, and each starts from a copy of the context, not
+// from what the last left behind. A new search per trial left a loop's slow states (a search
+// ending at its limit) somewhere else each time: c jumped by 15 % between resistances 1e-5
+// apart, and the root was not found or was found elsewhere in another build.
 //   c is measured as the step holds it: each step's end voltage over the step (what the step's
 // conductance takes, which the segment's exact square underrates across a switching edge by a
 // per cent or so), over 16 periods, or the sources' common period where longer, after 100

@@ -581,6 +581,29 @@ int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s) {
     return count;
 }
 
+void HoldCoreLossPoint(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    CoreLossSearch none;
+    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double& held, double, UINT, int32_t) {
+        HoldCoreResistance(&w, held);
+    });
+    for (auto& phase : l.line)
+        for (InductorLoss& x : phase) x.conductance = CoreConductance(x.w);
+    for (auto& output : l.output)
+        for (InductorLoss& x : output) x.conductance = CoreConductance(x.w);
+    for (InductorLoss& x : l.primarySense) x.conductance = CoreConductance(x.w);
+    l.primaryConductance = CoreConductance(l.primary);
+    if (l.primaryOn)
+        ctx.primary.primaryOpenResistance =
+            l.primary.parallelResistance > 0.0 ? l.primary.parallelResistance : ctx.pSettings->openResistance;
+    for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+        l.chokeConductance[j] = CoreConductance(l.choke[j]);
+        if (l.chokeOn[j])
+            ctx.outputChoke[j].parallelResistance =
+                l.choke[j].parallelResistance > 0.0 ? l.choke[j].parallelResistance : ctx.pSettings->openResistance;
+    }
+}
+
 void ClearCoreLossMeasure(AnalysisContext& ctx) {
     CoreLossSearch none;
     ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {

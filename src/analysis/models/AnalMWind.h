@@ -57,6 +57,9 @@ struct CoreLossSearch {
 // The held point back to none (the lossless circuit) and every root at its start: the count
 // of parts with a core loss.
 int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s);
+// The held point's resistances across their windings from the next step on, the run's
+// state as it is.
+void HoldCoreLossPoint(AnalysisContext& ctx);
 // A measure of c starts: the held square integrals back to 0.
 void ClearCoreLossMeasure(AnalysisContext& ctx);
 // The measure of the given length (s) ended: each root's next resistance into the held point.

@@ -1,6 +1,8 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "analysis/context/AnalContext.h"
@@ -22,25 +24,29 @@ constexpr int32_t kMeasurePeriods = 16;
 // The periods run from the point found before the measure.
 constexpr int32_t kSettlePeriods = 100;
 
-// The search runs as a precise steady-state start whatever the run's kind and start: the
-// resistances are the design's, the same for every run.
-class SearchSettings {
+// A copy of the whole context: the run's start, or the state a trial ended in. A search leaves
+// state behind that a start does not reset (the step's clock and history, the rectifiers', the
+// line's), and a search begun from the last one's, or a new search of the operating point for
+// each resistance, left the slow states elsewhere each time: the same resistance measured a c
+// up to 15 % apart from one trial to the next (a loop whose search ends at its limit), and the
+// resistance found differed between builds.
+class ContextCopy {
 public:
-    explicit SearchSettings(AnalysisSettingsRec& s)
-        : s_(s), kind_(s.analysisKind), skip_(s.skipInitializationLoop) {
-        if (s.analysisKind == 0) s.analysisKind = 1;
-        s.skipInitializationLoop = 0;
+    ContextCopy() : copy_(std::make_unique<std::byte[]>(sizeof(AnalysisContext))) {}
+    void Take(const AnalysisContext& ctx) {
+        std::memcpy(copy_.get(), static_cast<const void*>(&ctx), sizeof(AnalysisContext));
+        taken_ = true;
     }
-    ~SearchSettings() {
-        s_.analysisKind = kind_;
-        s_.skipInitializationLoop = skip_;
+    bool Taken() const { return taken_; }
+    // The copy back, with the given held point.
+    void Restore(AnalysisContext& ctx, MagneticLossStore::HeldPoint point) const {
+        std::memcpy(static_cast<void*>(&ctx), copy_.get(), sizeof(AnalysisContext));
+        ctx.engine.loss.point = point;
     }
-    SearchSettings(const SearchSettings&) = delete;
-    SearchSettings& operator=(const SearchSettings&) = delete;
 
 private:
-    AnalysisSettingsRec& s_;
-    int32_t kind_, skip_;
+    std::unique_ptr<std::byte[]> copy_;
+    bool taken_ = false;
 };
 
 // The searches' own messages are not the run's: a trial resistance that stops the converter
@@ -60,17 +66,22 @@ private:
     fw::ReportSink& to_;
 };
 
-// The operating point with the held resistances, then c over the measure: 0, 1 failed, 2 quit;
-// the measure's length in *time.
-int32_t SearchAndMeasure(AnalysisContext& ctx, double* time) {
-    QuietSink quiet(fw::GetReportSink());
-    fw::ScopedReportSink scope(&quiet);
+// The operating point, searched as a precise steady-state start whatever the run's kind and
+// start (the resistances are the design's, the same for every run): 0, 1 failed, 2 quit.
+int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
+    if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
+    ctx.pSettings->skipInitializationLoop = 0;
     const ControlInputRec& ci = *ctx.pControlInput;
     // Hysteretic control sensing the capacitors starts as the quick start does (AnalLoop.cpp).
     int32_t start = ci.controlMode == 3 && ci.senseSource == 2 ? 3 : RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
     if (start == 0 && !PrepareStepEngine()) start = 1;
-    if (start != 0) return start == 2 ? 2 : 1;
+    return start == 0 || start == 2 ? start : 1;
+}
+
+// From the state in ctx: the settling, then c over the measure: 0, 1 failed, 2 quit; the
+// measure's length in *time.
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     // The slow states the search leaves to the settling (a sense transformer's magnetising
@@ -97,10 +108,34 @@ int32_t FindCoreLossPoint() {
         ctx.pParams->runStatus = 2;
         return 1;
     }
-    SearchSettings settings(*ctx.pSettings);
+    QuietSink quiet(fw::GetReportSink());
+    // Whatever ends the search, the run starts from its own start: with the point found, or none.
+    ContextCopy fresh, last;
+    fresh.Take(ctx);
+    MagneticLossStore::HeldPoint found;
+    struct AtEnd {
+        const ContextCopy& fresh;
+        AnalysisContext& ctx;
+        const MagneticLossStore::HeldPoint& point;
+        ~AtEnd() { fresh.Restore(ctx, point); }
+    } atEnd{fresh, ctx, found};
+    // The lossless operating point is searched once; each resistance after it runs on from
+    // where the last trial that ran ended, so that the slow states settle on through the
+    // trials and c moves with the resistance alone.
     for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
         double time = 0.0;
-        const int32_t r = SearchAndMeasure(ctx, &time);
+        int32_t r = 0;
+        {
+            fw::ScopedReportSink scope(&quiet);
+            if (last.Taken()) {
+                last.Restore(ctx, ctx.engine.loss.point);
+                HoldCoreLossPoint(ctx);
+            } else {
+                fresh.Restore(ctx, ctx.engine.loss.point);
+                r = StartAtOperatingPoint(ctx);
+            }
+            if (r == 0) r = SettleAndMeasure(ctx, &time);
+        }
         if (r == 2) return 2;
         ResetFirstMessageFlag();
         // Without the lossless point there is none; a trial that failed took nothing.
@@ -109,8 +144,12 @@ int32_t FindCoreLossPoint() {
             ctx.pParams->runStatus = 2;
             return 1;
         }
+        if (r == 0) last.Take(ctx);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
-        if (done == 1) return 0;
+        if (done == 1) {
+            found = ctx.engine.loss.point;
+            return 0;
+        }
         if (done == 2) {
             ctx.pParams->runStatus = 2;
             return 1;

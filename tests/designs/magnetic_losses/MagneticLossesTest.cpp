@@ -182,9 +182,10 @@ TEST_F(LossyMagnetics, TurnOnReachesTheSteadyOutput) {
 
 // The quick start begins from the estimate with the windings' effective resistances (it
 // runs once with the DC ones, seeds the means at that operating point and runs again), so
-// the output it starts at is the lossy steady output: 2.8 mV under 10.49 V with the core-loss
-// resistances held at the operating point's (1.6 mV when they moved with the start's own
-// periods), where the estimate with the DC resistances (0.11 V higher before the settling
+// the output it starts at is the lossy steady output: 1.61 mV under 10.49 V with the core-loss
+// resistances held at the operating point's (about 1.6 mV when they moved with the start's own
+// periods; 2.8 mV when each resistance was measured from a search begun where the last one
+// ended), where the estimate with the DC resistances (0.11 V higher before the settling
 // periods) left the quick start 2.2 mV off without core losses.
 TEST_F(LossyMagnetics, TheQuickStartIsTheLossySteadyOutput) {
     CPwrQuorraDoc doc;
@@ -194,7 +195,7 @@ TEST_F(LossyMagnetics, TheQuickStartIsTheLossySteadyOutput) {
     doc.CheckAllSections();
     const SteadyStartRun r = RunSteadyStart(doc, CAnalysisConfig::INIT_FAST);
     ASSERT_EQ(r.run.ran, 1) << r.run.problem;
-    EXPECT_NEAR(r.start.vout, lossy_->vout, 3e-4 * lossy_->vout);
+    EXPECT_NEAR(r.start.vout, lossy_->vout, 1.6e-4 * lossy_->vout);
 }
 
 namespace {
