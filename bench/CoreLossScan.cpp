@@ -50,8 +50,25 @@ double ShuntPower(const AnalysisContext& c) {
     return sum;
 }
 
+// The part's held core-loss resistance (ohm; 0: none).
+double HeldResistance(const AnalysisContext& c, const std::string& part) {
+    const MagneticLossStore::HeldPoint& p = c.engine.loss.point;
+    if (part == "xfmr") return p.primary;
+    if (part == "choke") return p.choke[0];
+    if (part == "line1") return p.line[0][kLossFirstInductor];
+    if (part == "line2") return p.line[0][kLossSecondInductor];
+    if (part == "lined") return p.line[0][kLossDampingInductor];
+    if (part == "skim") return p.output[0][kLossSkim];
+    if (part == "out2") return p.output[0][kLossSecondStage];
+    if (part == "out3") return p.output[0][kLossOutputDamping];
+    if (part == "csense") return p.output[0][kLossSensePrimary];
+    if (part == "psense") return p.primarySense[kLossPrimarySenseWinding];
+    return 0.0;
+}
+
 struct Result {
     bool ran = false, held = false;
+    double resistance = 0.0;  // the held core-loss resistance of the part (ohm)
     double vout = 0.0, taken = 0.0, line = 0.0, output = 0.0;
     std::string messages;
 };
@@ -76,6 +93,7 @@ Result Run(const std::string& design, const std::string& part, double watts, int
         period = c.stepState.switchingPeriod;
         from = FigureWindowStart(periods * period);
         if (ShuntPower(c) > 0.0 || c.engine.loss.point.primary > 0.0) r.held = true;
+        r.resistance = HeldResistance(c, part);
         if (c.stepState.time < from) return;
         const double h = c.stepState.inverseTimeStepTermA;
         span += h;
@@ -97,9 +115,9 @@ Result Run(const std::string& design, const std::string& part, double watts, int
 }
 
 void Print(const char* design, const char* part, double watts, int32_t kind, const Result& r) {
-    std::printf("design=%s part=%s loss=%.4g kind=%d ran=%d vout=%.5g taken=%.4g taken_share=%.4f line_power=%.5g "
+    std::printf("design=%s part=%s loss=%.4g kind=%d ran=%d rp=%.5g vout=%.5g taken=%.4g taken_share=%.4f line_power=%.5g "
                 "output_power=%.5g messages=\"%s\"\n",
-                design, part, watts, kind, r.ran ? 1 : 0, r.vout, r.taken, watts > 0.0 ? r.taken / watts : 0.0, r.line,
+                design, part, watts, kind, r.ran ? 1 : 0, r.resistance, r.vout, r.taken, watts > 0.0 ? r.taken / watts : 0.0, r.line,
                 r.output, r.messages.c_str());
     std::fflush(stdout);
 }

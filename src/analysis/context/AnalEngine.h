@@ -129,6 +129,10 @@ struct MagneticLossStore {
     // one is built as a plain inductor.
     int32_t primaryOn = 0, resetOn = 0, secondaryOn[kMaxOutputs] = {}, chokeOn[kMaxOutputs] = {};
     double chokeConductance[kMaxOutputs] = {};
+    // s: the longest time constant of a choke's shunt with the transformer's leakage in series
+    // (0: none worth a bound), and the time until which a switching edge's transient runs.
+    double shuntTimeConstant = 0.0;
+    double shuntTransientEnd = 0.0;
     BranchPair chokeWinding[kMaxOutputs];  // the shunted choke winding of the step
     // Chokes on one core with a core loss: the windings' branch impedances and terms of the
     // step with every shunt (AnalMLoss.h), the winding voltages V = Z'·Ib + E'.

@@ -57,11 +57,12 @@
 // and the run is refused by the part's name before it starts. Each winding's root is sought at
 // once with the others', one trial per step, until every one takes its loss within 0.5 %
 // (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
-// point is searched once, lossless; each trial after it runs on, with its new resistances, from
-// the state the last trial that ran ended in, and each starts from a copy of the context, not
-// from what the last left behind. A new search per trial left a loop's slow states (a search
-// ending at its limit) somewhere else each time: c jumped by 15 % between resistances 1e-5
-// apart, and the root was not found or was found elsewhere in another build.
+// point is searched once, lossless; each trial starts from a copy of it with its own
+// resistances, never from what the last trial left behind. A new search per trial left a
+// loop's slow states (a search ending at its limit) somewhere else each time: c jumped by 15 %
+// between resistances 1e-5 apart, and the root was not found, or found elsewhere in another
+// build. A trial's settling and measure end before a transient table of the line or the
+// control first moves (a line that drops out a millisecond in).
 //   c is measured as the step holds it: each step's end voltage over the step (what the step's
 // conductance takes, which the segment's exact square underrates across a switching edge by a
 // per cent or so), over 16 periods, or the sources' common period where longer, after 100

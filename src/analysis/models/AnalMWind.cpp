@@ -167,6 +167,46 @@ double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
     return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
 }
 
+namespace {
+
+// The shunt's transient after an edge: the branch current steps by ΔV/Rp into the leakage L of
+// the transformer's secondary (Ls - M²/Lp, the primary held by the bulk), and settles with
+// τ = L/Rp. Backward Euler at h = τ/5, the step the growth rule reaches there, slows that
+// exponential by some 10 %, and a fixed 4 ohm across first_config's choke took 1.7 % less than
+// the circuit's 67.1 W. A bound of τ/20 over 3 τ takes it to within 0.6 %. A time constant
+// below a hundredth of the period holds so little of the period's energy that it goes
+// unbounded.
+constexpr double kShuntStepsPerTimeConstant = 20.0;
+constexpr double kShuntTransientSpan = 3.0;         // time constants
+constexpr double kShortestBoundedTimeConstant = 0.01;  // of the switching period
+
+void SetShuntTimeConstant(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    const TransformerParams& t = ctx.engine.xfmr;
+    l.shuntTimeConstant = 0.0;
+    l.shuntTransientEnd = 0.0;
+    if (!ctx.pPrimaryInput->powerTransformerOn || !(t.lp > 0.0)) return;
+    double tau = 0.0;
+    for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+        const double leakage = t.ls[j] - t.mps[j] * t.mps[j] / t.lp;
+        if (l.chokeConductance[j] > 0.0 && leakage > 0.0) tau = std::fmax(tau, leakage * l.chokeConductance[j]);
+    }
+    const double period = ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod
+                                                              : ctx.pSettings->switchingPeriodSetting;
+    if (std::isfinite(tau) && tau > kShortestBoundedTimeConstant * period) l.shuntTimeConstant = tau;
+}
+
+}  // namespace
+
+double CoreLossShuntStep(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    if (!(l.shuntTimeConstant > 0.0)) return 0.0;
+    const double t = ctx.stepState.time;
+    if (ctx.engine.switchStateChanged || ctx.engine.deviceEventThisStep)
+        l.shuntTransientEnd = t + kShuntTransientSpan * l.shuntTimeConstant;
+    return t < l.shuntTransientEnd ? l.shuntTimeConstant / kShuntStepsPerTimeConstant : 0.0;
+}
+
 void ResetMagneticLosses(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -361,6 +401,7 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
                                                                                   : ctx.pSettings->openResistance;
         ctx.outputChoke[j].windingResistance = l.choke[j].windingResistance;
     }
+    SetShuntTimeConstant(ctx);
     return std::isfinite(t.rp) && std::isfinite(l.primaryConductance) ? 1 : 0;
 }
 
@@ -602,6 +643,7 @@ void HoldCoreLossPoint(AnalysisContext& ctx) {
             ctx.outputChoke[j].parallelResistance =
                 l.choke[j].parallelResistance > 0.0 ? l.choke[j].parallelResistance : ctx.pSettings->openResistance;
     }
+    SetShuntTimeConstant(ctx);
 }
 
 void ClearCoreLossMeasure(AnalysisContext& ctx) {

@@ -69,6 +69,11 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
 // The refusal of the core losses where the operating point cannot be found.
 void ReportNoCoreLossPoint();
 
+// The step's bound through the transient of a choke's core-loss shunt behind the transformer's
+// leakage after a switching edge or a rectifier's event (s; 0: none). The bound comes from the
+// run's held resistances, set once where they are put in place.
+double CoreLossShuntStep(AnalysisContext& ctx);
+
 // A choke's loss values: its AC resistance, core loss and DC (winding) resistance.
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j);
 

@@ -1,6 +1,7 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -24,12 +25,12 @@ constexpr int32_t kMeasurePeriods = 16;
 // The periods run from the point found before the measure.
 constexpr int32_t kSettlePeriods = 100;
 
-// A copy of the whole context: the run's start, or the state a trial ended in. A search leaves
-// state behind that a start does not reset (the step's clock and history, the rectifiers', the
-// line's), and a search begun from the last one's, or a new search of the operating point for
-// each resistance, left the slow states elsewhere each time: the same resistance measured a c
-// up to 15 % apart from one trial to the next (a loop whose search ends at its limit), and the
-// resistance found differed between builds.
+// A copy of the whole context: the run's start, or the lossless operating point. A search
+// leaves state behind that a start does not reset (the step's clock and history, the
+// rectifiers', the line's), and a search begun from the last one's, or a new search of the
+// operating point for each resistance, left the slow states elsewhere each time: the same
+// resistance measured a c up to 15 % apart from one trial to the next (a loop whose search
+// ends at its limit), and the resistance found differed between builds.
 class ContextCopy {
 public:
     ContextCopy() : copy_(std::make_unique<std::byte[]>(sizeof(AnalysisContext))) {}
@@ -79,18 +80,49 @@ int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
     return start == 0 || start == 2 ? start : 1;
 }
 
+// The time a transient table the run reads first moves off its start value (s; a negative
+// value when none does): the start of the segment to the first point of another magnitude.
+double FirstTableChange(const AnalysisContext& ctx) {
+    const ControlInputRec& ci = *ctx.pControlInput;
+    const TimeMagnitudeTable101* tables[] = {ctx.pTable101[kLineOffsetTable], ctx.pTable101[kLineMagnitudeTable],
+                                             ci.veaReferenceAcOn ? ctx.pTable101[kVeaReferenceTable] : nullptr,
+                                             ci.errorInjectionOn ? ctx.pTable101[kErrorInjectionTable] : nullptr,
+                                             ci.currentInjectionOn ? ctx.pTable101[kCurrentInjectionTable] : nullptr};
+    double first = -1.0;
+    for (const TimeMagnitudeTable101* t : tables) {
+        if (!t) continue;
+        const int32_t n = std::min(t->count, TimeMagnitudeTable101::kCapacity);
+        for (int32_t k = 1; k < n; ++k)
+            if (t->points[k].magnitude != t->points[0].magnitude) {
+                const double at = t->points[k - 1].time;
+                if (first < 0.0 || at < first) first = at;
+                break;
+            }
+    }
+    return first;
+}
+
 // From the state in ctx: the settling, then c over the measure: 0, 1 failed, 2 quit; the
-// measure's length in *time.
+// measure's length in *time. Both end before a transient table moves (a line that drops out
+// a millisecond in): the operating point is the design's before its transients.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
+    int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
+    int32_t settle = kSettlePeriods;
+    const double change = FirstTableChange(ctx);
+    if (change >= 0.0) {
+        const int32_t room = std::max(1, int32_t(std::floor((change - step.time) / period)));
+        measure = std::min(measure, room);
+        settle = std::max(0, std::min(settle, room - measure));
+    }
     // The slow states the search leaves to the settling (a sense transformer's magnetising
     // current) run out first.
-    const int32_t settled = RunSettlingSteps(step.time + kSettlePeriods * period);
+    const int32_t settled = RunSettlingSteps(step.time + settle * period);
     if (settled != 0) return settled == 2 ? 2 : 1;
     const double from = step.time;
     ClearCoreLossMeasure(ctx);
-    const int32_t run = RunSettlingSteps(from + std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods) * period);
+    const int32_t run = RunSettlingSteps(from + measure * period);
     if (run != 0) return run == 2 ? 2 : 1;
     *time = step.time - from;
     return 0;
@@ -110,7 +142,7 @@ int32_t FindCoreLossPoint() {
     }
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
-    ContextCopy fresh, last;
+    ContextCopy fresh, base;
     fresh.Take(ctx);
     MagneticLossStore::HeldPoint found;
     struct AtEnd {
@@ -119,20 +151,20 @@ int32_t FindCoreLossPoint() {
         const MagneticLossStore::HeldPoint& point;
         ~AtEnd() { fresh.Restore(ctx, point); }
     } atEnd{fresh, ctx, found};
-    // The lossless operating point is searched once; each resistance after it runs on from
-    // where the last trial that ran ended, so that the slow states settle on through the
-    // trials and c moves with the resistance alone.
+    // The lossless operating point is searched once; each trial starts from it with its own
+    // resistances, so that c moves with the resistances alone.
     for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
         double time = 0.0;
         int32_t r = 0;
         {
             fw::ScopedReportSink scope(&quiet);
-            if (last.Taken()) {
-                last.Restore(ctx, ctx.engine.loss.point);
+            if (base.Taken()) {
+                base.Restore(ctx, ctx.engine.loss.point);
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 r = StartAtOperatingPoint(ctx);
+                if (r == 0) base.Take(ctx);
             }
             if (r == 0) r = SettleAndMeasure(ctx, &time);
         }
@@ -144,7 +176,6 @@ int32_t FindCoreLossPoint() {
             ctx.pParams->runStatus = 2;
             return 1;
         }
-        if (r == 0) last.Take(ctx);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
             found = ctx.engine.loss.point;

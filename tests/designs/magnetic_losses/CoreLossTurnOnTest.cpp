@@ -103,6 +103,16 @@ double TransformerShuntPower(const AnalysisContext& c) {
 
 double NoPower(const AnalysisContext&) { return 0.0; }
 
+// Output 1's choke shunt: g·V² of its winding's step-end voltage, as the step's solve has it.
+double ChokeShuntPowerHeld(const AnalysisContext& c) {
+    const WindingLoss& w = c.engine.loss.choke[0];
+    return w.conductance * w.voltagePrev * w.voltagePrev;
+}
+
+DesignEdit ChokeLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts; };
+}
+
 }  // namespace
 
 // closed_loop's soft start holds the switches off for some 330 periods: the transformer's
@@ -183,4 +193,70 @@ TEST(CoreLossTurnOn, ADiscontinuousLossyChokeStepsAsTheLosslessOne) {
             EXPECT_LE(r.peak, 1.05 * plain.peak);
         }
     }
+}
+
+// Near the most a resistance across first_config's choke takes. The circuit with a fixed 4 ohm
+// across the winding takes 67.1 W at 11.80 V out; 3 ohm takes the most, 68.6 W. 67 W is taken
+// at 4.01 ohm, within 1 % of the circuit's figures in both kinds (measured 66.65 W at 11.744 V
+// from the turn-on, 66.61 W at 11.751 V from the steady state). The shunt's transient behind
+// the transformer's leakage (2 uH / 4 ohm = 0.5 us), stepped at the growth rule's pace, took
+// 65.95 W at 4 ohm, and the search then settled at 3.69 ohm and 12.24 V. 100 W, beyond any
+// resistance there, is refused by the choke's name before the run in both kinds.
+TEST(CoreLossTurnOn, NearTheMostAResistanceTakesTheCircuitsFigures) {
+    const ShuntFigures kinds[2] = {
+        RunWithLoss("first_config", CAnalysisConfig::KIND_TURN_ON, 1000, ChokeLoss(67.0), ChokeShuntPowerHeld),
+        RunWithLoss("first_config", CAnalysisConfig::KIND_STEADY_STATE, 200, ChokeLoss(67.0), ChokeShuntPowerHeld)};
+    for (const ShuntFigures& r : kinds) {
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+        EXPECT_NEAR(r.vout, 11.80, 0.01 * 11.80);
+        EXPECT_NEAR(r.power, 67.1, 0.01 * 67.1);
+    }
+    const std::string named = fw::Substitute(res::FindString(58978), "1");
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        const ShuntFigures r = RunWithLoss("first_config", kind, 200, ChokeLoss(100.0), NoPower);
+        EXPECT_NE(r.run.ran, 1);
+        ASSERT_EQ(r.run.messages.size(), 1u);
+        EXPECT_EQ(r.run.messages.front(), named);
+        EXPECT_EQ(r.periods, 0.0);  // not one step of the run
+    }
+}
+
+// The core losses are resistances set at the design's operating point; where the steady state
+// that finds it is refused (ac_bridge on a 4 Hz line, whose period holds no short enough
+// cycle of switching periods to search), a turn-on with a core loss is refused, naming the
+// core losses, before any step, and the same turn-on without one runs.
+TEST(CoreLossTurnOn, WithoutAnOperatingPointTheCoreLossesAreRefused) {
+    const auto slowLine = [](double watts) {
+        return [watts](CPwrQuorraDoc& doc) {
+            doc.GetLineFilter()->GetLineVoltage().m_dACFrequency = 4.0;
+            doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts;
+        };
+    };
+    const ShuntFigures plain = RunWithLoss("ac_bridge", CAnalysisConfig::KIND_TURN_ON, 20, slowLine(0.0), NoPower);
+    ASSERT_EQ(plain.run.ran, 1) << plain.run.problem;
+    const ShuntFigures r = RunWithLoss("ac_bridge", CAnalysisConfig::KIND_TURN_ON, 20, slowLine(0.3), NoPower);
+    EXPECT_NE(r.run.ran, 1);
+    ASSERT_EQ(r.run.messages.size(), 1u);
+    EXPECT_EQ(r.run.messages.front(), res::FindString(58995));
+    EXPECT_EQ(r.periods, 0.0);
+}
+
+// average_current's loop ends its steady-state search at the limit and starts from the quick
+// one, whose slow states settle over hundreds of periods. Each trial resistance measured from a
+// search of its own found c 15 % apart for resistances 1e-5 apart, and 0.3 W on the choke was
+// refused as beyond reach in one build and taken in another. Measured from one operating
+// point, the loss is taken in both kinds (0.2994 W, 10.000 V both ways).
+TEST(CoreLossTurnOn, ALoopWhoseSearchEndsAtItsLimitTakesItsLoss) {
+    const ShuntFigures on = RunWithLoss("average_current", CAnalysisConfig::KIND_TURN_ON, 1000, ChokeLoss(0.3),
+                                        ChokeShuntPowerHeld);
+    const ShuntFigures steady = RunWithLoss("average_current", CAnalysisConfig::KIND_STEADY_STATE, 200,
+                                            ChokeLoss(0.3), ChokeShuntPowerHeld);
+    for (const ShuntFigures* r : {&on, &steady}) {
+        ASSERT_EQ(r->run.ran, 1) << r->run.problem;
+        EXPECT_TRUE(r->run.messages.empty()) << r->run.messages.front();
+        EXPECT_NEAR(r->power, 0.3, 0.03 * 0.3);
+    }
+    EXPECT_NEAR(on.vout, steady.vout, 0.005 * steady.vout);
 }
