@@ -1,7 +1,9 @@
 // Core losses on the regression designs, run by hand: each inductor and transformer of each
 // design given a core loss of 1 % of its output power, one at a time, run as a 2000-period
-// turn-on and as a steady state; prints what the core-loss resistances took against the loss,
-// the output, and the messages (a refusal names the part). With arguments, one run:
+// turn-on and as a 2000-period steady state; prints what the part's core-loss resistance took
+// against the loss over each run's last tenth, the output, the messages, and a verdict: taken
+// (within 3 % in both kinds, no message the lossless run of that kind did not show), refused
+// (by the same message naming a core loss in both kinds), or FAIL. With arguments, one run:
 //     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]
 // PART: xfmr, choke, line1, line2, lined, skim, out2, out3, csense, psense.
 #include <cmath>
@@ -36,18 +38,26 @@ double* LossOf(CPwrQuorraDoc& doc, const std::string& part) {
     return nullptr;
 }
 
-// What every core-loss resistance takes in the step: g·V² of its winding's step-end voltage.
-double ShuntPower(const AnalysisContext& c) {
+// The part's own core-loss slot (nullptr: none by that name).
+const WindingLoss* SlotOf(const AnalysisContext& c, const std::string& part) {
     const MagneticLossStore& l = c.engine.loss;
-    auto p = [](const WindingLoss& w) { return w.conductance * w.voltagePrev * w.voltagePrev; };
-    double sum = p(l.primary);
-    for (int32_t j = 0; j < c.pSettings->outputCount; ++j) sum += p(l.choke[j]);
-    for (const auto& phase : l.line)
-        for (const InductorLoss& x : phase) sum += x.on ? p(x.w) : 0.0;
-    for (int32_t j = 0; j < c.pSettings->outputCount; ++j)
-        for (const InductorLoss& x : l.output[j]) sum += x.on ? p(x.w) : 0.0;
-    for (const InductorLoss& x : l.primarySense) sum += x.on ? p(x.w) : 0.0;
-    return sum;
+    if (part == "xfmr") return &l.primary;
+    if (part == "choke") return &l.choke[0];
+    if (part == "line1") return &l.line[0][kLossFirstInductor].w;
+    if (part == "line2") return &l.line[0][kLossSecondInductor].w;
+    if (part == "lined") return &l.line[0][kLossDampingInductor].w;
+    if (part == "skim") return &l.output[0][kLossSkim].w;
+    if (part == "out2") return &l.output[0][kLossSecondStage].w;
+    if (part == "out3") return &l.output[0][kLossOutputDamping].w;
+    if (part == "csense") return &l.output[0][kLossSensePrimary].w;
+    if (part == "psense") return &l.primarySense[kLossPrimarySenseWinding].w;
+    return nullptr;
+}
+
+// What the part's core-loss resistance takes in the step: g·V² of its winding's step-end voltage.
+double ShuntPower(const AnalysisContext& c, const std::string& part) {
+    const WindingLoss* w = SlotOf(c, part);
+    return w ? w->conductance * w->voltagePrev * w->voltagePrev : 0.0;
 }
 
 // The part's held core-loss resistance (ohm; 0: none).
@@ -78,6 +88,7 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     Result r;
     std::string problem;
     auto doc = OpenEditedDesign(design, kind, [&](CPwrQuorraDoc& d) {
+        if (std::getenv("PQ_STAGE6")) { d.Get2StgOutputFilter1()->SetTopology(6); d.Get2StgOutputFilter1()->SetDefaults(); }
         if (double* loss = LossOf(d, part)) *loss = watts;
         if (load > 0.0) d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = load;
         d.CheckAllSections();
@@ -92,12 +103,12 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     HeadlessRun run = RunDesignHeadless(*doc, periods, &fig, nullptr, [&](const AnalysisContext& c) {
         period = c.stepState.switchingPeriod;
         from = FigureWindowStart(periods * period);
-        if (ShuntPower(c) > 0.0 || c.engine.loss.point.primary > 0.0) r.held = true;
         r.resistance = HeldResistance(c, part);
+        if (r.resistance > 0.0) r.held = true;
         if (c.stepState.time < from) return;
         const double h = c.stepState.inverseTimeStepTermA;
         span += h;
-        energy += ShuntPower(c) * h;
+        energy += ShuntPower(c, part) * h;
     });
     r.ran = run.ran != 0;
     for (const std::string& m : run.messages) {
@@ -112,6 +123,19 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     r.output = fig.OutputPower();
     r.taken = span > 0.0 ? energy / span : 0.0;
     return r;
+}
+
+// The messages of r that the lossless run of the same kind did not show.
+std::string NewMessages(const Result& r, const Result& base) {
+    if (!r.ran) return r.messages;
+    std::string out, rest = r.messages;
+    while (!rest.empty()) {
+        const size_t bar = rest.find(" | ");
+        const std::string one = rest.substr(0, bar);
+        if (base.messages.find(one) == std::string::npos) out += (out.empty() ? "" : " | ") + one;
+        rest = bar == std::string::npos ? "" : rest.substr(bar + 3);
+    }
+    return out;
 }
 
 void Print(const char* design, const char* part, double watts, int32_t kind, const Result& r) {
@@ -131,20 +155,34 @@ int main(int argc, char** argv) {
         Print(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), r);
         return 0;
     }
+    // Both kinds over 2000 periods: a steady state on an AC line over whole line periods.
+    constexpr double kPeriods = 2000;
     for (const RegressionDesign& d : RegressionDesigns()) {
-        const Result base = Run(d.name, "", 0.0, 1, 200, 0.0);
-        if (!base.ran || !(base.output > 0.0)) {
-            std::printf("design=%s lossless steady state not run: %s\n", d.name, base.messages.c_str());
+        const Result base[2] = {Run(d.name, "", 0.0, 0, kPeriods, 0.0), Run(d.name, "", 0.0, 1, kPeriods, 0.0)};
+        if (!base[1].ran || !(base[1].output > 0.0)) {
+            std::printf("design=%s lossless steady state not run: %s\n", d.name, base[1].messages.c_str());
             continue;
         }
-        const double watts = 0.01 * base.output;
+        const double watts = 0.01 * base[1].output;
         for (const char* part : kParts) {
-            for (const int32_t kind : {0, 1}) {
-                const Result r = Run(d.name, part, watts, kind, kind == 0 ? 2000 : 200, 0.0);
-                // A part the design does not have takes nothing and is not listed.
-                if (r.ran && !r.held) break;
-                Print(d.name, part, watts, kind, r);
-            }
+            Result r[2];
+            r[0] = Run(d.name, part, watts, 0, kPeriods, 0.0);
+            // A part the design does not have takes nothing and is not judged.
+            if (r[0].ran && !r[0].held) continue;
+            r[1] = Run(d.name, part, watts, 1, kPeriods, 0.0);
+            Print(d.name, part, watts, 0, r[0]);
+            Print(d.name, part, watts, 1, r[1]);
+            const std::string added[2] = {NewMessages(r[0], base[0]), NewMessages(r[1], base[1])};
+            const bool taken = r[0].ran && r[1].ran && std::fabs(r[0].taken / watts - 1.0) < 0.03 &&
+                               std::fabs(r[1].taken / watts - 1.0) < 0.03 && added[0].empty() && added[1].empty();
+            const bool refused = !r[0].ran && !r[1].ran && r[0].messages == r[1].messages &&
+                                 r[0].messages.find("core loss") != std::string::npos;
+            std::printf("verdict design=%s part=%s loss=%.4g rp=%.5g share0=%.4f share1=%.4f vout0=%.5g vout1=%.5g "
+                        "base_vout1=%.5g result=%s new0=\"%s\" new1=\"%s\"\n",
+                        d.name, part, watts, r[1].resistance, r[0].taken / watts, r[1].taken / watts, r[0].vout,
+                        r[1].vout, base[1].vout, taken ? "taken" : refused ? "refused" : "FAIL", added[0].c_str(),
+                        added[1].c_str());
+            std::fflush(stdout);
         }
     }
     return 0;

@@ -15,6 +15,8 @@ namespace {
 
 // A winding below a microampere rms over a period carries no current of its own (A²).
 constexpr double kUndrivenSquareCurrent = 1e-12;
+// A winding below a microvolt rms at the operating point has no voltage of its own (V²).
+constexpr double kSilentSquareVoltage = 1e-12;
 // The Newton step's slope of f, between the fixed-point step's and four of them.
 constexpr double kSteepestSlope = -1.0;
 constexpr double kFlattestSlope = -0.25;
@@ -126,14 +128,18 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (r->state != CoreLossRoot::kSeeking) return r->state;
     // The lossless point: the first resistance c0/P.
     if (r->resistance <= 0.0) {
-        const double first = CoreLossResistance(c, r->loss);
-        if (!(first > 0.0)) return r->state = CoreLossRoot::kBeyondReach;  // a winding without voltage
+        // A winding without a voltage of its own (below a microvolt rms: rounding, as across
+        // a second stage's damping inductor that carries no current) takes no loss: its c/P
+        // was a resistance of 1e-36 ohm, "taking" 100 kW beside a line's 25 W.
+        const double first = c >= kSilentSquareVoltage ? CoreLossResistance(c, r->loss) : 0.0;
+        if (!(first > 0.0)) return r->state = CoreLossRoot::kBeyondReach;
         r->resistance = first;
         return r->state;
     }
     const double x = std::log(r->resistance);
-    // A failed search (c not a number) takes nothing: below Pmax, past it.
-    const double f = c > 0.0 && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
+    // A failed search (c not a number) takes nothing: below Pmax, past it; so does a resistance
+    // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
+    const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
     if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
     if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
     PushPoint(r, x, f);

@@ -61,8 +61,8 @@
 // resistances, never from what the last trial left behind. A new search per trial left a
 // loop's slow states (a search ending at its limit) somewhere else each time: c jumped by 15 %
 // between resistances 1e-5 apart, and the root was not found, or found elsewhere in another
-// build. A trial's settling and measure end before a transient table of the line or the
-// control first moves (a line that drops out a millisecond in).
+// build; run on from the last trial instead, the trials' clock ran into a line's drop-out a
+// millisecond in, and a transformer's loss of 1 % was refused as beyond reach.
 //   c is measured as the step holds it: each step's end voltage over the step (what the step's
 // conductance takes, which the segment's exact square underrates across a switching edge by a
 // per cent or so), over 16 periods, or the sources' common period where longer, after 100

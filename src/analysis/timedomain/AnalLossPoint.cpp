@@ -1,7 +1,6 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -80,42 +79,13 @@ int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
     return start == 0 || start == 2 ? start : 1;
 }
 
-// The time a transient table the run reads first moves off its start value (s; a negative
-// value when none does): the start of the segment to the first point of another magnitude.
-double FirstTableChange(const AnalysisContext& ctx) {
-    const ControlInputRec& ci = *ctx.pControlInput;
-    const TimeMagnitudeTable101* tables[] = {ctx.pTable101[kLineOffsetTable], ctx.pTable101[kLineMagnitudeTable],
-                                             ci.veaReferenceAcOn ? ctx.pTable101[kVeaReferenceTable] : nullptr,
-                                             ci.errorInjectionOn ? ctx.pTable101[kErrorInjectionTable] : nullptr,
-                                             ci.currentInjectionOn ? ctx.pTable101[kCurrentInjectionTable] : nullptr};
-    double first = -1.0;
-    for (const TimeMagnitudeTable101* t : tables) {
-        if (!t) continue;
-        const int32_t n = std::min(t->count, TimeMagnitudeTable101::kCapacity);
-        for (int32_t k = 1; k < n; ++k)
-            if (t->points[k].magnitude != t->points[0].magnitude) {
-                const double at = t->points[k - 1].time;
-                if (first < 0.0 || at < first) first = at;
-                break;
-            }
-    }
-    return first;
-}
-
 // From the state in ctx: the settling, then c over the measure: 0, 1 failed, 2 quit; the
-// measure's length in *time. Both end before a transient table moves (a line that drops out
-// a millisecond in): the operating point is the design's before its transients.
+// measure's length in *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
-    int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
-    int32_t settle = kSettlePeriods;
-    const double change = FirstTableChange(ctx);
-    if (change >= 0.0) {
-        const int32_t room = std::max(1, int32_t(std::floor((change - step.time) / period)));
-        measure = std::min(measure, room);
-        settle = std::max(0, std::min(settle, room - measure));
-    }
+    const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
+    const int32_t settle = kSettlePeriods;
     // The slow states the search leaves to the settling (a sense transformer's magnetising
     // current) run out first.
     const int32_t settled = RunSettlingSteps(step.time + settle * period);

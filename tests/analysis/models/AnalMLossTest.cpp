@@ -129,8 +129,9 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
 //    rises as R falls (the first resistance c0/P takes more than P, and the root lies above it):
 //        R = c0/(2P)·(1 + sqrt(1 + 4·k·P/c0)).
 // From the lossless c (R open) the search takes the resistance within 0.5 % of the loss at the
-// high root in a few searches; a loss above Pmax, or one whose first resistance fails to run
-// (c = 0), is beyond reach.
+// high root in a few searches; a loss above Pmax, one whose first resistance fails to run
+// (c = 0), and one on a winding whose voltage is below a microvolt rms (at the operating point
+// or once a resistance has shorted it) is beyond reach.
 TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
     const double v0 = 10.0, rs = 4.0, pmax = v0 * v0 / (4.0 * rs);  // 6.25 W at 4 ohm
     auto thevenin = [&](double r) { return r > 0.0 ? v0 * v0 * (r / (r + rs)) * (r / (r + rs)) : v0 * v0; };
@@ -155,6 +156,11 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 30},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
+        // A winding at rounding level (0.6 fV rms): no loss, however small, is taken by it.
+        {"a silent winding", [](double) { return 3.7e-31; }, 1e-6, 0.0, 0},
+        // A resistance that shorts the winding to rounding: c/R of that noise would meet the
+        // loss at 1e-25 ohm.
+        {"a shorted winding's noise", [](double r) { return r > 0.0 ? 1e-20 : 1e-6; }, 1e5, 0.0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -198,19 +198,31 @@ TEST(CoreLossTurnOn, ADiscontinuousLossyChokeStepsAsTheLosslessOne) {
 // Near the most a resistance across first_config's choke takes. The circuit with a fixed 4 ohm
 // across the winding takes 67.1 W at 11.80 V out; 3 ohm takes the most, 68.6 W. 67 W is taken
 // at 4.01 ohm, within 1 % of the circuit's figures in both kinds (measured 66.65 W at 11.744 V
-// from the turn-on, 66.61 W at 11.751 V from the steady state). The shunt's transient behind
+// from the turn-on, 66.61 W at 11.751 V from the steady state), the resistance within 1 % of
+// the circuit's 4 ohm. The shunt's transient behind
 // the transformer's leakage (2 uH / 4 ohm = 0.5 us), stepped at the growth rule's pace, took
 // 65.95 W at 4 ohm, and the search then settled at 3.69 ohm and 12.24 V. 100 W, beyond any
 // resistance there, is refused by the choke's name before the run in both kinds.
 TEST(CoreLossTurnOn, NearTheMostAResistanceTakesTheCircuitsFigures) {
+    double held[2] = {0.0, 0.0};
+    const auto power = [&held](int k) {
+        return [&held, k](const AnalysisContext& c) {
+            held[k] = c.engine.loss.choke[0].parallelResistance;
+            return ChokeShuntPowerHeld(c);
+        };
+    };
     const ShuntFigures kinds[2] = {
-        RunWithLoss("first_config", CAnalysisConfig::KIND_TURN_ON, 1000, ChokeLoss(67.0), ChokeShuntPowerHeld),
-        RunWithLoss("first_config", CAnalysisConfig::KIND_STEADY_STATE, 200, ChokeLoss(67.0), ChokeShuntPowerHeld)};
-    for (const ShuntFigures& r : kinds) {
+        RunWithLoss("first_config", CAnalysisConfig::KIND_TURN_ON, 1000, ChokeLoss(67.0), power(0)),
+        RunWithLoss("first_config", CAnalysisConfig::KIND_STEADY_STATE, 200, ChokeLoss(67.0), power(1))};
+    for (int k = 0; k < 2; ++k) {
+        const ShuntFigures& r = kinds[k];
         ASSERT_EQ(r.run.ran, 1) << r.run.problem;
         EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
         EXPECT_NEAR(r.vout, 11.80, 0.01 * 11.80);
         EXPECT_NEAR(r.power, 67.1, 0.01 * 67.1);
+        // Near the most it takes, P moves little with R: the resistance shows the step's error
+        // first (3.957 ohm and 11.85 V with the bound held over half a time constant).
+        EXPECT_NEAR(held[k], 4.0, 0.01 * 4.0);
     }
     const std::string named = fw::Substitute(res::FindString(58978), "1");
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
@@ -259,4 +271,16 @@ TEST(CoreLossTurnOn, ALoopWhoseSearchEndsAtItsLimitTakesItsLoss) {
         EXPECT_NEAR(r->power, 0.3, 0.03 * 0.3);
     }
     EXPECT_NEAR(on.vout, steady.vout, 0.005 * steady.vout);
+}
+
+// line_dropout's line falls to 0 V 1 ms (100 periods) in. Each trial resistance starts from the
+// operating point: the transformer's 0.2 W is taken over the steady state's periods 81 to 90.
+// Trials run on one from the last ran into the drop-out, where c fell with the line, and the
+// loss was refused as beyond reach.
+TEST(CoreLossTurnOn, ALineThatDropsOutTakesItsLoss) {
+    const ShuntFigures r = RunWithLoss("line_dropout", CAnalysisConfig::KIND_STEADY_STATE, 90, TransformerLoss(0.2),
+                                       TransformerShuntPower);
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+    EXPECT_NEAR(r.power, 0.2, 0.03 * 0.2);
 }
