@@ -88,7 +88,6 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     Result r;
     std::string problem;
     auto doc = OpenEditedDesign(design, kind, [&](CPwrQuorraDoc& d) {
-        if (std::getenv("PQ_STAGE6")) { d.Get2StgOutputFilter1()->SetTopology(6); d.Get2StgOutputFilter1()->SetDefaults(); }
         if (double* loss = LossOf(d, part)) *loss = watts;
         if (load > 0.0) d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = load;
         d.CheckAllSections();
