@@ -198,9 +198,8 @@ void SetShuntTimeConstant(AnalysisContext& ctx) {
 
 }  // namespace
 
-double CoreLossShuntStep(AnalysisContext& ctx) {
+double ShuntTransientStep(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
-    if (!(l.shuntTimeConstant > 0.0)) return 0.0;
     const double t = ctx.stepState.time;
     if (ctx.engine.switchStateChanged || ctx.engine.deviceEventThisStep)
         l.shuntTransientEnd = t + kShuntTransientSpan * l.shuntTimeConstant;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMLoss.h"
 
 class AnalysisContext;
@@ -72,7 +73,10 @@ void ReportNoCoreLossPoint();
 // The step's bound through the transient of a choke's core-loss shunt behind the transformer's
 // leakage after a switching edge or a rectifier's event (s; 0: none). The bound comes from the
 // run's held resistances, set once where they are put in place.
-double CoreLossShuntStep(AnalysisContext& ctx);
+double ShuntTransientStep(AnalysisContext& ctx);
+inline double CoreLossShuntStep(AnalysisContext& ctx) {
+    return ctx.engine.loss.shuntTimeConstant > 0.0 ? ShuntTransientStep(ctx) : 0.0;
+}
 
 // A choke's loss values: its AC resistance, core loss and DC (winding) resistance.
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j);
