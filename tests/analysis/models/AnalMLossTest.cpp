@@ -156,6 +156,8 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 30},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
+        // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
+        {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
         // A winding at rounding level (0.6 fV rms): no loss, however small, is taken by it.
         {"a silent winding", [](double) { return 3.7e-31; }, 1e-6, 0.0, 0},
         // A resistance that shorts the winding to rounding: c/R of that noise would meet the
