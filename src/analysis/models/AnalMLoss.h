@@ -85,6 +85,13 @@
 // current is It = Iw + g·(A'·Iw + B'). Referred to a centre winding of Nc turns instead of the
 // primary's Np, the same core loss is Rp·(Nc/Np)² = Rp·Lc/Lp.
 //
+// The choke's shunt behind the transformer's leakage L_lk = Ls - M²/Lp: at each switching
+// edge the branch current steps by ΔV/Rp and settles with τ = L_lk/Rp. Backward Euler at the
+// step growth rule's h = τ/5 slows that exponential by some 10 %: a fixed 4 ohm across
+// first_config's choke (τ = 0.5 us) took 65.95 W against the circuit's 67.1 W. The step is
+// held to τ/20 over 3 τ after every edge and rectifier event (66.69 W at 4 ohm), where τ is
+// above a hundredth of the period (AnalMWind.cpp).
+//
 // The choke's shunt. The choke winding (inductance L, effective resistance R) is
 //     V = R·IL + L·s·(IL - ILprev)   =   zL·IL + eL
 // and Rp across it: with the branch current Ib = IL + V/Rp,
