@@ -88,21 +88,14 @@ struct WindingLoss {
     double meanCurrent = 0.0;            // A
     double meanSquareCurrent = 0.0;      // A²
     double meanSquareVoltage = 0.0;      // V²
-    double parallelResistance = 0.0;     // ohm; the core-loss resistance the ramp ends on; 0: none
+    double parallelResistance = 0.0;     // ohm; the core-loss resistance held through the run; 0: none
     double windingResistance = 0.0;      // ohm
     double currentPrev = 0.0;            // the step's starting values (A, V)
     double voltagePrev = 0.0;
     int32_t periods = 0;                 // periods in the means
-    double peakSquareVoltage = 0.0;      // the largest period mean square voltage so far (V²)
-    int32_t sincePeak = 0;               // periods since that one
-    int32_t shortPeriods = 0;            // periods in a row the resistance shorted the winding, short of its loss
-    double startResistance = 0.0;        // ohm: the winding's own impedance at the switching frequency
-    double conductanceFrom = 0.0;        // S: 1/Rp at the last period end
-    double conductance = 0.0;            // S: 1/Rp of the step, on its way from there to 1/parallelResistance
-    double heldSquareIntegral = 0.0;     // V²·s: ∫V² dt with each step's end voltage held over the step
-    double meanHeldSquareVoltage = 0.0;  // V²: its mean over the window of the mean square voltage
-    double shuntEnergy = 0.0;            // J the core-loss resistance took this period
-    double meanShuntPower = 0.0;         // W it took, over the same window
+    double conductance = 0.0;            // S: 1/parallelResistance (0: none)
+    double heldSquareIntegral = 0.0;     // V²·s: ∫V² dt with each step's end voltage held over the step,
+                                         // from the operating-point search's measure on
 };
 
 // An inductor outside the transformer and the chokes with losses: its slot, its part's values,
@@ -129,8 +122,6 @@ struct MagneticLossStore {
     int32_t active = 0;           // some part has a core loss or an AC resistance above its DC one
     double periodTime = 0.0;      // s the integrals have run
     double lastCycleTime = 0.0;   // the cycle time at the last step (a smaller one: a period ended)
-    double rampTime = 0.0;        // s: the last period's length, over which the core-loss conductances move
-    int32_t ramping = 0;          // some core-loss conductance is on its way to a new resistance
     double primaryConductance = 0.0;  // 1/Rp across the primary (S)
     double centreConductance = 0.0;   // the same referred to the step's centre winding (S)
     double centreWindingCurrent = 0.0;  // the centre winding's own current of the solve (A)
@@ -139,6 +130,10 @@ struct MagneticLossStore {
     // one is built as a plain inductor.
     int32_t primaryOn = 0, resetOn = 0, secondaryOn[kMaxOutputs] = {}, chokeOn[kMaxOutputs] = {};
     double chokeConductance[kMaxOutputs] = {};
+    // s: the longest time constant of a choke's shunt with the transformer's leakage in series
+    // (0: none worth a bound), and the time until which a switching edge's transient runs.
+    double shuntTimeConstant = 0.0;
+    double shuntTransientEnd = 0.0;
     BranchPair chokeWinding[kMaxOutputs];  // the shunted choke winding of the step
     // Chokes on one core with a core loss: the windings' branch impedances and terms of the
     // step with every shunt (AnalMLoss.h), the winding voltages V = Z'·Ib + E'.
@@ -148,6 +143,16 @@ struct MagneticLossStore {
     InductorLoss line[kMaxLinePhases][kLossLineInductors];
     InductorLoss output[kMaxOutputs][kLossOutputInductors];
     InductorLoss primarySense[kLossPrimarySenseWindings];
+    // The core-loss resistances found at the design's operating point (ohm; 0: none), held
+    // through every run of the design; held = 0 before they are found (no resistance at all).
+    struct HeldPoint {
+        int32_t held = 0;
+        double primary = 0.0;
+        double choke[kMaxOutputs] = {};
+        double line[kMaxLinePhases][kLossLineInductors] = {};
+        double output[kMaxOutputs][kLossOutputInductors] = {};
+        double primarySense[kLossPrimarySenseWindings] = {};
+    } point;
 };
 
 // A sensing inductance's flux that the control sees given out with the switch's edge time

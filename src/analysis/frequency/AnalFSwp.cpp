@@ -20,6 +20,7 @@
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalTime.h"
@@ -457,8 +458,10 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
     // of settling away from a point found with the sines playing.
     for (LoadNetworkInputRec* ld : ctx.pLoadNetworkInput)
         if (ld) ld->sourceSineAmplitude = ld->sourceFrequency = 0.0;
-    int32_t start = 3;
-    if (!set.skipInitializationLoop) start = RunInitializationLoop();
+    // The core-loss resistances at the operating point, held through the sweep.
+    int32_t start = FindCoreLossPoint();
+    if (start == 0) start = 3;
+    if (start == 3 && !set.skipInitializationLoop) start = RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
     if (start == 0 && !PrepareStepEngine()) start = 1;
     if (start == 1 || start == 2) {

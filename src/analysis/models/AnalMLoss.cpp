@@ -15,27 +15,16 @@ namespace {
 
 // A winding below a microampere rms over a period carries no current of its own (A²).
 constexpr double kUndrivenSquareCurrent = 1e-12;
-// The most a core-loss resistance moves in one period, as a share of itself.
-constexpr double kRampShare = 0.2;
-// A resistance taking within this share of its loss has taken it, and stays.
-constexpr double kTakenBand = 0.015;
-// A winding's voltage has come up once its mean square has set no new high for this many
-// periods (and a window's).
-constexpr double kRisenPeriods = 8.0;
-// Periods in a row a core-loss resistance may take short of its loss (under this part of it)
-// while it shorts its winding, before the run stops.
-constexpr int32_t kShortPeriodLimit = 8;
-constexpr double kShortTaken = 0.9;
-// A core-loss resistance below this part of its winding's own impedance (the period's rms
-// voltage over its rms ripple current) has taken the winding's current over.
-constexpr double kShortedShare = 0.02;
-// A run ending with its resistance taking within this share of the loss has carried it.
-constexpr double kCarriedShare = 0.03;
-
-bool Shorting(double r, double c, double variance) {
-    // Square roots, not squares: a resistance for a loss of 1e-290 W is some 1e291 ohm.
-    return variance > 0.0 && r * std::sqrt(variance) < kShortedShare * std::sqrt(c);
-}
+// A winding below a microvolt rms at the operating point has no voltage of its own (V²).
+constexpr double kSilentSquareVoltage = 1e-12;
+// The Newton step's slope of f, between the fixed-point step's and four of them.
+constexpr double kSteepestSlope = -1.0;
+constexpr double kFlattestSlope = -0.25;
+// The golden section's interior point, and the interval in ln Rp where it gives up: 1 %.
+constexpr double kGolden = 0.381966011250105;
+constexpr double kGoldenWidth = 0.01;
+// A secant point is kept this share of the bracket inside it.
+constexpr double kBracketMargin = 0.1;
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
@@ -44,18 +33,24 @@ bool Finite(const WindingLoss& w) {
            std::isfinite(w.parallelResistance) && std::isfinite(w.windingResistance);
 }
 
-// The period's move of the resistance r in place (above): towards c/P, by at most kRampShare
-// of itself, up while it takes more than its band, down while it takes less and the winding's
-// voltage has come up.
-void MoveCoreResistance(WindingLoss* w, double c, double variance, double coreLoss, double window) {
-    const double r = w->parallelResistance, taken = w->meanHeldSquareVoltage / r;
-    w->shortPeriods = taken < kShortTaken * coreLoss && Shorting(r, c, variance) ? w->shortPeriods + 1 : 0;
-    // Aimed at the band's high-resistance edge: the highest resistance that takes the loss.
-    const double target = CoreLossResistance(w->meanHeldSquareVoltage, (1.0 - kTakenBand) * coreLoss);
-    if (taken > (1.0 + kTakenBand) * coreLoss)
-        w->parallelResistance = target > 0.0 ? std::fmin(target, r * (1.0 + kRampShare)) : r * (1.0 + kRampShare);
-    else if (taken < (1.0 - kTakenBand) * coreLoss && w->sincePeak >= std::fmax(kRisenPeriods, window))
-        w->parallelResistance = std::fmax(target, r * (1.0 - kRampShare));
+void PushPoint(CoreLossRoot* r, double x, double f) {
+    r->x[2] = r->x[1];
+    r->f[2] = r->f[1];
+    r->x[1] = r->x[0];
+    r->f[1] = r->f[0];
+    r->x[0] = x;
+    r->f[0] = f;
+    ++r->points;
+}
+
+// The golden section's next probe: in the larger part beside the best point.
+double GoldenProbe(const CoreLossRoot& r) {
+    return r.gb - r.gm > r.gm - r.ga ? r.gm + kGolden * (r.gb - r.gm) : r.gm - kGolden * (r.gm - r.ga);
+}
+
+CoreLossRoot::State Next(CoreLossRoot* r, double x) {
+    r->resistance = std::exp(x);
+    return CoreLossRoot::kSeeking;
 }
 
 }  // namespace
@@ -63,17 +58,15 @@ void MoveCoreResistance(WindingLoss* w, double c, double variance, double coreLo
 // Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
 bool HasCoreLoss(double coreLoss) { return coreLoss >= 1e-290; }
 
-
 void ResetWindingLoss(WindingLoss* w, double dcResistance) {
     *w = WindingLoss();
     w->windingResistance = dcResistance;
 }
 
-void StartCoreResistance(WindingLoss* w, double resistance) {
+void HoldCoreResistance(WindingLoss* w, double resistance) {
     const bool given = resistance > 0.0 && std::isfinite(resistance);
-    w->startResistance = given ? resistance : 0.0;
-    w->parallelResistance = w->startResistance;
-    w->conductance = w->conductanceFrom = given ? 1.0 / resistance : 0.0;
+    w->parallelResistance = given ? resistance : 0.0;
+    w->conductance = given ? 1.0 / resistance : 0.0;
 }
 
 double EffectiveWindingResistance(double m, double b, const WindingLossValues& v) {
@@ -92,7 +85,6 @@ int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, dou
     // The core-loss resistance sees the step's end voltage over the whole step, as the step's
     // solve has it.
     w->heldSquareIntegral += voltage * voltage * h;
-    w->shuntEnergy += w->conductance * voltage * voltage * h;
     w->currentPrev = current;
     w->voltagePrev = voltage;
     // The sum is not finite when any term is not.
@@ -101,30 +93,16 @@ int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, dou
 
 int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v, double window) {
     const double a = w->currentIntegral / period, b = w->squareCurrentIntegral / period,
-                 c = w->squareVoltageIntegral / period, held = w->heldSquareIntegral / period, taken = w->shuntEnergy / period;
-    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = w->heldSquareIntegral = 0.0;
-    w->shuntEnergy = 0.0;
-    // The next period's ramp starts where the conductance stands.
-    w->conductanceFrom = w->conductance;
+                 c = w->squareVoltageIntegral / period;
+    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0;
     // A period the winding did not carry current in (a converter not yet switching) leaves the
-    // means as they were: counted, its near-zero voltage would take the core-loss resistance
-    // down towards a short across the winding.
+    // means as they were.
     if (!(b > kUndrivenSquareCurrent)) return 1;
     const double n = w->periods, nv = std::fmin(n, std::fmax(window, 1.0) - 1.0);
     w->meanCurrent = (n * w->meanCurrent + a) / (n + 1.0);
     w->meanSquareCurrent = (n * w->meanSquareCurrent + b) / (n + 1.0);
     w->meanSquareVoltage = (nv * w->meanSquareVoltage + c) / (nv + 1.0);
-    w->meanHeldSquareVoltage = (nv * w->meanHeldSquareVoltage + held) / (nv + 1.0);
-    w->meanShuntPower = (nv * w->meanShuntPower + taken) / (nv + 1.0);
     ++w->periods;
-    if (c > w->peakSquareVoltage) {
-        w->peakSquareVoltage = c;
-        w->sincePeak = 0;
-    } else {
-        ++w->sincePeak;
-    }
-    if (w->parallelResistance > 0.0 && HasCoreLoss(v.coreLoss) && !early)
-        MoveCoreResistance(w, c, b - a * a, v.coreLoss, window);
     w->windingResistance =
         early ? v.dcResistance : EffectiveWindingResistance(w->meanCurrent, w->meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
@@ -137,42 +115,125 @@ int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCur
     w->meanSquareCurrent = meanSquareCurrent;
     w->meanSquareVoltage = meanSquareVoltage;
     w->periods = 1;
-    w->peakSquareVoltage = meanSquareVoltage;
-    w->sincePeak = 0;
-    w->shortPeriods = 0;
-    // The operating point's c/P.
-    if (w->startResistance > 0.0) {
-        const double r = CoreLossResistance(meanSquareVoltage, v.coreLoss);
-        StartCoreResistance(w, r > 0.0 ? r : w->startResistance);
-        w->meanHeldSquareVoltage = meanSquareVoltage;
-        w->meanShuntPower = meanSquareVoltage / w->parallelResistance;
-    }
     w->windingResistance = EffectiveWindingResistance(meanCurrent, meanSquareCurrent, v);
     return Finite(*w) ? 1 : 0;
 }
 
-void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double startResistance) {
+void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
+    *r = CoreLossRoot();
+    r->loss = coreLoss;
+}
+
+CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
+    if (r->state != CoreLossRoot::kSeeking) return r->state;
+    // The lossless point: the first resistance c0/P.
+    if (r->resistance <= 0.0) {
+        // A winding without a voltage of its own (below a microvolt rms: rounding, as across
+        // a second stage's damping inductor that carries no current) takes no loss: its c/P
+        // was a resistance of 1e-36 ohm, "taking" 100 kW beside a line's 25 W.
+        const double first = c >= kSilentSquareVoltage ? CoreLossResistance(c, r->loss) : 0.0;
+        if (!(first > 0.0)) return r->state = CoreLossRoot::kBeyondReach;
+        r->resistance = first;
+        return r->state;
+    }
+    const double x = std::log(r->resistance);
+    // A failed search (c not a number) takes nothing: below Pmax, past it; so does a resistance
+    // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
+    const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
+    if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
+    if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+    PushPoint(r, x, f);
+    // A search that failed with the first resistance, or above a point that ran: no
+    // resistance that runs takes the loss.
+    if (!std::isfinite(f) && (r->points == 1 || (!r->golden && !(x < r->x[1]))))
+        return r->state = CoreLossRoot::kBeyondReach;
+    if (r->bracketed) {
+        if (f > 0.0) {
+            r->loX = x;
+            r->loF = f;
+        } else {
+            r->hiX = x;
+            r->hiF = f;
+        }
+    } else if (r->golden) {
+        // f above 0: between the roots; the high one lies between it and the next point above.
+        if (f > 0.0) {
+            r->bracketed = true;
+            r->golden = false;
+            r->loX = x;
+            r->loF = f;
+            r->hiX = x < r->gm ? r->gm : r->gb;
+            r->hiF = x < r->gm ? r->gfm : r->gfb;
+        } else if (f > r->gfm) {
+            (x > r->gm ? r->ga : r->gb) = r->gm;
+            if (x < r->gm) r->gfb = r->gfm;
+            r->gm = x;
+            r->gfm = f;
+        } else {
+            if (x > r->gm) {
+                r->gb = x;
+                r->gfb = f;
+            } else {
+                r->ga = x;
+            }
+        }
+        if (r->golden) {
+            if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
+            return Next(r, GoldenProbe(*r));
+        }
+    } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
+        r->bracketed = true;
+        r->loX = x;
+        r->loF = f;
+        r->hiX = r->x[1];
+        r->hiF = r->f[1];
+    } else if (r->points >= 2 && f > 0.0 && r->f[1] > 0.0 && r->x[1] < x) {
+        // Climbing below the root (c rose as Rp fell): carries on up.
+    } else if (r->points >= 2 && f < 0.0 && r->f[1] < 0.0 && x < r->x[1] && f < r->f[1]) {
+        // P fell as Rp fell: a step passed Pmax, which lies between this point and the one
+        // before the last.
+        r->golden = true;
+        r->ga = x;
+        r->gm = r->x[1];
+        r->gfm = r->f[1];
+        r->gb = r->points >= 3 && r->x[2] > r->x[1] ? r->x[2] : r->x[1];
+        r->gfb = r->points >= 3 && r->x[2] > r->x[1] ? r->f[2] : r->f[1];
+        if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
+        return Next(r, GoldenProbe(*r));
+    } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
+        r->bracketed = true;
+        r->loX = r->x[1];
+        r->loF = r->f[1];
+        r->hiX = x;
+        r->hiF = f;
+    }
+    if (r->bracketed) {
+        // The secant's root, kept inside the bracket.
+        const double w = r->hiX - r->loX;
+        double next = r->loX + w * r->loF / (r->loF - r->hiF);
+        next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
+        return Next(r, next);
+    }
+    // The Newton step with the slope of the last two points.
+    double slope = kSteepestSlope;
+    if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);
+    slope = std::fmin(std::fmax(slope, kSteepestSlope), kFlattestSlope);
+    return Next(r, x - f / slope);
+}
+
+void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double resistance) {
     *x = InductorLoss();
     ResetWindingLoss(&x->w, v.dcResistance);
     x->acResistance = v.acResistance;
     x->coreLoss = v.coreLoss;
     x->dcResistance = v.dcResistance;
-    x->on = present && (v.coreLoss > 0.0 || v.acResistance > v.dcResistance) ? 1 : 0;
-    if (x->on && HasCoreLoss(v.coreLoss)) StartCoreResistance(&x->w, startResistance);
+    x->on = present && (HasCoreLoss(v.coreLoss) || v.acResistance > v.dcResistance) ? 1 : 0;
+    if (x->on && HasCoreLoss(v.coreLoss)) HoldCoreResistance(&x->w, resistance);
     x->conductance = x->w.conductance;
 }
 
-bool CoreLossBeyondReach(const WindingLoss& w) { return w.shortPeriods >= kShortPeriodLimit; }
-
-bool CoreLossCarried(const WindingLoss& w, double coreLoss) {
-    if (!(w.parallelResistance > 0.0) || w.periods < 1) return false;
-    return std::fabs(w.meanShuntPower - coreLoss) <= kCarriedShare * coreLoss;
-}
-
 int32_t AverageInductorLoss(InductorLoss* x, double period, bool early, double window) {
-    if (!AverageWindingCurrents(&x->w, period, early, {x->acResistance, x->coreLoss, x->dcResistance}, window))
-        return 0;
-    return CoreLossBeyondReach(x->w) ? 2 : 1;
+    return AverageWindingCurrents(&x->w, period, early, {x->acResistance, x->coreLoss, x->dcResistance}, window);
 }
 
 int32_t ShuntCoupledWindings(int32_t n, const double z[kMaxOutputs][kMaxOutputs], const double* e, const double* g,

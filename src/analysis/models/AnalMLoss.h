@@ -9,14 +9,11 @@
 //     ∫I² dt += (I² + Iprev·I + Iprev²)/3·h,     ∫V² dt likewise
 // Period end (period length T, the time the integrals ran): a = ∫I/T, b = ∫I²/T, c = ∫V²/T;
 // over the n periods counted before, each running mean m ← (n·m + new)/(n + 1), the first
-// period's values taken as they are. The mean square voltages, which set the core-loss
-// resistance, count n at most N - 1: the mean of all periods while there are fewer than N,
-// then one that weighs the last N or so. N is 4 periods on a DC line and a line period's on an
-// AC line, over which the windings' voltages swing with the line. A mean over every period of a
-// turn-on keeps its soft start's: 2000 periods on, the choke's shunt of a 10 W loss still took
-// 5 % more than it. (The current means, which set the effective resistances, run over every
-// period: over four, a sensed capacitor's current, whose mean is near 0, moved its winding's
-// resistance period by period and the peak-current loop it fed held the output 3 % off.)
+// period's values taken as they are; the mean square voltage counts n at most N - 1 (N is 4
+// periods on a DC line, a line period's on an AC line, over which the voltages swing with the
+// line). The current means, which set the effective resistances, run over every period: over
+// four, a sensed capacitor's current, whose mean is near 0, moved its winding's resistance
+// period by period and the peak-current loop it fed held the output 3 % off.
 //
 // Effective winding resistance. The winding current i = m + r(t) with m its mean and r the
 // ripple (mean 0, mean square σ² = b - m²). The DC part sees the DC resistance, the ripple the
@@ -25,11 +22,10 @@
 //     Reff = P / b = (σ²·Rac + m²·Rdc) / b
 // (Rdc while σ² <= 0, b <= 0, or before ten steps and half a period have been counted, when the
 // means are not yet a period's). A period in which the winding carried no current (below a
-// microampere rms: a converter that has not yet begun to switch) is not counted: its voltage,
-// near zero, would otherwise take the core-loss resistance down towards a short across the
-// winding. An AC resistance below the DC one (the parts list's 0 for "not given") is taken as
-// the DC one: a winding's resistance never falls with frequency, and then
-// Reff = Rdc, the run without AC resistance.
+// microampere rms: a converter that has not yet begun to switch) is not counted. An AC
+// resistance below the DC one (the parts list's 0 for "not given") is taken as the DC one: a
+// winding's resistance never falls with frequency, and then Reff = Rdc, the run without AC
+// resistance.
 //
 // Core-loss resistance. A core that loses P_core at the winding's mean square voltage c is a
 // resistance across the winding's inductance (and its series resistance) of
@@ -37,53 +33,48 @@
 // which at that voltage takes exactly P_core. No core loss (P_core <= 0, or so small, below
 // 1e-290 W, that c/P_core would overflow): no resistance there at all.
 //
-// Where that settles. Rp changes c: the circuit with Rp in place gives c(Rp), and the shunt
-// takes P(Rp) = c(Rp)/Rp. P(Rp) is 0 for an open Rp and for a short, with one largest value
-// Pmax between; for P_core < Pmax it meets P_core twice. On the high side the winding's voltage
-// is the circuit's (c moves less than Rp, elasticity e = dln c/dln Rp < 1), and P rises as Rp
-// falls; on the low side Rp has taken the winding's current over (c ≈ I²·Rp², e ≈ 2), and P
-// falls with Rp. A rule that lowers Rp while it takes too little is stable on the high side
-// only, and from the low side runs on to a short. So:
-//   - Rp is across the winding in every step of every run, from the first. It starts where the
-//     operating point puts it: c/P_core of the steady state's seed, or on a turn-on of the
-//     design's nominal operating point (for a choke c = Vo·(Vs - Vo), on for D = Vo/Vs at
-//     Vs - Vo and reversed for 1 - D at Vo; for the transformer c = 2·D·Vin², the reset
-//     reversing the on-time's voltage); without one, the winding's own impedance 2π·L/T at
-//     the switching period T. The operating point's c is the lossless one: a core loss lowers
-//     the winding's voltage, so the start lies above the high root, and a resistance equal to
-//     the winding's impedance cannot short it.
-//   - Once a period, with c̄ the mean square voltage over the window (above) as the step holds
-//     it (each step's end voltage over the step: what the step's resistance takes, which the
-//     segment's exact square underrates across a switching edge by a per cent or so), the
-//     resistance in place takes P = c̄/Rp. Within P_core·(1 ± 0.015) it stays. Above that band
-//     it rises towards c̄/(0.985·P_core); below it falls there, but only once the winding's
-//     voltage has come up (the period's c set no new high for 8 periods, or the window's
-//     length on an AC line): in a soft start's first periods c is a volt or two squared, and
-//     following it down would short the winding (a choke given 10 W of its 41 VA shorted
-//     within three periods and the output went to the secondary's peak). Aiming at the band's
-//     high-resistance edge settles on the highest resistance that takes the loss: from above,
-//     the rule stops at the first one inside the band. Near Pmax, where P hardly moves with Rp,
-//     that is the side a real core sits on: first_config's choke with 67 W (Pmax 67.35 W in
-//     this engine, at 3 ohm) settles at 4.0 ohm taking 66 W, where aiming at 67 W exactly
-//     lands at 3.5 ohm and 6.7 % more output.
-//   - Rp moves at most a fifth of itself a period, and the step's conductance moves from the
-//     last period end's to the new 1/Rp linearly over the period's steps: a current that
-//     flows in Rp (a choke's, both rectifiers off) sees its voltage change as slowly as the
-//     circuit's own state does, not in one step. (Put in at once, 180 ohm across a
-//     discontinuous choke made +96 V for one step and both rectifiers broke down.)
-//   - Beyond Pmax no Rp takes P_core; the rule walks down the high side past Pmax and on down
-//     the low side. The run stops with the part's message when, for 8 periods in a row, Rp has
-//     taken under 0.9·P_core while below 0.02 of the winding's own impedance Z = sqrt(c/σ²)
-//     (σ² the period's variance of its current): a resistance that far below the winding
-//     carries what the winding carried. Each period Rp falls to at most f = max(0.8,
-//     Pmax/(0.985·P_core)) of itself, so once the voltage has come up the refusal comes within
-//         ceil(ln(Rp0/(0.02·Z)) / ln(1/f)) + 8
-//     periods (Rp0 where it then stood), and a few more for the window's lag behind a falling
-//     voltage. first_config's choke with 100 W (Pmax 67 W, so f = 0.8; Rp0 about 3.8 ohm):
-//     refused at 31 periods from the steady state, 79 from a turn-on, whose voltage sets its
-//     last high at 48.
-//   - At a run's end a part whose resistance took more or less than 3 % off its loss over the
-//     last window (a turn-on shorter than its soft start) says so.
+// Where that settles: one resistance per winding, found once for the design and held.
+// Rp changes c: the circuit with Rp in place gives c(Rp), and the shunt takes
+// P(Rp) = c(Rp)/Rp. P is 0 for an open Rp and for a short, with one largest value Pmax between;
+// for P_core < Pmax it meets P_core twice. On the high side the winding's voltage is the
+// circuit's (c moves less than Rp: elasticity e = dln c/dln Rp < 1), and P rises as Rp falls;
+// on the low side Rp has taken the winding's current over (c ≈ I²·Rp², e ≈ 2). A real core
+// sits on the high side: its loss at the operating point is the one entered. So before any
+// run of the design (turn-on, steady state, every sweep alike) the operating point is searched
+// with every core loss in place, and Rp is the high root of
+//     Rp = c(Rp)/P_core,   in x = ln Rp:   f(x) = ln(c(Rp)/Rp) - ln P_core = 0,
+// f' = e - 1 < 0 on the high side. From the lossless operating point (c0, no resistance)
+// the first Rp is c0/P_core; a core loss lowers c, so that Rp lies at or above the high root,
+// and the fixed-point step x <- x + f (Rp <- c(Rp)/P) walks down to it monotonically, at the
+// rate e per step: fast where the loss is small, slow near Pmax. The step is a Newton step
+// x <- x - f/s with s the slope of f between the last two points, taken between -1 (the
+// fixed-point step) and -1/4 (at most four of them). Where f turns positive (a step passed the
+// root, or a closed loop raised c as the resistance fell) the root lies between that point and
+// the last one below: it is bracketed and found by the secant, held inside the bracket. Where
+// f falls while Rp falls, a step has passed Pmax: the largest P is sought between the last
+// three points by golden section; one that meets P_core brackets the high root, and an interval
+// shrunk to 1 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
+// and the run is refused by the part's name before it starts. Each winding's root is sought at
+// once with the others', one trial per step, until every one takes its loss within 0.5 %
+// (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
+// point is searched once, lossless; each trial starts from a copy of it with its own
+// resistances, never from what the last trial left behind. A new search per trial left a
+// loop's slow states (a search ending at its limit) somewhere else each time: c jumped by 15 %
+// between resistances 1e-5 apart, and the root was not found, or found elsewhere in another
+// build; run on from the last trial instead, the trials' clock ran into a line's drop-out a
+// millisecond in, and a transformer's loss of 1 % was refused as beyond reach.
+//   c is measured as the step holds it: each step's end voltage over the step (what the step's
+// conductance takes, which the segment's exact square underrates across a switching edge by a
+// per cent or so), over 16 periods, or the sources' common period where longer, after 100
+// periods run on from the operating point the search found (a sense transformer's magnetising
+// current, which the search leaves to the settling, took 6 % more than its loss without them).
+//   Where the operating point cannot be found (a design whose steady state is refused, or a
+// search that fails), there is no point at which the entered loss is the core's: the run is
+// refused, naming the core losses, rather than run with a resistance from a guess.
+//   Rp is then the same in a turn-on, a steady state and a sweep: the circuit a user would give
+// any circuit simulator. A turn-on's soft start cannot short an idle winding, and a short run
+// takes less than the loss where the converter has not come up to its operating point, as the
+// core would.
 //
 // The shunt across the power transformer's centre winding. The primary loop of the switch
 // state presents Vw = A·It + B to the winding's terminals (It the terminal current); Rp from
@@ -93,6 +84,13 @@
 // so the winding branch sees the loop in parallel with Rp, and after the solve the terminal
 // current is It = Iw + g·(A'·Iw + B'). Referred to a centre winding of Nc turns instead of the
 // primary's Np, the same core loss is Rp·(Nc/Np)² = Rp·Lc/Lp.
+//
+// The choke's shunt behind the transformer's leakage L_lk = Ls - M²/Lp: at each switching
+// edge the branch current steps by ΔV/Rp and settles with τ = L_lk/Rp. Backward Euler at the
+// step growth rule's h = τ/5 slows that exponential by some 10 %: a fixed 4 ohm across
+// first_config's choke (τ = 0.5 us) took 65.95 W against the circuit's 67.1 W. The step is
+// held to τ/20 over 3 τ after every edge and rectifier event (66.69 W at 4 ohm), where τ is
+// above a hundredth of the period (AnalMWind.cpp).
 //
 // The choke's shunt. The choke winding (inductance L, effective resistance R) is
 //     V = R·IL + L·s·(IL - ILprev)   =   zL·IL + eL
@@ -114,7 +112,7 @@
 
 #include "analysis/context/AnalEngine.h"
 
-// The periods the mean square voltage weighs on a DC line (above); on an AC line a line period's.
+// The periods the means weigh, on a DC line (above); on an AC line a line period's.
 constexpr double kLossWindow = 4.0;
 
 // The losses a winding's part gives it.
@@ -132,22 +130,21 @@ bool HasCoreLoss(double coreLoss);
 // c/P, or 0 where that would not be a finite number (tested before dividing).
 double CoreLossResistance(double meanSquareVoltage, double coreLoss);
 
-// Puts the core-loss resistance in place from the run's first step (0: none).
-void StartCoreResistance(WindingLoss* w, double resistance);
+// Puts the core-loss resistance in place for the whole run (0: none).
+void HoldCoreResistance(WindingLoss* w, double resistance);
 
 // One step of length h ending at (current, voltage); writes the slope dI/dt when slope is given.
 // 1, or 0 when a value is not finite.
 int32_t AccumulateWindingStep(WindingLoss* w, double* slope, double current, double voltage, double h);
 
-// The period of length period ends: the means and resistances. early: fewer than ten steps or
-// half a period since the run began. 1 (nothing changes while the integrals are 0), or 0 when a
-// value is not finite.
+// The period of length period ends: the means and the effective resistance. early: fewer than
+// ten steps or half a period since the run began. 1 (nothing changes while the integrals are
+// 0), or 0 when a value is not finite.
 int32_t AverageWindingCurrents(WindingLoss* w, double period, bool early, const WindingLossValues& v,
                                double window = kLossWindow);
 
 // Seeds the means with a period of the given mean, mean square current and mean square voltage
-// (the operating point's), as one counted period; a core-loss resistance in place starts at
-// c/P of that voltage, or where it stands when that is higher.
+// (the operating point's), as one counted period.
 int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCurrent, double meanSquareVoltage,
                         const WindingLossValues& v);
 
@@ -157,12 +154,29 @@ double EffectiveWindingResistance(double m, double b, const WindingLossValues& v
 // The core-loss conductance of the step (0 without one).
 inline double CoreConductance(const WindingLoss& w) { return w.conductance; }
 
-// The step's core-loss conductance, the share (0..1) of the period since its last end on the
-// way from the conductance then to 1/Rp.
-inline void RampCoreConductance(WindingLoss* w, double share) {
-    const double to = w->parallelResistance > 0.0 ? 1.0 / w->parallelResistance : 0.0;
-    w->conductance = w->conductanceFrom + (to - w->conductanceFrom) * share;
-}
+// The search of one winding's core-loss resistance (above): each call gives it the mean square
+// voltage c measured with the resistance in place (none on the first call, the lossless
+// operating point) and sets the next resistance to try.
+struct CoreLossRoot {
+    enum State { kSeeking, kFound, kBeyondReach };
+    double loss = 0.0;         // W
+    State state = kSeeking;
+    double resistance = 0.0;   // ohm in place; 0 before the first call
+    int32_t points = 0;        // points taken (the lossless one not counted)
+    double x[3] = {}, f[3] = {};  // the last three points, newest first
+    // A bracket: lo where f > 0, hi above it where f < 0.
+    bool bracketed = false;
+    double loX = 0.0, loF = 0.0, hiX = 0.0, hiF = 0.0;
+    // Golden section for Pmax: a < m < b, m the best point so far.
+    bool golden = false;
+    double ga = 0.0, gm = 0.0, gb = 0.0, gfm = 0.0, gfb = 0.0;
+};
+// |f| below which a resistance takes its loss, and the most searches.
+constexpr double kCoreLossTolerance = 0.005;
+constexpr int32_t kCoreLossSearches = 30;
+void StartCoreLossRoot(CoreLossRoot* r, double coreLoss);
+// The next state after a search at r->resistance gave the mean square voltage c (V²).
+CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c);
 
 // The winding branch with a conductance g across it (g = 0: unchanged).
 inline BranchPair ShuntedBranch(const BranchPair& winding, double g) {
@@ -172,8 +186,8 @@ inline BranchPair ShuntedBranch(const BranchPair& winding, double g) {
 }
 
 // An inductor's slot at the run's start: on when it is present and its part has a loss; a core
-// loss's resistance starts at startResistance.
-void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double startResistance);
+// loss's resistance held at resistance (0: none).
+void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double resistance);
 
 // Its winding resistance for the step: the effective one while on, else the DC one.
 inline double InductorResistance(const InductorLoss& x, double dcResistance) {
@@ -193,15 +207,7 @@ inline double InductorOwnCurrent(const InductorLoss& x, double ib, double* v) {
     return ib - x.conductance * *v;
 }
 
-// True when the core-loss resistance has taken short of its loss while shorting its winding for
-// several periods in a row: the circuit cannot give the winding the loss (above).
-bool CoreLossBeyondReach(const WindingLoss& w);
-
-// True when the resistance in place takes the loss over the window (within 3 %).
-bool CoreLossCarried(const WindingLoss& w, double coreLoss);
-
-// The period end for an inductor's slot. 1; 0 when not finite; 2
-// when its core-loss resistance is beyond reach (CoreLossBeyondReach).
+// The period end for an inductor's slot. 1; 0 when not finite.
 int32_t AverageInductorLoss(InductorLoss* x, double period, bool early, double window = kLossWindow);
 
 // The loop A, B seen by the centre winding with the conductance g across its terminals.

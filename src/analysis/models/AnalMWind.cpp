@@ -44,7 +44,7 @@ double PrimarySenseRatio(const AnalysisContext& ctx) {
     return SenseTransformerRatio(table->points[0].magnitude, pi.senseXfmrSecondaryNominal, pi.senseXfmrCoupling);
 }
 
-bool HasLoss(const WindingLossValues& v) { return v.coreLoss > 0.0 || v.acResistance > v.dcResistance; }
+bool HasLoss(const WindingLossValues& v) { return HasCoreLoss(v.coreLoss) || v.acResistance > v.dcResistance; }
 
 int32_t Failed(int code, UINT message, int32_t output = 0) {
     ReportMessage1(kModuleAnalCalc, code, FALSE);
@@ -135,96 +135,11 @@ constexpr int kPrimarySenseAverageCode[kLossPrimarySenseWindings] = {7168, 7169}
 constexpr int kPrimarySenseStepCode = 5939;
 
 void ClearIntegrals(WindingLoss* w) {
-    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = w->heldSquareIntegral = w->shuntEnergy = 0.0;
+    w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0;
 }
 
-// A table's inductance at 0 A (0 without one).
-double FirstPoint(const TimeMagnitudeTable* table) {
-    return table && table->count > 0 ? table->points[0].magnitude : 0.0;
-}
-double FirstPoint(const TimeMagnitudeTable* table, double fallback) {
-    const double l = FirstPoint(table);
-    return l > 0.0 ? l : Given(fallback);
-}
-
-// A core-loss resistance's start: its winding's own impedance at the switching frequency, which
-// cannot short it (AnalMLoss.h); the open resistance without an inductance.
-double StartResistance(const AnalysisContext& ctx, double inductance, double coreLoss) {
-    if (!HasCoreLoss(coreLoss)) return 0.0;
-    const double period = ctx.pSettings->switchingPeriodSetting, l = Given(inductance);
-    // Tested before dividing: the run's start watches the floating-point flags.
-    if (!(period > 0.0 && l > 0.0 && l < period * 1e12)) return ctx.pSettings->openResistance;
-    return TWO_PI * l / period;
-}
-
-// Output j's nominal operating point: its secondary's voltage Vs (the rectified line through
-// the turns) and its load's Vo; false where there is none (Vs not above Vo).
-bool NominalOutput(const AnalysisContext& ctx, int32_t j, double* vs, double* vo) {
-    const double np = Given(ctx.pPrimaryInput->primaryTurns);
-    *vs = np > 0.0 ? RectifiedInputVoltage(ctx) * EffectiveSecondaryTurns(j + 1) / np : 0.0;
-    *vo = std::fabs(Given(ctx.pLoadNetworkInput[j]->outputVoltage));
-    return *vo > 0.0 && *vs > *vo;
-}
-
-// The choke's: c/P at the design's operating point, where its winding's mean square voltage
-// is Vo·(Vs - Vo) (Vs on for D = Vo/Vs, Vo reversed for 1 - D: D(Vs - Vo)² + (1 - D)Vo²);
-// without one, the winding's own impedance.
-double ChokeStartResistance(const AnalysisContext& ctx, int32_t j) {
-    const double loss = ChokeLossValues(ctx, j).coreLoss;
-    if (!HasCoreLoss(loss)) return 0.0;
-    double vs = 0.0, vo = 0.0;
-    const double r = NominalOutput(ctx, j, &vs, &vo) ? CoreLossResistance(vo * (vs - vo), loss) : 0.0;
-    if (r > 0.0) return r;
-    return StartResistance(ctx,
-                           FirstPoint(ctx.pTable[OutputTableIndex(j + 1, kChokeTable)], ctx.pOutputChokeInput[j]->inductance),
-                           loss);
-}
-
-// The power transformer's: c/P at the operating point of output 1's duty D = Vo/Vs, where the
-// core sees the bulk voltage for D·T and about as much reversed while it resets (2·D·Vin², as
-// the steady state's seed has it); without one, the magnetising inductance's impedance.
-double PrimaryStartResistance(const AnalysisContext& ctx) {
-    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
-    const double loss = PrimaryValues(pi).coreLoss;
-    if (!HasCoreLoss(loss)) return 0.0;
-    double vs = 0.0, vo = 0.0;
-    const double vin = RectifiedInputVoltage(ctx);
-    const double r = NominalOutput(ctx, 0, &vs, &vo) ? CoreLossResistance(2.0 * vo / vs * vin * vin, loss) : 0.0;
-    if (r > 0.0) return r;
-    return StartResistance(ctx, pi.magnetizingInductanceNominal, loss);
-}
-
-double LineInductance(const LineSourceInputRec& li, int k) {
-    if (k == kLossFirstInductor) return li.firstInductorInductance;
-    if (k == kLossSecondInductor) return li.secondInductorInductance;
-    return li.dampingInductorInductance;
-}
-
-double OutputInductance(const AnalysisContext& ctx, int32_t j, int k) {
-    const TimeMagnitudeTable* const* t = ctx.pTable;
-    switch (k) {
-    case kLossSkim: return FirstPoint(t[OutputTableIndex(j + 1, kSkimTable)]);
-    case kLossSecondStage: return FirstPoint(t[OutputTableIndex(j + 1, kSecondStageInductorTable)]);
-    case kLossOutputDamping: return FirstPoint(t[OutputTableIndex(j + 1, kDampingInductorTable)]);
-    case kLossSensePrimary:
-        return FirstPoint(t[OutputTableIndex(j + 1, kCapSenseXfmrTable)], ctx.pOutputFilterInput[j]->csScaleDen);
-    default: return 0.0;
-    }
-}
-
-// The run's end: a part whose resistance does not take its core loss says so.
-constexpr UINT kChokeNotCarriedMessage = 58988;
-constexpr UINT kLineNotCarriedMessage = 58989;
-constexpr UINT kOutputNotCarriedMessage = 58990;
-constexpr UINT kSenseNotCarriedMessage = 58991;
-constexpr UINT kPrimarySenseNotCarriedMessage = 58992;
-constexpr UINT kTransformerNotCarriedMessage = 58993;
-
-bool Uncarried(const WindingLoss& w, double coreLoss) { return HasCoreLoss(coreLoss) && !CoreLossCarried(w, coreLoss); }
-
-bool Moving(const WindingLoss& w) {
-    return w.conductanceFrom != (w.parallelResistance > 0.0 ? 1.0 / w.parallelResistance : 0.0);
-}
+constexpr UINT kTransformerCoreLossMessage = 58994;
+constexpr UINT kNoOperatingPointMessage = 58995;
 
 // Every inductor slot in use: the line's, each output's and the primary sense transformer's.
 template <class Store, class F>
@@ -237,37 +152,6 @@ void ForEachInductorSlot(Store& l, int32_t outputs, F f) {
             if (x.on) f(x);
     for (auto& x : l.primarySense)
         if (x.on) f(x);
-}
-
-// True when some core-loss conductance has a new resistance to go to.
-bool AnyCoreLossMoving(const AnalysisContext& ctx) {
-    const MagneticLossStore& l = ctx.engine.loss;
-    const int32_t n = ctx.pSettings->outputCount;
-    bool moving = l.primaryOn && Moving(l.primary);
-    for (int32_t j = 0; j < n; ++j) moving = moving || (l.chokeOn[j] && Moving(l.choke[j]));
-    ForEachInductorSlot(l, n, [&moving](const InductorLoss& x) { moving = moving || Moving(x.w); });
-    return moving;
-}
-
-// The step's core-loss conductances, share (0..1) of the way from where the last period end
-// left them to their new resistances, and what the step reads of them.
-void RampCoreLosses(AnalysisContext& ctx, double share) {
-    MagneticLossStore& l = ctx.engine.loss;
-    const double open = ctx.pSettings->openResistance;
-    RampCoreConductance(&l.primary, share);
-    l.primaryConductance = l.primary.conductance;
-    ctx.primary.primaryOpenResistance = l.primaryConductance > 0.0 ? 1.0 / l.primaryConductance : open;
-    const int32_t n = ctx.pSettings->outputCount;
-    for (int32_t j = 0; j < n; ++j) {
-        if (!l.chokeOn[j]) continue;
-        RampCoreConductance(&l.choke[j], share);
-        l.chokeConductance[j] = l.choke[j].conductance;
-        ctx.outputChoke[j].parallelResistance = l.chokeConductance[j] > 0.0 ? 1.0 / l.chokeConductance[j] : open;
-    }
-    ForEachInductorSlot(l, n, [share](InductorLoss& x) {
-        RampCoreConductance(&x.w, share);
-        x.conductance = x.w.conductance;
-    });
 }
 
 }  // namespace
@@ -283,11 +167,53 @@ double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
     return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
 }
 
+namespace {
+
+// The shunt's transient after an edge: the branch current steps by ΔV/Rp into the leakage L of
+// the transformer's secondary (Ls - M²/Lp, the primary held by the bulk), and settles with
+// τ = L/Rp. Backward Euler at h = τ/5, the step the growth rule reaches there, slows that
+// exponential by some 10 %, and a fixed 4 ohm across first_config's choke took 1.7 % less than
+// the circuit's 67.1 W. A bound of τ/20 over 3 τ takes it to within 0.6 %. A time constant
+// below a hundredth of the period holds so little of the period's energy that it goes
+// unbounded.
+constexpr double kShuntStepsPerTimeConstant = 20.0;
+constexpr double kShuntTransientSpan = 3.0;         // time constants
+constexpr double kShortestBoundedTimeConstant = 0.01;  // of the switching period
+
+void SetShuntTimeConstant(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    const TransformerParams& t = ctx.engine.xfmr;
+    l.shuntTimeConstant = 0.0;
+    l.shuntTransientEnd = 0.0;
+    if (!ctx.pPrimaryInput->powerTransformerOn || !(t.lp > 0.0)) return;
+    double tau = 0.0;
+    for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+        const double leakage = t.ls[j] - t.mps[j] * t.mps[j] / t.lp;
+        if (l.chokeConductance[j] > 0.0 && leakage > 0.0) tau = std::fmax(tau, leakage * l.chokeConductance[j]);
+    }
+    const double period = ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod
+                                                              : ctx.pSettings->switchingPeriodSetting;
+    if (std::isfinite(tau) && tau > kShortestBoundedTimeConstant * period) l.shuntTimeConstant = tau;
+}
+
+}  // namespace
+
+double ShuntTransientStep(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    const double t = ctx.stepState.time;
+    if (ctx.engine.switchStateChanged || ctx.engine.deviceEventThisStep)
+        l.shuntTransientEnd = t + kShuntTransientSpan * l.shuntTimeConstant;
+    return t < l.shuntTransientEnd ? l.shuntTimeConstant / kShuntStepsPerTimeConstant : 0.0;
+}
+
 void ResetMagneticLosses(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const int32_t n = ctx.pSettings->outputCount;
+    // The resistances found at the operating point outlast the run's starts.
+    const MagneticLossStore::HeldPoint point = l.point;
     l = MagneticLossStore();
+    l.point = point;
     bool active = false;
     if (pi.powerTransformerOn) {
         l.primaryOn = HasLoss(PrimaryValues(pi)) ? 1 : 0;
@@ -310,31 +236,29 @@ void ResetMagneticLosses(AnalysisContext& ctx) {
     for (int32_t p = 0; p < kMaxLinePhases; ++p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             const WindingLossValues v = LineInductorValues(li, k);
-            ResetInductorLoss(&l.line[p][k], p < phases && LineInductorPresent(li, k), v,
-                              StartResistance(ctx, LineInductance(li, k), v.coreLoss));
+            ResetInductorLoss(&l.line[p][k], p < phases && LineInductorPresent(li, k), v, point.line[p][k]);
             active = active || l.line[p][k].on;
         }
     for (int32_t j = 0; j < n; ++j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             const WindingLossValues v = OutputInductorValues(ctx, j, k);
-            ResetInductorLoss(&l.output[j][k], OutputInductorPresent(ctx, j, k), v,
-                              StartResistance(ctx, OutputInductance(ctx, j, k), v.coreLoss));
+            ResetInductorLoss(&l.output[j][k], OutputInductorPresent(ctx, j, k), v, point.output[j][k]);
             active = active || l.output[j][k].on;
         }
     for (int k = 0; k < kLossPrimarySenseWindings; ++k) {
         const WindingLossValues v = PrimarySenseValues(pi, k);
-        ResetInductorLoss(&l.primarySense[k], pi.currentSenseTransformerOn != 0, v,
-                          StartResistance(ctx, FirstPoint(ctx.pTable[kSenseXfmrTable]), v.coreLoss));
+        ResetInductorLoss(&l.primarySense[k], pi.currentSenseTransformerOn != 0, v, point.primarySense[k]);
         active = active || l.primarySense[k].on;
     }
     l.active = active ? 1 : 0;
     ResetWindingLoss(&l.primary, PrimaryValues(pi).dcResistance);
-    if (l.primaryOn) StartCoreResistance(&l.primary, PrimaryStartResistance(ctx));
+    if (l.primaryOn && HasCoreLoss(PrimaryValues(pi).coreLoss)) HoldCoreResistance(&l.primary, point.primary);
     ResetWindingLoss(&l.reset, ResetValues(pi).dcResistance);
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
         ResetWindingLoss(&l.secondary[j], j < n ? SecondaryValues(*ctx.pSecondaryRectifierInput[j]).dcResistance : 0.0);
         ResetWindingLoss(&l.choke[j], j < n ? ChokeLossValues(ctx, j).dcResistance : 0.0);
-        if (j < n && l.chokeOn[j]) StartCoreResistance(&l.choke[j], ChokeStartResistance(ctx, j));
+        if (j < n && l.chokeOn[j] && HasCoreLoss(ChokeLossValues(ctx, j).coreLoss))
+            HoldCoreResistance(&l.choke[j], point.choke[j]);
     }
 }
 
@@ -400,8 +324,6 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
     // state) would otherwise be divided by this period's length alone.
     l.periodTime = 0.0;
     l.lastCycleTime = ctx.stepState.cycleTime;
-    l.rampTime = ctx.stepState.switchingPeriod;
-    l.ramping = AnyCoreLossMoving(ctx) ? 1 : 0;
     ClearIntegrals(&l.primary);
     ClearIntegrals(&l.reset);
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
@@ -478,6 +400,7 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
                                                                                   : ctx.pSettings->openResistance;
         ctx.outputChoke[j].windingResistance = l.choke[j].windingResistance;
     }
+    SetShuntTimeConstant(ctx);
     return std::isfinite(t.rp) && std::isfinite(l.primaryConductance) ? 1 : 0;
 }
 
@@ -514,32 +437,25 @@ int32_t EndLossPeriod(AnalysisContext& ctx) {
         if (!l.chokeOn[j]) continue;
         const WindingLossValues v = ChokeLossValues(ctx, j);
         if (!AverageWindingCurrents(&l.choke[j], period, early, v, window)) return Failed(5904, kOutputWindingMessage, j + 1);
-        if (CoreLossBeyondReach(l.choke[j])) return Failed(5904, kChokeCoreLossMessage, j + 1);
     }
     for (int32_t p = kMaxLinePhases - 1; p >= 0; --p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             if (!l.line[p][k].on) continue;
-            const int32_t done = AverageInductorLoss(&l.line[p][k], period, early, window);
-            if (done == 2) return Failed(kLineAverageCode[k], kLineCoreLossMessage);
-            if (!done) return Failed(kLineAverageCode[k], kLineWindingMessage);
+            if (!AverageInductorLoss(&l.line[p][k], period, early, window))
+                return Failed(kLineAverageCode[k], kLineWindingMessage);
         }
     for (int32_t j = n - 1; j >= 0; --j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             if (!l.output[j][k].on) continue;
-            const int32_t done = AverageInductorLoss(&l.output[j][k], period, early, window);
-            if (done == 2)
-                return Failed(kOutputAverageCode[k], k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage,
-                              j + 1);
-            if (!done) {
+            if (!AverageInductorLoss(&l.output[j][k], period, early, window)) {
                 ReportMessage1(kModuleAnalCalc, kOutputAverageCode[k], FALSE);
                 return Failed(5913, kOutputWindingMessage, j + 1);
             }
         }
     for (int k = kLossPrimarySenseWindings - 1; k >= 0; --k) {
         if (!l.primarySense[k].on) continue;
-        const int32_t done = AverageInductorLoss(&l.primarySense[k], period, early, window);
-        if (done == 2) return Failed(kPrimarySenseAverageCode[k], kPrimarySenseCoreLossMessage);
-        if (!done) return Failed(kPrimarySenseAverageCode[k], kPrimarySenseMessage);
+        if (!AverageInductorLoss(&l.primarySense[k], period, early, window))
+            return Failed(kPrimarySenseAverageCode[k], kPrimarySenseMessage);
     }
     // The load's values are taken once a run: its inductors' new resistances go in here.
     if (ctx.loadStep.valuesReady)
@@ -588,44 +504,8 @@ int32_t AverageMagneticLosses(AnalysisContext& ctx) {
     const bool ended = step.cycleTime < l.lastCycleTime;
     l.lastCycleTime = step.cycleTime;
     if (!l.active) return 1;
-    if (ended && step.stepCount != 0 && l.periodTime > 0.0) {
-        l.rampTime = l.periodTime;
-        if (!EndLossPeriod(ctx)) return 0;
-        l.ramping = AnyCoreLossMoving(ctx) ? 1 : 0;
-    }
-    // A period that moved no resistance leaves the conductances where they stand.
-    if (l.ramping) RampCoreLosses(ctx, l.rampTime > 0.0 ? std::fmin(l.periodTime / l.rampTime, 1.0) : 1.0);
+    if (ended && step.stepCount != 0 && l.periodTime > 0.0 && !EndLossPeriod(ctx)) return 0;
     return 1;
-}
-
-bool ReportUncarriedCoreLosses(const AnalysisContext& ctx) {
-    const MagneticLossStore& l = ctx.engine.loss;
-    if (!l.active) return false;
-    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
-    const int32_t n = ctx.pSettings->outputCount;
-    bool told = false;
-    // output 0: a message of the whole design; else one naming that output.
-    auto tell = [&told](bool uncarried, UINT message, int32_t output = 0) {
-        if (!uncarried) return;
-        if (output) ReportMessage1(message, output, TRUE);
-        else ReportMessage(message, TRUE);
-        told = true;
-    };
-    auto slotUncarried = [](const InductorLoss& x) { return x.on && Uncarried(x.w, x.coreLoss); };
-    tell(l.primaryOn && Uncarried(l.primary, PrimaryValues(pi).coreLoss), kTransformerNotCarriedMessage);
-    tell(slotUncarried(l.primarySense[kLossPrimarySenseWinding]), kPrimarySenseNotCarriedMessage);
-    bool line = false;
-    for (const auto& phase : l.line)
-        for (const InductorLoss& x : phase) line = line || slotUncarried(x);
-    tell(line, kLineNotCarriedMessage);
-    for (int32_t j = 0; j < n; ++j) {
-        tell(l.chokeOn[j] && Uncarried(l.choke[j], ChokeLossValues(ctx, j).coreLoss), kChokeNotCarriedMessage, j + 1);
-        tell(slotUncarried(l.output[j][kLossSensePrimary]), kSenseNotCarriedMessage, j + 1);
-        bool other = false;
-        for (int k = 0; k < kLossOutputInductors; ++k) other = other || (k != kLossSensePrimary && slotUncarried(l.output[j][k]));
-        tell(other, kOutputNotCarriedMessage, j + 1);
-    }
-    return told;
 }
 
 int32_t AccumulateTransformerWindings(AnalysisContext& ctx) {
@@ -693,3 +573,112 @@ int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, doub
         return Failed(kPrimarySenseStepCode, kPrimarySenseMessage);
     return 1;
 }
+
+namespace {
+
+// Every part with a core loss: its root, its winding slot, its held resistance, the message
+// that names it where no resistance takes the loss, and its output (0: none).
+template <class F>
+void ForEachCoreLoss(AnalysisContext& ctx, CoreLossSearch* s, F f) {
+    MagneticLossStore& l = ctx.engine.loss;
+    MagneticLossStore::HeldPoint& pt = l.point;
+    const int32_t n = ctx.pSettings->outputCount;
+    if (l.primaryOn && HasCoreLoss(PrimaryValues(*ctx.pPrimaryInput).coreLoss))
+        f(s->primary, l.primary, pt.primary, PrimaryValues(*ctx.pPrimaryInput).coreLoss, kTransformerCoreLossMessage, 0);
+    for (int32_t j = 0; j < n; ++j)
+        if (l.chokeOn[j] && HasCoreLoss(ChokeLossValues(ctx, j).coreLoss))
+            f(s->choke[j], l.choke[j], pt.choke[j], ChokeLossValues(ctx, j).coreLoss, kChokeCoreLossMessage, j + 1);
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (int k = 0; k < kLossLineInductors; ++k) {
+            InductorLoss& x = l.line[p][k];
+            if (x.on && HasCoreLoss(x.coreLoss)) f(s->line[p][k], x.w, pt.line[p][k], x.coreLoss, kLineCoreLossMessage, 0);
+        }
+    for (int32_t j = 0; j < n; ++j)
+        for (int k = 0; k < kLossOutputInductors; ++k) {
+            InductorLoss& x = l.output[j][k];
+            if (x.on && HasCoreLoss(x.coreLoss))
+                f(s->output[j][k], x.w, pt.output[j][k], x.coreLoss,
+                  k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage, j + 1);
+        }
+    for (int k = 0; k < kLossPrimarySenseWindings; ++k) {
+        InductorLoss& x = l.primarySense[k];
+        if (x.on && HasCoreLoss(x.coreLoss))
+            f(s->primarySense[k], x.w, pt.primarySense[k], x.coreLoss, kPrimarySenseCoreLossMessage, 0);
+    }
+}
+
+}  // namespace
+
+int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s) {
+    ctx.engine.loss.point = MagneticLossStore::HeldPoint();
+    ResetMagneticLosses(ctx);
+    *s = CoreLossSearch();
+    int32_t count = 0;
+    ForEachCoreLoss(ctx, s, [&count](CoreLossRoot& r, WindingLoss&, double&, double loss, UINT, int32_t) {
+        StartCoreLossRoot(&r, loss);
+        ++count;
+    });
+    return count;
+}
+
+void HoldCoreLossPoint(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    CoreLossSearch none;
+    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double& held, double, UINT, int32_t) {
+        HoldCoreResistance(&w, held);
+    });
+    for (auto& phase : l.line)
+        for (InductorLoss& x : phase) x.conductance = CoreConductance(x.w);
+    for (auto& output : l.output)
+        for (InductorLoss& x : output) x.conductance = CoreConductance(x.w);
+    for (InductorLoss& x : l.primarySense) x.conductance = CoreConductance(x.w);
+    l.primaryConductance = CoreConductance(l.primary);
+    if (l.primaryOn)
+        ctx.primary.primaryOpenResistance =
+            l.primary.parallelResistance > 0.0 ? l.primary.parallelResistance : ctx.pSettings->openResistance;
+    for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+        l.chokeConductance[j] = CoreConductance(l.choke[j]);
+        if (l.chokeOn[j])
+            ctx.outputChoke[j].parallelResistance =
+                l.choke[j].parallelResistance > 0.0 ? l.choke[j].parallelResistance : ctx.pSettings->openResistance;
+    }
+    SetShuntTimeConstant(ctx);
+}
+
+void ClearCoreLossMeasure(AnalysisContext& ctx) {
+    CoreLossSearch none;
+    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+        w.heldSquareIntegral = 0.0;
+    });
+}
+
+int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time) {
+    bool all = true;
+    UINT refused = 0;
+    int32_t output = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double& held, double, UINT message, int32_t j) {
+        if (refused) return;
+        const double c = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
+        // A root found stays while its resistance takes the loss as the others move.
+        if (r.state == CoreLossRoot::kFound && std::fabs(std::log(c / r.resistance / r.loss)) >= 2.0 * kCoreLossTolerance) {
+            const double resistance = r.resistance;
+            StartCoreLossRoot(&r, r.loss);
+            r.resistance = resistance;
+        }
+        const CoreLossRoot::State state = StepCoreLossRoot(&r, c);
+        if (state == CoreLossRoot::kBeyondReach) {
+            refused = message;
+            output = j;
+        }
+        all = all && state == CoreLossRoot::kFound;
+        held = r.resistance;
+    });
+    if (refused) {
+        ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+        Failed(5914, refused, output);
+        return 2;
+    }
+    return all ? 1 : 0;
+}
+
+void ReportNoCoreLossPoint() { Failed(5914, kNoOperatingPointMessage); }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMLoss.h"
 
 class AnalysisContext;
@@ -28,13 +29,9 @@ void ResetMagneticLosses(AnalysisContext& ctx);
 int32_t SeedMagneticLosses(AnalysisContext& ctx, double duty, double vin);
 // The slots' present resistances into the transformer terms, and the step's starting values.
 int32_t ApplyMagneticLosses(AnalysisContext& ctx);
-// Every step: at the first of a switching period the means and resistances (codes 5904..5914,
-// 5927..5930, messages 52173, 52174); then the core-loss conductances of the step, on their
-// way over the period to the new resistances.
+// Every step: at the first of a switching period the means and effective resistances (codes
+// 5904..5914, 5927..5930, messages 52173, 52174).
 int32_t AverageMagneticLosses(AnalysisContext& ctx);
-// At a run's end: a message for each part whose core-loss resistance does not take its loss
-// (within 3 % over the last window); true when one was shown.
-bool ReportUncarriedCoreLosses(const AnalysisContext& ctx);
 // After the transformer's solve: its windings' step integrals.
 int32_t AccumulateTransformerWindings(AnalysisContext& ctx);
 // After output j's solve: its choke winding's step integrals.
@@ -50,6 +47,36 @@ int32_t AccumulateOutputInductor(AnalysisContext& ctx, int32_t j, int k, double 
 // and its terminals' voltage, the secondary's current and voltage.
 int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, double windingVoltage,
                                double secondaryCurrent, double secondaryVoltage);
+
+// The search of the core-loss resistances at the operating point (AnalMLoss.h), one root per
+// part with a core loss; the resistances go into the store's held point, which every start of
+// the run takes.
+struct CoreLossSearch {
+    CoreLossRoot primary, choke[kMaxOutputs], line[kMaxLinePhases][kLossLineInductors],
+        output[kMaxOutputs][kLossOutputInductors], primarySense[kLossPrimarySenseWindings];
+};
+// The held point back to none (the lossless circuit) and every root at its start: the count
+// of parts with a core loss.
+int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s);
+// The held point's resistances across their windings from the next step on, the run's
+// state as it is.
+void HoldCoreLossPoint(AnalysisContext& ctx);
+// A measure of c starts: the held square integrals back to 0.
+void ClearCoreLossMeasure(AnalysisContext& ctx);
+// The measure of the given length (s) ended: each root's next resistance into the held point.
+// 0 while some root seeks; 1 when every resistance takes its loss; 2 when one cannot (its
+// part named with a message).
+int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time);
+// The refusal of the core losses where the operating point cannot be found.
+void ReportNoCoreLossPoint();
+
+// The step's bound through the transient of a choke's core-loss shunt behind the transformer's
+// leakage after a switching edge or a rectifier's event (s; 0: none). The bound comes from the
+// run's held resistances, set once where they are put in place.
+double ShuntTransientStep(AnalysisContext& ctx);
+inline double CoreLossShuntStep(AnalysisContext& ctx) {
+    return ctx.engine.loss.shuntTimeConstant > 0.0 ? ShuntTransientStep(ctx) : 0.0;
+}
 
 // A choke's loss values: its AC resistance, core loss and DC (winding) resistance.
 WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j);

@@ -502,11 +502,13 @@ int32_t SplitRectifierCurrents(int32_t output) {
     OutputStepStore& o = ctx.engine.output[output - 1];
     OutputChokeStateRec& ch = ctx.outputChoke[output - 1];
     if (r.rectifier1On && r.diodeConducting) return 1;  // both conduct: as solved
-    // Neither conducts: the branch is open. A winding with a core-loss resistance across it
-    // keeps its current, which now circulates through that resistance.
+    // Neither conducts: the branch is open, its current dropped as the step overshot 0. A
+    // winding with a core-loss resistance across it keeps what that resistance carried, which
+    // now circulates through it; without one (or with none in place) nothing.
     if (!r.rectifier1On && !r.diodeConducting) {
+        const double overshoot = ChokeBranchCurrent(ctx, output - 1);
+        ch.chokeCurrent = ctx.engine.loss.chokeOn[output - 1] && Known(overshoot) ? ch.chokeCurrent - overshoot : 0.0;
         ch.reportedChokeCurrent = 0.0;
-        if (!ctx.engine.loss.chokeOn[output - 1]) ch.chokeCurrent = 0.0;
     }
     // The rectifier that stays takes the branch's current (a lossy choke's winding carries
     // less or more by its core-loss shunt's).

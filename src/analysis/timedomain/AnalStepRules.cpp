@@ -11,6 +11,7 @@
 #include "analysis/models/AnalMHyst.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalEdge.h"
@@ -502,6 +503,8 @@ int32_t DetermineTimeStep() {
     step.commutationOverlap = CommutationOverlap(*ctx);
     if (step.commutationOverlap && pri.switchState == 2 && !shrink && HandOver(*ctx))
         step.LimitTimeStep(set.stepSetupParamB, 0, 0);  // overlapTimeStep
+    // A choke's core-loss shunt behind the leakage: its own time constant after each edge.
+    if (const double shunt = CoreLossShuntStep(*ctx)) step.LimitTimeStep(shunt, 0, 0);
 
     // Every storage element: at most one per cent of its reference in a step.
     const int32_t phases = set.linePhaseCount == 2 || set.linePhaseCount == 3 ? set.linePhaseCount : 1;

@@ -10,6 +10,7 @@
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "platform/core/ReportSink.h"
@@ -178,6 +179,13 @@ int32_t RunTimeDomainAnalysis() {
 
     // The slow start searches the steady state and falls back on the quick settling when
     // its iteration limit is reached; a turn-on run's loop returns after the turn-on values.
+    // The core-loss resistances at the operating point, held through the run.
+    if (const int32_t found = FindCoreLossPoint()) {
+        ReportMessage1(kModuleAnalTime, found == 2 ? 5109 : 5108, FALSE);
+        g_initFailed = found == 1;
+        ctx.pParams->runStatus = 2;
+        return found == 2 ? 0 : 1;
+    }
     int32_t start = 3;
     if (!ctx.pSettings->skipInitializationLoop) start = RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
@@ -229,7 +237,6 @@ int32_t RunTimeDomainAnalysis() {
 
     if (ctx.pParams->runStatus == 1) {
         CheckProjectedFrequencyAtRunEnd();
-        ReportUncarriedCoreLosses(ctx);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "analysis/context/AnalEngine.h"
 #include "analysis/models/AnalMBranch.h"
@@ -60,40 +61,36 @@ TEST(WindingLoss, StepIntegralsAreExactOnTheStepsSegment) {
     }
 }
 
-TEST(WindingLoss, PeriodMeansGiveTheEffectiveAndCoreLossResistances) {
+TEST(WindingLoss, PeriodMeansGiveTheEffectiveResistanceAndHoldTheCoreLossOne) {
     // A winding carrying 1 A plus a 4 A pulse for a quarter period, ±10 V across it:
     // m = 1 + 0.25·4 = 2 A, b = 0.25·25 + 0.75·1 = 7 A², σ² = 7 - 4 = 3 A², c = 100 V².
-    // Rdc 0.1, Rac 0.5: Reff = (3·0.5 + 4·0.1)/7 = 0.27143 ohm. 2 W of core with its resistance
-    // started at 60 ohm (taking 1.67 W): it holds there while the voltage may still be rising (the
-    // first period sets its high, 8 more without a new one), then moves to the band's high edge
-    // c/(0.985·P) = 50.76 ohm, within a fifth of 60.
+    // Rdc 0.1, Rac 0.5: Reff = (3·0.5 + 4·0.1)/7 = 0.27143 ohm. The core-loss resistance held
+    // (60 ohm) stays whatever the periods' voltages.
     struct Case {
         WindingLossValues v;
         bool early;
-        double start, reff, rp;
+        double held, reff;
     };
     const Case cases[] = {
-        {{0.5, 2.0, 0.1}, false, 60.0, 1.9 / 7.0, 100.0 / (0.985 * 2.0)},
-        {{0.5, 0.0, 0.1}, false, 0.0, 1.9 / 7.0, 0.0},  // no core loss: no resistance across it
-        {{0.0, 2.0, 0.1}, false, 60.0, 0.1, 100.0 / (0.985 * 2.0)},  // an AC resistance of 0 (not given) is the DC one
-        {{0.5, 2.0, 0.1}, true, 60.0, 0.1, 60.0},  // too early in the run: DC, the core-loss resistance stays
+        {{0.5, 2.0, 0.1}, false, 60.0, 1.9 / 7.0},
+        {{0.5, 0.0, 0.1}, false, 0.0, 1.9 / 7.0},  // no core loss: no resistance across it
+        {{0.0, 2.0, 0.1}, false, 60.0, 0.1},  // an AC resistance of 0 (not given) is the DC one
+        {{0.5, 2.0, 0.1}, true, 60.0, 0.1},  // too early in the run: DC
     };
     for (const Case& c : cases) {
         WindingLoss w;
         ResetWindingLoss(&w, c.v.dcResistance);
-        StartCoreResistance(&w, c.start);
-        RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 8, c.early, c.v);
-        EXPECT_EQ(w.parallelResistance, c.start);
-        RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 1, c.early, c.v);
+        HoldCoreResistance(&w, c.held);
+        RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 9, c.early, c.v);
         EXPECT_NEAR(w.meanCurrent, 2.0, 1e-12);
         EXPECT_NEAR(w.meanSquareCurrent, 7.0, 1e-12);
         EXPECT_NEAR(w.meanSquareVoltage, 100.0, 1e-10);
         EXPECT_NEAR(w.windingResistance, c.reff, 1e-12);
-        EXPECT_NEAR(w.parallelResistance, c.rp, 1e-9);
+        EXPECT_EQ(w.parallelResistance, c.held);
+        EXPECT_EQ(CoreConductance(w), c.held > 0.0 ? 1.0 / c.held : 0.0);
         EXPECT_EQ(w.currentIntegral, 0.0);
-        // Held there: 100/50.76 = 1.97 W is within the band.
-        RunPulse(&w, 1.0, 4.0, 0.25, 1e-5, 10.0, 20, c.early, c.v);
-        EXPECT_NEAR(w.parallelResistance, c.rp, 1e-9);
+        // The held measure runs on over the periods: 9 periods of 100 V².
+        EXPECT_NEAR(w.heldSquareIntegral, 9.0 * 100.0 * 1e-5, 1e-9);
     }
 }
 
@@ -101,13 +98,12 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
     const WindingLossValues v{0.5, 2.0, 0.1};
     WindingLoss w;
     ResetWindingLoss(&w, 0.1);
-    StartCoreResistance(&w, 80.0);
+    HoldCoreResistance(&w, 80.0);
     // No current yet: nothing changes.
     EXPECT_TRUE(AverageWindingCurrents(&w, 1e-5, false, v));
     EXPECT_EQ(w.periods, 0);
     EXPECT_EQ(w.windingResistance, 0.1);
-    // Nor a period of a winding that is not yet driven (a tenth of a microampere, nanovolts),
-    // whose voltage would take the core-loss resistance down.
+    // Nor a period of a winding that is not yet driven (a tenth of a microampere, nanovolts).
     RunPulse(&w, 1e-7, 0.0, 0.25, 1e-5, 1e-9, 20, false, v);
     EXPECT_EQ(w.periods, 0);
     EXPECT_EQ(w.parallelResistance, 80.0);
@@ -118,43 +114,74 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
     EXPECT_EQ(w.periods, 2);
     EXPECT_NEAR(w.meanSquareCurrent, 5.5, 1e-12);
     EXPECT_NEAR(w.windingResistance, 1.15 / 5.5, 1e-12);
-    // Seeding takes the operating point as one period, its core-loss resistance c/P.
+    // Seeding takes the operating point as one period; the core-loss resistance stays held.
     ASSERT_TRUE(SeedWindingLoss(&w, 2.0, 7.0, 100.0, v));
     EXPECT_EQ(w.periods, 1);
     EXPECT_NEAR(w.windingResistance, 1.9 / 7.0, 1e-12);
-    EXPECT_NEAR(w.parallelResistance, 50.0, 1e-12);
-    EXPECT_NEAR(CoreConductance(w), 1.0 / 50.0, 1e-15);
+    EXPECT_EQ(w.parallelResistance, 80.0);
 }
 
-// The period rule against a winding whose voltage the circuit sets (10 V whatever Rp) and one
-// whose current it sets (a 0.1 A ripple into Rp beside a winding of 10 ohm and more: V = Rp·0.1 A,
-// the winding's own ripple V/10 ohm). Seeded at Rp = 100 V²/2 W = 50 ohm, the first takes 2 W
-// there and stays. The second takes Rp·0.01 A², at most 0.5 W: once its voltage has set no new
-// high for 8 periods Rp falls a fifth a period (its aim c/(0.985·P) = Rp²·0.01/1.97 lower still);
-// below 0.2 ohm (0.02 of the winding's 10 ohm) it counts, and 8 such periods stop the run:
-// 8 + ceil(ln(50/0.2)/ln(1/0.8)) + 8 = 41 periods at the most.
-TEST(WindingLoss, ACoreLossResistanceSettlesOrIsBeyondReach) {
-    const WindingLossValues v{0.1, 2.0, 0.1};
-    const double d = 0.25, spread = std::sqrt(d * (1.0 - d));
-    for (const bool currentFed : {false, true}) {
-        SCOPED_TRACE(currentFed);
-        WindingLoss w;
-        ResetWindingLoss(&w, 0.1);
-        StartCoreResistance(&w, 80.0);
-        ASSERT_TRUE(SeedWindingLoss(&w, 0.0, 0.0, 100.0, v));
-        int periods = 0;
-        for (; periods < 200 && !CoreLossBeyondReach(w); ++periods) {
-            const double volts = currentFed ? w.parallelResistance * 0.1 : 10.0;
-            RunPulse(&w, 0.0, volts / 10.0 / spread, d, 1e-5, volts, 1, false, v);
+// The search of Rp = c(Rp)/P against circuits whose c(Rp) is known in closed form:
+//  - a winding behind a source V0 and a series resistance Rs (Thevenin): c = V0²·(R/(R + Rs))²,
+//    P(R) = V0²·R/(R + Rs)², Pmax = V0²/(4·Rs) at R = Rs; high root
+//        R = Rs·(q + sqrt(q² - 1)),   q = V0²/(2·Rs·P) - 1;
+//  - a winding a closed loop drives harder as the shunt takes more: c = c0·(1 + k/R), which
+//    rises as R falls (the first resistance c0/P takes more than P, and the root lies above it):
+//        R = c0/(2P)·(1 + sqrt(1 + 4·k·P/c0)).
+// From the lossless c (R open) the search takes the resistance within 0.5 % of the loss at the
+// high root in a few searches; a loss above Pmax, one whose first resistance fails to run
+// (c = 0), and one on a winding whose voltage is below a microvolt rms (at the operating point
+// or once a resistance has shorted it) is beyond reach.
+TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
+    const double v0 = 10.0, rs = 4.0, pmax = v0 * v0 / (4.0 * rs);  // 6.25 W at 4 ohm
+    auto thevenin = [&](double r) { return r > 0.0 ? v0 * v0 * (r / (r + rs)) * (r / (r + rs)) : v0 * v0; };
+    auto highRoot = [&](double p) {
+        const double q = v0 * v0 / (2.0 * rs * p) - 1.0;
+        return rs * (q + std::sqrt(q * q - 1.0));
+    };
+    const double c0 = 50.0, k = 20.0;
+    auto loop = [&](double r) { return r > 0.0 ? c0 * (1.0 + k / r) : c0; };
+    struct Case {
+        const char* name;
+        std::function<double(double)> c;
+        double loss;
+        double root;  // 0: beyond reach
+        int32_t most;  // searches at most
+    };
+    const Case cases[] = {
+        {"small loss", thevenin, 0.01, highRoot(0.01), 4},
+        {"half of Pmax", thevenin, 0.5 * pmax, highRoot(0.5 * pmax), 8},
+        {"just under Pmax", thevenin, 0.995 * pmax, highRoot(0.995 * pmax), 20},
+        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 30},
+        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 30},
+        {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
+        {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
+        // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
+        {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
+        // A winding at rounding level (0.6 fV rms): no loss, however small, is taken by it.
+        {"a silent winding", [](double) { return 3.7e-31; }, 1e-6, 0.0, 0},
+        // A resistance that shorts the winding to rounding: c/R of that noise would meet the
+        // loss at 1e-25 ohm.
+        {"a shorted winding's noise", [](double r) { return r > 0.0 ? 1e-20 : 1e-6; }, 1e5, 0.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreLossRoot r;
+        StartCoreLossRoot(&r, c.loss);
+        CoreLossRoot::State state = StepCoreLossRoot(&r, c.c(0.0));
+        int32_t searches = 0;
+        while (state == CoreLossRoot::kSeeking && searches < 100) {
+            ++searches;
+            state = StepCoreLossRoot(&r, c.c(r.resistance));
         }
-        if (currentFed) {
-            EXPECT_TRUE(CoreLossBeyondReach(w));
-            EXPECT_LT(w.parallelResistance, 0.2);
-            EXPECT_LE(periods, 41);
-            EXPECT_GE(periods, 40);
+        EXPECT_LE(searches, c.most);
+        if (c.root > 0.0) {
+            ASSERT_EQ(state, CoreLossRoot::kFound);
+            EXPECT_NEAR(c.c(r.resistance) / r.resistance, c.loss, kCoreLossTolerance * c.loss);
+            // The high root, not the low one (below Rs for the source).
+            EXPECT_NEAR(r.resistance, c.root, 0.05 * c.root);
         } else {
-            EXPECT_EQ(periods, 200);
-            EXPECT_NEAR(w.meanSquareVoltage / w.parallelResistance, 2.0, 1e-9);
+            EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
         }
     }
 }

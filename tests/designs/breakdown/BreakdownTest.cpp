@@ -153,19 +153,15 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
 }
 
 // The preset ratings (switches and rectifiers 1e4 V and 100 V, capacitors 1e4 V) stand above
-// every voltage of a run: no other regression design shows anything through its start-up but
-// magnetic_losses, whose core-loss resistances have not yet taken their losses 30 periods into
-// its soft start, and which says so for both parts (AnalMLoss.h).
+// every voltage of a run: no other regression design shows anything through its start-up, the
+// core losses of magnetic_losses included (held at their operating point's resistances).
 TEST(BreakdownDesign, AdequateRatingsReportNothing) {
-    const std::string choke = fw::Substitute(res::FindString(58988), "1");
-    const std::vector<std::string> uncarried = {res::FindString(58993), choke};
     for (const RegressionDesign& d : RegressionDesigns()) {
         if (std::string(d.name) == "breakdown") continue;
         SCOPED_TRACE(d.name);
         const HeadlessRun run = RunDesign(d.name);
         ASSERT_EQ(run.ran, 1) << run.problem;
-        if (std::string(d.name) == "magnetic_losses") EXPECT_EQ(run.messages, uncarried);
-        else EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+        EXPECT_TRUE(run.messages.empty()) << run.messages.front();
     }
 }
 

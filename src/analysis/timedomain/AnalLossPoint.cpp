@@ -1,0 +1,160 @@
+#include "analysis/timedomain/AnalLossPoint.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalSrcCycle.h"
+#include "analysis/models/AnalInSS.h"
+#include "analysis/models/AnalMWind.h"
+#include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLoopShared.h"
+#include "analysis/timedomain/AnalLpQk.h"
+#include "platform/core/ReportSink.h"
+#include "records/Utils.h"
+
+namespace {
+
+// The periods c is measured over on a DC line: a hysteretic loop's cycle of a dozen periods
+// and more; the sources' common period where longer.
+constexpr int32_t kMeasurePeriods = 16;
+// The periods run from the point found before the measure.
+constexpr int32_t kSettlePeriods = 100;
+
+// A copy of the whole context: the run's start, or the lossless operating point. A search
+// leaves state behind that a start does not reset (the step's clock and history, the
+// rectifiers', the line's), and a search begun from the last one's, or a new search of the
+// operating point for each resistance, left the slow states elsewhere each time: the same
+// resistance measured a c up to 15 % apart from one trial to the next (a loop whose search
+// ends at its limit), and the resistance found differed between builds.
+class ContextCopy {
+public:
+    ContextCopy() : copy_(std::make_unique<std::byte[]>(sizeof(AnalysisContext))) {}
+    void Take(const AnalysisContext& ctx) {
+        std::memcpy(copy_.get(), static_cast<const void*>(&ctx), sizeof(AnalysisContext));
+        taken_ = true;
+    }
+    bool Taken() const { return taken_; }
+    // The copy back, with the given held point.
+    void Restore(AnalysisContext& ctx, MagneticLossStore::HeldPoint point) const {
+        std::memcpy(static_cast<void*>(&ctx), copy_.get(), sizeof(AnalysisContext));
+        ctx.engine.loss.point = point;
+    }
+
+private:
+    std::unique_ptr<std::byte[]> copy_;
+    bool taken_ = false;
+};
+
+// The searches' own messages are not the run's: a trial resistance that stops the converter
+// says nothing, and the run's own start says what it has to.
+class QuietSink : public fw::ReportSink {
+public:
+    explicit QuietSink(fw::ReportSink& to) : to_(to) {}
+    void MessageBox(const std::string&) override {}
+    bool AskYesNo(const std::string& text) override { return to_.AskYesNo(text); }
+    bool AskOkCancel(const std::string& text) override { return to_.AskOkCancel(text); }
+    void Beep() override {}
+    bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        return to_.PostToMainWindow(message, wParam, lParam);
+    }
+
+private:
+    fw::ReportSink& to_;
+};
+
+// The operating point, searched as a precise steady-state start whatever the run's kind and
+// start (the resistances are the design's, the same for every run): 0, 1 failed, 2 quit.
+int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
+    if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
+    ctx.pSettings->skipInitializationLoop = 0;
+    const ControlInputRec& ci = *ctx.pControlInput;
+    // Hysteretic control sensing the capacitors starts as the quick start does (AnalLoop.cpp).
+    int32_t start = ci.controlMode == 3 && ci.senseSource == 2 ? 3 : RunInitializationLoop();
+    if (start == 3) start = RunQuickOperatingPoint();
+    if (start == 0 && !PrepareStepEngine()) start = 1;
+    return start == 0 || start == 2 ? start : 1;
+}
+
+// From the state in ctx: the settling, then c over the measure: 0, 1 failed, 2 quit; the
+// measure's length in *time.
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
+    const StepStateRec& step = ctx.stepState;
+    const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
+    const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
+    const int32_t settle = kSettlePeriods;
+    // The slow states the search leaves to the settling (a sense transformer's magnetising
+    // current) run out first.
+    const int32_t settled = RunSettlingSteps(step.time + settle * period);
+    if (settled != 0) return settled == 2 ? 2 : 1;
+    const double from = step.time;
+    ClearCoreLossMeasure(ctx);
+    const int32_t run = RunSettlingSteps(from + measure * period);
+    if (run != 0) return run == 2 ? 2 : 1;
+    *time = step.time - from;
+    return 0;
+}
+
+}  // namespace
+
+int32_t FindCoreLossPoint() {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    // The first search: the lossless operating point.
+    auto search = std::make_unique<CoreLossSearch>();
+    if (StartCoreLossSearch(ctx, search.get()) == 0) return 0;
+    if (!SourceCycleSearchable(*ctx.pParams) || !SteadyStartCovers(*ctx.pParams)) {
+        ReportNoCoreLossPoint();
+        ctx.pParams->runStatus = 2;
+        return 1;
+    }
+    QuietSink quiet(fw::GetReportSink());
+    // Whatever ends the search, the run starts from its own start: with the point found, or none.
+    ContextCopy fresh, base;
+    fresh.Take(ctx);
+    MagneticLossStore::HeldPoint found;
+    struct AtEnd {
+        const ContextCopy& fresh;
+        AnalysisContext& ctx;
+        const MagneticLossStore::HeldPoint& point;
+        ~AtEnd() { fresh.Restore(ctx, point); }
+    } atEnd{fresh, ctx, found};
+    // The lossless operating point is searched once; each trial starts from it with its own
+    // resistances, so that c moves with the resistances alone.
+    for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
+        double time = 0.0;
+        int32_t r = 0;
+        {
+            fw::ScopedReportSink scope(&quiet);
+            if (base.Taken()) {
+                base.Restore(ctx, ctx.engine.loss.point);
+                HoldCoreLossPoint(ctx);
+            } else {
+                fresh.Restore(ctx, ctx.engine.loss.point);
+                r = StartAtOperatingPoint(ctx);
+                if (r == 0) base.Take(ctx);
+            }
+            if (r == 0) r = SettleAndMeasure(ctx, &time);
+        }
+        if (r == 2) return 2;
+        ResetFirstMessageFlag();
+        // Without the lossless point there is none; a trial that failed took nothing.
+        if (r == 1 && k == 0) {
+            ReportNoCoreLossPoint();
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+        const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
+        if (done == 1) {
+            found = ctx.engine.loss.point;
+            return 0;
+        }
+        if (done == 2) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+    }
+    return 0;
+}
