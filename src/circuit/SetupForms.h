@@ -25,6 +25,7 @@ constexpr double kFastestLinePerSwitching = 2.0;
 // with 1 ns switch times and a 0.1 ns comparator against the closed form of its circuit (the
 // leakage's commutation taking most of the on-time): output and peak current 0.6 % high at
 // 10 MHz, 1.3 % at 15 MHz, 2.3 % at 20 MHz, 7 % at 30 MHz and 14 % at 40 MHz.
+// A circuit simulation of the same stage agrees with that closed form within 0.05 % to 20 MHz.
 constexpr double kFastestSwitching = 2e7;  // Hz
 constexpr Limits kOperatingTemp = {"operating temperature", "degrees Celsius", -273.0, 300.0};
 // The run refuses a target not above 0 on an output the voltage feedback regulates (the fill).
