@@ -87,6 +87,14 @@ TEST_P(FpTrapsOf, EveryKindRunsWithoutATrap) {
     }
 }
 
+// magnetic_losses's core losses are its watts at its own 100 kHz: at a period of seconds its
+// windings' voltages are a few millivolts and no resistance across them takes those watts, so
+// the run is refused by name before a step (as CoreLossTurnOn tests). Its winding resistances,
+// which these runs are about, stay.
+void WithoutCoreLosses(const std::string& name, CPwrQuorraDoc& doc) {
+    if (name == "magnetic_losses") SetMagneticLosses(doc, {0.05, 0.25, 0.02, 0.1, 0.0, 0.02, 0.1, 0.0});
+}
+
 // The slowest switching the Requirements take, 1 Hz (the clock with it): a period's 0.75 s
 // off-time decays the filters' states far into the small numbers, and a quantity that has all
 // but stopped has a rate so small that the step proposal dividing by it overflows unless such a
@@ -108,6 +116,7 @@ TEST(FpTrapsAtOneHertz, APeriodOfSecondsRunsWithoutATrap) {
             design->build(doc);
             doc.GetRequirements()->m_dSwitchingFrequency = 1.0;
             doc.GetControlSection()->GetSawtoothClock().m_dFrequency = 1.0;
+            WithoutCoreLosses(name, doc);
             doc.CheckAllSections();
             HeadlessRun run;
             {
@@ -149,13 +158,14 @@ TEST(NonFiniteStep, FailsTheRunAtTheNextStep) {
 // take): the long off-time decays the filters' states into the subnormal numbers, where a step
 // proposal divided by their rate would overflow. Designs whose runs there take seconds, not minutes.
 TEST(FpTraps, AClockOfTenSecondsRunsWithoutATrap) {
-    const DesignEdit slow = [](CPwrQuorraDoc& d) {
-        d.GetRequirements()->m_dSwitchingFrequency = 1.0;
-        d.GetControlSection()->GetSawtoothClock().m_dFrequency = 0.1;
-    };
     for (const char* name : {"first_config", "active_clamp", "resonant_reset", "reset_winding", "two_stage",
                              "sync_rect", "magnetic_losses"}) {
         SCOPED_TRACE(name);
+        const DesignEdit slow = [name](CPwrQuorraDoc& d) {
+            d.GetRequirements()->m_dSwitchingFrequency = 1.0;
+            d.GetControlSection()->GetSawtoothClock().m_dFrequency = 0.1;
+            WithoutCoreLosses(name, d);
+        };
         std::string problem;
         std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(name, CAnalysisConfig::KIND_TURN_ON, slow, &problem);
         ASSERT_TRUE(doc) << problem;
