@@ -32,7 +32,8 @@ struct LineRun {
 
 // The design on a line of `line` hertz, run as `kind` for `cycles` periods, its figures over
 // [from, to] of the run's time.
-LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double from, double to) {
+LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double from, double to,
+                  int32_t iterationLimit = 50) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
     CPwrQuorraDoc doc;
@@ -41,6 +42,7 @@ LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double
     doc.GetLineFilter()->GetLineVoltage().m_dACFrequency = line;
     doc.GetAnalysisConfig()->SetAnalysisKind(kind);
     doc.GetAnalysisConfig()->m_nInitMode = init;
+    doc.GetUSData()->m_nIterationLimit = iterationLimit;
     doc.CheckAllSections();
     CRunFigures fig(0.0);
     LineRun r;
@@ -85,6 +87,36 @@ TEST(FastLine, SteadyStateStartsAtTheSettledTurnOnAndRaisesNoBox) {
             EXPECT_NEAR(a.bulk, b.bulk, 0.005 * b.bulk);
             EXPECT_NEAR(a.linePower, b.linePower, 0.005 * b.linePower);
             EXPECT_NEAR(a.efficiency, b.efficiency, 0.005 * b.efficiency);
+        }
+    }
+}
+
+// A low iteration limit cuts the filters' solve short: the start it leaves is the nearest it
+// tried, never a Newton step on from the line's peak (a bulk of 21 V drawing 650 W from the
+// line, or 86 V over the line's peak, both without a box).
+TEST(FastLine, ASolveCutShortStartsNoFurtherOffThanItsBestTrial) {
+    constexpr double kLine = 200e3, kTurnOnCycles = 1500;
+    const double end = kTurnOnCycles / kSwitching;
+    const LineRun on =
+        RunOnLine(kLine, CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::INIT_FAST, kTurnOnCycles, end - 2e-3, end);
+    ASSERT_EQ(on.run.ran, 1) << on.run.problem;
+    const Window& b = on.window;
+    // 5 the lowest the settings take; 7 and 8 the limits whose last untried step left the bulk
+    // furthest off.
+    for (const int32_t limit : {5, 7, 8}) {
+        SCOPED_TRACE(limit);
+        for (const int32_t init : {CAnalysisConfig::INIT_FAST, CAnalysisConfig::INIT_SLOW_PRECISE}) {
+            SCOPED_TRACE(init == CAnalysisConfig::INIT_FAST ? "fast start" : "precise start");
+            const LineRun ss = RunOnLine(kLine, CAnalysisConfig::KIND_STEADY_STATE, init, 300, 0.0,
+                                         CommonPeriod(kLine), limit);
+            ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
+            EXPECT_TRUE(ss.run.messages.empty()) << ss.run.messages.front();
+            const Window& a = ss.window;
+            // The lowest limit leaves the fast start 0.8 % off on the line power.
+            EXPECT_NEAR(a.vout, b.vout, 0.01 * b.vout);
+            EXPECT_NEAR(a.bulk, b.bulk, 0.01 * b.bulk);
+            EXPECT_NEAR(a.linePower, b.linePower, 0.01 * b.linePower);
+            EXPECT_NEAR(a.efficiency, b.efficiency, 0.01 * b.efficiency);
         }
     }
 }
