@@ -323,7 +323,7 @@ namespace loop_parts {
 // is spent: then the tried state with the smallest drift stays in the block, never one further
 // off than the state given. A Newton step that ends further off than it started (a bulk at an
 // AC line's peak, its diodes idle: the trial sees only the load discharging it, and the step
-// takes the bulk to zero) is halved until it ends nearer. 0 done, 1 failure, 2 quit.
+// takes the bulk past zero) is halved until it ends nearer. 0 done, 1 failure, 2 quit.
 int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, CycleSample* end, bool first,
                             bool* converged, TrialMemo* memo) {
     *converged = false;
@@ -392,7 +392,7 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
         }
         double norm = 0.0;
         for (int32_t i = 0; i < n; ++i) norm = std::max(norm, std::fabs(d0[i]));
-        if (!std::isfinite(norm)) break;
+        // A step whose trial does not end nearer (a drift beyond the doubles' range included).
         if (newtonStep && !(norm < lastNorm) && halvings < kStepHalvings) {
             ++halvings;
             std::memcpy(&block, from.get(), sizeof block);
@@ -402,6 +402,7 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
                               ValueIn(block, st.output[c], st.quantity[c]) + part * step[c] * st.tolerance[c]);
             continue;
         }
+        if (!std::isfinite(norm)) break;
         newtonStep = false;
         halvings = 0;
         if (norm < bestNorm) {
