@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalLoopShared.h"
@@ -34,6 +36,9 @@ using namespace loop_parts;
 namespace {
 
 constexpr int32_t kActiveClampFamily = 7;
+// A Newton step that ends further off than it started is tried at half, a quarter... down to
+// a 32nd; then the last part is kept and the Jacobian measured there.
+constexpr int32_t kStepHalvings = 5;
 
 // The trial's end state of the primary and of the line rectifier into the block; true when
 // the magnetising current moved by more than the loop's current tolerance (1 mA) or a line
@@ -315,7 +320,10 @@ bool SolveDense(double (&a)[kMaxFilterStates][kMaxFilterStates], double* b, int3
 namespace loop_parts {
 
 // Until every drift is a hundredth of its tolerance, or the trial budget (the iteration limit)
-// is spent: the last state stays in the block. 0 done, 1 failure, 2 quit.
+// is spent: then the tried state with the smallest drift stays in the block, never one further
+// off than the state given. A Newton step that ends further off than it started (a bulk at an
+// AC line's peak, its diodes idle: the trial sees only the load discharging it, and the step
+// takes the bulk past zero) is halved until it ends nearer. 0 done, 1 failure, 2 quit.
 int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, CycleSample* end, bool first,
                             bool* converged, TrialMemo* memo) {
     *converged = false;
@@ -352,6 +360,13 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
     bool haveJacobian = false;
     double lastNorm = 0.0;
     int32_t relaxations = 0;
+    // The step's origin and the best trial so far: whole blocks, once per call.
+    const auto from = std::make_unique<AnalysisStateBlock>();
+    const auto best = std::make_unique<AnalysisStateBlock>();
+    std::memcpy(best.get(), &block, sizeof block);
+    double bestNorm = std::numeric_limits<double>::infinity();
+    bool newtonStep = false;  // the block holds a Newton step not yet tried
+    int32_t halvings = 0;
     const int32_t budget = 4 * ctx.pSettings->initIterationLimit;
     for (int32_t trials = 0; trials < budget;) {
         const int32_t run = TrialDrifts(block, st, periods, start, end, d0, memo);
@@ -377,7 +392,23 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
         }
         double norm = 0.0;
         for (int32_t i = 0; i < n; ++i) norm = std::max(norm, std::fabs(d0[i]));
-        if (!std::isfinite(norm)) return 0;
+        // A step whose trial does not end nearer (a drift beyond the doubles' range included).
+        if (newtonStep && !(norm < lastNorm) && halvings < kStepHalvings) {
+            ++halvings;
+            std::memcpy(&block, from.get(), sizeof block);
+            const double part = std::ldexp(1.0, -halvings);
+            for (int32_t c = 0; c < n; ++c)
+                SetBlockValue(block, st.output[c], st.quantity[c],
+                              ValueIn(block, st.output[c], st.quantity[c]) + part * step[c] * st.tolerance[c]);
+            continue;
+        }
+        if (!std::isfinite(norm)) break;
+        newtonStep = false;
+        halvings = 0;
+        if (norm < bestNorm) {
+            bestNorm = norm;
+            std::memcpy(best.get(), &block, sizeof block);
+        }
         if (norm < 0.01) {
             // Over a source cycle the block its trial confirmed, not the primary's fold, so
             // that the shooting refinement reads that trial from the memo.
@@ -428,12 +459,16 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
             step[r] = -d0[r];
         }
         if (!SolveDense(lu, step, n)) break;
-        for (int32_t c = 0; c < n; ++c) {
-            const double next = ValueIn(block, st.output[c], st.quantity[c]) + step[c] * st.tolerance[c];
-            if (!std::isfinite(next)) return 0;
-            SetBlockValue(block, st.output[c], st.quantity[c], next);
-        }
+        bool finite = true;
+        for (int32_t c = 0; c < n; ++c) finite = finite && std::isfinite(step[c]);
+        if (!finite) break;
+        std::memcpy(from.get(), &block, sizeof block);
+        for (int32_t c = 0; c < n; ++c)
+            SetBlockValue(block, st.output[c], st.quantity[c],
+                          ValueIn(block, st.output[c], st.quantity[c]) + step[c] * st.tolerance[c]);
+        newtonStep = true;
     }
+    if (!*converged) std::memcpy(&block, best.get(), sizeof block);
     LoadAnalysisSnapshot(block);
     return 0;
 }

@@ -11,6 +11,9 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLpQk.h"
+#include "analysis/timedomain/AnalThrd.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
@@ -32,7 +35,8 @@ struct LineRun {
 
 // The design on a line of `line` hertz, run as `kind` for `cycles` periods, its figures over
 // [from, to] of the run's time.
-LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double from, double to) {
+LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double from, double to,
+                  int32_t iterationLimit = 50) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
     CPwrQuorraDoc doc;
@@ -41,6 +45,7 @@ LineRun RunOnLine(double line, int32_t kind, int32_t init, double cycles, double
     doc.GetLineFilter()->GetLineVoltage().m_dACFrequency = line;
     doc.GetAnalysisConfig()->SetAnalysisKind(kind);
     doc.GetAnalysisConfig()->m_nInitMode = init;
+    doc.GetUSData()->m_nIterationLimit = iterationLimit;
     doc.CheckAllSections();
     CRunFigures fig(0.0);
     LineRun r;
@@ -85,6 +90,78 @@ TEST(FastLine, SteadyStateStartsAtTheSettledTurnOnAndRaisesNoBox) {
             EXPECT_NEAR(a.bulk, b.bulk, 0.005 * b.bulk);
             EXPECT_NEAR(a.linePower, b.linePower, 0.005 * b.linePower);
             EXPECT_NEAR(a.efficiency, b.efficiency, 0.005 * b.efficiency);
+        }
+    }
+}
+
+// The lowest iteration limits give the filters' solve 20 to 32 trials: enough from the line's
+// peak, where a step that overshoots is cut back (taken whole, the steps left a bulk of 21 V
+// drawing 650 W from the line, or 86 V over the line's peak, neither with a box).
+TEST(FastLine, TheLowestIterationLimitsStartAtThePoint) {
+    constexpr double kLine = 200e3, kTurnOnCycles = 1500;
+    const double end = kTurnOnCycles / kSwitching;
+    const LineRun on =
+        RunOnLine(kLine, CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::INIT_FAST, kTurnOnCycles, end - 2e-3, end);
+    ASSERT_EQ(on.run.ran, 1) << on.run.problem;
+    const Window& b = on.window;
+    // 5 the lowest the settings take; 7 and 8 the limits whose last untried step left the bulk
+    // furthest off.
+    for (const int32_t limit : {5, 7, 8}) {
+        SCOPED_TRACE(limit);
+        for (const int32_t init : {CAnalysisConfig::INIT_FAST, CAnalysisConfig::INIT_SLOW_PRECISE}) {
+            SCOPED_TRACE(init == CAnalysisConfig::INIT_FAST ? "fast start" : "precise start");
+            const LineRun ss = RunOnLine(kLine, CAnalysisConfig::KIND_STEADY_STATE, init, 300, 0.0,
+                                         CommonPeriod(kLine), limit);
+            ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
+            EXPECT_TRUE(ss.run.messages.empty()) << ss.run.messages.front();
+            const Window& a = ss.window;
+            // The lowest limit leaves the fast start 0.8 % off on the line power.
+            EXPECT_NEAR(a.vout, b.vout, 0.01 * b.vout);
+            EXPECT_NEAR(a.bulk, b.bulk, 0.01 * b.bulk);
+            EXPECT_NEAR(a.linePower, b.linePower, 0.01 * b.linePower);
+            EXPECT_NEAR(a.efficiency, b.efficiency, 0.01 * b.efficiency);
+        }
+    }
+}
+
+// The bulk a steady-state start leaves on the line of `line` hertz, its search given
+// `limit` iterations on the run's own settings (below the settings' range: a solve cut within
+// its first steps). NaN where the start failed.
+double StartBulk(double line, int32_t init, int32_t limit) {
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    BuildAcBridge(doc);
+    doc.GetLineFilter()->GetLineVoltage().m_dACFrequency = line;
+    doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+    doc.CheckAllSections();
+    if (!doc.PrepareAnalysis()) return std::nan("");
+    AnalysisThreadParams& block = doc.GetThreadParams();
+    block.runStatus = 1;
+    double bulk = std::nan("");
+    {
+        AnalysisRun run(block);
+        AnalysisContext& ctx = *run.Context();
+        ctx.pSettings->initIterationLimit = limit;
+        const int32_t r = init == CAnalysisConfig::INIT_FAST ? RunQuickOperatingPoint() : RunInitializationLoop();
+        if (r == 0) bulk = ctx.inputCapacitor.capacitorVoltage1;
+    }
+    doc.EndAnalysis();
+    return bulk;
+}
+
+// A solve out of trials within its first steps (two and three iterations: under the settings'
+// range) leaves the best state it tried: the bulk between its settled 52.5 V and the estimate's
+// 58.4 V (the line's peak less two drops), never the untried step on from the peak (20 to 35 V).
+TEST(FastLine, ASolveOutOfTrialsLeavesTheBestStateItTried) {
+    for (const int32_t limit : {2, 3}) {
+        SCOPED_TRACE(limit);
+        for (const int32_t init : {CAnalysisConfig::INIT_FAST, CAnalysisConfig::INIT_SLOW_PRECISE}) {
+            SCOPED_TRACE(init == CAnalysisConfig::INIT_FAST ? "fast start" : "precise start");
+            const double bulk = StartBulk(200e3, init, limit);
+            EXPECT_GT(bulk, 52.0);
+            EXPECT_LT(bulk, 58.41);
         }
     }
 }
