@@ -5,8 +5,10 @@
 // forward bias past that is a step's own value, whatever the design. The choke voltage is the
 // quantity a user sees it in: the node between the rectifiers sits between the freewheel
 // rectifier's clamp and the winding's forward voltage, so the choke's voltage stays within
-// -(Vo + Vf + Rd·IL) and k·Vbulk - Vf - Vo. The currents are states, continuous through every
-// edge, and are held to the circuit by their means and peaks in the designs' own tests.
+// -(Vo + Vf + Rd·IL) and k·Vbulk - Vf - Vo. A rectifier diode carries no current backwards: a
+// step that shows it so has put it on before its circuit's. The currents' values are states,
+// continuous through every edge, and are held to the circuit by their means and peaks in the
+// designs' own tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
