@@ -42,18 +42,47 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
 // the current over through the leakage. Found only by the next solve, that rectifier would
 // come on a step late, the node held for that step at the reversed winding's voltage (-E
 // instead of -Vf: -60 V on first_config's choke, and the volt-seconds of a nanosecond of
-// on-time lost at every turn-off). A core-loss resistance across the choke's winding (or its
-// skim winding) carries a current that the leakage holds too: there the node falls over
-// Llk/Rp, and where that may be longer than the timers' resolution (Llk bounded by the whole
-// secondary inductance) the solve finds where it reaches the freewheel rectifier.
-void FreewheelWithTheReset(AnalysisContext& ctx) {
+// on-time lost at every turn-off).
+//
+// A core-loss conductance g across the choke (or its skim winding) gives the node a second
+// path. With the forward rectifier off the node floats where the choke current I_L flows
+// through the shunt, at Vo - I_L/g; the freewheel rectifier conducts only if that is below its
+// clamp -Vf', that is I_L > g·(Vo + Vf') (Vf' its knee and drop at I_L). Else the shunt
+// carries the choke and the node stays above the clamp. Where it conducts, it cannot at the
+// turn-off itself: the leakage Llk keeps the forward current at I_L + g·(Vn - Vo), Vn the
+// node's on-state voltage, and the freewheel takes over only once that current has fallen by
+// what the shunt takes between Vn and the clamp, g·(Vn + Vf'). The node falls towards -E with
+// τ = Llk·g, reaching the clamp after t = τ·ln((Vn + E)/(E - Vf')) (E taken as the forward
+// winding's n·Vbulk, which the two-switch reset reverses). Taken at once where t is under the
+// timers' resolution (1 mW on first_config's choke: 4 ps); longer (2 W: 8 ns) the solve
+// follows the fall, and taken at once the freewheel rectifier would show -g·(Vn + Vf'), -0.24 A,
+// for a step.
+bool FreewheelTakesTheChokeAtOnce(const AnalysisContext& ctx, int32_t j) {
     const MagneticLossStore& loss = ctx.engine.loss;
+    const InductorLoss& skim = loss.output[j][kLossSkim];
+    const double g = (loss.chokeOn[j] ? loss.chokeConductance[j] : 0.0) + (skim.on ? skim.conductance : 0.0);
+    if (!(g > 0.0)) return true;
+    const RectifierDiode d = PositionDiode(*ctx.pSecondaryRectifierInput[j], 1);
+    const double il = std::fabs(ctx.outputChoke[j].chokeCurrent);
+    const double vo = std::fabs(ctx.outputFilter[j].outputVoltage);
+    const double clamp = d.forwardVoltage + d.resistance * il;
+    if (!(il > g * (vo + clamp))) return false;
+    const TransformerParams& t = ctx.engine.xfmr;
+    const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : ctx.secondaryWinding[j].windingInductance;
+    const double np = ctx.pPrimaryInput->primaryTurns;
+    const double e = np > 0.0 ? std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * ctx.inputCapacitor.inputVoltage
+                              : 0.0;
+    if (!(e > clamp)) return false;
+    const double vn = vo + std::fabs(ctx.outputChoke[j].windingVoltage);
+    const double fall = std::fmax(leakage, 0.0) * g * std::log((vn + e) / (e - clamp));
+    return fall < kTimerDue;
+}
+
+void FreewheelWithTheReset(AnalysisContext& ctx) {
     for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
         SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         if (!rs.rectifier1On || rs.diodeConducting) continue;
-        const InductorLoss& skim = loss.output[j][kLossSkim];
-        const double g = (loss.chokeOn[j] ? loss.chokeConductance[j] : 0.0) + (skim.on ? skim.conductance : 0.0);
-        if (g > 0.0 && !(g * ctx.secondaryWinding[j].windingInductance < kTimerDue)) continue;
+        if (!FreewheelTakesTheChokeAtOnce(ctx, j)) continue;
         rs.diodeConducting = 1;
         rs.outputConducting = 1;
     }

@@ -5,8 +5,10 @@
 // forward bias past that is a step's own value, whatever the design. The choke voltage is the
 // quantity a user sees it in: the node between the rectifiers sits between the freewheel
 // rectifier's clamp and the winding's forward voltage, so the choke's voltage stays within
-// -(Vo + Vf + Rd·IL) and k·Vbulk - Vf - Vo. The currents are states, continuous through every
-// edge, and are held to the circuit by their means and peaks in the designs' own tests.
+// -(Vo + Vf + Rd·IL) and k·Vbulk - Vf - Vo. A rectifier diode carries no current backwards: a
+// step that shows it so has put it on before its circuit's. The currents' values are states,
+// continuous through every edge, and are held to the circuit by their means and peaks in the
+// designs' own tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@ struct Excess {
     double forward = 0.0;          // a forward rectifier's (V)
     double chokeBelow = 0.0;       // the most output 1's choke voltage fell below its range (V)
     double chokeAbove = 0.0;       // and rose above it (V)
+    double reverse = 0.0;          // the most current a rectifier diode carried backwards (A)
 };
 
 Excess RunEdges(const char* design, const DesignEdit& edit, double cycles) {
@@ -50,6 +53,7 @@ Excess RunEdges(const char* design, const DesignEdit& edit, double cycles) {
                 const double v = p == 0 ? o.forwardVoltage : o.freewheelVoltage;
                 const double i = std::max(il, std::fabs(p == 0 ? o.forwardCurrent : o.freewheelCurrent));
                 const double e = v - (d.forwardVoltage + d.resistance * i) - 0.1;
+                x.reverse = std::max(x.reverse, -(p == 0 ? o.forwardCurrent : o.freewheelCurrent));
                 if (p == 1) x.rectifier = std::max(x.rectifier, e);
                 else x.forward = std::max(x.forward, e);
             }
@@ -70,7 +74,9 @@ Excess RunEdges(const char* design, const DesignEdit& edit, double cycles) {
 // The forward rectifier takes it at the turn-on: a step with it off showed the winding's voltage
 // across it (27 V with first_config's choke run dry at 50 ohm, 47 V on four_outputs). Not held:
 // passive_clamp's forward rectifier, which comes on where the reset rings back and passes its
-// knee by 0.12 V for that step.
+// knee by 0.12 V for that step. A lossy choke steps as the lossless one: its freewheel rectifier
+// left to the solve at 1 mW showed the choke at -64.5 V for a step; put on at once at 2 W, where
+// the circuit's node takes 7.5 ns to fall, it carried -0.24 A, and the choke showed -20 V.
 TEST(SwitchingEdges, NoStepShowsARectifierOrTheChokeBeyondTheCircuit) {
     struct Case {
         const char* name;
@@ -80,10 +86,22 @@ TEST(SwitchingEdges, NoStepShowsARectifierOrTheChokeBeyondTheCircuit) {
         bool choke;    // first_config's transformer (k² = 0.99, equal turns): its choke range holds
     };
     const DesignEdit none = [](CPwrQuorraDoc&) {};
+    const auto chokeLoss = [](double watts, double ohms) -> DesignEdit {
+        return [watts, ohms](CPwrQuorraDoc& d) {
+            d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts;
+            d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = ohms;
+        };
+    };
     const Case cases[] = {
         {"first_config", "first_config", none, true, true},
         {"first_config at 50 ohm", "first_config",
          [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = 50.0; }, true, true},
+        // A core-loss resistance across the choke: 372 kohm (1 mW) lets the freewheel rectifier
+        // take the choke within picoseconds, 181 ohm (2 W) over 7.5 ns that the steps follow; at
+        // 4 ohm (67 W at 5 ohm) the shunt carries the choke and the freewheel rectifier stays off.
+        {"first_config at 50 ohm, 1 mW on its choke", "first_config", chokeLoss(1e-3, 50.0), true, true},
+        {"first_config at 50 ohm, 2 W on its choke", "first_config", chokeLoss(2.0, 50.0), true, true},
+        {"first_config, 67 W on its choke", "first_config", chokeLoss(67.0, 5.0), true, true},
         {"reset_winding", "reset_winding", none, true, false},
         {"passive_clamp", "passive_clamp", none, false, false},
         {"four_outputs", "four_outputs", none, true, false},
@@ -95,6 +113,9 @@ TEST(SwitchingEdges, NoStepShowsARectifierOrTheChokeBeyondTheCircuit) {
         SCOPED_TRACE(c.name);
         const Excess x = RunEdges(c.design, c.edit, 300);
         EXPECT_LE(x.rectifier, 0.0);
+        // A current's end passes zero by a step's overshoot (5.4 mA as first_config's choke
+        // runs dry at 50 ohm); a rectifier put on before its circuit's would carry more.
+        EXPECT_LE(x.reverse, 0.01);
         if (c.forward) {
             EXPECT_LE(x.forward, 0.0);
         }
