@@ -414,6 +414,7 @@ int32_t CalcPowerTransformerQuantitiesPass2() {
     const double winding = st.loss.centreWindingCurrent;
     st.primaryCurrentSlope = (winding - pri.primaryWindingCurrent) * StepFactor();
     pri.primaryWindingCurrent = winding;
+    st.terminalCurrentSlope = (st.primaryCurrent - pri.transformerPrimaryCurrent) * StepFactor();
     pri.transformerPrimaryCurrent = st.primaryCurrent;
     pri.primaryWindingCurrentSlope = st.primaryCurrentSlope;
     if (!AccumulateTransformerWindings(ctx)) return 0;
