@@ -117,9 +117,11 @@ struct ResetDiodeCurrent {
 ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
     const PrimaryStateRec& pri = ctx.primary;
     const EngineStore& st = ctx.engine;
-    const int32_t topology = ctx.pPrimaryInput->topology;
-    const bool diodes = !IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology);
-    if (diodes && st.loss.centreConductance > 0.0) return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
+    if (st.loss.centreConductance > 0.0) {
+        const int32_t topology = ctx.pPrimaryInput->topology;
+        if (!IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology))
+            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
+    }
     return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
 }
 
