@@ -5,7 +5,8 @@
 // (within 3 % in both kinds, no message the lossless run of that kind did not show), refused
 // (by the same message naming a core loss in both kinds), or FAIL. With arguments, one run:
 //     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]
-// PART: xfmr, choke, line1, line2, lined, skim, out2, out3, csense, psense.
+// PART: xfmr, choke, line1, line2, lined, skim, out2, out3, csense, psense; or lc1: a line filter
+// of 1 mH (In1) and 1 uF (Capacitor In) put in before the rectifier, with the loss on In1.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ double* LossOf(CPwrQuorraDoc& doc, const std::string& part) {
     if (part == "psense") return &doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss;
     if (part == "choke") return &doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss;
     if (part == "skim") return &doc.GetOutputChoke1()->GetSkimInductor().m_dCorePowerLoss;
-    if (part == "line1") return &doc.GetLineFilter()->GetInductorIn1().m_dCorePowerLoss;
+    if (part == "line1" || part == "lc1") return &doc.GetLineFilter()->GetInductorIn1().m_dCorePowerLoss;
     if (part == "line2") return &doc.GetLineFilter()->GetInductorIn2().m_dCorePowerLoss;
     if (part == "lined") return &doc.GetLineFilter()->GetInductorDamp().m_dCorePowerLoss;
     if (part == "out2") return &doc.Get2StgOutputFilter1()->GetInductorOut2().m_dCorePowerLoss;
@@ -43,7 +44,7 @@ const WindingLoss* SlotOf(const AnalysisContext& c, const std::string& part) {
     const MagneticLossStore& l = c.engine.loss;
     if (part == "xfmr") return &l.primary;
     if (part == "choke") return &l.choke[0];
-    if (part == "line1") return &l.line[0][kLossFirstInductor].w;
+    if (part == "line1" || part == "lc1") return &l.line[0][kLossFirstInductor].w;
     if (part == "line2") return &l.line[0][kLossSecondInductor].w;
     if (part == "lined") return &l.line[0][kLossDampingInductor].w;
     if (part == "skim") return &l.output[0][kLossSkim].w;
@@ -65,7 +66,7 @@ double HeldResistance(const AnalysisContext& c, const std::string& part) {
     const MagneticLossStore::HeldPoint& p = c.engine.loss.point;
     if (part == "xfmr") return p.primary;
     if (part == "choke") return p.choke[0];
-    if (part == "line1") return p.line[0][kLossFirstInductor];
+    if (part == "line1" || part == "lc1") return p.line[0][kLossFirstInductor];
     if (part == "line2") return p.line[0][kLossSecondInductor];
     if (part == "lined") return p.line[0][kLossDampingInductor];
     if (part == "skim") return p.output[0][kLossSkim];
@@ -88,6 +89,13 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     Result r;
     std::string problem;
     auto doc = OpenEditedDesign(design, kind, [&](CPwrQuorraDoc& d) {
+        if (part == "lc1") {
+            CLineFilter& f = *d.GetLineFilter();
+            f.SetTopology(3);
+            f.SetDefaults();
+            f.GetInductorIn1().m_dInductance = 1e-3;
+            f.GetCapacitorIn().m_dCapacitance = 1e-6;
+        }
         if (double* loss = LossOf(d, part)) *loss = watts;
         if (load > 0.0) d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = load;
         d.CheckAllSections();

@@ -233,6 +233,7 @@ struct EngineStore {
     double secondaryCurrent[kMaxOutputs] = {};  // Is of the last solve (A)
     double primaryCurrent = 0.0;                // Ip of the last solve (A)
     double primaryCurrentSlope = 0.0;
+    double terminalCurrentSlope = 0.0;  // of the centre's terminal current, winding and core loss (A/s)
     // Stacked windings: rectifier j sees sum_k stack[j][k]·Vs[k] (AnalMSec.h).
     double stack[kMaxOutputs][kMaxOutputs] = {};           // dIp/dt of the last step (A/s)
     int32_t stackReady = 0;  // stack holds the run's matrix (set up once, on the first solve)

@@ -84,6 +84,21 @@
 // so the winding branch sees the loop in parallel with Rp, and after the solve the terminal
 // current is It = Iw + g·(A'·Iw + B'). Referred to a centre winding of Nc turns instead of the
 // primary's Np, the same core loss is Rp·(Nc/Np)² = Rp·Lc/Lp.
+//   The reset behind the shunt (the two-switch primary's diodes, the passive clamp's rectifier).
+// The diodes carry the terminal current It = Iw + g·Vw, with Vw = -Vc the reset's voltage, so
+// they stop where Iw = g·Vc, before the magnetising current has run out; the winding keeps Iw.
+// From there the switches and diodes are open, the loop their open resistance Ro (A = -Ro,
+// Ro ≫ Rp), and the winding rings down through Rp alone. With the magnetising branch (Lm, Rm;
+// the secondaries' rectifiers blocking) the centre's step gives
+//     Iw = Lm·s·Iwprev/(Lm·s + Rm + R'),   Vw = -R'·Iw + B',   R' = -A' = Rp·Ro/(Ro + Rp)
+// and continuously (Rm ≪ Rp) Iw = Iw1·exp(-t·Rp/Lm), Vw = -Rp·Iw, until the switches turn on
+// again with Iw > 0 left. Without a shunt Iw and It are one and end together at 0. Over one
+// period T in the steady state (on for Ton at Von, Im rising from Im0 to Ipk = Im0 + Von·Ton/Lm;
+// clamped at Vc while Ipk·Rp > Vc, for t1 = Lm·(Ipk - Vc/Rp)/Vc; ringing from
+// Im1 = min(Ipk, Vc/Rp) for t2 = T - Ton - t1, so Im0 = Im1·exp(-t2·Rp/Lm)):
+//     c = (Von²·Ton + Vc²·t1 + Rp·Im1²·Lm/2·(1 - exp(-2·t2·Rp/Lm)))/T.
+// Ended on the winding's current instead, the reset kept the lossless clamp's length and c its
+// lossless value: the shunt took its loss at c0 and the resistance came out c0/c higher.
 //
 // The choke's shunt behind the transformer's leakage L_lk = Ls - M²/Lp: at each switching
 // edge the branch current steps by ΔV/Rp and settles with τ = L_lk/Rp. Backward Euler at the

@@ -414,6 +414,8 @@ int32_t CalcPowerTransformerQuantitiesPass2() {
     const double winding = st.loss.centreWindingCurrent;
     st.primaryCurrentSlope = (winding - pri.primaryWindingCurrent) * StepFactor();
     pri.primaryWindingCurrent = winding;
+    if (st.loss.centreConductance > 0.0)
+        st.terminalCurrentSlope = (st.primaryCurrent - pri.transformerPrimaryCurrent) * StepFactor();
     pri.transformerPrimaryCurrent = st.primaryCurrent;
     pri.primaryWindingCurrentSlope = st.primaryCurrentSlope;
     if (!AccumulateTransformerWindings(ctx)) return 0;

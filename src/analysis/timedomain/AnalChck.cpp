@@ -611,7 +611,8 @@ int32_t KeepCurrentsContinuous() {
         }
     }
     if (ctx.stepState.stepCount > 0 && previous == 1 && state == 0) {
-        p.primaryWindingCurrent = 0.0;
+        // Behind a core-loss resistance the winding keeps its current, now through the resistance.
+        if (!(st.loss.centreConductance > 0.0)) p.primaryWindingCurrent = 0.0;
         p.transformerPrimaryCurrent = 0.0;
         p.resetWindingCurrent = 0.0;
         p.resetRectifierAnodeToCathodeCurrent = 0.0;

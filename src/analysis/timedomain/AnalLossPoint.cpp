@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t kMeasurePeriods = 16;
 // The periods run from the point found before the measure.
 constexpr int32_t kSettlePeriods = 100;
+// At least this many of the measure's own cycles run before it (a line's filter rings for them).
+constexpr int32_t kSettleCycles = 2;
 
 // A copy of the whole context: the run's start, or the lossless operating point. A search
 // leaves state behind that a start does not reset (the step's clock and history, the
@@ -85,9 +87,11 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
-    const int32_t settle = kSettlePeriods;
     // The slow states the search leaves to the settling (a sense transformer's magnetising
-    // current) run out first.
+    // current) run out first. A trial resistance across a line filter's inductor sets the
+    // filter ringing over the line's cycle: settled over 100 periods of a 250-period cycle, c
+    // was 14 % off the run's (ac_bridge, 1 mH / 1 uF, 0.5 W); over one cycle 0.3 %, two 0.05 %.
+    const int32_t settle = std::max(kSettlePeriods, kSettleCycles * measure);
     const int32_t settled = RunSettlingSteps(step.time + settle * period);
     if (settled != 0) return settled == 2 ? 2 : 1;
     const double from = step.time;

@@ -107,6 +107,24 @@ bool ResetPathForwardBiased(const AnalysisContext& ctx) {
     return Above(p.diode1Voltage, pi.sectionQuantityParamI) && Above(p.diode2Voltage, pi.sectionQuantityParamI);
 }
 
+// What the reset's diodes (two-switch) or the clamp rectifier carry: the winding's own current,
+// less, with a core-loss resistance across the winding, what that resistance takes at the
+// reset's voltage. They stop where that ends, before the magnetising current does, which from
+// there runs down through the resistance alone (AnalMLoss.h).
+struct ResetDiodeCurrent {
+    double current, slope;
+};
+ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
+    const PrimaryStateRec& pri = ctx.primary;
+    const EngineStore& st = ctx.engine;
+    if (st.loss.centreConductance > 0.0) {
+        const int32_t topology = ctx.pPrimaryInput->topology;
+        if (!IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology))
+            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
+    }
+    return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
+}
+
 bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
@@ -482,7 +500,10 @@ int32_t DetermineTimeStep() {
         if (!rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn))
             ProposeTurnOn(step, o.forwardVoltage, w[kWatchForwardVoltage], PositionDiode(ri, 0).forwardVoltage);
     }
-    if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.primaryWindingCurrent, st.primaryCurrentSlope);
+    if (ResetInterval(pri.switchState)) {
+        const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
+        ProposeCurrentEnd(step, d.current, d.slope);
+    }
     if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
@@ -572,7 +593,7 @@ int32_t DetermineTimeStepAfterStep() {
             event = 1;
         }
     } else if (pri.switchState == 1 && !IsActiveClamp(topology) &&
-               CurrentEnded(pri.primaryWindingCurrent, st.primaryCurrentSlope)) {
+               CurrentEnded(ResetDiodesCarry(*ctx).current, ResetDiodesCarry(*ctx).slope)) {
         // The active clamp's switch carries the current through zero until the next turn-on.
         if (IsPassiveClamp(topology)) pri.clampRectifierOffRequest = 1;
         else pri.resetRectifiersOffRequest = 1;

@@ -229,6 +229,67 @@ TEST(WindingLoss, CoreLossResistanceAcrossTheCentreMatchesOracle) {
     EXPECT_EQ(CentreTerminalCurrent(st, ip), ip);
 }
 
+// After the reset's diodes stop behind the core-loss resistance: both switches open (2·Ro in
+// the loop), the winding (Rm, Lm) keeps its current and rings down through Rp; the secondary's
+// rectifiers block (Roff). One step against the oracle, and with no secondary the centre's own
+// closed form Iw = Lm·s·Iwprev/(Lm·s + Rm + R'), R' = Rp·Ro'/(Ro' + Rp), Vw = -R'·Iw + B'.
+TEST(WindingLoss, TheWindingRingsDownThroughItsCoreLossResistanceAfterTheReset) {
+    const double s = 1.0 / 1e-7, e = 48.0, rsrc = 0.01, ro = 1e6, rm = 0.05, lm = 200e-6, rp = 91.5;
+    const double ls = 200e-6, k = 0.995, rs2 = 0.02, roff = 1e6, iwPrev = 0.54, isPrev = 0.0;
+    for (const int32_t outputs : {0, 1}) {
+        SCOPED_TRACE(outputs);
+        TransformerParams t;
+        t.outputs = outputs;
+        t.lp = lm;
+        t.rp = rm;
+        t.ls[0] = ls;
+        t.rs[0] = rs2;
+        t.mps[0] = k * std::sqrt(lm * ls);
+        EngineStore st;
+        CalcTransformerCoeffs(t, s, iwPrev, &isPrev, &st);
+        st.loopA = -(rsrc + 2.0 * ro);
+        st.loopB = e;
+        st.loss.centreConductance = 1.0 / rp;
+        BuildPrimaryCentre(outputs, &st);
+        const double is = outputs ? -st.esr[0] / (st.zsr[0][0] + roff) : 0.0;
+        const double iw = PrimaryCurrentFromRow(outputs, st, &is);
+        const double it = CentreTerminalCurrent(st, iw);
+
+        test_support::NodalOracle o(s);
+        const int src = o.Node(), top = o.Node(), mid = o.Node();
+        o.VoltageSource(src, 0, e);
+        o.Resistor(src, top, rsrc + 2.0 * ro);
+        o.Resistor(top, 0, rp);
+        o.Resistor(top, mid, rm);
+        const int bp = o.Inductor(mid, 0, lm, iwPrev);
+        int bs = -1;
+        if (outputs) {
+            const int sec = o.Node(), sm = o.Node();
+            bs = o.Inductor(sec, sm, ls, isPrev);
+            o.Resistor(sm, 0, rs2);
+            o.Resistor(sec, 0, roff);
+            o.Mutual(bp, bs, t.mps[0]);
+        }
+        ASSERT_TRUE(o.Solve());
+        EXPECT_NEAR(iw, o.Current(bp), 1e-9 * std::fabs(o.Current(bp)));
+        if (outputs) {
+            EXPECT_NEAR(is, o.Current(bs), 1e-9 * std::fabs(o.Current(bs)) + 1e-15);
+        }
+        EXPECT_NEAR(it, (e - o.V(top)) / (rsrc + 2.0 * ro), 1e-9 * std::fabs(it));
+        // The winding carries on with its current, less the step's share of the decay
+        // (h·Rp/Lm = 4.6 %), through Rp: some 50 V negative.
+        EXPECT_GT(iw, 0.95 * iwPrev);
+        EXPECT_LT(iw, iwPrev);
+        EXPECT_NEAR(o.V(top), -rp * iw, 1e-4 * rp * iw);
+        if (outputs == 0) {
+            const double ro2 = rsrc + 2.0 * ro, r = rp * ro2 / (ro2 + rp), b = e * rp / (ro2 + rp);
+            const double closed = (lm * s * iwPrev + b) / (lm * s + rm + r);
+            EXPECT_NEAR(iw, closed, 1e-12 * closed);
+            EXPECT_NEAR(o.V(top), -r * iw + b, 1e-9 * rp * iw);
+        }
+    }
+}
+
 TEST(WindingLoss, ChokeWindingWithItsCoreLossResistanceMatchesOracle) {
     // A branch current Ib into the choke winding (R, L) shunted by Rp.
     const double s = 1.0 / 1e-7, l = 100e-6, r = 0.05, rp = 200.0, ilPrev = 2.0, ib = 2.3;

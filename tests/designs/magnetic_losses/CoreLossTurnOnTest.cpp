@@ -284,3 +284,80 @@ TEST(CoreLossTurnOn, ALineThatDropsOutTakesItsLoss) {
     EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
     EXPECT_NEAR(r.power, 0.2, 0.03 * 0.2);
 }
+
+namespace {
+
+// The primary of a forward with its core-loss resistance Rp across the magnetising inductance
+// Lm, over one steady-state period T (AnalMLoss.h): on for Ton at Von, the magnetising current
+// rising from Im0 to Ipk = Im0 + Von·Ton/Lm; the diodes clamp the winding at -Vc, carrying
+// Im - Vc/Rp, for t1 = Lm·(Ipk - Vc/Rp)/Vc while that is positive; from Im1 = min(Ipk, Vc/Rp)
+// the winding rings down through Rp alone, Vw = -Rp·Im, Im = Im1·exp(-t·Rp/Lm), for
+// t2 = T - Ton - t1, so that Im0 = Im1·exp(-t2·Rp/Lm) (a fixed point: each pass shrinks the
+// error by exp(-t2·Rp/Lm), 0.04 here). The mean square of the winding's voltage:
+//     c(Rp) = (Von²·Ton + Vc²·t1 + Rp·Im1²·Lm/2·(1 - exp(-2·t2·Rp/Lm)))/T
+// The secondaries' reflected currents pass the winding while it is on and leave the
+// magnetising current to the rest; the leakage's commutation (tens of ns) is left out.
+struct ForwardPrimary {
+    double lm, ton, von, vc, period;
+    double MeanSquare(double rp) const {
+        double im0 = 0.0, t1 = 0.0, im1 = 0.0, t2 = 0.0;
+        for (int pass = 0; pass < 50; ++pass) {
+            const double ipk = im0 + von * ton / lm;
+            im1 = std::fmin(ipk, vc / rp);
+            t1 = lm * (ipk - im1) / vc;
+            t2 = period - ton - t1;
+            im0 = im1 * std::exp(-t2 * rp / lm);
+        }
+        return (von * von * ton + vc * vc * t1 + rp * im1 * im1 * lm / 2.0 * (1.0 - std::exp(-2.0 * t2 * rp / lm))) /
+               period;
+    }
+    // The high root of Rp = c(Rp)/P: the fixed-point walk down from the lossless c.
+    double ResistanceTaking(double watts) const {
+        double rp = von * von * ton / period / watts * 2.0;
+        for (int pass = 0; pass < 200; ++pass) rp = MeanSquare(rp) / watts;
+        return rp;
+    }
+};
+
+}  // namespace
+
+// first_config with 10 W on its power transformer (two switches, diodes to the 48 V bulk,
+// Lp = Ls = 200 uH at k = 0.995: Lm = k·Lp). The diodes stop where the magnetising current
+// has fallen to Vc/Rp, 0.54 A, and the winding rings down through Rp to the next turn-on; the
+// reset lasts 0.33 us instead of the lossless 2.43 us. Against the closed form above, fed with
+// the run's own on-time (2.50 us), on and clamp voltages (47.92 and 49.33 V): the resistance
+// that takes 10 W (closed form 92.1 ohm, measured 91.5) and the mean square at the run's
+// resistance (closed form 919.9 V², measured 914.7; lossless 1165 both ways) within 3 %. Ended where the winding's own current ends, the reset kept
+// its lossless length and the mean square its lossless 1165 V², and 116 ohm took the 10 W.
+TEST(CoreLossTurnOn, TheTransformersShuntShortensItsReset) {
+    constexpr double kPeriods = 300, kWatts = 10.0;
+    std::unique_ptr<CPwrQuorraDoc> doc;
+    std::string problem;
+    doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE, TransformerLoss(kWatts), &problem);
+    ASSERT_TRUE(doc) << problem;
+    const double from = FigureWindowStart(kPeriods * 1e-5);
+    double span = 0.0, v2 = 0.0, on = 0.0, von = 0.0, reset = 0.0, vc = 0.0, rp = 0.0, lm = 0.0, period = 0.0;
+    const HeadlessRun run = RunDesignHeadless(*doc, kPeriods, nullptr, nullptr, [&](const AnalysisContext& c) {
+        rp = c.engine.loss.point.primary;
+        const TransformerParams& t = c.engine.xfmr;
+        lm = t.mps[0] * std::sqrt(t.lp / t.ls[0]);
+        period = c.stepState.switchingPeriod;
+        if (c.stepState.time < from) return;
+        const double h = c.stepState.inverseTimeStepTermA, v = c.primary.primaryWindingVoltage;
+        span += h;
+        v2 += v * v * h;
+        if (c.primary.switchState == 2) on += h, von += v * h;
+        if (c.primary.switchState == 1) reset += h, vc -= v * h;
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    ASSERT_GT(on, 0.0);
+    ASSERT_GT(reset, 0.0);
+    const double periods = span / period;
+    const ForwardPrimary circuit{lm, on / periods, von / on, vc / reset, period};
+    EXPECT_NEAR(v2 / span, circuit.MeanSquare(rp), 0.03 * circuit.MeanSquare(rp));
+    const double taking = circuit.ResistanceTaking(kWatts);
+    EXPECT_NEAR(rp, taking, 0.03 * taking);
+    // The diodes stop early: a seventh of the lossless reset.
+    EXPECT_LT(reset / periods, 0.5e-6);
+}
