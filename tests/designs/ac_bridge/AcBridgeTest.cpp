@@ -188,6 +188,30 @@ TEST(AcLine, FilteredLineAndDampedBulkFollowTheSameClosedForm) {
     EXPECT_NEAR(fig.BulkMax() - fig.BulkMin(), cf.ripple, 0.05 * cf.ripple);
 }
 
+// ac_bridge's bridge and 150 uF fed by a line of 20 V peak per phase, unfiltered, with the
+// line's and diodes' figures the closed forms below use.
+void BuildBridgeOnPhases(CPwrQuorraDoc& doc, int32_t source, int32_t kind) {
+    doc.OnNewDocument();
+    BuildAcBridge(doc);
+    CLineFilter& filter = *doc.GetLineFilter();
+    filter.SetLineSourceType(source);
+    filter.SetTopology(CLineFilter::FILTER_NONE);
+    filter.SetDefaults();
+    filter.GetLineVoltage().m_dDCMagnitude = 0.0;
+    filter.GetLineVoltage().m_dACPeakMagnitude = 20.0;
+    filter.GetLineVoltage().m_dACFrequency = kF;
+    filter.GetLineInductance().m_dInductance = 1e-6;
+    filter.GetLineResistance().m_dResistance = kRline;
+    CLineRectifier& rect = *doc.GetLineRectifier();
+    rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP);
+    rect.SetDefaults();
+    rect.GetDiode().m_dForwardVoltage = kVf;
+    rect.GetDiode().m_dForwardVoltageTempCoef = 0.0;
+    rect.GetDiode().m_dDynamicResistance = kRd;
+    doc.GetAnalysisConfig()->SetAnalysisKind(kind);
+    doc.CheckAllSections();
+}
+
 // Three phases of 20 V peak through the six-diode bridge into the same 150 uF: the bulk
 // rides the line-to-line envelope sqrt(3)·Vpk·|sin| and peaks, with the capacitor current
 // crossing zero, at sqrt(3)·Vpk - 2·Vf - Idc·(2·Rline + 2·Rd) (two lines and two diodes in
@@ -200,25 +224,7 @@ TEST(AcLine, ThreePhaseBridgeRidesTheLineToLinePeak) {
         fw::RecordingSink sink;
         fw::ScopedReportSink scoped(&sink);
         CPwrQuorraDoc doc;
-        doc.OnNewDocument();
-        BuildAcBridge(doc);
-        CLineFilter& filter = *doc.GetLineFilter();
-        filter.SetLineSourceType(CLineFilter::SOURCE_3_PHASE_AC);
-        filter.SetTopology(CLineFilter::FILTER_NONE);
-        filter.SetDefaults();
-        filter.GetLineVoltage().m_dDCMagnitude = 0.0;
-        filter.GetLineVoltage().m_dACPeakMagnitude = 20.0;
-        filter.GetLineVoltage().m_dACFrequency = kF;
-        filter.GetLineInductance().m_dInductance = 1e-6;
-        filter.GetLineResistance().m_dResistance = kRline;
-        CLineRectifier& rect = *doc.GetLineRectifier();
-        rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP);
-        rect.SetDefaults();
-        rect.GetDiode().m_dForwardVoltage = kVf;
-        rect.GetDiode().m_dForwardVoltageTempCoef = 0.0;
-        rect.GetDiode().m_dDynamicResistance = kRd;
-        doc.GetAnalysisConfig()->SetAnalysisKind(kind);
-        doc.CheckAllSections();
+        BuildBridgeOnPhases(doc, CLineFilter::SOURCE_3_PHASE_AC, kind);
 
         CRunFigures fig(0.0);
         const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
@@ -246,25 +252,7 @@ TEST(AcLine, TwoPhaseBridgeRidesTheLineToLinePeak) {
         fw::RecordingSink sink;
         fw::ScopedReportSink scoped(&sink);
         CPwrQuorraDoc doc;
-        doc.OnNewDocument();
-        BuildAcBridge(doc);
-        CLineFilter& filter = *doc.GetLineFilter();
-        filter.SetLineSourceType(CLineFilter::SOURCE_2_PHASE_AC);
-        filter.SetTopology(CLineFilter::FILTER_NONE);
-        filter.SetDefaults();
-        filter.GetLineVoltage().m_dDCMagnitude = 0.0;
-        filter.GetLineVoltage().m_dACPeakMagnitude = 20.0;
-        filter.GetLineVoltage().m_dACFrequency = kF;
-        filter.GetLineInductance().m_dInductance = 1e-6;
-        filter.GetLineResistance().m_dResistance = kRline;
-        CLineRectifier& rect = *doc.GetLineRectifier();
-        rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP);
-        rect.SetDefaults();
-        rect.GetDiode().m_dForwardVoltage = kVf;
-        rect.GetDiode().m_dForwardVoltageTempCoef = 0.0;
-        rect.GetDiode().m_dDynamicResistance = kRd;
-        doc.GetAnalysisConfig()->SetAnalysisKind(kind);
-        doc.CheckAllSections();
+        BuildBridgeOnPhases(doc, CLineFilter::SOURCE_2_PHASE_AC, kind);
 
         CRunFigures fig(0.0);
         // From the window's start: whole line periods (the window is one, 250 switching periods).
