@@ -127,9 +127,13 @@ TEST(WindingLoss, MeansRunOverThePeriodsAndWaitForACurrent) {
 //        R = Rs·(q + sqrt(q² - 1)),   q = V0²/(2·Rs·P) - 1;
 //  - a winding a closed loop drives harder as the shunt takes more: c = c0·(1 + k/R), which
 //    rises as R falls (the first resistance c0/P takes more than P, and the root lies above it):
-//        R = c0/(2P)·(1 + sqrt(1 + 4·k·P/c0)).
+//        R = c0/(2P)·(1 + sqrt(1 + 4·k·P/c0));
+//  - one driven much harder, c = (1 + k/R)^8, whose f is strongly curved between the points
+//    that bracket its root (found here by bisection).
 // From the lossless c (R open) the search takes the resistance within 0.5 % of the loss at the
-// high root in a few searches; a loss above Pmax, one whose first resistance fails to run
+// high root in a few searches (each is a settled run of the converter): near Pmax the Newton
+// step's slope bounds keep it to ten, and in a curved bracket the secant's margin keeps it from
+// creeping in from one side. A loss above Pmax, one whose first resistance fails to run
 // (c = 0), and one on a winding whose voltage is below a microvolt rms (at the operating point
 // or once a resistance has shorted it) is beyond reach.
 TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
@@ -141,6 +145,15 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
     };
     const double c0 = 50.0, k = 20.0;
     auto loop = [&](double r) { return r > 0.0 ? c0 * (1.0 + k / r) : c0; };
+    auto steep = [&](double r) { return r > 0.0 ? std::pow(1.0 + k / r, 8.0) : 1.0; };
+    auto steepRoot = [&](double p) {
+        double lo = 1.0, hi = 1e4;  // c/R - p: above 0 at lo, below at hi
+        for (int i = 0; i < 200; ++i) {
+            const double mid = std::sqrt(lo * hi);
+            (steep(mid) / mid > p ? lo : hi) = mid;
+        }
+        return lo;
+    };
     struct Case {
         const char* name;
         std::function<double(double)> c;
@@ -151,10 +164,13 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
     const Case cases[] = {
         {"small loss", thevenin, 0.01, highRoot(0.01), 4},
         {"half of Pmax", thevenin, 0.5 * pmax, highRoot(0.5 * pmax), 8},
-        {"just under Pmax", thevenin, 0.995 * pmax, highRoot(0.995 * pmax), 20},
-        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 30},
-        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 30},
+        {"just under Pmax", thevenin, 0.995 * pmax, highRoot(0.995 * pmax), 10},
+        // Pmax is located to 1 % in ln R, well inside the searches allowed.
+        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
+        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 20},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
+        {"c rising steeply as R falls", steep, 1.0, steepRoot(1.0), 13},
+        {"c rising steeply, a larger loss", steep, 10.0, steepRoot(10.0), 14},
         {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
         // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
         {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
