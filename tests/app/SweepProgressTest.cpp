@@ -52,7 +52,8 @@ TEST(SweepProgress, SpinnerTurnsAtABoundedRate) {
             if (p.message == WM_ANALYSIS_DONE) return true;
         return false;
     };
-    for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The sweep's own time is no figure here: under ThreadSanitizer it takes some 30 s.
+    for (int i = 0; i < 24000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     doc.EndAnalysis();
     SetAppServices(previous);
