@@ -155,10 +155,10 @@ int32_t FindCoreLossPoint() {
             found = ctx.engine.loss.point;
             return 0;
         }
-        if (done == 2) {
-            ctx.pParams->runStatus = 2;
-            return 1;
-        }
+        if (done == 2) break;
     }
-    return 0;
+    // The search bounds its own trials; a loop run out of them has no point to hold, and a run
+    // without its losses would be the wrong circuit.
+    ctx.pParams->runStatus = 2;
+    return 1;
 }
