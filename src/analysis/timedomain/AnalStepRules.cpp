@@ -336,6 +336,45 @@ bool HandOverPending(const AnalysisContext& ctx) {
     return false;
 }
 
+// At a switch edge an output's two rectifiers overlap: the outgoing one hands its current I to
+// the other through the winding's leakage Llk in tc = Llk·I/E, E the winding's voltage (n·Vbulk
+// at the turn-on, the reset's about as much at the turn-off). With a few nanohenries that is
+// shorter than the restart step, and a step across it drives the current through zero and on:
+// 1 nH on first_config gave -41 A in the forward rectifier at the turn-off, the reset diodes
+// backwards with it, the reset ended at once and the magnetising energy dropped (+14 % of line
+// power). The first step goes half of tc; with the slope that step shows the next lands on the
+// current's end, or finds it within the event floor and hands it over.
+void ProposeCommutationStart(AnalysisContext& ctx) {
+    const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
+    if (!(vin > 0.0) || !(np > 0.0)) return;
+    const TransformerParams& t = ctx.engine.xfmr;
+    const bool on = ctx.primary.switchState == 2;
+    StepStateRec& step = ctx.stepState;
+    for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!rs.rectifier1On || !rs.diodeConducting) continue;
+        const OutputStepStore& o = ctx.engine.output[j];
+        const double i = std::fabs(on ? o.freewheelCurrent : o.forwardCurrent);
+        const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : 0.0;
+        const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
+        const double tc = leakage * i / e;
+        if (tc > 0.0 && tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
+    }
+}
+
+// Some output's forward rectifier (a diode, not a driven channel) carries a current that ends
+// with this step.
+bool ForwardCurrentEnds(const AnalysisContext& ctx) {
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        if (rs.rectifier1On && !(SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn) &&
+            CurrentEnded(o.forwardCurrent, o.forwardSlope))
+            return true;
+    }
+    return false;
+}
+
 // An output's second-stage load resistor: a step ends where its voltage crosses zero.
 void CalcLoadStepLimits(AnalysisContext& ctx, int32_t j) {
     const StepWatch& w = ctx.engine.watch.output[j][kWatchLoadVoltage];
@@ -524,6 +563,7 @@ int32_t DetermineTimeStep() {
     step.commutationOverlap = CommutationOverlap(*ctx);
     if (step.commutationOverlap && pri.switchState == 2 && !shrink && HandOver(*ctx))
         step.LimitTimeStep(set.stepSetupParamB, 0, 0);  // overlapTimeStep
+    if (st.switchStateChanged) ProposeCommutationStart(*ctx);
     // A choke's core-loss shunt behind the leakage: its own time constant after each edge.
     if (const double shunt = CoreLossShuntStep(*ctx)) step.LimitTimeStep(shunt, 0, 0);
 
@@ -575,6 +615,10 @@ int32_t DetermineTimeStepAfterStep() {
 
     int32_t event = 0;
     const int32_t topology = ctx->pPrimaryInput->topology;
+    // While an output's forward rectifier still hands its current over at the turn-off, the
+    // reset path carries that current reflected beside the magnetising current, and falls with
+    // the hand-over's slope: its end is looked for once the hand-over is done.
+    const bool handingOver = pri.switchState == 1 && ForwardCurrentEnds(*ctx);
     if (IsActiveClamp(topology)) {
         event = ActiveClampDiodeEvents(*ctx, pri.primaryWindingCurrent, st.primaryCurrentSlope);
     } else if (IsResonantReset(topology) && ResetInterval(pri.switchState)) {
@@ -588,11 +632,11 @@ int32_t DetermineTimeStepAfterStep() {
             event = 1;
         }
     } else if (IsResetWinding(topology)) {
-        if (pri.switchState == 1 && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope)) {
+        if (pri.switchState == 1 && !handingOver && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope)) {
             pri.resetRectifierOffRequest = 1;
             event = 1;
         }
-    } else if (pri.switchState == 1 && !IsActiveClamp(topology) &&
+    } else if (pri.switchState == 1 && !IsActiveClamp(topology) && !handingOver &&
                CurrentEnded(ResetDiodesCarry(*ctx).current, ResetDiodesCarry(*ctx).slope)) {
         // The active clamp's switch carries the current through zero until the next turn-on.
         if (IsPassiveClamp(topology)) pri.clampRectifierOffRequest = 1;
