@@ -39,6 +39,32 @@ double RectifiedInputVoltage(const AnalysisContext& ctx) {
     }
 }
 
+namespace {
+
+// An output outside the feedback runs at what its winding gives at the regulated outputs' duty,
+// whatever its target: the estimate takes it at the first regulated output's target scaled by
+// the turns, with its own winding's sign. (Taken at its target, -1000 V on four_outputs' output
+// 2 put 100 kW on the line, the bulk at -160 V and the duty below 0.) Without a regulated
+// output, or turns to scale by, the target stands.
+double EstimatedOutputVoltage(const AnalysisContext& ctx, int32_t j) {
+    const auto regulated = [&](int32_t m) {
+        return ctx.pSecondaryRectifierInput[m]->dutyWeight != 0.0 || ctx.pLoadNetworkInput[m]->rippleWeight != 0.0;
+    };
+    const double target = ctx.pLoadNetworkInput[j]->outputVoltage;
+    if (regulated(j)) return target;
+    for (int32_t m = 0; m < OutputsInUse(*ctx.pSettings); ++m) {
+        if (!regulated(m)) continue;
+        const double nm = std::fabs(ctx.pOutputFilterInput[m]->secondaryTurns);
+        const double nj = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns);
+        const double vm = std::fabs(ctx.pLoadNetworkInput[m]->outputVoltage);
+        if (!(nm > 0.0) || !std::isfinite(nj) || !std::isfinite(vm)) return target;
+        return Sign(ctx.pOutputFilterInput[j]->outputSign) * vm * nj / nm;
+    }
+    return target;
+}
+
+}  // namespace
+
 int32_t ComputeSteadyStateInitialValues() {
     AnalysisContext* ctx = GetAnalysisContext();
     const AnalysisSettingsRec& set = *ctx->pSettings;
@@ -55,17 +81,18 @@ int32_t ComputeSteadyStateInitialValues() {
     double power = 0.0;
     for (int32_t k = n; k >= 1; --k) {
         const LoadNetworkInputRec& ld = *ctx->pLoadNetworkInput[k - 1];
+        const double vo = EstimatedOutputVoltage(*ctx, k - 1);
         double i = ld.currentSourceOn ? ld.sourceCurrent : 0.0;
         if (ld.resistorOn) {
             if (ld.currentSourceOn)
-                i += (ld.outputVoltage - (ld.firstResistance + ld.firstInductorResistance) * ld.sourceCurrent) /
+                i += (vo - (ld.firstResistance + ld.firstInductorResistance) * ld.sourceCurrent) /
                      (ld.resistance + ld.firstResistance + ld.inductorResistance + ld.firstInductorResistance);
             else if (ld.inductorOn)
-                i += ld.outputVoltage / (ld.resistance + ld.inductorResistance);
+                i += vo / (ld.resistance + ld.inductorResistance);
             else
-                i += ld.outputVoltage / ld.resistance;
+                i += vo / ld.resistance;
         }
-        power += ld.outputVoltage * i;
+        power += vo * i;
     }
     const double lineCurrent = std::fabs(li.lineMagnitude) <= li.lineOffset ? power / vin : 0.0;
 

@@ -108,3 +108,31 @@ TEST(FourOutputs, HandOversLastTheirClosedForms) {
 }
 
 }  // namespace
+
+// Output 2 is outside the feedback: its voltage is what its winding gives at output 1's duty,
+// and its target plays no part in the circuit. The steady state's estimate took that target for
+// the output's power: at -1000 V, 100 kW into its 10 ohm, the bulk at -160 V and the duty below
+// 0, and the steady state failed. Any target there runs both kinds, at the nominal run's output.
+TEST(FourOutputs, AnOutputOutsideTheFeedbackRunsWhateverItsTarget) {
+    constexpr double kRunCycles = 200;
+    double nominal[2] = {};
+    for (const double target : {10.7, -700.0, -1000.0, -1e5, 1e5}) {
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(testing::Message() << "target " << target << " V, kind " << kind);
+            std::string problem;
+            std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
+                "four_outputs", kind,
+                [&](CPwrQuorraDoc& d) {
+                    d.GetRequirements()->GetOutput(1)->SetTargetVoltage(target);
+                    d.CheckAllSections();
+                },
+                &problem);
+            ASSERT_TRUE(doc) << problem;
+            CRunFigures fig(FigureWindowStart(kRunCycles * 1e-5));
+            const HeadlessRun run = RunDesignHeadless(*doc, kRunCycles, &fig, nullptr);
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            if (target == 10.7) nominal[kind] = fig.OutputAverage(1);
+            EXPECT_NEAR(fig.OutputAverage(1), nominal[kind], 0.01 * nominal[kind]);
+        }
+    }
+}
