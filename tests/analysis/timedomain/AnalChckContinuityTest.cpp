@@ -115,11 +115,14 @@ TEST_F(CurrentContinuity, TheConductingRectifierTakesTheChokeCurrentAndTheFluxIs
         const double flux = Flux(false);
         c.secondaryRectifier[0].rectifier1On = row.forward;
         c.secondaryRectifier[0].diodeConducting = row.freewheel;
+        c.outputChoke[0].reportedChokeCurrent = choke;
         ASSERT_EQ(KeepCurrentsContinuous(), 1);
         const SecondaryRectifierStateRec& r = c.secondaryRectifier[0];
         EXPECT_DOUBLE_EQ(r.rectifier1AnodeToCathodeCurrent, row.forwardAfter);
         EXPECT_DOUBLE_EQ(r.diodeCurrent, row.freewheelAfter);
         EXPECT_DOUBLE_EQ(c.outputChoke[0].chokeCurrent, row.chokeAfter);
+        // What the choke's current variable shows: an open branch carries nothing.
+        EXPECT_DOUBLE_EQ(c.outputChoke[0].reportedChokeCurrent, row.chokeAfter);
         EXPECT_DOUBLE_EQ(c.secondaryWinding[0].windingCurrent, row.forwardAfter);
         EXPECT_NEAR(Flux(false), flux, 1e-15);
         // The switch carries the primary's new current through the sense resistor's inductance.

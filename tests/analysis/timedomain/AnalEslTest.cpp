@@ -56,4 +56,23 @@ TEST(ShapedEsl, GivesOutTheFluxItTookIn) {
     EXPECT_NEAR(given, taken, 1e-12 * 1e-9);
 }
 
+// The flux still to come after a flux taken in over one edge time decays as exp(-h/tau) over a
+// later step of h, however many time constants that step spans short of forty (where it would
+// underflow): kept back, not given out at once. Forty or more gives out the rest.
+TEST(ShapedEsl, ThePendingFluxDecaysByItsStepUpToFortyTimeConstants) {
+    constexpr double kEdge = 1e-9, kFlux = 1e-9;
+    for (const double x : {0.5, 5.0, 20.0, 39.0, 41.0}) {
+        SCOPED_TRACE(x);
+        EslEdgeFlux pending;
+        EslStepDecay decay;
+        ShapedEslVoltage(kFlux, kEdge, kEdge, pending, decay);
+        const double before = pending.flux;
+        ASSERT_GT(before, 0.0);
+        const double out = ShapedEslVoltage(0.0, x * kEdge, kEdge, pending, decay);
+        const double left = x < 40.0 ? before * std::exp(-x) : 0.0;
+        EXPECT_NEAR(pending.flux, left, 1e-12 * left);
+        EXPECT_NEAR(out * x * kEdge, before - left, 1e-12 * before);
+    }
+}
+
 }  // namespace
