@@ -155,6 +155,15 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         {"closed_loop, output 1 at 47.5 V, steady state", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 47.5); },
          300, "Problem:  The steady state has no operating point: the regulated outputs' targets need the switch", 0.0,
          CAnalysisConfig::KIND_STEADY_STATE},
+        // The same with the modulator's voltage in the feedback: there the estimate finds no duty
+        // below a whole period that meets the reference and sets exactly 1.
+        {"closed_loop, output 1 at 47.5 V through the modulator, steady state", "closed_loop",
+         [](CPwrQuorraDoc& d) {
+             Target(d, 1, 47.5);
+             FeedTheModulator(d, 100.0, 0.0, 1e-5);
+         },
+         300, "Problem:  The steady state has no operating point: the regulated outputs' targets need the switch", 0.0,
+         CAnalysisConfig::KIND_STEADY_STATE},
         {"four_outputs, output 3 at 0 V in the feedback", "four_outputs",
          [](CPwrQuorraDoc& d) {
              Target(d, 3, 0.0);
