@@ -36,9 +36,6 @@ using namespace loop_parts;
 namespace {
 
 constexpr int32_t kActiveClampFamily = 7;
-// A Newton step that ends further off than it started is tried at half, a quarter... down to
-// a 32nd; then the last part is kept and the Jacobian measured there.
-constexpr int32_t kStepHalvings = 5;
 
 // The trial's end state of the primary and of the line rectifier into the block; true when
 // the magnetising current moved by more than the loop's current tolerance (1 mA) or a line
@@ -366,7 +363,7 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
     std::memcpy(best.get(), &block, sizeof block);
     double bestNorm = std::numeric_limits<double>::infinity();
     bool newtonStep = false;  // the block holds a Newton step not yet tried
-    int32_t halvings = 0;
+    NewtonStepHalving halving;  // then the last part is kept and the Jacobian measured there
     const int32_t budget = 4 * ctx.pSettings->initIterationLimit;
     for (int32_t trials = 0; trials < budget;) {
         const int32_t run = TrialDrifts(block, st, periods, start, end, d0, memo);
@@ -393,10 +390,8 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
         double norm = 0.0;
         for (int32_t i = 0; i < n; ++i) norm = std::max(norm, std::fabs(d0[i]));
         // A step whose trial does not end nearer (a drift beyond the doubles' range included).
-        if (newtonStep && !(norm < lastNorm) && halvings < kStepHalvings) {
-            ++halvings;
+        if (const double part = halving.Next(newtonStep, norm, lastNorm); part > 0.0) {
             std::memcpy(&block, from.get(), sizeof block);
-            const double part = std::ldexp(1.0, -halvings);
             for (int32_t c = 0; c < n; ++c)
                 SetBlockValue(block, st.output[c], st.quantity[c],
                               ValueIn(block, st.output[c], st.quantity[c]) + part * step[c] * st.tolerance[c]);
@@ -404,7 +399,6 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
         }
         if (!std::isfinite(norm)) break;
         newtonStep = false;
-        halvings = 0;
         if (norm < bestNorm) {
             bestNorm = norm;
             std::memcpy(best.get(), &block, sizeof block);

@@ -11,6 +11,23 @@
 
 namespace loop_parts {
 
+// A Newton step of the output filters' solve whose trial ends no nearer than it started is tried
+// again at half, a quarter... down to a 32nd of the step; then, or once a trial ends nearer, that
+// trial stands and the next Newton step has its own halvings. Next gives the part of the step
+// to try, or 0 where the trial stands.
+class NewtonStepHalving {
+public:
+    static constexpr int32_t kHalvings = 5;
+    double Next(bool newtonStep, double norm, double lastNorm) {
+        if (newtonStep && !(norm < lastNorm) && halvings_ < kHalvings) return 1.0 / double(int64_t{1} << ++halvings_);
+        halvings_ = 0;
+        return 0.0;
+    }
+
+private:
+    int32_t halvings_ = 0;
+};
+
 constexpr UINT kModuleAnalLoop = 56016;
 constexpr int32_t kMaxFilterStates = 6 * kMaxOutputs + 2 + 6 * kMaxLinePhases + 2;
 constexpr int32_t kResonantResetFamily = 5;

@@ -11,6 +11,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalCaps.h"
 #include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "platform/core/Event.h"
@@ -403,6 +404,25 @@ TEST(SourcePhase, PassesZeroAtTheGivenTime) {
         EXPECT_GE(phase, 0.0);
         EXPECT_LT(phase, 2.0 * pi);
     }
+}
+
+// The output filters' Newton steps: each one whose trial ends no nearer is tried at half, a
+// quarter... a 32nd of itself; a trial that ends nearer, or the 32nd, stands. Every Newton step
+// has its own five, however many the one before used.
+TEST(NewtonStepHalvingRule, EachNewtonStepHasItsOwnHalvings) {
+    loop_parts::NewtonStepHalving h;
+    EXPECT_EQ(h.Next(false, 2.0, 1.0), 0.0);  // not a Newton step's trial: it stands
+    // A step whose trials end further off four times, then nearer.
+    EXPECT_EQ(h.Next(true, 2.0, 1.0), 0.5);
+    EXPECT_EQ(h.Next(true, 2.0, 1.0), 0.25);
+    EXPECT_EQ(h.Next(true, 1.5, 1.0), 0.125);
+    EXPECT_EQ(h.Next(true, 1.0, 1.0), 0.0625);  // no nearer
+    EXPECT_EQ(h.Next(true, 0.5, 1.0), 0.0);
+    // The next step again from a half, down to a 32nd, which stands.
+    for (const double part : {0.5, 0.25, 0.125, 0.0625, 0.03125}) EXPECT_EQ(h.Next(true, 3.0, 1.0), part);
+    EXPECT_EQ(h.Next(true, 3.0, 1.0), 0.0);
+    // A drift beyond the doubles' range ends no nearer.
+    EXPECT_EQ(h.Next(true, std::nan(""), 1.0), 0.5);
 }
 
 }  // namespace
