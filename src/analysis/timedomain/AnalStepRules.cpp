@@ -344,11 +344,14 @@ bool HandOverPending(const AnalysisContext& ctx) {
 // backwards with it, the reset ended at once and the magnetising energy dropped (+14 % of line
 // power). The first step goes half of tc; with the slope that step shows the next lands on the
 // current's end, or finds it within the event floor and hands it over.
-void ProposeCommutationStart(AnalysisContext& ctx) {
+[[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
-    const TransformerParams& t = ctx.engine.xfmr;
+    // The switch's own edges only: a reset that rings the forward rectifier back on moves the
+    // state too, with nothing to hand over.
     const bool on = ctx.primary.switchState == 2;
+    if (!on && ctx.primarySnapshot.switchState != 2) return;
+    const TransformerParams& t = ctx.engine.xfmr;
     StepStateRec& step = ctx.stepState;
     for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
@@ -364,7 +367,7 @@ void ProposeCommutationStart(AnalysisContext& ctx) {
 
 // Some output's forward rectifier (a diode, not a driven channel) carries a current that ends
 // with this step.
-bool ForwardCurrentEnds(const AnalysisContext& ctx) {
+[[gnu::noinline]] bool ForwardCurrentEnds(const AnalysisContext& ctx) {
     for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = ctx.engine.output[j];
@@ -459,6 +462,7 @@ int32_t DetermineTimeStep() {
     if (st.switchStateChanged || (st.deviceEventThisStep && !resume)) {
         step.LimitTimeStep(st.switchStateChanged || pri.switchState != 0 ? kRestartStep : kRestingRestartStep, 0, 0);
         st.stepRampPeak = 0.0;
+        if (st.switchStateChanged) ProposeCommutationStart(*ctx);
     } else if (st.deviceEventThisStep) {
         step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
     }
@@ -563,7 +567,6 @@ int32_t DetermineTimeStep() {
     step.commutationOverlap = CommutationOverlap(*ctx);
     if (step.commutationOverlap && pri.switchState == 2 && !shrink && HandOver(*ctx))
         step.LimitTimeStep(set.stepSetupParamB, 0, 0);  // overlapTimeStep
-    if (st.switchStateChanged) ProposeCommutationStart(*ctx);
     // A choke's core-loss shunt behind the leakage: its own time constant after each edge.
     if (const double shunt = CoreLossShuntStep(*ctx)) step.LimitTimeStep(shunt, 0, 0);
 
@@ -617,8 +620,8 @@ int32_t DetermineTimeStepAfterStep() {
     const int32_t topology = ctx->pPrimaryInput->topology;
     // While an output's forward rectifier still hands its current over at the turn-off, the
     // reset path carries that current reflected beside the magnetising current, and falls with
-    // the hand-over's slope: its end is looked for once the hand-over is done.
-    const bool handingOver = pri.switchState == 1 && ForwardCurrentEnds(*ctx);
+    // the hand-over's slope: its end is looked for once the hand-over is done (asked only where
+    // the reset's current seems to end).
     if (IsActiveClamp(topology)) {
         event = ActiveClampDiodeEvents(*ctx, pri.primaryWindingCurrent, st.primaryCurrentSlope);
     } else if (IsResonantReset(topology) && ResetInterval(pri.switchState)) {
@@ -632,12 +635,13 @@ int32_t DetermineTimeStepAfterStep() {
             event = 1;
         }
     } else if (IsResetWinding(topology)) {
-        if (pri.switchState == 1 && !handingOver && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope)) {
+        if (pri.switchState == 1 && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope) &&
+            !ForwardCurrentEnds(*ctx)) {
             pri.resetRectifierOffRequest = 1;
             event = 1;
         }
-    } else if (pri.switchState == 1 && !IsActiveClamp(topology) && !handingOver &&
-               CurrentEnded(ResetDiodesCarry(*ctx).current, ResetDiodesCarry(*ctx).slope)) {
+    } else if (pri.switchState == 1 && !IsActiveClamp(topology) &&
+               CurrentEnded(ResetDiodesCarry(*ctx).current, ResetDiodesCarry(*ctx).slope) && !ForwardCurrentEnds(*ctx)) {
         // The active clamp's switch carries the current through zero until the next turn-on.
         if (IsPassiveClamp(topology)) pri.clampRectifierOffRequest = 1;
         else pri.resetRectifiersOffRequest = 1;

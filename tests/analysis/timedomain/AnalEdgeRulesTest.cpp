@@ -268,7 +268,8 @@ TEST_F(StepRules, TheResetStepEndsOnTheCurrentItsDiodesCarry) {
 
 // At a switch edge with both rectifiers of an output conducting the outgoing one hands its
 // current I over through the leakage in tc = Llk·I/(n·Vbulk): under the restart step the first
-// step goes half of it. With 2 uH it is 83 ns, and the restart step stands.
+// step goes half of it. With 2 uH it is 83 ns, and the restart step stands; so it does where a
+// reset's ring brings the forward rectifier back on (no switch edge).
 TEST_F(StepRules, TheFirstStepOfAShortHandOverGoesHalfOfIt) {
     struct Case {
         const char* name;
@@ -280,6 +281,7 @@ TEST_F(StepRules, TheFirstStepOfAShortHandOverGoesHalfOfIt) {
         {"turn-off, 1 nH", 1, 1e-9},
         {"turn-on, 10 nH", 2, 10e-9},
         {"turn-on, 2 uH", 2, 2e-6},
+        {"a reset ringing the forward rectifier back on, 1 nH", 3, 1e-9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,11 +290,13 @@ TEST_F(StepRules, TheFirstStepOfAShortHandOverGoesHalfOfIt) {
         SetLeakage(c.leakage);
         EngineStore& st = ctx_->engine;
         ctx_->primary.switchState = c.state;
+        ctx_->primarySnapshot.switchState = c.state == 1 ? 2 : 1;
         st.switchStateChanged = 1;
         ctx_->secondaryRectifier[0].rectifier1On = ctx_->secondaryRectifier[0].diodeConducting = 1;
         (c.state == 2 ? st.output[0].freewheelCurrent : st.output[0].forwardCurrent) = 2.0;
         const double tc = c.leakage * 2.0 / ResetVoltage();
-        EXPECT_NEAR(Choose(1e-7, 1e-7), tc < 1e-9 ? tc / 2.0 : 1e-9, 1e-9 * 1e-9);
+        const bool edge = c.state != 3;
+        EXPECT_NEAR(Choose(1e-7, 1e-7), edge && tc < 1e-9 ? tc / 2.0 : 1e-9, 1e-9 * 1e-9);
     }
 }
 
