@@ -65,4 +65,46 @@ TEST(FirstConfigLeakage, ConvergesOnTheCoupledCircuitAsTheLeakageFalls) {
     }
 }
 
+// The steady state at the least leakage starts at the operating point the turn-on settles to.
+TEST(FirstConfigLeakage, TheSteadyStateAtTheLeastLeakageMeetsTheTurnOn) {
+    constexpr double kCycles = 400, kPeriod = 1e-5;
+    double figures[2][2] = {};  // kind -> output, line power
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign("first_config", kind, [](CPwrQuorraDoc& d) { SetLeakage(d, 1e-9); }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        const double cycles = kind == CAnalysisConfig::KIND_TURN_ON ? kCycles : 100;
+        CRunFigures fig(FigureWindowStart(cycles * kPeriod));
+        const HeadlessRun run = RunDesignHeadless(*doc, cycles, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        figures[kind][0] = fig.OutputAverage();
+        figures[kind][1] = fig.InputPower();
+    }
+    EXPECT_NEAR(figures[1][0], figures[0][0], 0.005 * figures[0][0]);
+    EXPECT_NEAR(figures[1][1], figures[0][1], 0.005 * figures[0][1]);
+}
+
+// closed_loop regulates the same stage's output to 10 V: its line power hardly moves with the
+// leakage (21.60 W at its 2 uH, 21.57 W at 100 nH), and at 1 nH it was 15 % high.
+TEST(FirstConfigLeakage, TheRegulatedStageTakesTheSamePowerAtTheLeastLeakage) {
+    double power[2] = {};
+    const double leakages[2] = {2e-6, 1e-9};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(leakages[k]);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
+            "closed_loop", CAnalysisConfig::KIND_TURN_ON, [&](CPwrQuorraDoc& d) { SetLeakage(d, leakages[k]); },
+            &problem);
+        ASSERT_TRUE(doc) << problem;
+        constexpr double kCycles = 2000;  // its soft start takes most of the first thousand
+        CRunFigures fig(FigureWindowStart(kCycles * 1e-5));
+        const HeadlessRun run = RunDesignHeadless(*doc, kCycles, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        power[k] = fig.InputPower();
+    }
+    EXPECT_NEAR(power[1], power[0], 0.005 * power[0]);
+}
+
 }  // namespace
