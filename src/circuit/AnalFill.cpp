@@ -212,6 +212,19 @@ void CAnalysisFill::CheckRunLimits() {
                                                "hertz)",
                                                f, forms::kFastestSwitching));
 
+    // The active clamp's turn-off edge through less leakage than the run follows there.
+    if (Chosen(pri) && pri.HasClampSwitch()) {
+        const CPwrTransformer& x = pri.GetPowerTransformer();
+        for (int k = 1; k <= m_outputs; ++k) {
+            const double l = x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kPrimary + k);
+            if (std::isfinite(l) && l < forms::kLeastActiveClampLeakage)
+                Fail(kActiveClampLeakageMessage,
+                     fw::Format("inductance with the primary shorted of secondary %d of the power transformer (%.15g "
+                                "henries; at least %.15g henries with an active clamp)",
+                                k, l, forms::kLeastActiveClampLeakage));
+        }
+    }
+
     // The largest step is a hundredth of the requirement's period: a faster line's sine is not
     // followed.
     CLineFilter& filter = *m_doc.GetLineFilter();

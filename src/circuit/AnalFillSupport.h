@@ -34,6 +34,7 @@ inline constexpr double kSmallestRegulatedTarget = 1e-6;
 // A section of output k: "output choke of output 2".
 inline std::string OfOutput(const char* section, int k) { return std::string(section) + " of output " + std::to_string(k); }
 inline constexpr UINT kFastSwitchingMessage = 58963;       // switching too fast for the run's edge timing
+inline constexpr UINT kActiveClampLeakageMessage = 59030;  // a leakage too small for the active clamp's edges
 
 inline bool Chosen(const CSection& s) { return s.GetTopology() != kTopologyNotChosen; }
 

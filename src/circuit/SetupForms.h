@@ -27,6 +27,13 @@ constexpr double kFastestLinePerSwitching = 2.0;
 // 10 MHz, 1.3 % at 15 MHz, 2.3 % at 20 MHz, 7 % at 30 MHz and 14 % at 40 MHz.
 // A circuit simulation of the same stage agrees with that closed form within 0.05 % to 20 MHz.
 constexpr double kFastestSwitching = 2e7;  // Hz
+// The least leakage (the "Inductance, Primary Shorted" of a secondary) the run follows with an
+// active clamp: with less the output rectifiers' hand-over at the clamp switch's turn-off ends
+// inside the dead time, on switch 1's body diode, and the run drops the magnetising current
+// there. Measured on the active clamp design (2 A, 80 ns dead time): from 110 nH its figures
+// follow the leakage smoothly and no rectifier carries current backwards; at 100 nH the primary
+// peak is 13 % high, at 30 nH the line power 3.5 % low, at 1 nH the efficiency above 1.
+constexpr double kLeastActiveClampLeakage = 110e-9;  // H
 constexpr Limits kOperatingTemp = {"operating temperature", "degrees Celsius", -273.0, 300.0};
 // The run refuses a target not above 0 on an output the voltage feedback regulates (the fill).
 constexpr Limits kTargetVoltage = {"target voltage", "volts", -100000.0, 100000.0};

@@ -173,6 +173,14 @@ std::vector<Refusal> Refusals() {
              d.GetControlSection()->GetComparator1().m_dDelay = 1e-9;
              d.GetControlSection()->GetComparator2().m_dDelay = 1e-9;
          }},
+        {"an active clamp with less leakage than the run follows there", 59030, BuildActiveClamp,
+         [](CPwrQuorraDoc& d) {
+             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+             x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary1) = 1e-9;
+             OutputEnables enables;
+             enables.flags = {1, 0, 0, 0};
+             x.ComputeCoupling(enables, FALSE);
+         }},
         {"switching too fast for the primary switch's delays", 52139, BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e7; }},
         // Sections the open left not chosen.

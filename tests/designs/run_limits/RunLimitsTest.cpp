@@ -53,6 +53,15 @@ void Line(CPwrQuorraDoc& d, double frequency) { d.GetLineFilter()->GetLineVoltag
 // Output k's target, the voltage feedback's weight on it left as the design has it.
 void Target(CPwrQuorraDoc& d, int k, double volts) { d.GetRequirements()->GetOutput(k - 1)->SetTargetVoltage(volts); }
 
+// Output 1's leakage: its winding's inductance with the primary shorted.
+void Leakage(CPwrQuorraDoc& d, double henries) {
+    CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+    x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary1) = henries;
+    OutputEnables enables;
+    enables.flags = {1, 0, 0, 0};
+    x.ComputeCoupling(enables, FALSE);
+}
+
 void Slope(CPwrQuorraDoc& d, double perCent) {
     d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = perCent;
 }
@@ -172,6 +181,12 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
              d.GetVoltageFeedbackNetwork()->m_dOutputWeight[2] = 50.0;
          },
          300, "the output 3 target voltage of the requirements (0 volts) must be above 0 volts"},
+        // The active clamp's hand-over at its turn-off: followed from 110 nH of leakage, refused below.
+        {"active_clamp at 110 nH of leakage", "active_clamp", [](CPwrQuorraDoc& d) { Leakage(d, 110e-9); }, 300,
+         nullptr, 0.0},
+        {"active_clamp at 100 nH of leakage", "active_clamp", [](CPwrQuorraDoc& d) { Leakage(d, 100e-9); }, 300,
+         "the inductance with the primary shorted of secondary 1 of the power transformer (1e-007 henries; at least "
+         "1.1e-007 henries with an active clamp)\nis smaller than the analysis follows with an active clamp"},
         // The clock's rising slope just inside its bounds; the loop still regulates near 100 %.
         {"first_config rising 0.05 %", "first_config", [](CPwrQuorraDoc& d) { Slope(d, 0.05); }, 300, nullptr},
         {"closed_loop rising 99.95 %", "closed_loop", [](CPwrQuorraDoc& d) { Slope(d, 99.95); }, 0, nullptr, 10.0},
