@@ -8,6 +8,8 @@
 
 #include "circuit/Doc.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/ScreenPlace.h"
+#include "platform/ui/Services.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
 #include "schematics/Pictures.h"
@@ -54,7 +56,9 @@ fw::FormTable MakeCircuitForm() {
     auto cell = [&c](const Column& k, int col, int row, int spanX, int spanY, int extraY) {
         const int x = kLeft + kPitchX * col + (col >= 5 ? kBlockGap : 0), y = kTop + kPitchY * row + extraY;
         const int w = kWidth + kPitchX * (spanX - 1), h = kHeight + kPitchY * (spanY - 1);
-        c.push_back({fw::IDC_STATIC, fw::ControlKind::Static, k.heading, x, y - 20, w, 18, fw::kCenter});
+        // Headings have ids of their own, so that a window too wide for the screen can move them.
+        c.push_back({IDC_HEADING_FIRST + k.first - IDC_PICTURE_FIRST, fw::ControlKind::Static, k.heading, x, y - 20, w, 18,
+                     fw::kCenter});
         for (int r = 0; r < k.rows; ++r)
             c.push_back({k.first + r, fw::ControlKind::OwnerDrawButton, nullptr, x, y + kPitchY * r, w, h, fw::kTabStop});
     };
@@ -121,8 +125,42 @@ UINT CircuitPictureId(int column, WORD variant) {
 CCircuitDlg::CCircuitDlg(CPwrQuorraDoc* design, fw::Window* parent)
     : fw::Dialog(IDD_CIRCUIT, parent), m_pDesign(design) {}
 
+// The grid is wider than a 1024 pixel screen: shrunk, the whole converter stays in
+// view, which scrolling would not give. Each way is shrunk only as far as the screen
+// asks; the headings keep their height (two lines of text) and the OK button its
+// size, and the pictures are drawn to their buttons.
+void CCircuitDlg::FitToWorkArea() {
+    const fw::Rect client = GetClientRect();
+    const fw::Size frame = GetFrameExtra();
+    // A frame the window system has not told is allowed for.
+    const fw::FrameMargins margins = frame.cx > 0 || frame.cy > 0
+                                         ? fw::FrameMargins{0, frame.cy, frame.cx, 0}
+                                         : fw::FrameAllowance(fw::Windows().GetDialogBaseUnits().baseY);
+    const fw::Rect area = fw::Windows().GetWorkArea();
+    const double sx = fw::FitScale({client.Width(), 1}, margins, area);
+    const double sy = fw::FitScale({1, client.Height()}, margins, area);
+    if (sx >= 1.0 && sy >= 1.0) return;
+    auto x = [sx](int v) { return static_cast<int>(std::lround(v * sx)); };
+    auto y = [sy](int v) { return static_cast<int>(std::lround(v * sy)); };
+    const int width = x(client.Width()), height = y(client.Height());
+    for (const auto& c : Controls()) {
+        const fw::Rect r = c->GetRect();
+        if (c->GetKind() == fw::ControlKind::OwnerDrawButton) {
+            c->MoveWindow({x(r.left), y(r.top), x(r.right), y(r.bottom)}, FALSE);
+        } else if (c->GetKind() == fw::ControlKind::Static) {
+            const int bottom = y(r.bottom);
+            c->MoveWindow({x(r.left), std::max(0, bottom - r.Height()), x(r.right), bottom}, FALSE);
+        } else {
+            const int left = (width - r.Width()) / 2, top = height - (client.Height() - r.top);
+            c->MoveWindow({left, top, left + r.Width(), top + r.Height()}, FALSE);
+        }
+    }
+    SetWindowPos(0, 0, width + frame.cx, height + frame.cy, fw::SWP_NOMOVE | fw::SWP_NOZORDER);
+}
+
 BOOL CCircuitDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
+    FitToWorkArea();
     CenterWindow();
     for (int id = IDC_PICTURE_FIRST; id < IDC_PICTURE_FIRST + kPictureButtons; ++id)
         OnClicked(id, [this, id] { OnPicture(id); });

@@ -14,6 +14,7 @@ constexpr UINT IDD_CIRCUIT = 275;
 constexpr UINT IDD_ENLARGED_PICTURE = 276;
 constexpr int IDC_PICTURE_FIRST = 1900;  // 1900-1930
 constexpr int kPictureButtons = 31;
+constexpr int IDC_HEADING_FIRST = 1940;  // the heading over the column whose first button is 1900 + n: 1940 + n
 constexpr UINT kPictureNoParts = 540;
 constexpr UINT kPictureNotChosen = 541;
 
@@ -32,6 +33,8 @@ public:
     UINT GetBitmapId(int id) const { return m_bitmaps[size_t(id - IDC_PICTURE_FIRST)]; }
 
 private:
+    // Shrinks the grid to the screen's available area, frame included, where it is wider or taller.
+    void FitToWorkArea();
     CPwrQuorraDoc* m_pDesign;
     std::array<UINT, kPictureButtons> m_bitmaps{};
 };

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 
 #include "qt/QtCanvas.h"
+#include "qt/QtScreenPlace.h"
 #include "qt/QtText.h"
 
 namespace fw::qt {
@@ -156,6 +157,7 @@ QtDialog::QtDialog(Dialog& model, QWidget* parent, bool modal) : QDialog(parent)
     model_.AttachDialogHost(this);
     setWindowTitle(ToQ(model_.GetWindowText()));
     GeometryChanged();
+    KeepFrameOnScreen(this);
     focusConnection_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 

@@ -32,6 +32,7 @@
 #include "qt/QtCanvas.h"
 #include "qt/QtDialog.h"
 #include "qt/QtFrame.h"
+#include "qt/QtScreenPlace.h"
 #include "qt/QtText.h"
 #include "resources/StringTable.h"
 
@@ -128,14 +129,10 @@ void ScreenFitBox::FitToScreen() {
         setFixedSize(fitted_);
         layout()->activate();
     }
-    // On the screen, the top first: where the box was placed for its full height it may have
-    // run off the bottom.
-    if (pane_ || frameGeometry().bottom() > area.bottom()) {
-        const QRect g = frameGeometry();
-        const int x = std::clamp(g.x(), area.left(), std::max(area.left(), area.right() + 1 - g.width()));
-        const int y = std::max(area.top(), area.top() + (area.height() - height() - frame) / 2);
-        move(x, y);
-    }
+    // On the screen with its title bar: where the box was placed for its full height it may
+    // have run off the bottom.
+    PlaceFrameInArea(this, area);
+    KeepFrameOnScreen(this, area);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/MainFrm.h"
 #include "app/CircuitPage.h"
 #include "circuit/Doc.h"
+#include "platform/ui/ScreenPlace.h"
 #include "schematics/Pictures.h"
 #include "schematics/SchemBase.h"
 #include "setup/SetupTestSupport.h"
@@ -81,6 +82,58 @@ TEST_F(CircuitDlgTest, HandCursorOnlyOverPicturesThatEnlarge) {
     using C = fw::CursorKind;
     EXPECT_EQ(seen, (std::vector<std::pair<int, C>>{
                         {1900, C::Hand}, {1903, C::Arrow}, {1906, C::Arrow}, {1911, C::Arrow}, {1900, C::Hand}, {0, C::Arrow}}));
+}
+
+// At 1024x768 the grid is wider than the screen: shrunk, the window and its
+// frame fit the available area, every picture keeps its place in the grid and
+// its heading above it, and OK stays under the pictures. Where the grid fits,
+// it keeps its size. The frame is known (the window rectangle holds it) or,
+// as before a real window is shown, allowed for.
+TEST_F(CircuitDlgTest, GridFitsTheScreensAvailableArea) {
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    const fw::Rect areas[] = {{0, 0, 1024, 768}, {0, 0, 800, 600}, {0, 0, 1600, 1000}};
+    const fw::Size frames[] = {{8, 30}, {0, 0}};
+    fw::Size natural;
+    for (const fw::Size& frame : frames)
+        for (const fw::Rect& area : areas) {
+            SCOPED_TRACE(::testing::Message() << area.Width() << " frame " << frame.cx);
+            ui.windows.workArea = area;
+            ui.windows.frameExtra = frame;
+            CCircuitDlg dlg(&doc);
+            ui.windows.Script(IDD_CIRCUIT, [&](fw::Dialog& d) {
+                const fw::Rect w = d.GetWindowRect(), client = d.GetClientRect();
+                const fw::FrameMargins m =
+                    frame.cx ? fw::FrameMargins{} : fw::FrameAllowance(ui.windows.GetDialogBaseUnits().baseY);
+                EXPECT_LE(w.Width() + m.left + m.right, area.Width());
+                EXPECT_LE(w.Height() + m.top + m.bottom, area.Height());
+                if (area.Width() == 1600) natural = client.GetSize();
+                std::vector<fw::Rect> buttons;
+                int lowest = 0;
+                for (const auto& c : d.Controls()) {
+                    const fw::Rect r = c->GetRect();
+                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.Width() && r.bottom <= client.Height())
+                        << c->GetDlgCtrlID();
+                    if (c->GetKind() != fw::ControlKind::OwnerDrawButton) continue;
+                    EXPECT_GE(r.Width(), 50);
+                    for (const fw::Rect& o : buttons)
+                        EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom);
+                    buttons.push_back(r);
+                    lowest = std::max(lowest, r.bottom);
+                }
+                // Each heading on the button under it, with room for its two lines.
+                const auto& all = d.Controls();
+                for (size_t i = 0; i + 1 < all.size(); ++i) {
+                    if (all[i]->GetKind() != fw::ControlKind::Static) continue;
+                    EXPECT_LE(all[i]->GetRect().bottom, all[i + 1]->GetRect().top);
+                    EXPECT_GE(all[i]->GetRect().Height(), 2 * ui.windows.GetDialogBaseUnits().baseY);
+                }
+                EXPECT_GT(d.GetDlgItem(fw::IDOK)->GetRect().top, lowest);
+            });
+            dlg.DoModal();
+        }
+    // The 1600 pixel screen keeps the grid wider than the 1024 pixel one.
+    EXPECT_GT(natural.cx, 1024);
 }
 
 // The enlarged picture's title bar names the section (and the output of a

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -30,6 +32,7 @@
 #include "circuit/SecSec.h"
 #include "circuit/VErAmp.h"
 #include "designs/Designs.h"
+#include "platform/ui/ScreenPlace.h"
 #include "qt/QtDialog.h"
 #include "qt/QtServices.h"
 #include "schematics/Pictures.h"
@@ -254,9 +257,24 @@ TEST(QtSchematics, CircuitWindowDrawsEachChosenSection) {
         const QRect r = window->ControlWidget(id)->geometry();
         EXPECT_GT(Darker(img, r, 200), 0) << id;
     }
+    // The window and its frame on the screen: at most as wide as the screen
+    // allows, each heading still over its column.
+    const QRect work = window->screen()->availableGeometry();
+    const fw::FrameMargins allowance = fw::FrameAllowance(QFontMetrics(window->font()).height());
+    EXPECT_LE(window->width() + allowance.left + allowance.right, work.width());
+    EXPECT_LE(window->height() + allowance.top + allowance.bottom, work.height());
+    for (int first : {1900, 1907, 1908, 1924, 1930}) {
+        const QRect heading = window->ControlWidget(IDC_HEADING_FIRST + first - IDC_PICTURE_FIRST)->geometry();
+        const QRect button = window->ControlWidget(first)->geometry();
+        EXPECT_LE(heading.bottom(), button.top()) << first;
+        EXPECT_LE(std::abs(heading.center().x() - button.center().x()), 1) << first;
+    }
     // The densest pictures, the primary and the control section, are drawn
-    // at least 0.4 of their size, their lines black: small and averaged
-    // down they were grey tangles.
+    // at least 0.4 of their size where the grid has its own size, their lines
+    // black: small and averaged down they were grey tangles. A grid shrunk to
+    // the screen shrinks them alike.
+    const fw::Rect natural = circuit.MapDialogRect({0, 0, circuit.GetForm()->cx, circuit.GetForm()->cy});
+    const double shrunk = std::min(1.0, double(window->width()) / natural.Width());
     for (const auto& [id, pictureId] : {std::pair{1907, 436u}, std::pair{1930, 520u}}) {
         fw::Image picture;
         ASSERT_TRUE(LoadSectionPicture(pictureId, picture));
@@ -265,7 +283,7 @@ TEST(QtSchematics, CircuitWindowDrawsEachChosenSection) {
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (qGray(img.pixel(x, y)) < 64) left = std::min(left, x), right = std::max(right, x);
-        EXPECT_GE(right - left, picture.Width() * 2 / 5) << id;
+        EXPECT_GE(right - left, std::floor(picture.Width() * 2 / 5 * shrunk)) << id;
     }
     // The hand over a picture that opens on a click, the arrow over one that does not.
     for (const auto& [id, shape] : {std::pair{1900, Qt::PointingHandCursor}, std::pair{1906, Qt::ArrowCursor},
