@@ -652,6 +652,23 @@ void ClearCoreLossMeasure(AnalysisContext& ctx) {
     });
 }
 
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c) {
+    CoreLossSearch none;
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+        c[n++] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
+    });
+    return n;
+}
+
+void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c) {
+    CoreLossSearch none;
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+        w.heldSquareIntegral = c[n++] * time;
+    });
+}
+
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time) {
     bool all = true;
     UINT refused = 0;

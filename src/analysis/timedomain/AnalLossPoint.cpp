@@ -1,6 +1,7 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -81,8 +82,25 @@ int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
     return start == 0 || start == 2 ? start : 1;
 }
 
-// From the state in ctx: the settling, then c over the measure: 0, 1 failed, 2 quit; the
-// measure's length in *time.
+// The windows c is measured over until it stops moving: each of the measure's length, at most
+// this many periods of them in a trial, and the share of c within which it has settled.
+constexpr int32_t kMostSettlePeriods = 3000;
+constexpr int32_t kLeastWindows = 2;
+constexpr double kSettledShare = 1e-3;
+
+// Where c still moves after a window: the tail its last windows point to, as a geometric run
+// (a slow state decaying, c_n + d·q/(1 - q) with d the last change and q its ratio to the one
+// before), or the last change where the changes turn (ripple of a hysteretic cycle).
+double Tail(double c2, double c1, double c0) {
+    const double d = c0 - c1, before = c1 - c2;
+    if (d == 0.0) return 0.0;
+    const double q = before != 0.0 ? d / before : 0.0;
+    return q > 0.0 && q < 1.0 ? d * q / (1.0 - q) : (q >= 1.0 ? HUGE_VAL : d);
+}
+
+// From the state in ctx: the settling, then c over windows of the measure until it stops
+// moving: 0, 1 failed, 2 quit; the span c is taken over in *time, the held integrals then
+// summed over the windows taken.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -94,11 +112,35 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     const int32_t settle = std::max(kSettlePeriods, kSettleCycles * measure);
     const int32_t settled = RunSettlingSteps(step.time + settle * period);
     if (settled != 0) return settled == 2 ? 2 : 1;
-    const double from = step.time;
-    ClearCoreLossMeasure(ctx);
-    const int32_t run = RunSettlingSteps(from + measure * period);
-    if (run != 0) return run == 2 ? 2 : 1;
-    *time = step.time - from;
+    // A resistance far below the winding's reactance holds a current round the winding and
+    // itself for L/Rp, thousands of periods (closed_loop's choke at 4 mohm: c fell 1.2 % a
+    // window), and a regulated loop follows; c taken while it moves was a loss the run never
+    // carried (1000 W "taken" at 0.03 ohm, which carried 0.7 W). So c is taken window by window
+    // until what it still moves by is below a thousandth of it, or, where the windows run out,
+    // at the limit the slow state runs to.
+    const int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
+    // Each winding's c of the last three windows, newest first.
+    double c[3][kMostCoreLosses] = {};
+    for (int32_t n = 0; n < most; ++n) {
+        const double from = step.time;
+        ClearCoreLossMeasure(ctx);
+        const int32_t run = RunSettlingSteps(from + measure * period);
+        if (run != 0) return run == 2 ? 2 : 1;
+        *time = step.time - from;
+        std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
+        std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
+        const int32_t count = CoreLossMeasures(ctx, *time, c[0]);
+        if (n + 1 < kLeastWindows) continue;
+        bool still = false;
+        double limit[kMostCoreLosses];
+        for (int32_t i = 0; i < count; ++i) {
+            const double tail = n >= 2 ? Tail(c[2][i], c[1][i], c[0][i]) : c[0][i] - c[1][i];
+            still = still || !(std::fabs(tail) <= kSettledShare * std::fabs(c[0][i]));
+            limit[i] = std::isfinite(tail) && c[0][i] + tail > 0.0 ? c[0][i] + tail : c[0][i];
+        }
+        if (!still) return 0;
+        if (n + 1 == most && n >= 2) SetCoreLossMeasures(ctx, *time, limit);
+    }
     return 0;
 }
 
