@@ -119,8 +119,9 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
     // until what it still moves by is below a thousandth of it, or, where the windows run out,
     // at the limit the slow state runs to.
     const int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
-    // Each winding's c of the last three windows, newest first.
-    double c[3][kMostCoreLosses] = {};
+    // Each winding's c of the last three windows, newest first, and the limit the last ones
+    // pointed to.
+    double c[3][kMostCoreLosses] = {}, before[kMostCoreLosses] = {};
     for (int32_t n = 0; n < most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
@@ -131,15 +132,25 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0]);
         if (n + 1 < kLeastWindows) continue;
-        bool still = false;
+        bool still = false, extrapolated = false;
         double limit[kMostCoreLosses];
         for (int32_t i = 0; i < count; ++i) {
             const double tail = n >= 2 ? Tail(c[2][i], c[1][i], c[0][i]) : c[0][i] - c[1][i];
-            still = still || !(std::fabs(tail) <= kSettledShare * std::fabs(c[0][i]));
+            const double near = kSettledShare * std::fabs(c[0][i]);
             limit[i] = std::isfinite(tail) && c[0][i] + tail > 0.0 ? c[0][i] + tail : c[0][i];
+            // A slow state's geometric run shows its limit before it gets there: two windows
+            // pointing to the same limit take it.
+            const bool steady = n >= 3 && std::isfinite(tail) && std::fabs(limit[i] - before[i]) <= near;
+            if (!(std::fabs(tail) <= near)) {
+                still = still || !steady;
+                extrapolated = true;
+            }
+            before[i] = limit[i];
         }
-        if (!still) return 0;
-        if (n + 1 == most && n >= 2) SetCoreLossMeasures(ctx, *time, limit);
+        if (!still || n + 1 == most) {
+            if (extrapolated && n >= 2) SetCoreLossMeasures(ctx, *time, limit);
+            return 0;
+        }
     }
     return 0;
 }
