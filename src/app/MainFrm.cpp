@@ -4,6 +4,7 @@
 #include "app/Morvane.h"
 #include "graphs/GraphPageRun.h"
 #include "circuit/Doc.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
 
@@ -15,6 +16,7 @@ constexpr UINT kControlTitleBase = 51720;
 // outside it has no name (and must not pick up an unrelated message).
 constexpr WORD kVariantsPerBlock = 10;
 constexpr WORD kNotChosen = 999;
+constexpr UINT kCoreLossProgressText = 59007;
 
 }  // namespace
 
@@ -170,6 +172,10 @@ void CMainFrame::OnRunProgress(intptr_t code) {
         text = " ";
         break;
     default:
+        if (code > kCoreLossProgress) {
+            text = fw::Substitute(res::FindString(kCoreLossProgressText), std::to_string(code - kCoreLossProgress));
+            break;
+        }
         text = std::to_string(code) + "%";
         break;
     }

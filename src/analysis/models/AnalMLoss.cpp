@@ -140,6 +140,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // A failed search (c not a number) takes nothing: below Pmax, past it; so does a resistance
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
+    if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
     if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
     if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
     PushPoint(r, x, f);

@@ -75,6 +75,11 @@ void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // 0 while some root seeks; 1 when every resistance takes its loss; 2 when one cannot (its
 // part named with a message).
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time);
+// The refusal of a core loss no resistance takes, naming its part (message, the inductor's
+// label where the message asks for one, its output) and the most it takes (W).
+void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most);
+// The refusal of the core losses where the search ran out of time, naming a part still sought.
+void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s);
 // The refusal of the core losses where the operating point cannot be found.
 void ReportNoCoreLossPoint();
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <ctime>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalSrcCycle.h"
@@ -52,6 +53,14 @@ private:
     bool taken_ = false;
 };
 
+// The most CPU time the search takes (s): past it, the run is refused, naming a part still sought.
+constexpr double kMostSearchSeconds = 20.0;
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // The searches' own messages are not the run's: a trial resistance that stops the converter
 // says nothing, and the run's own start says what it has to.
 class QuietSink : public fw::ReportSink {
@@ -61,9 +70,12 @@ public:
     bool AskYesNo(const std::string& text) override { return to_.AskYesNo(text); }
     bool AskOkCancel(const std::string& text) override { return to_.AskOkCancel(text); }
     void Beep() override {}
+    // The settling's progress shows the search's, by its trial.
     bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        if (message == WM_ANALYSIS_PROGRESS && wParam == 998) wParam = kCoreLossProgress + trial;
         return to_.PostToMainWindow(message, wParam, lParam);
     }
+    int32_t trial = 0;
 
 private:
     fw::ReportSink& to_;
@@ -99,9 +111,9 @@ double Tail(double c2, double c1, double c0) {
 }
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
-// moving: 0, 1 failed, 2 quit; the span c is taken over in *time, the held integrals then
+// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s); the span c is taken over in *time, the held integrals then
 // summed over the windows taken.
-int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
@@ -127,6 +139,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time) {
         ClearCoreLossMeasure(ctx);
         const int32_t run = RunSettlingSteps(from + measure * period);
         if (run != 0) return run == 2 ? 2 : 1;
+        if (ThreadSeconds() > deadline) return 3;
         *time = step.time - from;
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
@@ -167,6 +180,7 @@ int32_t FindCoreLossPoint() {
         ctx.pParams->runStatus = 2;
         return 1;
     }
+    const double deadline = ThreadSeconds() + kMostSearchSeconds;
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
     ContextCopy fresh, base;
@@ -183,6 +197,7 @@ int32_t FindCoreLossPoint() {
     for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
         double time = 0.0;
         int32_t r = 0;
+        quiet.trial = k + 1;
         {
             fw::ScopedReportSink scope(&quiet);
             if (base.Taken()) {
@@ -193,9 +208,15 @@ int32_t FindCoreLossPoint() {
                 r = StartAtOperatingPoint(ctx);
                 if (r == 0) base.Take(ctx);
             }
-            if (r == 0) r = SettleAndMeasure(ctx, &time);
+            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline);
+            if (r == 0 && ThreadSeconds() > deadline) r = 3;
         }
         if (r == 2) return 2;
+        if (r == 3) {
+            ReportCoreLossOutOfTime(ctx, search.get());
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
         ResetFirstMessageFlag();
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
