@@ -197,8 +197,13 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->ga = x;
         r->gm = r->x[1];
         r->gfm = r->f[1];
-        r->gb = r->points >= 3 && r->x[2] > r->x[1] ? r->x[2] : r->x[1];
-        r->gfb = r->points >= 3 && r->x[2] > r->x[1] ? r->f[2] : r->f[1];
+        // Without a point above the best one (the first resistance past Pmax: c0/P of a loss
+        // far beyond reach), as far above it as the new point lies below: the lossless point
+        // above takes nothing. Bounded at the best point, the section found the most a
+        // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
+        const bool above = r->points >= 3 && r->x[2] > r->x[1];
+        r->gb = above ? r->x[2] : 2.0 * r->x[1] - x;
+        r->gfb = above ? r->f[2] : -HUGE_VAL;
         if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
         return Next(r, GoldenProbe(*r));
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {

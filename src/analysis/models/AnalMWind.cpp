@@ -714,8 +714,7 @@ std::string CoreLossPartName(UINT message, const char* label, int32_t output) {
 
 void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most) {
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-    const std::string text = fw::Substitute(res::FindString(message), std::to_string(output), fw::Format("%.3g W", most));
+    const std::string text = fw::Substitute(res::FindString(message), std::to_string(output), most >= 1e3 && most < 1e7 ? fw::Format("%.0f W", most) : fw::Format("%.3g W", most));
     ReportTextFirstBox(Replace(text, "%3", label));
 }
 

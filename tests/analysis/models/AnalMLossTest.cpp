@@ -165,6 +165,9 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"small loss", thevenin, 0.01, highRoot(0.01), 4},
         {"half of Pmax", thevenin, 0.5 * pmax, highRoot(0.5 * pmax), 8},
         {"just under Pmax", thevenin, 0.995 * pmax, highRoot(0.995 * pmax), 10},
+        // Met by the golden section's probes on either side of its best point.
+        {"a thousandth under Pmax", thevenin, 0.999 * pmax, highRoot(0.999 * pmax), 16},
+        {"two hundredths under Pmax", thevenin, 0.98 * pmax, highRoot(0.98 * pmax), 12},
         // Pmax is located to 1 % in ln R, well inside the searches allowed.
         {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 20},
@@ -199,6 +202,8 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         } else {
             EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
         }
+        // What the refusal names: the most a resistance took, Pmax where the search reached it.
+        if (c.c(0.0) == thevenin(0.0) && c.loss > pmax) EXPECT_NEAR(r.most, pmax, 0.001 * pmax);
     }
 }
 
