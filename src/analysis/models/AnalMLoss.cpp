@@ -23,6 +23,9 @@ constexpr double kFlattestSlope = -0.25;
 // The golden section's interior point, and the interval in ln Rp where it gives up: 1 %.
 constexpr double kGolden = 0.381966011250105;
 constexpr double kGoldenWidth = 0.01;
+// An upper end of the golden section not measured lies this far above its best point, in ln Rp
+// at least (a factor e).
+constexpr double kUnmeasuredSpan = 1.0;
 // A secant point is kept this share of the bracket inside it.
 constexpr double kBracketMargin = 0.1;
 
@@ -159,17 +162,23 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     } else if (r->golden) {
         // f above 0: between the roots; the high one lies between it and the next point above.
         if (f > 0.0) {
-            r->bracketed = true;
             r->golden = false;
-            r->loX = x;
-            r->loF = f;
-            r->hiX = x < r->gm ? r->gm : r->gb;
-            r->hiF = x < r->gm ? r->gfm : r->gfb;
+            // Above the best point with none measured above (the first resistance fell below
+            // the low root where c rises as R falls): the walk up from here finds the high root.
+            if (x < r->gm || std::isfinite(r->gfb)) {
+                r->bracketed = true;
+                r->loX = x;
+                r->loF = f;
+                r->hiX = x < r->gm ? r->gm : r->gb;
+                r->hiF = x < r->gm ? r->gfm : r->gfb;
+            }
         } else if (f > r->gfm) {
             (x > r->gm ? r->ga : r->gb) = r->gm;
             if (x < r->gm) r->gfb = r->gfm;
             r->gm = x;
             r->gfm = f;
+            // Still rising towards an upper end not measured: that end moves up with it.
+            if (!std::isfinite(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
         } else {
             if (x > r->gm) {
                 r->gb = x;
@@ -198,11 +207,11 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->gm = r->x[1];
         r->gfm = r->f[1];
         // Without a point above the best one (the first resistance past Pmax: c0/P of a loss
-        // far beyond reach), as far above it as the new point lies below: the lossless point
-        // above takes nothing. Bounded at the best point, the section found the most a
+        // far beyond reach), as far above it as the new point lies below, a factor e at least:
+        // the lossless point above takes nothing. Bounded at the best point, the section found the most a
         // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
-        r->gb = above ? r->x[2] : 2.0 * r->x[1] - x;
+        r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
         r->gfb = above ? r->f[2] : -HUGE_VAL;
         if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
         return Next(r, GoldenProbe(*r));
