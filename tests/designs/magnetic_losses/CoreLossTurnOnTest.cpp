@@ -122,8 +122,9 @@ DesignEdit ChokeLoss(double watts) {
 // loss taken straight from the bulk: 21.60 + 2 within 0.1 %), saying nothing.
 // A beyond-reach refusal up to its figure: the part named by its output.
 static std::string RefusalOpening(UINT id, const char* output) {
-    const std::string text = fw::Substitute(res::FindString(id), output);
-    return text.substr(0, text.find("%2"));
+    std::string text = res::FindString(id);
+    text = text.substr(0, text.find("%2"));
+    return text.replace(text.find("%1"), 2, output);
 }
 
 TEST(CoreLossTurnOn, ASoftStartRegulatesWithItsLossTaken) {
