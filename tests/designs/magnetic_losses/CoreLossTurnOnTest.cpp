@@ -374,3 +374,35 @@ TEST(CoreLossTurnOn, TheTransformersShuntShortensItsReset) {
     // The diodes stop early: a seventh of the lossless reset.
     EXPECT_LT(reset / periods, 0.5e-6);
 }
+
+// On an AC line the winding's voltage swings with the line, so c is taken over the sources'
+// whole cycle (ac_bridge: 400 Hz, 250 periods). Over the last two line periods of a steady
+// state the shunt takes its loss; c taken over 16 periods, a fraction of the cycle, put the
+// resistance 1.2 % (choke) to 2 % (transformer) off its root.
+TEST(CoreLossTurnOn, OnAnACLineTheLossIsTakenOverTheLinesCycle) {
+    struct Case {
+        const char* name;
+        DesignEdit set;
+        Quantity power;
+    };
+    const Case cases[] = {{"choke", ChokeLoss(1.5), ChokeShuntPowerHeld},
+                          {"transformer", TransformerLoss(1.5), TransformerShuntPower}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE, c.set, &problem);
+        ASSERT_TRUE(doc) << problem;
+        constexpr double kFrom = 2.0 / 400.0;  // the last two of four line periods (s)
+        double span = 0.0, energy = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, 1000, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.time < kFrom) return;
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += c.power(ctx) * h;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        ASSERT_GT(span, 0.0);
+        EXPECT_NEAR(energy / span, 1.5, 0.004 * 1.5);
+    }
+}
