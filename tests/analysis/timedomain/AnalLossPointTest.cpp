@@ -34,7 +34,8 @@ struct Search {
 
 // A design the steady state does not cover (here an opto-isolator arrangement beyond its
 // seven) has no operating point for its core losses, though its DC line's cycle could be
-// searched: the turn-on is refused naming the core losses, before any step.
+// searched: the turn-on is refused naming the core losses, before any step and before any
+// search.
 TEST(CoreLossPoint, WithoutASteadyStateTheCoreLossesAreRefused) {
     Search s;
     s.rec.settings.endTime = 100e-6;
@@ -45,6 +46,8 @@ TEST(CoreLossPoint, WithoutASteadyStateTheCoreLossesAreRefused) {
     ASSERT_FALSE(s.sink.boxes.empty());
     EXPECT_EQ(s.sink.boxes.front(), res::FindString(58995));
     EXPECT_EQ(s.steps, 0);
+    for (const fw::RecordingSink::Post& p : s.sink.posts)
+        EXPECT_FALSE(p.message == WM_ANALYSIS_PROGRESS && p.wParam > kCoreLossProgress) << p.wParam;
 }
 
 // The search posts its trials as the run's progress (codes above 1000), the settling's
