@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <ctime>
 
 #include "analysis/context/AnalContext.h"
@@ -34,6 +35,9 @@ constexpr int32_t kSettleCycles = 2;
 // operating point for each resistance, left the slow states elsewhere each time: the same
 // resistance measured a c up to 15 % apart from one trial to the next (a loop whose search
 // ends at its limit), and the resistance found differed between builds.
+// The byte copy holds only while the context is plain data: a container or any member with a
+// copy of its own added to a record later would be copied as a pointer and freed twice.
+static_assert(std::is_trivially_copyable_v<AnalysisContext>, "the run context is copied byte for byte");
 class ContextCopy {
 public:
     ContextCopy() : copy_(std::make_unique<std::byte[]>(sizeof(AnalysisContext))) {}
