@@ -159,6 +159,8 @@ TEST_F(RunDisplayTest, ProgressTexts) {
     const std::pair<intptr_t, const char*> cases[] = {
         {999, "   |"}, {999, "   /"}, {999, "  ---"}, {999, "   \\"}, {999, "   |"},
         {1000, " "},     {0, "0%"},     {100, "100%"},   {998, "   ."}, {998, "   o"},
+        // The core-loss search before the run, at its trial.
+        {1001, "Setting the core losses: trial 1"}, {1007, "Setting the core losses: trial 7"},
     };
     for (const auto& [code, text] : cases) {
         Post(WM_RUN_PROGRESS, code);
@@ -170,7 +172,7 @@ TEST_F(RunDisplayTest, ProgressTexts) {
     Post(WM_RUN_PROGRESS, 999);
     Frame().DrainPostedMessages();
     EXPECT_EQ(recorder_->texts.back(), "   /");
-    EXPECT_EQ(recorder_->texts[recorder_->texts.size() - 2], "   O");
+    EXPECT_EQ(recorder_->texts[recorder_->texts.size() - 2], "   O");  // the trials left them
 
     // Without a design nothing shows.
     ASSERT_TRUE(app_.CloseCurrentDocument());
