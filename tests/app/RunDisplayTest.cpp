@@ -159,8 +159,6 @@ TEST_F(RunDisplayTest, ProgressTexts) {
     const std::pair<intptr_t, const char*> cases[] = {
         {999, "   |"}, {999, "   /"}, {999, "  ---"}, {999, "   \\"}, {999, "   |"},
         {1000, " "},     {0, "0%"},     {100, "100%"},   {998, "   ."}, {998, "   o"},
-        // The core-loss search before the run, at its trial.
-        {1001, "Setting the core losses: trial 1"}, {1007, "Setting the core losses: trial 7"},
     };
     for (const auto& [code, text] : cases) {
         Post(WM_RUN_PROGRESS, code);
@@ -172,7 +170,19 @@ TEST_F(RunDisplayTest, ProgressTexts) {
     Post(WM_RUN_PROGRESS, 999);
     Frame().DrainPostedMessages();
     EXPECT_EQ(recorder_->texts.back(), "   /");
-    EXPECT_EQ(recorder_->texts[recorder_->texts.size() - 2], "   O");  // the trials left them
+    EXPECT_EQ(recorder_->texts[recorder_->texts.size() - 2], "   O");
+
+    // The core-loss search before the run: its trial in the message pane, the settling's
+    // spinner beside it; the run's first per cent puts the message pane back.
+    const std::string idle = Frame().GetStatusBar().GetPaneText(CMainFrame::kPaneMessage);
+    Post(WM_RUN_PROGRESS, 1003);
+    Frame().DrainPostedMessages();
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(CMainFrame::kPaneMessage), "Setting the core losses: trial 3");
+    EXPECT_EQ(Pane(), "   .");
+    Post(WM_RUN_PROGRESS, 0);
+    Frame().DrainPostedMessages();
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(CMainFrame::kPaneMessage), idle);
+    EXPECT_EQ(Pane(), "0%");
 
     // Without a design nothing shows.
     ASSERT_TRUE(app_.CloseCurrentDocument());
