@@ -29,15 +29,16 @@ constexpr int32_t kSettlePeriods = 100;
 // At least this many of the measure's own cycles run before it (a line's filter rings for them).
 constexpr int32_t kSettleCycles = 2;
 
+// The byte copy holds only while the context is plain data: a container or any member with a
+// copy of its own added to a record later would be copied as a pointer and freed twice.
+static_assert(std::is_trivially_copyable_v<AnalysisContext>, "the run context is copied byte for byte");
+
 // A copy of the whole context: the run's start, or the lossless operating point. A search
 // leaves state behind that a start does not reset (the step's clock and history, the
 // rectifiers', the line's), and a search begun from the last one's, or a new search of the
 // operating point for each resistance, left the slow states elsewhere each time: the same
 // resistance measured a c up to 15 % apart from one trial to the next (a loop whose search
 // ends at its limit), and the resistance found differed between builds.
-// The byte copy holds only while the context is plain data: a container or any member with a
-// copy of its own added to a record later would be copied as a pointer and freed twice.
-static_assert(std::is_trivially_copyable_v<AnalysisContext>, "the run context is copied byte for byte");
 class ContextCopy {
 public:
     ContextCopy() : copy_(std::make_unique<std::byte[]>(sizeof(AnalysisContext))) {}
@@ -115,8 +116,8 @@ double Tail(double c2, double c1, double c0) {
 }
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
-// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s); the span c is taken over in *time, the held integrals then
-// summed over the windows taken.
+// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are the
+// last window's, of length *time (set to the limit a slow state's run points to where taken).
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
