@@ -4,6 +4,7 @@
 #include "app/Morvane.h"
 #include "graphs/GraphPageRun.h"
 #include "circuit/Doc.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
 
@@ -15,6 +16,7 @@ constexpr UINT kControlTitleBase = 51720;
 // outside it has no name (and must not pick up an unrelated message).
 constexpr WORD kVariantsPerBlock = 10;
 constexpr WORD kNotChosen = 999;
+constexpr UINT kCoreLossProgressText = 59007;
 
 }  // namespace
 
@@ -79,6 +81,8 @@ namespace {
 // The spinners' phases, kept from one run to the next.
 int g_settlingPhase = 0;
 int g_busyPhase = 0;
+// The message pane says the core losses are being set while their search runs.
+bool g_searchShown = false;
 
 constexpr UINT kMsgAnalysisSuccessful = 53001;
 constexpr UINT kMsgSuccessfulWithEmptyGraph = 58511;
@@ -157,6 +161,16 @@ void CMainFrame::OnRunProgress(intptr_t code) {
     static const char* const kSettling[] = {"   .", "   o", "   O"};
     static const char* const kBusy[] = {"   |", "   /", "  ---", "   \\"};
     std::string text;
+    // The search's trial in the message pane, which has the room; the settling's spinner beside it.
+    if (code > kCoreLossProgress) {
+        SetStatusPaneText(kPaneMessage,
+                          fw::Substitute(res::FindString(kCoreLossProgressText), std::to_string(code - kCoreLossProgress)));
+        g_searchShown = true;
+        code = 998;
+    } else if (g_searchShown) {
+        SetStatusPaneText(kPaneMessage, IdleMessage());
+        g_searchShown = false;
+    }
     switch (code) {
     case 998:
         text = kSettling[g_settlingPhase];
@@ -178,6 +192,10 @@ void CMainFrame::OnRunProgress(intptr_t code) {
 
 void CMainFrame::OnRunEnded() {
     SetStartStopMenu(FALSE);
+    if (g_searchShown) {
+        SetStatusPaneText(kPaneMessage, IdleMessage());
+        g_searchShown = false;
+    }
     CDocumentHost* host = app_.GetDocument();
     if (!host) {
         ReportMessage1(kMainFrmModule, 1931, FALSE);

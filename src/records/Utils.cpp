@@ -122,6 +122,7 @@ void ReportMessageWithReason(UINT id, const std::string& reason) {
 void ReportMessageFirstBox(UINT id) { ReportMessage(id, TakeFirstBox()); }
 void ReportMessage1FirstBox(UINT id, int value) { ReportMessage1(id, value, TakeFirstBox()); }
 void ReportMessage2FirstBox(UINT id, int value1, int value2) { ReportMessage2(id, value1, value2, TakeFirstBox()); }
+void ReportTextFirstBox(const std::string& text) { Deliver(text, TakeFirstBox()); }
 void ResetFirstMessageFlag() { g_firstBoxShown = 0; }
 
 void WarnFileCorrupted() {

@@ -12,6 +12,9 @@
 
 // Window messages from the worker and the reporting to the main frame.
 constexpr UINT WM_ANALYSIS_PROGRESS = 0x8001;
+// Its codes: 0..100 per cent of the run, 998 settling, 999 busy, 1000 cleared; above 1000 the
+// core-loss search at its trial (code - 1000).
+constexpr int32_t kCoreLossProgress = 1000;
 constexpr UINT WM_ANALYSIS_DONE = 0x8002;
 constexpr UINT WM_ANALYSIS_STOP = 0x8003;
 constexpr UINT WM_ANALYSIS_ABORT = 0x8004;
@@ -31,6 +34,8 @@ void ReportMessageWithReason(UINT id, const std::string& reason);
 void ReportMessageFirstBox(UINT id);
 void ReportMessage1FirstBox(UINT id, int value);
 void ReportMessage2FirstBox(UINT id, int value1, int value2);
+// A text built from string-table entries, in the first box as the messages above.
+void ReportTextFirstBox(const std::string& text);
 void ResetFirstMessageFlag();
 
 void WarnFileCorrupted();

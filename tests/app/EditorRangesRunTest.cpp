@@ -1009,14 +1009,15 @@ const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
     if (in.form == IDD_LINE_VOLTAGE && id == IDC_AC_FREQUENCY && value >= kLineMaxFrequency)
         return "is faster than the analysis can follow against its switching";
     // A core loss at the top of its editor's range (100 kW) is more than any resistance across
-    // the winding takes in these designs: refused before the run, naming the part's core loss.
-    // (The load's inductors carry their AC resistance alone.)
+    // the winding takes in these designs: refused before the run, naming the part's core loss,
+    // as beyond reach or, on a slow AC line whose trials each run several line periods, where
+    // the search runs out of its time. (The load's inductors carry their AC resistance alone.)
     const bool loadInductor = name.rfind("Inductor Load", 0) == 0;
     const bool coreLoss = ((in.form == IDD_INDUCTOR || in.form == IDD_TRANSFORMER) && id == IDC_CORE_POWER_LOSS &&
                            !loadInductor) ||
                           ((in.form == IDD_PWR_TRANSFORMER || in.form == IDD_PWR_TRANSFORMER_RESET) &&
                            id == IDC_XFMR_CORE_POWER_LOSS);
-    if (coreLoss && value >= 1e3) return "The core loss of";
+    if (coreLoss && value >= 1e3) return "core loss of";
     return nullptr;
 }
 

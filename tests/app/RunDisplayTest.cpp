@@ -172,6 +172,18 @@ TEST_F(RunDisplayTest, ProgressTexts) {
     EXPECT_EQ(recorder_->texts.back(), "   /");
     EXPECT_EQ(recorder_->texts[recorder_->texts.size() - 2], "   O");
 
+    // The core-loss search before the run: its trial in the message pane, the settling's
+    // spinner beside it; the run's first per cent puts the message pane back.
+    const std::string idle = Frame().GetStatusBar().GetPaneText(CMainFrame::kPaneMessage);
+    Post(WM_RUN_PROGRESS, 1003);
+    Frame().DrainPostedMessages();
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(CMainFrame::kPaneMessage), "Setting the core losses: trial 3");
+    EXPECT_EQ(Pane(), "   .");
+    Post(WM_RUN_PROGRESS, 0);
+    Frame().DrainPostedMessages();
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(CMainFrame::kPaneMessage), idle);
+    EXPECT_EQ(Pane(), "0%");
+
     // Without a design nothing shows.
     ASSERT_TRUE(app_.CloseCurrentDocument());
     Post(WM_RUN_PROGRESS, 55);

@@ -23,6 +23,9 @@ constexpr double kFlattestSlope = -0.25;
 // The golden section's interior point, and the interval in ln Rp where it gives up: 1 %.
 constexpr double kGolden = 0.381966011250105;
 constexpr double kGoldenWidth = 0.01;
+// An upper end of the golden section not measured lies this far above its best point, in ln Rp
+// at least (a factor e).
+constexpr double kUnmeasuredSpan = 1.0;
 // A secant point is kept this share of the bracket inside it.
 constexpr double kBracketMargin = 0.1;
 
@@ -140,6 +143,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // A failed search (c not a number) takes nothing: below Pmax, past it; so does a resistance
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
+    if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
     if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
     if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
     PushPoint(r, x, f);
@@ -158,17 +162,23 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     } else if (r->golden) {
         // f above 0: between the roots; the high one lies between it and the next point above.
         if (f > 0.0) {
-            r->bracketed = true;
             r->golden = false;
-            r->loX = x;
-            r->loF = f;
-            r->hiX = x < r->gm ? r->gm : r->gb;
-            r->hiF = x < r->gm ? r->gfm : r->gfb;
+            // Above the best point with none measured above (the first resistance fell below
+            // the low root where c rises as R falls): the walk up from here finds the high root.
+            if (x < r->gm || std::isfinite(r->gfb)) {
+                r->bracketed = true;
+                r->loX = x;
+                r->loF = f;
+                r->hiX = x < r->gm ? r->gm : r->gb;
+                r->hiF = x < r->gm ? r->gfm : r->gfb;
+            }
         } else if (f > r->gfm) {
             (x > r->gm ? r->ga : r->gb) = r->gm;
             if (x < r->gm) r->gfb = r->gfm;
             r->gm = x;
             r->gfm = f;
+            // Still rising towards an upper end not measured: that end moves up with it.
+            if (!std::isfinite(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
         } else {
             if (x > r->gm) {
                 r->gb = x;
@@ -196,8 +206,13 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->ga = x;
         r->gm = r->x[1];
         r->gfm = r->f[1];
-        r->gb = r->points >= 3 && r->x[2] > r->x[1] ? r->x[2] : r->x[1];
-        r->gfb = r->points >= 3 && r->x[2] > r->x[1] ? r->f[2] : r->f[1];
+        // Without a point above the best one (the first resistance past Pmax: c0/P of a loss
+        // far beyond reach), as far above it as the new point lies below, a factor e at least:
+        // the lossless point above takes nothing. Bounded at the best point, the section found the most a
+        // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
+        const bool above = r->points >= 3 && r->x[2] > r->x[1];
+        r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
+        r->gfb = above ? r->f[2] : -HUGE_VAL;
         if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
         return Next(r, GoldenProbe(*r));
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {

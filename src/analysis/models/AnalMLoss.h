@@ -65,9 +65,19 @@
 // millisecond in, and a transformer's loss of 1 % was refused as beyond reach.
 //   c is measured as the step holds it: each step's end voltage over the step (what the step's
 // conductance takes, which the segment's exact square underrates across a switching edge by a
-// per cent or so), over 16 periods, or the sources' common period where longer, after 100
-// periods run on from the operating point the search found (a sense transformer's magnetising
-// current, which the search leaves to the settling, took 6 % more than its loss without them).
+// per cent or so), over windows of 16 periods, or the sources' common period where longer,
+// after 100 periods run on from the operating point the search found (a sense transformer's
+// magnetising current, which the search leaves to the settling, took 6 % more than its loss
+// without them), window after window until c stops moving: a trial resistance far below the
+// winding's reactance holds a current round the winding for L/Rp, thousands of periods, and a
+// regulated loop follows for hundreds; c taken in that transient gave roots the run never
+// carried (1000 W "taken" at 0.03 ohm across closed_loop's choke, which carried 0.7 W). A slow
+// state's geometric run is taken at the limit it points to once two windows agree on it.
+//   The golden section's upper end, where no point above the best one was measured (the first
+// resistance c0/P already past Pmax, or below the low root where c rises as R falls), lies a
+// factor e above the best point at least, and moves up while the best point does; a point there
+// between the roots walks up to the high one. The most any resistance took is kept: the refusal
+// names it.
 //   Where the operating point cannot be found (a design whose steady state is refused, or a
 // search that fails), there is no point at which the entered loss is the core's: the run is
 // refused, naming the core losses, rather than run with a resistance from a guess.
@@ -185,6 +195,9 @@ struct CoreLossRoot {
     // Golden section for Pmax: a < m < b, m the best point so far.
     bool golden = false;
     double ga = 0.0, gm = 0.0, gb = 0.0, gfm = 0.0, gfb = 0.0;
+    // The largest loss a resistance took so far (W): where none takes the entered one, the most
+    // the part can lose there, for its message.
+    double most = 0.0;
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

@@ -1,12 +1,16 @@
 #include "analysis/models/AnalMWind.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
 #include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalMPri.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -140,6 +144,9 @@ void ClearIntegrals(WindingLoss* w) {
 
 constexpr UINT kTransformerCoreLossMessage = 58994;
 constexpr UINT kNoOperatingPointMessage = 58995;
+constexpr UINT kOutOfTimeMessage = 59000;
+constexpr UINT kTransformerName = 59001, kChokeName = 59002, kLineInductorName = 59003, kOutputInductorName = 59004,
+               kSenseName = 59005, kPrimarySenseName = 59006;
 
 // Every inductor slot in use: the line's, each output's and the primary sense transformer's.
 template <class Store, class F>
@@ -652,10 +659,70 @@ void ClearCoreLossMeasure(AnalysisContext& ctx) {
     });
 }
 
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c) {
+    CoreLossSearch none;
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+        c[n++] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
+    });
+    return n;
+}
+
+void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c) {
+    CoreLossSearch none;
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+        w.heldSquareIntegral = c[n++] * time;
+    });
+}
+
+namespace {
+
+// The inductor's label on the pictures where the message names one of several ("" otherwise).
+const char* InductorLabel(const CoreLossSearch& s, const CoreLossRoot& r) {
+    static const char* const kLine[kLossLineInductors] = {"In1", "In2", "Damp"};
+    static const char* const kOutput[] = {"Skim", "Out2", "Out3"};
+    for (const auto& phase : s.line)
+        for (int k = 0; k < kLossLineInductors; ++k)
+            if (&phase[k] == &r) return kLine[k];
+    for (const auto& output : s.output)
+        for (int k = 0; k <= kLossOutputDamping; ++k)
+            if (&output[k] == &r) return kOutput[k];
+    return "";
+}
+
+std::string Replace(std::string text, std::string_view mark, std::string_view with) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
+        text.replace(at, mark.size(), with);
+    return text;
+}
+
+// The part's name for a message that names any part.
+std::string CoreLossPartName(UINT message, const char* label, int32_t output) {
+    const std::string j = std::to_string(output);
+    switch (message) {
+    case kTransformerCoreLossMessage: return res::FindString(kTransformerName);
+    case kChokeCoreLossMessage: return fw::Substitute(res::FindString(kChokeName), j);
+    case kLineCoreLossMessage: return fw::Substitute(res::FindString(kLineInductorName), label);
+    case kOutputCoreLossMessage: return fw::Substitute(res::FindString(kOutputInductorName), j, label);
+    case kSenseCoreLossMessage: return fw::Substitute(res::FindString(kSenseName), j);
+    default: return res::FindString(kPrimarySenseName);
+    }
+}
+
+}  // namespace
+
+void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most) {
+    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+    const std::string text = fw::Substitute(res::FindString(message), std::to_string(output), most >= 1e3 && most < 1e7 ? fw::Format("%.0f W", most) : fw::Format("%.3g W", most));
+    ReportTextFirstBox(Replace(text, "%3", label));
+}
+
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time) {
     bool all = true;
     UINT refused = 0;
     int32_t output = 0;
+    const CoreLossRoot* named = nullptr;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double& held, double, UINT message, int32_t j) {
         if (refused) return;
         const double c = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
@@ -669,16 +736,25 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
         if (state == CoreLossRoot::kBeyondReach) {
             refused = message;
             output = j;
+            named = &r;
         }
         all = all && state == CoreLossRoot::kFound;
         held = r.resistance;
     });
     if (refused) {
-        ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-        Failed(5914, refused, output);
+        ReportCoreLossBeyondReach(refused, InductorLabel(*s, *named), output, named->most);
         return 2;
     }
     return all ? 1 : 0;
+}
+
+void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {
+    std::string name;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, UINT message, int32_t j) {
+        if (name.empty() && r.state != CoreLossRoot::kFound) name = CoreLossPartName(message, InductorLabel(*s, r), j);
+    });
+    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+    ReportTextFirstBox(fw::Substitute(res::FindString(kOutOfTimeMessage), name));
 }
 
 void ReportNoCoreLossPoint() { Failed(5914, kNoOperatingPointMessage); }

@@ -63,10 +63,23 @@ int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s);
 void HoldCoreLossPoint(AnalysisContext& ctx);
 // A measure of c starts: the held square integrals back to 0.
 void ClearCoreLossMeasure(AnalysisContext& ctx);
+// The most parts with a core loss in one design.
+constexpr int32_t kMostCoreLosses =
+    1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
+// Each core-loss winding's c over a measure of the given length (V², in the search's order into
+// c); the count.
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c);
+// The measure set to the given c, as if taken over the given length.
+void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // The measure of the given length (s) ended: each root's next resistance into the held point.
 // 0 while some root seeks; 1 when every resistance takes its loss; 2 when one cannot (its
 // part named with a message).
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time);
+// The refusal of a core loss no resistance takes, naming its part (message, the inductor's
+// label where the message asks for one, its output) and the most it takes (W).
+void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most);
+// The refusal of the core losses where the search ran out of time, naming a part still sought.
+void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s);
 // The refusal of the core losses where the operating point cannot be found.
 void ReportNoCoreLossPoint();
 

@@ -146,6 +146,36 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
     const double c0 = 50.0, k = 20.0;
     auto loop = [&](double r) { return r > 0.0 ? c0 * (1.0 + k / r) : c0; };
     auto steep = [&](double r) { return r > 0.0 ? std::pow(1.0 + k / r, 8.0) : 1.0; };
+    // A closed loop raising c strongly as R falls, c0·(1 + k/R)·(R/(R + rs))^(2e): the first
+    // resistance c0/P may fall below the low root (k = 50, rs = 0.5, e = 2: 0.213 ohm at 70 % of
+    // Pmax, 1263 W at 0.505 ohm) or just below Pmax's, and the golden section meets the loss
+    // on either side of its best point.
+    auto rising = [](double k, double rs, double e) {
+        return [=](double r) { return r > 0.0 ? 100.0 * (1.0 + k / r) * std::pow(r / (r + rs), 2.0 * e) : 100.0; };
+    };
+    struct Curve {
+        std::function<double(double)> c;
+        double pmax, root;  // the most c/R, and the high root at the share of it asked for
+    };
+    auto risingAt = [&](double k, double rs, double e, double share) {
+        Curve v{rising(k, rs, e), 0.0, 0.0};
+        double at = 0.0;
+        for (double x = -8.0; x < 10.0; x += 1e-4)
+            if (v.c(std::exp(x)) / std::exp(x) > v.pmax) {
+                v.pmax = v.c(std::exp(x)) / std::exp(x);
+                at = std::exp(x);
+            }
+        const double p = share * v.pmax;
+        double lo = at, hi = 1e4;  // c/R - p above 0 at lo, below at hi
+        for (int i = 0; i < 200; ++i) {
+            const double mid = std::sqrt(lo * hi);
+            (v.c(mid) / mid > p ? lo : hi) = mid;
+        }
+        v.root = lo;
+        return v;
+    };
+    const Curve belowLow = risingAt(50.0, 0.5, 2.0, 0.7), nearTop = risingAt(10.0, 0.5, 2.0, 0.97),
+                steepTop = risingAt(20.0, 0.1, 8.0, 0.99);
     auto steepRoot = [&](double p) {
         double lo = 1.0, hi = 1e4;  // c/R - p: above 0 at lo, below at hi
         for (int i = 0; i < 200; ++i) {
@@ -165,12 +195,17 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"small loss", thevenin, 0.01, highRoot(0.01), 4},
         {"half of Pmax", thevenin, 0.5 * pmax, highRoot(0.5 * pmax), 8},
         {"just under Pmax", thevenin, 0.995 * pmax, highRoot(0.995 * pmax), 10},
+        // Met by the golden section's probes on either side of its best point.
+        {"two hundredths under Pmax", thevenin, 0.98 * pmax, highRoot(0.98 * pmax), 12},
         // Pmax is located to 1 % in ln R, well inside the searches allowed.
         {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 20},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         {"c rising steeply as R falls", steep, 1.0, steepRoot(1.0), 13},
         {"c rising steeply, a larger loss", steep, 10.0, steepRoot(10.0), 14},
+        {"c rising as R falls, the first resistance below the low root", belowLow.c, 0.7 * belowLow.pmax, belowLow.root, 14},
+        {"c rising as R falls, the first resistance just below Pmax's", nearTop.c, 0.97 * nearTop.pmax, nearTop.root, 20},
+        {"c rising as R falls, met above the best point", steepTop.c, 0.99 * steepTop.pmax, steepTop.root, 12},
         {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
         // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
         {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
@@ -198,6 +233,10 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
             EXPECT_NEAR(r.resistance, c.root, 0.05 * c.root);
         } else {
             EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
+        }
+        // What the refusal names: the most a resistance took, Pmax where the search reached it.
+        if (c.c(1.0) == thevenin(1.0) && c.loss > pmax) {
+            EXPECT_NEAR(r.most, pmax, 0.001 * pmax);
         }
     }
 }

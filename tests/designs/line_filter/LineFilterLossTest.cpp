@@ -102,7 +102,9 @@ TEST(LineFilterLosses, ACoreLossBeyondTheWindingStopsTheRun) {
     doc->CheckAllSections();
     const HeadlessRun run = RunDesignHeadless(*doc, 100, nullptr, nullptr);
     EXPECT_NE(run.ran, 1);
-    EXPECT_NE(run.problem.find("core loss of a line filter inductor"), std::string::npos) << run.problem;
+    // Which of the filter's inductors, and the most a resistance across it took.
+    EXPECT_NE(run.problem.find("core loss of the line filter's Inductor In1 is more"), std::string::npos) << run.problem;
+    EXPECT_NE(run.problem.find(" W. "), std::string::npos) << run.problem;
 }
 
 }  // namespace

@@ -120,6 +120,13 @@ DesignEdit ChokeLoss(double watts) {
 // turn-on regulates at 10 V with the loss taken, and the line's power rises by the loss over
 // the lossless run's efficiency (measured: 21.60 W lossless, 0.926; with 2 W 23.58 W, the
 // loss taken straight from the bulk: 21.60 + 2 within 0.1 %), saying nothing.
+// A beyond-reach refusal up to its figure: the part named by its output.
+static std::string RefusalOpening(UINT id, const char* output) {
+    std::string text = res::FindString(id);
+    text = text.substr(0, text.find("%2"));
+    return text.replace(text.find("%1"), 2, output);
+}
+
 TEST(CoreLossTurnOn, ASoftStartRegulatesWithItsLossTaken) {
     const ShuntFigures plain = RunWithLoss("closed_loop", CAnalysisConfig::KIND_TURN_ON, 2000, TransformerLoss(0.0), NoPower);
     ASSERT_EQ(plain.run.ran, 1) << plain.run.problem;
@@ -156,7 +163,7 @@ TEST(CoreLossTurnOn, BothKindsRunTheSameCircuit) {
 // run, in both kinds: hysteretic_caps' capacitor sense transformer carries 5 mV rms at its
 // lossless point, so 0.2 W would need a resistance of 0.1 mohm, which stops the converter.
 TEST(CoreLossTurnOn, ALossBeyondReachIsRefusedByNameBeforeTheRun) {
-    const std::string named = fw::Substitute(res::FindString(58977), "1");
+    const std::string named = RefusalOpening(58977, "1");
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
         int64_t steps = -1;
@@ -164,7 +171,7 @@ TEST(CoreLossTurnOn, ALossBeyondReachIsRefusedByNameBeforeTheRun) {
                                            [&steps](const AnalysisContext&) { return double(++steps); });
         EXPECT_NE(r.run.ran, 1);
         ASSERT_EQ(r.run.messages.size(), 1u);
-        EXPECT_EQ(r.run.messages.front(), named);
+        EXPECT_EQ(r.run.messages.front().substr(0, named.size()), named);
         EXPECT_EQ(steps, -1);  // not one step of the run
     }
 }
@@ -224,13 +231,19 @@ TEST(CoreLossTurnOn, NearTheMostAResistanceTakesTheCircuitsFigures) {
         // first (3.957 ohm and 11.85 V with the bound held over half a time constant).
         EXPECT_NEAR(held[k], 4.0, 0.01 * 4.0);
     }
-    const std::string named = fw::Substitute(res::FindString(58978), "1");
+    const std::string named = RefusalOpening(58978, "1");
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
         const ShuntFigures r = RunWithLoss("first_config", kind, 200, ChokeLoss(100.0), NoPower);
         EXPECT_NE(r.run.ran, 1);
         ASSERT_EQ(r.run.messages.size(), 1u);
-        EXPECT_EQ(r.run.messages.front(), named);
+        const std::string& text = r.run.messages.front();
+        EXPECT_EQ(text.substr(0, named.size()), named);
+        // The most a resistance takes there, which the search found: 68.6 W at 3 ohm.
+        double most = 0.0;
+        ASSERT_TRUE(fw::ParseDouble(text.substr(named.size(), text.find(" W.", named.size()) - named.size()), most)) << text;
+        EXPECT_NEAR(most, 68.6, 0.02 * 68.6);
+        EXPECT_EQ(text.find('\n'), std::string::npos);
         EXPECT_EQ(r.periods, 0.0);  // not one step of the run
     }
 }
@@ -360,4 +373,36 @@ TEST(CoreLossTurnOn, TheTransformersShuntShortensItsReset) {
     EXPECT_NEAR(rp, taking, 0.03 * taking);
     // The diodes stop early: a seventh of the lossless reset.
     EXPECT_LT(reset / periods, 0.5e-6);
+}
+
+// On an AC line the winding's voltage swings with the line, so c is taken over the sources'
+// whole cycle (ac_bridge: 400 Hz, 250 periods). Over the last two line periods of a steady
+// state the shunt takes its loss; c taken over 16 periods, a fraction of the cycle, put the
+// resistance 1.2 % (choke) to 2 % (transformer) off its root.
+TEST(CoreLossTurnOn, OnAnACLineTheLossIsTakenOverTheLinesCycle) {
+    struct Case {
+        const char* name;
+        DesignEdit set;
+        Quantity power;
+    };
+    const Case cases[] = {{"choke", ChokeLoss(1.5), ChokeShuntPowerHeld},
+                          {"transformer", TransformerLoss(1.5), TransformerShuntPower}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE, c.set, &problem);
+        ASSERT_TRUE(doc) << problem;
+        constexpr double kFrom = 2.0 / 400.0;  // the last two of four line periods (s)
+        double span = 0.0, energy = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, 1000, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.time < kFrom) return;
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += c.power(ctx) * h;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        ASSERT_GT(span, 0.0);
+        EXPECT_NEAR(energy / span, 1.5, 0.004 * 1.5);
+    }
 }

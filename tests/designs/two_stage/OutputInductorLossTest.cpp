@@ -68,7 +68,7 @@ TEST(OutputInductorLosses, ACoreLossBeyondTheWindingStopsTheRun) {
         "two_stage", [](CPwrQuorraDoc& doc) { doc.Get2StgOutputFilter1()->GetInductorOut2().m_dCorePowerLoss = 0.05; },
         OutTwoShunt);
     EXPECT_NE(r.run.ran, 1);
-    EXPECT_NE(r.run.problem.find("output filter inductor of output 1"), std::string::npos) << r.run.problem;
+    EXPECT_NE(r.run.problem.find("core loss of Inductor Out2 of output 1 is more"), std::string::npos) << r.run.problem;
 }
 
 }  // namespace
