@@ -39,6 +39,23 @@ TEST(StringTable, LineBreaksAreRealLineFeeds)
     }
 }
 
+// The messages this program adds, which a message box wraps to its width: a line break inside a
+// sentence would leave a short line wherever the box wraps before it. (The design's own texts
+// keep the breaks they were written with.) A blank line between paragraphs stays.
+TEST(StringTable, TheProgramsOwnWrappedMessagesHaveNoBreakInsideASentence)
+{
+    const uint32_t wrapped[] = {58963, 58967, 58968, 58969, 58970};
+    for (const uint32_t id : wrapped) {
+        const char* text = res::FindString(id);
+        ASSERT_NE(text, nullptr) << id;
+        const std::string s = text;
+        for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 1)) {
+            const bool paragraph = (at + 1 < s.size() && s[at + 1] == '\n') || (at > 0 && s[at - 1] == '\n');
+            EXPECT_TRUE(paragraph) << id << ": a break inside a sentence at " << at << ": " << s;
+        }
+    }
+}
+
 struct Expected {
     uint32_t id;
     const char* text;
