@@ -197,7 +197,7 @@ void CAnalysisFill::CheckRunLimits() {
     // The delay rule at the requirement's period, as the control section's check holds it, and
     // at the clock's, which the drive switches at. A time already refused counts at the least its
     // editor takes: the rule is named only when no time the editors take would meet it.
-    const CControlSection& ctl = *m_doc.GetControlSection();
+    CControlSection& ctl = *m_doc.GetControlSection();
     const CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (Chosen(ctl) && Chosen(pri)) {
         const double clock = ctl.GetSawtoothClock().m_dFrequency;

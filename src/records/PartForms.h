@@ -104,16 +104,21 @@ bool FollowsRefused(const Part& part, const Form<Part>& form, const Row<Part>& r
     const double v = part.*(r.after);
     return Unusable(v) || (followed->Applies(part) && followed->Outside(v, followed->BoundsFor(part, context)));
 }
-// Every field of a part outside its form or without a usable number, in the form's order.
-// A row without a unit takes the part's (a source's volts or amperes), as in its editor.
+// Every field of a part outside its form or without a usable number, in the form's order (a row
+// that does not apply is held to having a number only). A row without a unit takes the part's (a source's volts or amperes), as in its editor.
 template <class Part>
 std::vector<Outside> AllOutside(const Part& part, const Form<Part>& form, const FormContext& context,
                                 const char* partUnit = "") {
     std::vector<Outside> found;
     for (const Row<Part>& r : form) {
-        if (!r.Applies(part)) continue;
-        const Bounds b = FollowsRefused(part, form, r, context) ? Bounds{r.min, r.max} : r.BoundsFor(part, context);
         const double v = part.*(r.field);
+        // A row checked only in some state of the part (a source's frequency without a sine) still
+        // needs a number: the run reads it all the same.
+        if (!r.Applies(part)) {
+            if (Unusable(v)) found.push_back({r.what, "", true});
+            continue;
+        }
+        const Bounds b = FollowsRefused(part, form, r, context) ? Bounds{r.min, r.max} : r.BoundsFor(part, context);
         if (Unusable(v))
             found.push_back({r.what, "", true});
         else if (r.Outside(v, b))

@@ -243,7 +243,7 @@ std::regex KeyOf(const std::string& name) {
             pattern += c;
     }
     // The entry names the value and then its range or its end.
-    return std::regex("[Tt]he " + pattern + "( \\(|\\.|$)");
+    return std::regex("([Tt]he |for )" + pattern + "( \\(|\\.|$)");
 }
 
 // Every row of a part's form, as its part of the design holds it. A row whose bounds follow
@@ -382,7 +382,8 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
     std::mt19937 random(66);
     auto below = [&random](size_t n) { return size_t(random() % n); };
     int designs = 0, steps = 0;
-    for (auto* const build : builds) {
+    for (size_t b = 0; b < std::size(builds); ++b) {
+        auto* const build = builds[b];
         for (int spoilt = 0; spoilt < 16; ++spoilt) {
             Make(build);
             const std::vector<Field> fields = FieldsOf(Design());
@@ -400,7 +401,7 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
                 what += f.name + " = " + fw::Format("%.17g", bad) + "; ";
             }
             Design().CheckAllSections();
-            SCOPED_TRACE(fw::Format("design %d: ", int(&build - builds)) + what);
+            SCOPED_TRACE(fw::Format("design %d: ", int(b)) + what);
             ++designs;
             std::vector<std::string> list = List();
             for (;;) {
@@ -421,7 +422,12 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
                 ++steps;
                 const std::vector<std::string> next = List();
                 // The rest, in their order, each still naming its value.
-                ASSERT_EQ(next.size() + 1, list.size()) << (next.empty() ? std::string() : next.front());
+                auto join = [](const std::vector<std::string>& l) {
+                    std::string all;
+                    for (const std::string& e : l) all += "\n  " + e;
+                    return all;
+                };
+                ASSERT_EQ(next.size() + 1, list.size()) << "before:" << join(list) << "\nafter:" << join(next);
                 for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(Named(next[i]), Named(list[i + 1]));
                 list = next;
             }

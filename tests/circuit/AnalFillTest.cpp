@@ -471,7 +471,7 @@ TEST_F(AnalFillTest, TheChokeCouplingsAreNamedByTheirOutputs) {
     COutputChokeMutualInd& mutual = *doc->GetOutputChokeMutualInd();
     mutual.m_dCoupling[COutputChokeMutualInd::k12] = std::nan("");
     EXPECT_FALSE(Fill());
-    EXPECT_EQ(problem, "Problem:  Analysis was not run: the design gives no value for the output 2 coupling to output 1 "
+    EXPECT_EQ(problem, "Problem:  Analysis was not run: the design gives no value for output 2 coupling to output 1 "
                        "of the analysis settings.");
     SetUp();
     BuildCoupledChokes(*doc);
