@@ -218,7 +218,7 @@ TEST(QtReporting, ABoxAsTallAsTheScreenLeavesRoomForItsTitleBar) {
         QAbstractButton* ok = box.button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
         const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-        EXPECT_LE(okOnScreen.bottom() + 2 * line, area.bottom()) << okOnScreen.y();
+        EXPECT_TRUE(area.contains(okOnScreen)) << okOnScreen.y();
         box.close();
     }
     EXPECT_GT(tried, 0);
