@@ -105,7 +105,8 @@ bool FollowsRefused(const Part& part, const Form<Part>& form, const Row<Part>& r
     return Unusable(v) || (followed->Applies(part) && followed->Outside(v, followed->BoundsFor(part, context)));
 }
 // Every field of a part outside its form or without a usable number, in the form's order (a row
-// that does not apply is held to having a number only). A row without a unit takes the part's (a source's volts or amperes), as in its editor.
+// that does not apply is held to having a number only). A row without a unit takes the part's
+// (a source's volts or amperes), as in its editor.
 template <class Part>
 std::vector<Outside> AllOutside(const Part& part, const Form<Part>& form, const FormContext& context,
                                 const char* partUnit = "") {

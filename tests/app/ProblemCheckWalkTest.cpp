@@ -88,8 +88,8 @@ size_t CountWith(const std::vector<std::string>& list, const std::string& words)
                                 [&](const std::string& e) { return e.find(words) != std::string::npos; }));
 }
 
-// The cases of the issue, each a design with the values a user got wrong: the list names those
-// values (and only those, each once), with ranges some value meets, and Start refuses the first.
+// Designs with values a user got wrong, some of them ranges of others: the list names those values
+// (and only those, each once), with ranges some value meets, and Start refuses the first.
 TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
     using P = CPwrTransformer;
     const struct {
