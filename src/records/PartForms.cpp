@@ -185,7 +185,7 @@ using Src = CCrntVoltSource;
 constexpr Row<Src> kSourceRows[] = {
     {&Src::m_dACPeakMagnitude, "AC peak magnitude", "", -kSourceLimit, kSourceLimit},
     {&Src::m_dACFrequency, "AC frequency", kHertz, 0.0001, 10000000.0, nullptr,
-     [](const Src& s) { return s.m_dACPeakMagnitude != 0.0; }},
+     [](const Src& s) { return s.m_dACPeakMagnitude != 0.0; }, false, &Src::m_dACPeakMagnitude},
     {&Src::m_dDCMagnitude, "DC magnitude", "", -kSourceLimit, kSourceLimit},
 };
 constexpr Row<Src> kDCSourceRows[] = {kSourceRows[2]};

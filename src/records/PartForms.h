@@ -8,7 +8,9 @@
 // some state of the part has a condition. A row whose bounds follow another field of the part
 // also holds, in min and max, the widest range any allowed value of that field gives: while
 // that field is itself refused, the row is held to those, so that it is never named with a
-// range no value can meet (a knock-on of the refused value).
+// range no value can meet (a knock-on of the refused value). Likewise a row whose condition
+// reads a refused field is then held to having a number only: some allowed value of that field
+// leaves it unchecked.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +55,7 @@ struct Row {
     Bounds (*follows)(const Part&, const FormContext&) = nullptr;
     bool (*checked)(const Part&) = nullptr;  // checked only while this holds
     bool open = false;                       // the bounds themselves are outside
-    double Part::*after = nullptr;           // the field the bounds follow, held to its own row
+    double Part::*after = nullptr;           // the field the bounds or the condition follow
 
     Bounds BoundsFor(const Part& part, const FormContext& context) const {
         return follows ? follows(part, context) : Bounds{min, max};
@@ -115,11 +117,12 @@ std::vector<Outside> AllOutside(const Part& part, const Form<Part>& form, const 
         const double v = part.*(r.field);
         // A row checked only in some state of the part (a source's frequency without a sine) still
         // needs a number: the run reads it all the same.
-        if (!r.Applies(part)) {
+        const bool followsRefused = FollowsRefused(part, form, r, context);
+        if (!r.Applies(part) || (r.checked && followsRefused)) {
             if (Unusable(v)) found.push_back({r.what, "", true});
             continue;
         }
-        const Bounds b = FollowsRefused(part, form, r, context) ? Bounds{r.min, r.max} : r.BoundsFor(part, context);
+        const Bounds b = followsRefused ? Bounds{r.min, r.max} : r.BoundsFor(part, context);
         if (Unusable(v))
             found.push_back({r.what, "", true});
         else if (r.Outside(v, b))

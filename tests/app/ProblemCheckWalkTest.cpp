@@ -224,10 +224,11 @@ TEST_F(ProblemCheckWalk, TheSwitchDelaysEntriesDoNotFollowAnUnrelatedPart) {
 // name may go without it), with the widest range any design gives it.
 struct Field {
     std::string name;
-    std::regex key;
     std::function<double&(CPwrQuorraDoc&)> ref;
     double min, max;
     bool open = false;
+    // A field checked only while this one has some values (a source's frequency, with a sine).
+    std::string checkedWith;
 };
 
 std::regex KeyOf(const std::string& name) {
@@ -256,17 +257,18 @@ void AddPart(std::vector<Field>& fields, CPwrQuorraDoc& design, std::function<Pa
         forms::Bounds b{r.min, r.max};
         if (r.follows && !r.after) b = r.BoundsFor(part(design), forms::FormContext{forms::kLongestPeriod});
         const auto field = r.field;
-        fields.push_back({(name.empty() ? "" : name + " ") + r.what + " of the " + section,
-                          KeyOf((name.empty() ? "" : name + " ") + r.what + " of the " + section),
+        auto named = [&](const char* what) { return (name.empty() ? "" : name + " ") + what + " of the " + section; };
+        const forms::Row<Part>* condition = r.checked && r.after ? form.Find(r.after) : nullptr;
+        fields.push_back({named(r.what),
                           [part, field](CPwrQuorraDoc& d) -> double& { return part(d).*field; }, b.min, b.max,
-                          r.open});
+                          r.open, condition ? named(condition->what) : std::string()});
     }
 }
 
 void AddLimits(std::vector<Field>& fields, const forms::Limits& l, const std::string& of,
                std::function<double&(CPwrQuorraDoc&)> ref, double min, double max) {
     const std::string name = std::string(l.what) + of;
-    fields.push_back({name, KeyOf(name), std::move(ref), min, max});
+    fields.push_back({name, std::move(ref), min, max, false, ""});
 }
 
 std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
@@ -296,11 +298,11 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
                        double min) {
             (void)unused;
             const std::string name = winding + l.what + " of the primary section";
-            f.push_back({name, KeyOf(name),
+            f.push_back({name,
                          [array, i](CPwrQuorraDoc& d) -> double& {
                              return (d.GetPrimarySection()->GetPowerTransformer().*array)[i];
                          },
-                         min, l.max});
+                         min, l.max, false, ""});
         };
         add(forms::kWindingTurns, nullptr, &P::m_dTurns, forms::kWindingTurns.min);
         add(forms::kWindingDcResistance, nullptr, &P::m_dDcResistance, forms::kWindingDcResistance.min);
@@ -335,16 +337,55 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
             return d.GetRequirements()->GetOutput(k - 1)->m_dTargetVoltage;
         }, forms::kTargetVoltage.min, forms::kTargetVoltage.max);
         f.back().name = fw::Format("output %d target voltage of the requirements", k);
-        f.back().key = KeyOf(f.back().name);
     }
     if (design.GetOutputChokeMutualInd()->IsCouplingEnabled() && design.GetRequirements()->CountEnabledOutputs() > 1) {
         const std::string name = "output 2 inductance with output 1 shorted of the output choke coupling";
-        f.push_back({name, KeyOf(name),
+        f.push_back({name,
                      [](CPwrQuorraDoc& d) -> double& {
                          return d.GetOutputChokeMutualInd()->ShortedInductance(COutputChokeMutualInd::k12);
                      },
-                     forms::kChokeShortedInductance.min, forms::kInductor.Find(&CInductor::m_dInductance)->max});
+                     forms::kChokeShortedInductance.min, forms::kInductor.Find(&CInductor::m_dInductance)->max, false,
+                     ""});
     }
+    // The parts of the other variants, where a design has them.
+    AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.GetLineFilter()->GetInductorIn2(); },
+                       forms::kInductor, "Inductor In", "line filter");
+    AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.GetInputCapacitor()->GetCapacitorIn(); },
+                        forms::kCapacitor, "Capacitor In", "input capacitor");
+    AddPart<CTransistorFE>(f, design, [](CPwrQuorraDoc& d) -> CTransistorFE& { return d.GetPrimarySection()->GetSwitchSW2(); },
+                           forms::kTransistorFE, "SW2", "primary section");
+    AddPart<CDiode>(f, design, [](CPwrQuorraDoc& d) -> CDiode& { return d.GetPrimarySection()->GetResetDiode(); },
+                    forms::kDiodeRectifier, "reset diode", "primary section");
+    AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.GetPrimarySection()->GetClampCapacitor(); },
+                        forms::kCapacitor, "clamp capacitor", "primary section");
+    AddPart<CTransformer>(
+        f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.GetPrimarySection()->GetCurrentSenseTransformer(); },
+        forms::kSenseTransformer, "current sense transformer", "primary section");
+    AddPart<CAmplifier>(f, design, [](CPwrQuorraDoc& d) -> CAmplifier& { return d.GetOutputChoke1()->GetSenseAmplifier(); },
+                        forms::kAmplifier, "Amplifier Sense", "output choke of output 1");
+    AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.GetOutputChoke1()->GetSkimInductor(); },
+                       forms::kInductor, "Inductor Skim", "output choke of output 1");
+    AddPart<CTransformer>(
+        f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.Get1StgOutputFilter1()->GetCurrentSenseTransformer(); },
+        forms::kSenseTransformer, "current sense transformer", "first stage output filter of output 1");
+    AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.Get2StgOutputFilter1()->GetCapacitorOut2(); },
+                        forms::kCapacitor, "Capacitor Out 2", "second stage output filter of output 1");
+    AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.Get2StgOutputFilter1()->GetInductorOut2(); },
+                       forms::kInductor, "Inductor Out 2", "second stage output filter of output 1");
+    AddPart<CResistor>(f, design, [](CPwrQuorraDoc& d) -> CResistor& { return d.GetControlSection()->GetResistorISCL(); },
+                       forms::kResistorShort, "ISCL resistor", "control section");
+    AddPart<CCrntVoltSource>(f, design, [](CPwrQuorraDoc& d) -> CCrntVoltSource& { return d.GetControlSection()->GetVoltageSourceIRef(); },
+                             forms::kDCSource, "IRef", "control section");
+    AddPart<CCrntVoltSource>(f, design, [](CPwrQuorraDoc& d) -> CCrntVoltSource& { return d.GetVoltageErrorAmp()->GetVoltageSourceVRef(); },
+                             forms::kSource, "VRef", "voltage error amplifier");
+    AddPart<CUnderVoltLockOut>(f, design, [](CPwrQuorraDoc& d) -> CUnderVoltLockOut& { return d.GetVoltageErrorAmp()->GetUnderVoltLockOut(); },
+                               forms::kUnderVoltLockOut, "UVLO", "voltage error amplifier");
+    AddPart<CResistor>(f, design, [](CPwrQuorraDoc& d) -> CResistor& { return d.GetOptoIsolator()->GetDriveResistor(); },
+                       forms::kResistorShort, "Drive Resistor", "opto-isolator");
+    AddPart<CTransistorPhoto>(f, design, [](CPwrQuorraDoc& d) -> CTransistorPhoto& { return d.GetOptoIsolator()->GetPhotoTransistor(); },
+                              forms::kPhotoTransistor, "Photo Transistor", "opto-isolator");
+    AddPart<COptoIsoBiasVoltage>(f, design, [](CPwrQuorraDoc& d) -> COptoIsoBiasVoltage& { return d.GetOptoIsolator()->GetBiasVoltage(); },
+                                 forms::kBiasVoltage, "Bias Voltage", "opto-isolator");
     // The control section, the error amplifier and the opto-isolator.
     AddPart<CSawtoothClock>(f, design, [](CPwrQuorraDoc& d) -> CSawtoothClock& { return d.GetControlSection()->GetSawtoothClock(); },
                             forms::kSawtoothClock, "Sawtooth Clock", "control section");
@@ -387,13 +428,18 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
         for (int spoilt = 0; spoilt < 16; ++spoilt) {
             Make(build);
             const std::vector<Field> fields = FieldsOf(Design());
-            // One value in the first designs of each, then two to five at once.
+            // One value in the first designs of each, then two to five at once. A value checked only
+            // while another has some values is not spoilt with that one: which state the user puts
+            // that one right to, the list cannot know.
             const size_t count = spoilt < 6 ? 1 : 2 + below(4);
             std::vector<std::pair<const Field*, double>> was;
             std::string what;
             for (size_t n = 0; n < count; ++n) {
                 const Field& f = fields[below(fields.size())];
-                if (std::any_of(was.begin(), was.end(), [&](const auto& w) { return w.first == &f; })) continue;
+                if (std::any_of(was.begin(), was.end(), [&](const auto& w) {
+                        return w.first == &f || w.first->checkedWith == f.name || f.checkedWith == w.first->name;
+                    }))
+                    continue;
                 const std::vector<double> spoils = SpoilsOf(f);
                 const double bad = spoils[below(spoils.size())];
                 was.push_back({&f, f.ref(Design())});
@@ -401,6 +447,8 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
                 what += f.name + " = " + fw::Format("%.17g", bad) + "; ";
             }
             Design().CheckAllSections();
+            std::vector<std::regex> keys;
+            for (const auto& w : was) keys.push_back(KeyOf(w.first->name));
             SCOPED_TRACE(fw::Format("design %d: ", int(b)) + what);
             ++designs;
             std::vector<std::string> list = List();
@@ -415,7 +463,7 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
                 // The entry names one spoilt value: put it right.
                 std::vector<size_t> named;
                 for (size_t i = 0; i < was.size(); ++i)
-                    if (std::regex_search(list.front(), was[i].first->key)) named.push_back(i);
+                    if (std::regex_search(list.front(), keys[i])) named.push_back(i);
                 ASSERT_EQ(named.size(), 1u) << "the entry names no spoilt value, or several: " << list.front();
                 was[named[0]].first->ref(Design()) = was[named[0]].second;
                 Design().CheckAllSections();
