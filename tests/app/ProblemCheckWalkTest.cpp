@@ -148,6 +148,20 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
         {"a regulated target just below its range", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(-100000.0001); },
          {"output 1 target voltage of the requirements (-100000.0001 volts; from -100000 to 100000 volts)"}},
+        // Whether the frequency is checked follows the peak: with the peak refused, some peak leaves
+        // it unchecked.
+        {"a reference's sine peak far out, and its frequency", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_dACPeakMagnitude = 1e300;
+             d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_dACFrequency = -1.0;
+         },
+         {"VRef AC peak magnitude of the voltage error amplifier (1e+300 volts"}},
+        {"a line's sine peak far out, and its frequency missing", BuildAcBridge,
+         [](CPwrQuorraDoc& d) {
+             d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = -1e300;
+             d.GetLineFilter()->GetLineVoltage().m_dACFrequency = kNaN;
+         },
+         {"AC peak magnitude of the line filter (-1e+300 volts", "no value for AC frequency of the line filter"}},
         {"a switch's delay far past the period: the delay rule is its knock-on", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 1e300; },
          {"SW1 turn on delay of the primary section (1e+300 seconds"}},
