@@ -428,6 +428,42 @@ std::vector<double> SpoilsOf(const Field& f) {
     return {below, above, -1e300, 1e300, kNaN, forms::kNotSetMark};
 }
 
+// One value spoilt, each value in a third of the designs (every value of each design would be some
+// 1,800 designs): the list names that value alone, or nothing where the design does not read it.
+TEST_F(ProblemCheckWalk, OneSpoiltValueIsListedAloneByItsName) {
+    void (*const builds[])(CPwrQuorraDoc&) = {
+        BuildFirstConfiguration, BuildClosedLoopVoltageMode, BuildPeakCurrent,   BuildAverageCurrent,
+        BuildFeedForward,        BuildOptoLoop,              BuildHysteretic,    BuildCoupledChokes,
+        BuildFourOutputs,        BuildAcBridge,              BuildSyncRectifier, BuildActiveClamp,
+        BuildResonantReset,      BuildResetWinding,          BuildSkimChoke,     BuildCapacitorSense};
+    std::mt19937 random(661);
+    int listed = 0;
+    for (size_t b = 0; b < std::size(builds); ++b) {
+        Make(builds[b]);
+        const std::vector<Field> fields = FieldsOf(Design());
+        for (size_t n = b % 3; n < fields.size(); n += 3) {
+            const Field& f = fields[n];
+            const std::vector<double> spoils = SpoilsOf(f);
+            const double bad = spoils[random() % spoils.size()];
+            const double was = f.ref(Design());
+            f.ref(Design()) = bad;
+            Design().CheckAllSections();
+            const std::vector<std::string> list = List();
+            SCOPED_TRACE(fw::Format("design %d: ", int(b)) + f.name + " = " + fw::Format("%.17g", bad));
+            ExpectMendable(list);
+            EXPECT_LE(list.size(), 1u) << list.back();
+            if (!list.empty()) {
+                EXPECT_TRUE(std::regex_search(list.front(), KeyOf(f.name))) << list.front();
+                ++listed;
+            }
+            f.ref(Design()) = was;
+        }
+        Design().CheckAllSections();
+        EXPECT_TRUE(List().empty());
+    }
+    EXPECT_GT(listed, 0);
+}
+
 TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart) {
     void (*const builds[])(CPwrQuorraDoc&) = {
         BuildFirstConfiguration, BuildClosedLoopVoltageMode, BuildPeakCurrent,   BuildAverageCurrent,
