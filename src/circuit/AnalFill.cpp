@@ -19,11 +19,12 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     m_outsideRange.clear();
     CRequirements& req = *m_doc.GetRequirements();
     m_dT = req.GetOperatingTemp() - 25.0;
-    // The part editors' limit on switching times: one period, or the default frequency's when
-    // the design's frequency gives none.
-    double f = req.GetSwitchingFrequency();
-    if (!(f > 0.0) || !std::isfinite(1.0 / f)) f = CRequirements().GetSwitchingFrequency();
-    m_period = 1.0 / f;
+    // The part editors' limit on switching times: one period. While the frequency is refused, the
+    // longest period any frequency the run takes gives: a time is then named only when no
+    // frequency would make it fit.
+    const double f = req.GetSwitchingFrequency();
+    const forms::Limits& fLimits = forms::kSwitchingFrequency;
+    m_period = (std::isfinite(f) && f >= fLimits.min && f <= fLimits.max) ? 1.0 / f : 1.0 / fLimits.min;
     const int enabled = req.CountEnabledOutputs();
     m_outputs = (enabled >= 0 && enabled <= kMaxOutputs) ? enabled : 0;
 
@@ -103,15 +104,18 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     // A value derived from one refused where it is held is not named a second time.
     const bool everyRefused = m_refusedSections.count(kEveryScope) != 0;
     for (const RequiredField& f : m_required) {
-        if (!forms::Unusable(*f.field) || everyRefused || m_refusedSections.count(f.section)) continue;
+        if (!forms::Unusable(*f.field) || everyRefused || m_refusedSections.count(f.section) ||
+            (!f.alsoFrom.empty() && m_refusedSections.count(f.alsoFrom)))
+            continue;
         Fail(kNoValueMessage, f.name);
     }
     return m_problem.empty() ? TRUE : FALSE;
 }
 
-void CAnalysisFill::Put(double& field, double value, const std::string& section, const std::string& name) {
+void CAnalysisFill::Put(double& field, double value, const std::string& section, const std::string& name,
+                        const std::string& alsoFrom) {
     field = value;
-    m_required.push_back({name + " of the " + section, &field, section});
+    m_required.push_back({name + " of the " + section, &field, section, alsoFrom});
 }
 
 void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr,
@@ -191,7 +195,8 @@ void CAnalysisFill::CheckRunLimits() {
     if (!std::isfinite(f) || f < fLimits.min || f > fLimits.max) return;  // named by its range
 
     // The delay rule at the requirement's period, as the control section's check holds it, and
-    // at the clock's, which the drive switches at.
+    // at the clock's, which the drive switches at. A time already refused counts at the least its
+    // editor takes: the rule is named only when no time the editors take would meet it.
     CControlSection& ctl = *m_doc.GetControlSection();
     const CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (Chosen(ctl) && Chosen(pri)) {
@@ -199,8 +204,15 @@ void CAnalysisFill::CheckRunLimits() {
         const forms::Row<CSawtoothClock>* row = forms::kSawtoothClock.Find(&CSawtoothClock::m_dFrequency);
         const bool clocked = ctl.GetTopology() != CControlSection::HYSTERETIC_CURRENT && std::isfinite(clock) &&
                              clock >= row->min && clock <= row->max;
+        const forms::FormContext context{m_period};
+        CPrimarySection lenientPri = pri;
+        CControlSection lenientCtl = ctl;
+        forms::HoldToLeast(lenientPri.GetSwitchSW1(), forms::kTransistorFE, context);
+        forms::HoldToLeast(lenientPri.GetSwitchSW2(), forms::kTransistorFE, context);
+        forms::HoldToLeast(lenientCtl.GetComparator1(), forms::kComparatorLogic, context);
+        forms::HoldToLeast(lenientCtl.GetComparator2(), forms::kComparatorSoftStart, context);
         for (const double at : {f, clocked ? clock : f})
-            ctl.ForEachSwitchDelayPastLimit(pri, at, [this](UINT message) { Fail(message, ""); });
+            lenientCtl.ForEachSwitchDelayPastLimit(lenientPri, at, [this](UINT message) { Fail(message, ""); });
         // Past the delay rule, the edges' timing: its resolution against the period.
         if (clocked && clock > forms::kFastestSwitching)
             Fail(kFastSwitchingMessage,
@@ -242,12 +254,14 @@ void CAnalysisFill::CheckRunLimits() {
         const double target = m_doc.GetLoadNetworkInput(k - 1)->outputVoltage;
         const bool regulated = m_doc.GetLoadNetworkInput(k - 1)->rippleWeight != 0.0 ||
                                m_doc.GetSecondaryRectifierInput(k - 1)->dutyWeight != 0.0;
+        // A target outside its editor's range is named by that range alone.
+        if (forms::OutsideRange(target, forms::kTargetVoltage.min, forms::kTargetVoltage.max)) continue;
         if (regulated && std::isfinite(target) && target != NOT_SET && !(target > 0.0))
             Fail(kRegulatedTargetMessage,
                  fw::Format("output %d target voltage of the requirements (%.15g volts)", k, target));
         else if (regulated && std::isfinite(target) && target != NOT_SET && target < kSmallestRegulatedTarget)
             Fail(kTinyTargetMessage, fw::Format("output %d target voltage of the requirements (%.15g volts; a "
-                                                "regulated output's at least %.15g volts)",
+                                                "regulated output's target is at least %.15g volts)",
                                                 k, target, kSmallestRegulatedTarget));
     }
 }

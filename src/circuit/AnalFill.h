@@ -113,7 +113,8 @@ private:
     struct RequiredField {
         std::string name;
         const double* field;
-        std::string section;  // as Put was given it: the scope of its sources' refusals
+        std::string section;   // as Put was given it: the scope of its sources' refusals
+        std::string alsoFrom;  // a second section its value derives from, or ""
     };
 
     void FillAnalysisSettings();
@@ -134,7 +135,10 @@ private:
     // value is refused once, where it is held: a field the fill derives from values already
     // refused in its section (a temperature-scaled resistance, a slope from a duty ratio) is not
     // named again for having no usable number.
-    void Put(double& field, double value, const std::string& section, const std::string& name);
+    // alsoFrom names another section the value derives from (a delay summing a switch's times
+    // and the control section's comparator delay), whose refusals it is not named for either.
+    void Put(double& field, double value, const std::string& section, const std::string& name,
+             const std::string& alsoFrom = "");
     // Every field of a part that the run reads against its editor's form, each named "<name>
     // <field> of the <section>": out of its range, or without a usable number. A per-output
     // section names its output ("output choke of output 2").

@@ -5,6 +5,11 @@
 
 using namespace fill_support;
 
+namespace {
+// The comparators' delays that the switches' edge delays add come from the control section.
+const std::string kControlSection = "control section";
+}  // namespace
+
 void CAnalysisFill::FillPrimaryInput() {
     CPrimarySection& pri = *m_doc.GetPrimarySection();
     if (!Chosen(pri)) return;
@@ -101,10 +106,12 @@ void CAnalysisFill::FillPrimaryInput() {
     Put(r.switch1DiodeParamA, sw1.m_dBodyDiodeForwardVoltage, sec, "SW1 body diode forward voltage");
     Put(r.switch1DiodeParamB, sw1.m_dBodyDiodeResistance, sec, "SW1 body diode resistance");
     Put(r.switchBreakdownVoltage, sw1.m_dBreakdownVoltage, sec, "SW1 breakdown voltage");
-    Put(r.turnOnDelay, sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, sec, "SW1 turn on delay");
-    Put(r.stepSetupParamP, sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, sec, "SW1 turn off delay");
+    Put(r.turnOnDelay, sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, sec, "SW1 turn on delay",
+        kControlSection);
+    Put(r.stepSetupParamP, sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, sec, "SW1 turn off delay",
+        kControlSection);
     Put(r.stepSetupParamQ, sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, sec,
-        "SW1 current limit turn off delay");
+        "SW1 current limit turn off delay", kControlSection);
     Put(r.stepSetupParamR, sw1.m_dOutputCapacitance, sec, "SW1 output capacitance");
     CheckForm(sw1, forms::kTransistorFE, sec, "SW1");
     // The output leakage delays (stepSetupParamB to E) keep their preset 0: the coupled
@@ -121,10 +128,12 @@ void CAnalysisFill::FillPrimaryInput() {
     if (pri.HasClampSwitch()) {
         const CTransistorFE& sw2 = pri.GetSwitchSW2();
         // SW2 turns off after the drive's on-edge and on after its off-edge.
-        Put(r.clampSwitchOnEdgeDelay, sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, sec, "SW2 turn off delay");
-        Put(r.clampSwitchOffEdgeDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, sec, "SW2 turn on delay");
+        Put(r.clampSwitchOnEdgeDelay, sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, sec, "SW2 turn off delay",
+            kControlSection);
+        Put(r.clampSwitchOffEdgeDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, sec, "SW2 turn on delay",
+            kControlSection);
         Put(r.clampSwitchLimitDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + limitDelay, sec,
-            "SW2 current limit turn on delay");
+            "SW2 current limit turn on delay", kControlSection);
         r.clampSwitchCapacitance = sw2.m_dOutputCapacitance;
         Put(r.clampSwitchOnResistance, OnResistanceAt(sw2), sec, "SW2 on resistance");
         Put(r.clampSwitchDiodeParamA, sw2.m_dBodyDiodeForwardVoltage, sec, "SW2 body diode forward voltage");
@@ -262,18 +271,21 @@ void CAnalysisFill::FillSecondaryRectifierInput(int k) {
     const double limitDelay = LimitComparatorDelay(ctl);
     if (r.frequencyAnalysisFlagA) {
         const CTransistorFE& q = s.GetTransistorRectifier1();
-        Put(r.rect1OnEdgeDelay, q.m_dTurnOnDelay + q.m_dRiseTime + pwmDelay, sec, "Transistor Rectifier 1 turn on delay");
+        Put(r.rect1OnEdgeDelay, q.m_dTurnOnDelay + q.m_dRiseTime + pwmDelay, sec,
+            "Transistor Rectifier 1 turn on delay", kControlSection);
         Put(r.rect1OffEdgeDelay, q.m_dTurnOffDelay + q.m_dFallTime + pwmDelay, sec,
-            "Transistor Rectifier 1 turn off delay");
+            "Transistor Rectifier 1 turn off delay", kControlSection);
         Put(r.rect1LimitDelay, q.m_dTurnOffDelay + q.m_dFallTime + limitDelay, sec,
-            "Transistor Rectifier 1 current limit turn off delay");
+            "Transistor Rectifier 1 current limit turn off delay", kControlSection);
     }
     if (r.frequencyAnalysisFlagB) {
         const CTransistorFE& q = s.GetTransistorRectifier2();
-        Put(r.rect2OnEdgeDelay, q.m_dTurnOffDelay + q.m_dFallTime + pwmDelay, sec, "Transistor Rectifier 2 turn off delay");
-        Put(r.rect2OffEdgeDelay, q.m_dTurnOnDelay + q.m_dRiseTime + pwmDelay, sec, "Transistor Rectifier 2 turn on delay");
+        Put(r.rect2OnEdgeDelay, q.m_dTurnOffDelay + q.m_dFallTime + pwmDelay, sec,
+            "Transistor Rectifier 2 turn off delay", kControlSection);
+        Put(r.rect2OffEdgeDelay, q.m_dTurnOnDelay + q.m_dRiseTime + pwmDelay, sec,
+            "Transistor Rectifier 2 turn on delay", kControlSection);
         Put(r.rect2LimitDelay, q.m_dTurnOnDelay + q.m_dRiseTime + limitDelay, sec,
-            "Transistor Rectifier 2 current limit turn on delay");
+            "Transistor Rectifier 2 current limit turn on delay", kControlSection);
     }
     if (r.frequencyAnalysisFlagA) {
         CTransistorFE& q = s.GetTransistorRectifier1();

@@ -26,11 +26,17 @@ void CAnalysisFill::FillAnalysisSettings() {
             sec, fw::Format("output %d coupling to output %d", pairs[p][1], pairs[p][0]));
     if (s.coupledOutputChokes) {
         // The couplings come from each pair's later winding with the earlier one shorted, which
-        // its editor holds between 0 and that winding's open circuit inductance.
+        // its editor holds between 0 and that winding's open circuit inductance: the choke's, or
+        // while the choke's is refused, the largest its editor takes.
+        const forms::Row<CInductor>& chokeInductance = *forms::kInductor.Find(&CInductor::m_dInductance);
         for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p) {
             const int earlier = pairs[p][0], later = pairs[p][1];
             if (later > m_outputs || later > mutual.GetOutputCount()) continue;
-            CheckValue(mutual.m_dShorted[size_t(p)], forms::kChokeShortedInductance.min, mutual.OpenInductance(later),
+            const double open = mutual.OpenInductance(later);
+            const bool openRefused =
+                forms::Unusable(open) || forms::OutsideRange(open, chokeInductance.min, chokeInductance.max);
+            CheckValue(mutual.m_dShorted[size_t(p)], forms::kChokeShortedInductance.min,
+                       openRefused ? chokeInductance.max : open,
                        fw::Format("output %d inductance with output %d shorted of the output choke coupling", later,
                                   earlier),
                        forms::kChokeShortedInductance.unit, sec);
@@ -87,13 +93,18 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.sweepFactor = std::pow(10.0, 1.0 / std::max(1, stim.m_nPointsPerDecade));
     s.stimulusAmplitude = stim.m_dAmplitude;
     if (cfg.IsFrequencyDomain()) {
-        // The sweep's editor holds it to the switching frequency.
-        if (forms::OutsideRange(stim.m_dStartFrequency, f / 1000000.0, f))
+        // The sweep's editor holds it to the switching frequency; while that is refused, to the
+        // highest the run takes.
+        const forms::Limits& fLimits = forms::kSwitchingFrequency;
+        const bool held = std::isfinite(f) && f >= fLimits.min && f <= fLimits.max;
+        const double top = held ? f : fLimits.max;
+        const double bottom = (held ? f : fLimits.min) / 1000000.0;
+        if (forms::OutsideRange(stim.m_dStartFrequency, bottom, top))
             Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" +
-                                         forms::RangeText(stim.m_dStartFrequency, f / 1000000.0, f, "hertz") + ")");
-        if (forms::OutsideRange(stim.m_dStopFrequency, 1.0, f))
+                                         forms::RangeText(stim.m_dStartFrequency, bottom, top, "hertz") + ")");
+        if (forms::OutsideRange(stim.m_dStopFrequency, 1.0, top))
             Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" +
-                                         forms::RangeText(stim.m_dStopFrequency, 1.0, f, "hertz") + ")");
+                                         forms::RangeText(stim.m_dStopFrequency, 1.0, top, "hertz") + ")");
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
                    "sweep points per decade of the analysis settings", "", sec);
         CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings", "", sec);

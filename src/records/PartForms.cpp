@@ -113,8 +113,9 @@ constexpr Row<CInductor> kInductorRows[] = {
     {&CInductor::m_dInductance, "inductance", kHenries, 1e-9, 100.0},
     {&CInductor::m_dDcResistance, "DC resistance", kOhms, 1e-6, 10000.0},
     // Never below the DC resistance.
-    {&CInductor::m_dAcResistance, "AC resistance", kOhms, 0, 0,
-     [](const CInductor& l, const FormContext&) { return Bounds{l.m_dDcResistance, 10000.0}; }},
+    {&CInductor::m_dAcResistance, "AC resistance", kOhms, 1e-6, 10000.0,
+     [](const CInductor& l, const FormContext&) { return Bounds{l.m_dDcResistance, 10000.0}; }, nullptr, false,
+     &CInductor::m_dDcResistance},
     {&CInductor::m_dCorePowerLoss, "core loss", kWatts, 0.0, 100000.0},
 };
 constexpr Row<CInductor> kInductorShortRows[] = {kInductorRows[0]};
@@ -159,8 +160,9 @@ constexpr Row<CResetSwitch> kResetSwitchRows[] = {
 using OpAmp = COperationalAmplifier;
 constexpr Row<OpAmp> kOperationalAmplifierRows[] = {
     {&OpAmp::m_dMinimumOutput, "minimum output", kVolts, -1000.0, 1000.0},
-    {&OpAmp::m_dMaximumOutput, "maximum output", kVolts, 0, 0,
-     [](const OpAmp& a, const FormContext&) { return Bounds{a.m_dMinimumOutput, 1000.0}; }},
+    {&OpAmp::m_dMaximumOutput, "maximum output", kVolts, -1000.0, 1000.0,
+     [](const OpAmp& a, const FormContext&) { return Bounds{a.m_dMinimumOutput, 1000.0}; }, nullptr, false,
+     &OpAmp::m_dMinimumOutput},
 };
 
 constexpr Row<CUnderVoltLockOut> kUnderVoltLockOutRows[] = {
@@ -183,7 +185,7 @@ using Src = CCrntVoltSource;
 constexpr Row<Src> kSourceRows[] = {
     {&Src::m_dACPeakMagnitude, "AC peak magnitude", "", -kSourceLimit, kSourceLimit},
     {&Src::m_dACFrequency, "AC frequency", kHertz, 0.0001, 10000000.0, nullptr,
-     [](const Src& s) { return s.m_dACPeakMagnitude != 0.0; }},
+     [](const Src& s) { return s.m_dACPeakMagnitude != 0.0; }, false, &Src::m_dACPeakMagnitude},
     {&Src::m_dDCMagnitude, "DC magnitude", "", -kSourceLimit, kSourceLimit},
 };
 constexpr Row<Src> kDCSourceRows[] = {kSourceRows[2]};
@@ -195,16 +197,21 @@ constexpr Row<X> kSenseTransformerRows[] = {
     {&X::m_dSecondaryTurns, "secondary turns", "", kWindingTurns.min, kWindingTurns.max},
     {&X::m_dPrimaryDcResistance, "primary DC resistance", kOhms, kWindingDcResistance.min, kWindingDcResistance.max},
     {&X::m_dSecondaryDcResistance, "secondary DC resistance", kOhms, kWindingDcResistance.min, kWindingDcResistance.max},
-    {&X::m_dPrimaryAcResistance, "primary AC resistance", kOhms, 0, 0,
-     [](const X& t, const FormContext&) { return Bounds{t.m_dPrimaryDcResistance, kWindingDcResistance.max}; }},
-    {&X::m_dSecondaryAcResistance, "secondary AC resistance", kOhms, 0, 0,
-     [](const X& t, const FormContext&) { return Bounds{t.m_dSecondaryDcResistance, kWindingDcResistance.max}; }},
+    {&X::m_dPrimaryAcResistance, "primary AC resistance", kOhms, kWindingDcResistance.min, kWindingDcResistance.max,
+     [](const X& t, const FormContext&) { return Bounds{t.m_dPrimaryDcResistance, kWindingDcResistance.max}; },
+     nullptr, false, &X::m_dPrimaryDcResistance},
+    {&X::m_dSecondaryAcResistance, "secondary AC resistance", kOhms, kWindingDcResistance.min,
+     kWindingDcResistance.max,
+     [](const X& t, const FormContext&) { return Bounds{t.m_dSecondaryDcResistance, kWindingDcResistance.max}; },
+     nullptr, false, &X::m_dSecondaryDcResistance},
     {&X::m_dPrimaryInductance, "primary inductance", kHenries, 1e-8, kWindingOpenInductance.max},
     {&X::m_dSecondaryInductance, "secondary inductance", kHenries, 1e-8, kWindingOpenInductance.max},
-    {&X::m_dSecondaryShortedInductance, "secondary inductance with the primary shorted", kHenries, 0, 0,
+    {&X::m_dSecondaryShortedInductance, "secondary inductance with the primary shorted", kHenries,
+     kWindingShortedInductance.min, kWindingOpenInductance.max - kShortedMargin,
      [](const X& t, const FormContext&) {
          return Bounds{kWindingShortedInductance.min, t.m_dSecondaryInductance - kShortedMargin};
-     }},
+     },
+     nullptr, false, &X::m_dSecondaryInductance},
     {&X::m_dCorePowerLoss, "core loss", kWatts, 0.0, kTransformerCoreLoss.max},
 };
 
@@ -254,21 +261,27 @@ std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outpu
             found.push_back({what, RangeText(v, min, max, unit)});
     };
     auto row = [&](double v, const Limits& r, int w) { check(v, r.min, r.max, WindingName(w) + " " + r.what, r.unit); };
+    // A bound that follows a refused value widens to what any allowed value of it gives.
+    auto refused = [](double v, const Limits& r) { return Unusable(v) || OutsideRange(v, r.min, r.max); };
     for (int w = P::kPrimary; w < P::kWindings; ++w) {
         if (!inUse(w)) continue;
         const size_t i = size_t(w);
         row(x.m_dTurns[i], kWindingTurns, w);
         row(x.m_dDcResistance[i], kWindingDcResistance, w);
-        check(x.m_dAcResistance[i], x.m_dDcResistance[i], kWindingAcResistance.max,
-              WindingName(w) + " " + kWindingAcResistance.what, kWindingAcResistance.unit);
+        const double acMin =
+            refused(x.m_dDcResistance[i], kWindingDcResistance) ? kWindingDcResistance.min : x.m_dDcResistance[i];
+        check(x.m_dAcResistance[i], acMin, kWindingAcResistance.max, WindingName(w) + " " + kWindingAcResistance.what,
+              kWindingAcResistance.unit);
         row(x.m_dOpenInductance[i], kWindingOpenInductance, w);
         row(x.m_dCapacitance[i], kWindingCapacitance, w);
     }
     for (int earlier = P::kPrimary; earlier < P::kWindings; ++earlier) {
         for (int later = earlier + 1; later < P::kWindings; ++later) {
             if (!inUse(earlier) || !inUse(later)) continue;
-            check(x.ShortedInductance(earlier, later), kWindingShortedInductance.min,
-                  x.m_dOpenInductance[size_t(later)] - kShortedMargin,
+            const double open = refused(x.m_dOpenInductance[size_t(later)], kWindingOpenInductance)
+                                    ? kWindingOpenInductance.max
+                                    : x.m_dOpenInductance[size_t(later)];
+            check(x.ShortedInductance(earlier, later), kWindingShortedInductance.min, open - kShortedMargin,
                   WindingName(later) + " inductance with the " + WindingName(earlier) + " shorted",
                   kWindingShortedInductance.unit);
         }

@@ -5,7 +5,12 @@
 //
 // A bound that follows another value of the part (an AC resistance never below the DC one),
 // or the switching period, comes from a function; a row the editor and the run check only in
-// some state of the part has a condition.
+// some state of the part has a condition. A row whose bounds follow another field of the part
+// also holds, in min and max, the widest range any allowed value of that field gives: while
+// that field is itself refused, the row is held to those, so that it is never named with a
+// range no value can meet (a knock-on of the refused value). Likewise a row whose condition
+// reads a refused field is then held to having a number only: some allowed value of that field
+// leaves it unchecked.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +31,9 @@ struct Bounds {
 struct FormContext {
     double period = 0.0;  // the switching period: the longest switching time or delay
 };
+// The longest switching period the run takes (1 Hz): the fill holds the switching times to it
+// while the switching frequency is refused.
+constexpr double kLongestPeriod = 1.0;
 
 // The analysis records' mark of a value not set: the fill names it as missing, not as out of range.
 constexpr double kNotSetMark = -987654321.0;
@@ -47,6 +55,7 @@ struct Row {
     Bounds (*follows)(const Part&, const FormContext&) = nullptr;
     bool (*checked)(const Part&) = nullptr;  // checked only while this holds
     bool open = false;                       // the bounds themselves are outside
+    double Part::*after = nullptr;           // the field the bounds or the condition follow
 
     Bounds BoundsFor(const Part& part, const FormContext& context) const {
         return follows ? follows(part, context) : Bounds{min, max};
@@ -89,22 +98,50 @@ struct Outside {
 };
 // True for a value that is no number the run can use: NaN, infinite or the not-set mark.
 bool Unusable(double value);
-// Every field of a part outside its form or without a usable number, in the form's order.
-// A row without a unit takes the part's (a source's volts or amperes), as in its editor.
+// True when the field a row's bounds follow is itself refused by its own row.
+template <class Part>
+bool FollowsRefused(const Part& part, const Form<Part>& form, const Row<Part>& r, const FormContext& context) {
+    const Row<Part>* followed = r.after ? form.Find(r.after) : nullptr;
+    if (!followed) return false;
+    const double v = part.*(r.after);
+    return Unusable(v) || (followed->Applies(part) && followed->Outside(v, followed->BoundsFor(part, context)));
+}
+// Every field of a part outside its form or without a usable number, in the form's order (a row
+// that does not apply is held to having a number only). A row without a unit takes the part's
+// (a source's volts or amperes), as in its editor.
 template <class Part>
 std::vector<Outside> AllOutside(const Part& part, const Form<Part>& form, const FormContext& context,
                                 const char* partUnit = "") {
     std::vector<Outside> found;
     for (const Row<Part>& r : form) {
-        if (!r.Applies(part)) continue;
-        const Bounds b = r.BoundsFor(part, context);
         const double v = part.*(r.field);
+        // A row checked only in some state of the part (a source's frequency without a sine) still
+        // needs a number: the run reads it all the same.
+        const bool followsRefused = FollowsRefused(part, form, r, context);
+        if (!r.Applies(part) || (r.checked && followsRefused)) {
+            if (Unusable(v)) found.push_back({r.what, "", true});
+            continue;
+        }
+        const Bounds b = followsRefused ? Bounds{r.min, r.max} : r.BoundsFor(part, context);
         if (Unusable(v))
             found.push_back({r.what, "", true});
         else if (r.Outside(v, b))
             found.push_back({r.what, r.Text(v, b, *r.unit ? r.unit : partUnit)});
     }
     return found;
+}
+
+// Each field of the part its form refuses (out of range or without a usable number) set to the
+// least its row allows: the most lenient the part can be made, to judge a rule that sums its
+// values without naming a knock-on of a value already refused.
+template <class Part>
+void HoldToLeast(Part& part, const Form<Part>& form, const FormContext& context) {
+    for (const Row<Part>& r : form) {
+        if (!r.Applies(part)) continue;
+        const Bounds b = FollowsRefused(part, form, r, context) ? Bounds{r.min, r.max} : r.BoundsFor(part, context);
+        double& v = part.*(r.field);
+        if (Unusable(v) || r.Outside(v, b)) v = b.min;
+    }
 }
 
 extern const Form<CCapacitor> kCapacitor;

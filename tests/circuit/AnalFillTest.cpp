@@ -450,6 +450,72 @@ TEST_F(AnalFillTest, AMissingOrBrokenValueRefusesTheRunNamingIt) {
     }
 }
 
+// The opto-isolator's LED scales its forward voltage by a coefficient its editor does not show:
+// one no diode editor takes is refused by name (run, 0.05 /K at 85 C made the LED's drop twenty
+// times its own and the loop lost its target).
+TEST_F(AnalFillTest, TheOptoLedsTemperatureCoefficientIsHeldToItsForm) {
+    BuildOptoLoop(*doc);
+    doc->GetRequirements()->m_dOperatingTemp = 85.0;
+    ASSERT_TRUE(Fill()) << problem;
+    doc->GetOptoIsolator()->GetDiodeLED().m_dForwardVoltageTempCoef = 0.05;
+    EXPECT_FALSE(Fill());
+    EXPECT_EQ(problem, "Problem:  Analysis was not run: the Diode LED forward voltage temperature coefficient of the "
+                       "opto-isolator (0.05 1/Kelvin; from -0.01 to 0 1/Kelvin) lies outside the range its part "
+                       "editor allows.");
+}
+
+// A coupled pair is named by its later output, coupled to or with the earlier one shorted.
+TEST_F(AnalFillTest, TheChokeCouplingsAreNamedByTheirOutputs) {
+    BuildCoupledChokes(*doc);
+    ASSERT_TRUE(Fill()) << problem;
+    COutputChokeMutualInd& mutual = *doc->GetOutputChokeMutualInd();
+    mutual.m_dCoupling[COutputChokeMutualInd::k12] = std::nan("");
+    EXPECT_FALSE(Fill());
+    EXPECT_EQ(problem, "Problem:  Analysis was not run: the design gives no value for output 2 coupling to output 1 "
+                       "of the analysis settings.");
+    SetUp();
+    BuildCoupledChokes(*doc);
+    doc->GetOutputChokeMutualInd()->ShortedInductance(COutputChokeMutualInd::k12) = -1.0;
+    EXPECT_FALSE(Fill());
+    EXPECT_EQ(problem.rfind("Problem:  Analysis was not run: the output 2 inductance with output 1 shorted of the output "
+                            "choke coupling (-1 henries; from 0 to ",
+                            0),
+              0u)
+        << problem;
+}
+
+// A value every section derives from (the switching frequency, the operating temperature) refused:
+// it alone is named, not each value derived from it that has no number.
+TEST_F(AnalFillTest, ARefusedValueEverySectionDerivesFromIsNamedAlone) {
+    const struct {
+        const char* what;
+        void (*spoil)(CPwrQuorraDoc&);
+        const char* named;
+    } cases[] = {
+        {"switching at 0 Hz", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 0.0; },
+         "switching frequency of the requirements (0 hertz"},
+        {"switching frequency no number",
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = std::nan(""); },
+         "switching frequency of the requirements"},
+        {"temperature no number", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dOperatingTemp = std::nan(""); },
+         "operating temperature of the requirements"},
+        {"temperature far out", [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dOperatingTemp = 1e300; },
+         "operating temperature of the requirements (1e+300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (void (*build)(CPwrQuorraDoc&) : {&BuildFirstConfiguration, &BuildClosedLoopVoltageMode}) {
+            SetUp();
+            build(*doc);
+            c.spoil(*doc);
+            CAnalysisFill fill(*doc);
+            EXPECT_FALSE(fill.FillAnalysisRecords());
+            ASSERT_EQ(fill.GetRefusals().size(), 1u) << fill.GetRefusals().back().text;
+            EXPECT_NE(fill.GetProblem().find(c.named), std::string::npos) << fill.GetProblem();
+        }
+    }
+}
+
 // A coupling of 0 was never computed: the winding would run dead, so the run is refused by name.
 TEST_F(AnalFillTest, AnUncomputedCouplingRefusesTheRunNamingIt) {
     using X = CPwrTransformer;

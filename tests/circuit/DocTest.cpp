@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +19,10 @@
 #include "circuit/GraphServices.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 #include "DocTestSupport.h"
 #include "support/ArchiveBytes.h"
 #include "support/Golden.h"
@@ -769,6 +772,33 @@ TEST_F(DocTest, ClosingTheDocumentEndsALiveRun) {
         ASSERT_TRUE(rec->done.Wait(5000));
     }
     EXPECT_EQ(rec->runs, 1);
+}
+
+// Problem Check lists each refusal without its lead, as a sentence of its own: whatever letter
+// the message goes on with after its lead, the entry opens with it in capitals.
+TEST(RefusalList, EachEntryOpensWithACapital) {
+    uint32_t count = 0;
+    const res::StringEntry* all = res::AllStrings(count);
+    int refusals = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string text = fw::Substitute(all[i].text, "x", "y");
+        for (const std::string lead : {"Problem:  Analysis was not run: ", "Problem:  "}) {
+            if (text.rfind(lead, 0) != 0) continue;
+            const std::string rest = text.substr(lead.size());
+            if (rest.empty() || !std::isalpha(static_cast<unsigned char>(rest[0]))) break;
+            SCOPED_TRACE(all[i].id);
+            const std::string entry = RefusalListEntry(text);
+            ASSERT_EQ(entry.size(), rest.size());
+            EXPECT_EQ(entry[0], std::toupper(static_cast<unsigned char>(rest[0])));
+            EXPECT_EQ(entry.substr(1), rest.substr(1));
+            ++refusals;
+            break;
+        }
+    }
+    EXPECT_GT(refusals, 0);
+    // Those that go on with an article.
+    for (const UINT id : {58720u, 58900u, 58901u, 58920u})
+        EXPECT_EQ(RefusalListEntry(fw::Substitute(res::FindString(id), "1"))[0], 'A') << id;
 }
 
 }  // namespace

@@ -330,10 +330,12 @@ TEST_F(EquationRecords, ImplausibleEquationsAreEmptiedOnLoad) {
     }
 
     // What the editor does leave behind loads as stored: a stored negation
-    // (the evaluator refuses it, the file is sound), the highest id, and an
-    // expanded negation whose parentheses the counts do not include.
+    // (the evaluator refuses it, the file is sound), the highest id, an
+    // expanded negation whose parentheses the counts do not include, and an
+    // equation left ending in an operator (its last entry the last kind there is).
     const CEquation sound[] = {
         Make({Op(CObEquation::OP_NEGATE), Var(509)}, " - x", 0, 0),
+        Make({Var(3), Op(CObEquation::OP_ADD)}, " x +", 0, 0, CEquation::LAST_OPERATOR),
         Make({Op(CObEquation::OP_LEFT_PAREN), Num(-1.0), Op(CObEquation::OP_MULTIPLY), Op(CObEquation::OP_LEFT_PAREN),
               Var(3), Op(CObEquation::OP_ADD), Num(1.0), Op(CObEquation::OP_RIGHT_PAREN),
               Op(CObEquation::OP_RIGHT_PAREN)},

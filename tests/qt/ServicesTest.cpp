@@ -180,6 +180,50 @@ TEST(QtReporting, ABoxTallerThanTheScreenScrollsItsTextAndKeepsItsButtons) {
     EXPECT_LT(small.height(), 300);
 }
 
+// A box a little shorter than the screen but taller than the room a title bar leaves: it scrolls
+// too, so that its buttons stay on the screen with the frame above them. Every text whose box
+// would be within two lines of the screen's height is tried.
+TEST(QtReporting, ABoxAsTallAsTheScreenLeavesRoomForItsTitleBar) {
+    fw::qt::QtUi ui;
+    const QRect area(0, 0, 1024, 768);
+    auto textOf = [](int entries) {
+        QString text = QStringLiteral("Problem:  Analysis > Start will not run this design:\n");
+        for (int i = 1; i <= entries; ++i) text += QStringLiteral("\nThe value of entry %1 is refused.").arg(i);
+        return text;
+    };
+    int tried = 0;
+    for (int entries = 1; entries < 200; ++entries) {
+        // Its own height, where nothing limits it.
+        fw::qt::ScreenFitBox free(QMessageBox::Warning, QStringLiteral("Power Quorra Designer"), textOf(entries),
+                                  QMessageBox::Ok);
+        free.SetScreenArea(QRect(0, 0, 1024, 100000));
+        free.show();
+        QCoreApplication::processEvents();
+        const int line = free.fontMetrics().height();
+        const int natural = free.height();
+        free.close();
+        if (natural <= area.height() - 2 * line) continue;
+        if (natural > area.height()) break;
+        SCOPED_TRACE(entries);
+        ++tried;
+        fw::qt::ScreenFitBox box(QMessageBox::Warning, QStringLiteral("Power Quorra Designer"), textOf(entries),
+                                 QMessageBox::Ok);
+        box.SetScreenArea(area);
+        box.show();
+        QCoreApplication::processEvents();
+        EXPECT_NE(box.TextPane(), nullptr) << natural;
+        const QRect g = box.frameGeometry();
+        EXPECT_TRUE(area.contains(g)) << g.y() << " " << g.height();
+        EXPECT_LE(g.bottom() + 2 * line, area.bottom()) << g.y() << " " << g.height();
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(area.contains(okOnScreen)) << okOnScreen.y();
+        box.close();
+    }
+    EXPECT_GT(tried, 0);
+}
+
 class PostFrame : public fw::FrameWnd {
 public:
     void OnPostedMessage(UINT m, intptr_t w, intptr_t) override {

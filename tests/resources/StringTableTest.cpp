@@ -39,6 +39,25 @@ TEST(StringTable, LineBreaksAreRealLineFeeds)
     }
 }
 
+// The messages this program adds, which a message box wraps to its width: a line break inside a
+// sentence would leave a short line wherever the box wraps before it. (The design's own texts
+// keep the breaks they were written with.) A blank line between paragraphs stays.
+TEST(StringTable, TheProgramsOwnWrappedMessagesHaveNoBreakInsideASentence)
+{
+    // 58963 and every message after it are the program's own.
+    uint32_t count = 0;
+    const res::StringEntry* all = res::AllStrings(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t id = all[i].id;
+        if (id < 58963 || id > 59999) continue;
+        const std::string s = all[i].text;
+        for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 1)) {
+            const bool paragraph = (at + 1 < s.size() && s[at + 1] == '\n') || (at > 0 && s[at - 1] == '\n');
+            EXPECT_TRUE(paragraph) << id << ": a break inside a sentence at " << at << ": " << s;
+        }
+    }
+}
+
 struct Expected {
     uint32_t id;
     const char* text;

@@ -146,8 +146,8 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         {"closed_loop, output 1 at 1e-6 V, steady state", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 1e-6); },
          300, nullptr, 0.0, CAnalysisConfig::KIND_STEADY_STATE, true},
         {"closed_loop, output 1 at 1e-170 V", "closed_loop", [](CPwrQuorraDoc& d) { Target(d, 1, 1e-170); }, 300,
-         "the output 1 target voltage of the requirements (1e-170 volts; a regulated output's at least 1e-006 "
-         "volts)\nis smaller than the analysis can resolve."},
+         "the output 1 target voltage of the requirements (1e-170 volts; a regulated output's target is at least "
+         "1e-006 volts) is smaller than the analysis can resolve."},
         {"closed_loop, output 1 at the smallest double, steady state", "closed_loop",
          [](CPwrQuorraDoc& d) { Target(d, 1, std::numeric_limits<double>::denorm_min()); }, 300,
          "is smaller than the analysis can resolve.", 0.0, CAnalysisConfig::KIND_STEADY_STATE},
