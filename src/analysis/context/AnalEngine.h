@@ -153,6 +153,17 @@ struct MagneticLossStore {
         double output[kMaxOutputs][kLossOutputInductors] = {};
         double primarySense[kLossPrimarySenseWindings] = {};
     } point;
+    // The run's check of what each held resistance took (AnalLossCheck.h): two windows at the
+    // run's end, the earlier one's start and the last one's, and each held winding's ∫V² dt
+    // (V²·s, in the held point's places) over the earlier window.
+    struct HeldCheck {
+        double nextMark = 1e300;  // s: the next window's start (none while nothing is held)
+        double marks[2] = {};     // s: where the earlier window began and the last
+        int32_t taken = 0;        // marks passed
+        int32_t earlierWhole = 0; // the earlier window is as long as the last
+        int32_t lastWhole = 0;    // the last window is as long as asked (the run is not shorter)
+        HeldPoint earlier;
+    } check;
 };
 
 // A sensing inductance's flux that the control sees given out with the switch's edge time

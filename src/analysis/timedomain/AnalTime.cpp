@@ -1,15 +1,19 @@
 #include "analysis/timedomain/AnalTime.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalSetT.h"
@@ -19,6 +23,8 @@
 namespace {
 
 constexpr UINT kModuleAnalTime = 56029;
+// The core-loss search's shortest measure, in switching periods (AnalLossPoint.cpp).
+constexpr int32_t kCoreLossCheckPeriods = 16;
 
 TimeSampleEvaluatorFactory g_evaluatorFactory;
 TimeStepObserver g_stepObserver;
@@ -125,6 +131,17 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
     return 1;
 }
 
+// The core-loss check's windows (AnalLossCheck.h): each a tenth of the run, at least the
+// search's measure (16 periods, or the sources' common period), in whole source periods.
+void StartHeldLossCheck(AnalysisContext& ctx, double end) {
+    const double period =
+        ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
+    const int32_t cycle = loop_parts::SourceCyclePeriods();
+    double window = std::fmax(0.1 * end, std::max(cycle, kCoreLossCheckPeriods) * period);
+    if (cycle > 1 && period > 0.0) window = std::ceil(window / (cycle * period) - 1e-9) * cycle * period;
+    StartCoreLossCheck(ctx, end - 2.0 * window, end - window);
+}
+
 int32_t Percent(const AnalysisContext& ctx) {
     const double end = ctx.pSettings->endTime;
     if (!(end > 0.0)) return 100;
@@ -180,12 +197,14 @@ int32_t RunTimeDomainAnalysis() {
     // The slow start searches the steady state and falls back on the quick settling when
     // its iteration limit is reached; a turn-on run's loop returns after the turn-on values.
     // The core-loss resistances at the operating point, held through the run.
+    const bool turnOn = ctx.pSettings->analysisKind == 0;
     if (const int32_t found = FindCoreLossPoint()) {
         ReportMessage1(kModuleAnalTime, found == 2 ? 5109 : 5108, FALSE);
         g_initFailed = found == 1;
         ctx.pParams->runStatus = 2;
         return found == 2 ? 0 : 1;
     }
+    ApplyHeldPointHook(ctx);
     int32_t start = 3;
     if (!ctx.pSettings->skipInitializationLoop) start = RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
@@ -206,6 +225,7 @@ int32_t RunTimeDomainAnalysis() {
     step.cycleTime = 0.0;
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const int32_t interval = set.progressInterval >= 1 ? set.progressInterval : 1;
+    StartHeldLossCheck(ctx, set.endTime);
 
     do {
         CalcDisplayQuantities(ctx);
@@ -220,6 +240,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!controlled) return StepFailed(ctx, 5114, 52187);
         ++step.stepCount;
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
+        MarkCoreLossCheck(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -240,6 +261,8 @@ int32_t RunTimeDomainAnalysis() {
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);
+        // A held resistance that took other than its loss ran another circuit than the design's.
+        if (ReportCoreLossCheck(ctx, turnOn)) ctx.pParams->runStatus = 2;
     }
     return 1;
 }

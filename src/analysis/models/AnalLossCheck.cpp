@@ -1,0 +1,153 @@
+#include "analysis/models/AnalLossCheck.h"
+
+#include <cmath>
+
+#include "analysis/models/AnalMWind.h"
+#include "platform/core/Format.h"
+#include "records/Utils.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+constexpr UINT kNotCarriedMessage = 59010;
+constexpr UINT kNotReachedMessage = 59011;
+constexpr UINT kTransformerName = 59012;
+constexpr UINT kPrimarySenseName = 59013;
+constexpr UINT kLineName = 59014;
+constexpr UINT kLinePhaseName = 59015;
+constexpr UINT kOutputName = 59016;
+
+const char* const kLineLabels[kLossLineInductors] = {"Inductor In1", "Inductor In2", "Inductor Damp"};
+// Only the skim, the second stage's two and the capacitor-sense transformer's primary carry a
+// core loss; the load's inductors and the sense secondary have none to hold.
+const char* const kOutputLabels[kLossOutputInductors] = {"Inductor Skim", "Inductor Out 2", "Inductor Out 3",
+                                                         "Inductor Load 1", "Inductor Load 2",
+                                                         "Current Sense Transformer", "Current Sense Transformer"};
+
+HeldPointHook g_hook = nullptr;
+
+double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
+
+bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
+
+// Every held winding with its earlier window's place, its entered loss and its name.
+template <class Store, class Point, class F>
+void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& earlier, F f) {
+    const int32_t n = ctx.pSettings->outputCount;
+    if (l.primaryOn && Held(l.primary))
+        f(l.primary, earlier.primary, Given(ctx.pPrimaryInput->transformerCoreLoss), kTransformerName, nullptr, 0);
+    for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
+        if (l.chokeOn[j] && Held(l.choke[j]))
+            f(l.choke[j], earlier.choke[j], ChokeLossValues(ctx, j).coreLoss, kOutputName, "Inductor Out 1", j + 1);
+    const int32_t phases = ctx.pSettings->linePhaseCount;
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (int k = 0; k < kLossLineInductors; ++k)
+            if (l.line[p][k].on && Held(l.line[p][k].w))
+                f(l.line[p][k].w, earlier.line[p][k], l.line[p][k].coreLoss, phases > 1 ? kLinePhaseName : kLineName,
+                  kLineLabels[k], phases > 1 ? p + 1 : 0);
+    for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
+        for (int k = 0; k < kLossOutputInductors; ++k)
+            if (l.output[j][k].on && Held(l.output[j][k].w))
+                f(l.output[j][k].w, earlier.output[j][k], l.output[j][k].coreLoss, kOutputName, kOutputLabels[k],
+                  j + 1);
+    for (int k = 0; k < kLossPrimarySenseWindings; ++k)
+        if (l.primarySense[k].on && Held(l.primarySense[k].w))
+            f(l.primarySense[k].w, earlier.primarySense[k], l.primarySense[k].coreLoss, kPrimarySenseName, nullptr, 0);
+}
+
+std::string Watts(double w) { return fw::Format("%.4g", w); }
+
+}  // namespace
+
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double lastFrom) {
+    MagneticLossStore& l = ctx.engine.loss;
+    l.check = MagneticLossStore::HeldCheck();
+    bool any = false;
+    ForEachHeld(ctx, l, l.check.earlier, [&any](WindingLoss&, double&, double, UINT, const char*, int32_t) {
+        any = true;
+    });
+    if (!any) return;
+    l.check.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
+    l.check.lastWhole = lastFrom >= 0.0 ? 1 : 0;
+    l.check.marks[0] = std::fmax(earlierFrom, 0.0);
+    l.check.marks[1] = std::fmax(lastFrom, l.check.marks[0]);
+    l.check.nextMark = l.check.marks[0];
+    MarkCoreLossCheck(ctx);
+}
+
+void TakeCoreLossMark(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    MagneticLossStore::HeldCheck& c = l.check;
+    const double now = ctx.stepState.time;
+    while (c.taken < 2 && now >= c.nextMark) {
+        const int32_t mark = c.taken;
+        ForEachHeld(ctx, l, c.earlier, [mark](WindingLoss& w, double& earlier, double, UINT, const char*, int32_t) {
+            if (mark == 1) earlier = w.heldSquareIntegral;
+            w.heldSquareIntegral = 0.0;
+        });
+        // The window begins where the step ended.
+        c.marks[mark] = now;
+        c.taken = mark + 1;
+        c.nextMark = c.taken < 2 ? std::fmax(c.marks[1], now) : 1e300;
+    }
+}
+
+int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
+    const MagneticLossStore& l = ctx.engine.loss;
+    const MagneticLossStore::HeldCheck& c = l.check;
+    if (c.taken < 2) return 0;
+    const double last = ctx.stepState.time - c.marks[1], before = c.marks[1] - c.marks[0];
+    int32_t count = 0;
+    ForEachHeld(ctx, l, c.earlier,
+                [&](const WindingLoss& w, const double& earlier, double entered, UINT name, const char* label,
+                    int32_t number) {
+                    HeldLossFigure& f = out[count++];
+                    f.nameId = name;
+                    f.label = label;
+                    f.number = number;
+                    f.entered = entered;
+                    f.taken = last > 0.0 ? w.conductance * w.heldSquareIntegral / last : 0.0;
+                    f.earlierTaken = before > 0.0 ? w.conductance * earlier / before : 0.0;
+                });
+    return count;
+}
+
+std::string HeldLossPartName(const HeldLossFigure& f) {
+    const char* text = res::FindString(f.nameId);
+    if (!text) return f.label ? f.label : "";
+    return fw::Substitute(text, f.label ? f.label : "", std::to_string(f.number));
+}
+
+int32_t ReportCoreLossCheck(AnalysisContext& ctx, bool turnOn) {
+    HeldLossFigure figures[kMaxHeldLosses];
+    const int32_t count = HeldLossFigures(ctx, figures);
+    const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    // A steady state shorter than the measure holds too little of a loop's cycle to judge.
+    if (!turnOn && !c.lastWhole) return 0;
+    int32_t failed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const HeldLossFigure& f = figures[i];
+        const double band = kCoreLossCheckShare * f.entered;
+        if (std::fabs(f.taken - f.entered) <= band) continue;
+        // A turn-on still on its way: too short for two windows, or the two apart.
+        const bool moving = turnOn && (!c.earlierWhole || std::fabs(f.taken - f.earlierTaken) > band);
+        const UINT id = moving ? kNotReachedMessage : kNotCarriedMessage;
+        const char* text = res::FindString(id);
+        if (!text) {
+            ReportMessage(id, TRUE);
+        } else {
+            std::string all = fw::Substitute(text, HeldLossPartName(f), Watts(f.entered));
+            const size_t at = all.find("%3");
+            if (at != std::string::npos) all.replace(at, 2, Watts(f.taken));
+            ReportText(all.c_str(), TRUE);
+        }
+        if (!moving) failed = 1;
+    }
+    return failed;
+}
+
+void SetHeldPointHook(HeldPointHook hook) { g_hook = hook; }
+
+void ApplyHeldPointHook(AnalysisContext& ctx) {
+    if (g_hook) g_hook(ctx.engine.loss.point);
+}
