@@ -461,6 +461,7 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
         if (ld) ld->sourceSineAmplitude = ld->sourceFrequency = 0.0;
     // The core-loss resistances at the operating point, held through the sweep.
     int32_t start = FindCoreLossPoint();
+    if (start == 0) ApplyHeldPointHook(ctx);
     if (start == 0) start = 3;
     if (start == 3 && !set.skipInitializationLoop) start = RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();

@@ -10,6 +10,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
+#include "analysis/frequency/AnalFSwp.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -113,6 +114,36 @@ TEST(CoreLossCheck, AShortTurnOnSaysItHasNotReachedItsOperatingPoint) {
     ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
     const std::string opening = Opening(59011, "Inductor Out 1 of output 1", 10.0);
     EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+}
+
+// A sweep runs about the operating point: what the held resistance took over the whole sweep
+// is judged as a steady state's (first_config's input-to-output response at 1.6 kHz, 5 W on the
+// transformer).
+TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
+    for (const double factor : {1.0, 0.5}) {
+        SCOPED_TRACE(factor);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign("first_config", CAnalysisConfig::KIND_INPUT_TO_OUTPUT, TransformerLoss(5.0), &problem);
+        ASSERT_TRUE(doc) << problem;
+        CFreqDomainStimulusCfg& stimulus = doc->GetAnalysisConfig()->GetStimulusCfg();
+        stimulus.m_dAmplitude = 1.0;
+        stimulus.m_dStartFrequency = stimulus.m_dStopFrequency = 1600.0;
+        doc->CheckAllSections();
+        InstallFrequencyDrivers();
+        SweepPoints sink{1600.0, 6400.0};
+        ForcedPoint seam(factor);
+        const HeadlessRun r = RunDesignHeadless(*doc, 0, nullptr, &sink);
+        if (factor == 1.0) {
+            EXPECT_EQ(r.ran, 1) << r.problem;
+            EXPECT_TRUE(r.messages.empty()) << AllMessages(r);
+            continue;
+        }
+        EXPECT_NE(r.ran, 1);
+        ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+        const std::string opening = Opening(59010, res::FindString(59012), 5.0);
+        EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+    }
 }
 
 // A loss far beyond what any resistance across the winding takes is refused before the run by
