@@ -26,6 +26,9 @@ const char* const kOutputLabels[kLossOutputInductors] = {"Inductor Skim", "Induc
 
 HeldPointHook g_hook = nullptr;
 
+// The share of the gap to the loss by which a turn-on still on its way moves from window to window.
+constexpr double kMovingShare = 0.1;
+
 double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
 
 bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
@@ -129,8 +132,11 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx, bool turnOn) {
         const HeldLossFigure& f = figures[i];
         const double band = kCoreLossCheckShare * f.entered;
         if (std::fabs(f.taken - f.entered) <= band) continue;
-        // A turn-on still on its way: too short for two windows, or the two apart.
-        const bool moving = turnOn && (!c.earlierWhole || std::fabs(f.taken - f.earlierTaken) > band);
+        // A turn-on still on its way: too short for two windows, or moving by a tenth of the gap
+        // to the loss or more from one window to the next, either way (a bulk charging with a
+        // time constant of ten windows moves that far; a loop may overshoot on its way).
+        const double gap = f.entered - f.taken, drift = f.taken - f.earlierTaken;
+        const bool moving = turnOn && (!c.earlierWhole || std::fabs(drift) >= kMovingShare * std::fabs(gap));
         const UINT id = moving ? kNotReachedMessage : kNotCarriedMessage;
         const char* text = res::FindString(id);
         if (!text) {

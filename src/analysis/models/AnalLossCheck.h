@@ -3,9 +3,10 @@
 // resistance took, g·V² of its winding's step-end voltage as the step's solve has it, over two
 // windows at its end (the earlier one as long as the last), and compares the last with the
 // loss entered. Off by more than 3 %: the run is of another core loss, and says so by the
-// part's name with both figures. A turn-on whose two windows differ by more than that, or too
-// short to hold two windows, is still moving towards its operating point: it says that
-// instead, since there a core takes less than its loss too. A steady state and a sweep start
+// part's name with both figures. A turn-on too short to hold two windows, or whose last window
+// moved by a tenth of the gap to the loss or more, is still on its way to its operating point
+// (a bulk charging slowly, a loop settling or overshooting): it says that instead, since a core
+// takes another loss there too; one that has settled elsewhere has failed. A steady state and a sweep start
 // at the operating point and have no such excuse; one shorter than a window (16 periods, or
 // the sources' common period) holds too little of a loop's cycle to be judged.
 //   Nothing allocates: the marks are one comparison per step, the windows the held

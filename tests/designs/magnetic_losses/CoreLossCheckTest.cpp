@@ -106,14 +106,24 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
         }
 }
 
-// A turn-on ended during its soft start has not reached the point its resistance was found at:
-// it takes less than the loss, as the core would, and the run stands, saying so by name.
-TEST(CoreLossCheck, AShortTurnOnSaysItHasNotReachedItsOperatingPoint) {
-    const HeadlessRun r = RunWith("first_config", CAnalysisConfig::KIND_TURN_ON, 40, ChokeLoss(10.0), 1.0);
-    EXPECT_EQ(r.ran, 1) << r.problem;
-    ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-    const std::string opening = Opening(59011, "Inductor Out 1 of output 1", 10.0);
-    EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+// A turn-on that has not reached the point its resistance was found at takes another loss, as
+// the core would, and the run stands, saying so by name: first_config ended in its soft start
+// (40 periods, too short for two windows), and uvlo at 20 ms, its bulk charging through 10 ohm
+// with a 10 ms time constant (the choke takes 1.76 W of its 2 W, 1.80 W over the 2 ms before:
+// moving by a seventh of the gap).
+TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
+    struct Case {
+        const char* design;
+        double cycles;
+    };
+    for (const Case c : {Case{"first_config", 40}, Case{"uvlo", 2000}}) {
+        SCOPED_TRACE(c.design);
+        const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0);
+        EXPECT_EQ(r.ran, 1) << r.problem;
+        ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+        const std::string opening = Opening(59011, "Inductor Out 1 of output 1", 2.0);
+        EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+    }
 }
 
 // A sweep runs about the operating point: what the held resistance took over the whole sweep
