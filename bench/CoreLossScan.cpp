@@ -10,7 +10,8 @@
 //            no box the lossless run of that kind did not show;
 //   refused: neither kind took a step, both with the same message naming a core loss;
 //   FAIL:    anything else.
-// A run is 2000 periods, or on an AC line at least five line periods. The cells run in child
+// A run is 2000 periods, or on an AC line at least five line periods, or the design's own
+// analysis time where longer. The cells run in child
 // processes (the engine keeps process-wide state: the current context's pointer, the step
 // observer, the checks' latches, so two runs in one process are not independent), -j of them
 // at once. Prints one row per cell and a summary.
@@ -120,7 +121,7 @@ int SlotsOf(const AnalysisContext& c, const std::string& name, const WindingLoss
 // its slots (ResetMagneticLosses): the part given 1 W, filled, and its slot looked at.
 struct Shape {
     bool opened = false;
-    double switchingPeriod = 0.0, linePeriod = 0.0;
+    double switchingPeriod = 0.0, linePeriod = 0.0, time = 0.0;  // s
 };
 bool HasPart(CPwrQuorraDoc& doc, const std::string& name, Shape* shape) {
     fw::RecordingSink quiet;
@@ -149,6 +150,7 @@ bool HasPart(CPwrQuorraDoc& doc, const std::string& name, Shape* shape) {
                 shape->opened = true;
                 shape->switchingPeriod = c->pSettings->switchingPeriodSetting;
                 shape->linePeriod = LinePeriod(*c);
+                shape->time = doc.GetAnalysisConfig()->m_dTime;
             }
         }
     }
@@ -396,9 +398,13 @@ int Grid(int threads, const std::vector<std::string>& only) {
             }, &problem);
             Shape shape;
             if (doc && HasPart(*doc, part, &shape)) x.parts.push_back(part);
-            // On an AC line at least five line periods: the measure holds whole ones.
-            if (shape.opened && shape.linePeriod > 0.0 && shape.switchingPeriod > 0.0)
-                x.periods = std::max(kPeriods, std::ceil(5.0 * shape.linePeriod / shape.switchingPeriod));
+            // On an AC line at least five line periods: the measure holds whole ones. A design
+            // that keeps a longer analysis time (a bulk charging slowly) runs that long.
+            if (shape.opened && shape.switchingPeriod > 0.0) {
+                if (shape.linePeriod > 0.0)
+                    x.periods = std::max(x.periods, std::ceil(5.0 * shape.linePeriod / shape.switchingPeriod));
+                if (shape.time > 0.0) x.periods = std::max(x.periods, std::ceil(shape.time / shape.switchingPeriod));
+            }
         }
         designs.push_back(x);
     }

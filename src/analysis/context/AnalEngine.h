@@ -161,7 +161,6 @@ struct MagneticLossStore {
         double marks[2] = {};     // s: where the earlier window began and the last
         int32_t taken = 0;        // marks passed
         int32_t earlierWhole = 0; // the earlier window is as long as the last
-        int32_t lastWhole = 0;    // the last window is as long as asked (the run is not shorter)
         HeldPoint earlier;
     } check;
 };

@@ -587,7 +587,7 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
     PostRunStatus(1000);
     // The sweep ran about the operating point: a held resistance that took other than its loss
     // swept another circuit than the design's.
-    if (ReportCoreLossCheck(ctx, false)) ctx.pParams->runStatus = 2;
+    if (ReportCoreLossCheck(ctx)) ctx.pParams->runStatus = 2;
     return 1;
 }
 

@@ -71,7 +71,6 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double lastFro
     });
     if (!any) return;
     l.check.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
-    l.check.lastWhole = lastFrom >= 0.0 ? 1 : 0;
     l.check.marks[0] = std::fmax(earlierFrom, 0.0);
     l.check.marks[1] = std::fmax(lastFrom, l.check.marks[0]);
     l.check.nextMark = l.check.marks[0];
@@ -111,6 +110,7 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
                     f.entered = entered;
                     f.taken = last > 0.0 ? w.conductance * w.heldSquareIntegral / last : 0.0;
                     f.earlierTaken = before > 0.0 ? w.conductance * earlier / before : 0.0;
+                    f.earlierMeasured = before > 0.0;
                 });
     return count;
 }
@@ -121,22 +121,21 @@ std::string HeldLossPartName(const HeldLossFigure& f) {
     return fw::Substitute(text, f.label ? f.label : "", std::to_string(f.number));
 }
 
-int32_t ReportCoreLossCheck(AnalysisContext& ctx, bool turnOn) {
+int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
     HeldLossFigure figures[kMaxHeldLosses];
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    // A steady state shorter than the measure holds too little of a loop's cycle to judge.
-    if (!turnOn && !c.lastWhole) return 0;
     int32_t failed = 0;
     for (int32_t i = 0; i < count; ++i) {
         const HeldLossFigure& f = figures[i];
         const double band = kCoreLossCheckShare * f.entered;
         if (std::fabs(f.taken - f.entered) <= band) continue;
-        // A turn-on still on its way: too short for two windows, or moving by a tenth of the gap
-        // to the loss or more from one window to the next, either way (a bulk charging with a
-        // time constant of ten windows moves that far; a loop may overshoot on its way).
+        // A run still on its way: too short for two windows, or moving by a tenth of the gap to
+        // the loss or more from one window to the next, either way (a bulk charging with a time
+        // constant of ten windows moves that far; a loop may overshoot on its way).
         const double gap = f.entered - f.taken, drift = f.taken - f.earlierTaken;
-        const bool moving = turnOn && (!c.earlierWhole || std::fabs(drift) >= kMovingShare * std::fabs(gap));
+        const bool moving =
+            !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
         const UINT id = moving ? kNotReachedMessage : kNotCarriedMessage;
         const char* text = res::FindString(id);
         if (!text) {

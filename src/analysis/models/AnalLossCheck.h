@@ -3,12 +3,12 @@
 // resistance took, g·V² of its winding's step-end voltage as the step's solve has it, over two
 // windows at its end (the earlier one as long as the last), and compares the last with the
 // loss entered. Off by more than 3 %: the run is of another core loss, and says so by the
-// part's name with both figures. A turn-on too short to hold two windows, or whose last window
+// part's name with both figures. A run too short to hold two windows, or whose last window
 // moved by a tenth of the gap to the loss or more, is still on its way to its operating point
-// (a bulk charging slowly, a loop settling or overshooting): it says that instead, since a core
-// takes another loss there too; one that has settled elsewhere has failed. A steady state and a sweep start
-// at the operating point and have no such excuse; one shorter than a window (16 periods, or
-// the sources' common period) holds too little of a loop's cycle to be judged.
+// (a turn-on's bulk charging slowly, a loop settling or overshooting, a steady state whose
+// start the loop leaves over thousands of periods): it says that instead, since a core takes
+// another loss there too; one that has settled elsewhere has failed. A sweep is judged over
+// its whole length as one window.
 //   Nothing allocates: the marks are one comparison per step, the windows the held
 // integrals the step already keeps (WindingLoss::heldSquareIntegral).
 #pragma once
@@ -39,6 +39,7 @@ struct HeldLossFigure {
     double entered;        // W
     double taken;          // W over the last window
     double earlierTaken;   // W over the earlier window
+    bool earlierMeasured;  // the earlier window has a length
 };
 // Every held resistance with its figures, the run's end at the present step: the count
 // written to out (at most kMaxHeldLosses).
@@ -46,10 +47,9 @@ constexpr int32_t kMaxHeldLosses =
     1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out);
 
-// The run ended: each held resistance judged, its message given. turnOn: a turn-on, whose short
-// or moving end is not a failure. 1 when some resistance took other than its loss in a run at
-// its operating point (the run failed), else 0.
-int32_t ReportCoreLossCheck(AnalysisContext& ctx, bool turnOn);
+// The run ended: each held resistance judged, its message given. 1 when some resistance took
+// other than its loss in a run that had settled (the run failed), else 0.
+int32_t ReportCoreLossCheck(AnalysisContext& ctx);
 // The part's name as the messages give it.
 std::string HeldLossPartName(const HeldLossFigure& f);
 

@@ -197,7 +197,6 @@ int32_t RunTimeDomainAnalysis() {
     // The slow start searches the steady state and falls back on the quick settling when
     // its iteration limit is reached; a turn-on run's loop returns after the turn-on values.
     // The core-loss resistances at the operating point, held through the run.
-    const bool turnOn = ctx.pSettings->analysisKind == 0;
     if (const int32_t found = FindCoreLossPoint()) {
         ReportMessage1(kModuleAnalTime, found == 2 ? 5109 : 5108, FALSE);
         g_initFailed = found == 1;
@@ -262,7 +261,7 @@ int32_t RunTimeDomainAnalysis() {
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);
         // A held resistance that took other than its loss ran another circuit than the design's.
-        if (ReportCoreLossCheck(ctx, turnOn)) ctx.pParams->runStatus = 2;
+        if (ReportCoreLossCheck(ctx)) ctx.pParams->runStatus = 2;
     }
     return 1;
 }
