@@ -163,9 +163,10 @@ TEST(CoreLossGrid, DISABLED_TheSearchsCellsAreTakenOrRefused) {
 }
 
 // Cells where even a small loss's run shows a box the lossless run does not: a breakdown of an
-// output rectifier in the first periods (feed_forward's transformer at a microwatt, passive
-// clamp's choke and capacitor_sense's transformer at 1 %, sync_rect's transformer at 0.1 %), a
-// warning of hysteretic_caps' capacitor-sense transformer at a milliwatt. The loss's model
+// rectifier in the first periods (feed_forward's transformer at a microwatt and a milliwatt,
+// passive_clamp's choke at 1 %, capacitor_sense's sense transformer at a milliwatt, sync_rect's
+// transformer at 0.1 %), the switching frequency's warning of hysteretic_caps with a milliwatt
+// on its capacitor-sense transformer (which also takes 4 % less in the turn-on). The loss's model
 // changes the start-up, not the search: not mended by the search's mend; kept to be enabled
 // once the start-up with a tiny core loss steps as the lossless one does.
 TEST(CoreLossGrid, DISABLED_ASmallLossShowsNoBoxTheLosslessRunLacks) {
@@ -173,7 +174,6 @@ TEST(CoreLossGrid, DISABLED_ASmallLossShowsNoBoxTheLosslessRunLacks) {
         {"feed_forward", kXfmr, 0, 1e-6},
         {"feed_forward", kXfmr, 0, 1e-3},
         {"passive_clamp", kChoke, 0, 22.86},
-        {"capacitor_sense", kXfmr, 0, 22.87},
         {"capacitor_sense", kCapacitorSense, 0, 1e-3},
         {"sync_rect", kXfmr, 0, 2.565},
         {"hysteretic_caps", kCapacitorSense, 0, 1e-3},
