@@ -96,8 +96,13 @@ CellRun RunCell(const GridCell& c, int32_t kind, double watts) {
     return r;
 }
 
-// A box's text before the figures a breakdown box adds after it.
-std::string Key(const std::string& m) { return m.substr(0, m.find("\n\n")); }
+// A box's text before the figures a breakdown box adds after it (its lines joined, the figures
+// after a blank run).
+std::string Key(std::string m) {
+    for (char& ch : m)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    return m.substr(0, m.find("   "));
+}
 
 void ExpectTakenOrRefused(const std::vector<GridCell>& cells) {
     std::map<std::string, HeadlessRun> lossless[2];
@@ -138,9 +143,9 @@ TEST(CoreLossGrid, DISABLED_TheSearchsCellsAreTakenOrRefused) {
     ExpectTakenOrRefused({
         {"first_config", kXfmr, 0, 2286},      {"breakdown", kXfmr, 0, 2286},
         {"closed_loop", kXfmr, 0, 2000},       {"current_limit", kChoke, 0, 84.51},
-        {"opto_loop", kXfmr, 0, 2000},         {"uvlo", kXfmr, 0, 19.97},
-        {"uvlo", kXfmr, 0, 199.7},             {"uvlo", kChoke, 0, 5.99},
-        {"uvlo", kChoke, 0, 19.97},            {"average_current", kXfmr, 0, 2000},
+        {"opto_loop", kXfmr, 0, 2000},         {"uvlo", kXfmr, 0, 20},
+        {"uvlo", kXfmr, 0, 200},               {"uvlo", kChoke, 0, 6},
+        {"uvlo", kChoke, 0, 20},               {"average_current", kXfmr, 0, 2000},
         {"peak_current", kXfmr, 0, 6},         {"peak_current", kChoke, 0, 2},
         {"peak_current", kChoke, 0, 6},        {"peak_current", kChoke, 0, 200},
         {"feed_forward", kXfmr, 0, 2000},      {"passive_clamp", kXfmr, 0, 2286},
@@ -162,18 +167,19 @@ TEST(CoreLossGrid, DISABLED_TheSearchsCellsAreTakenOrRefused) {
     });
 }
 
-// Cells where even a small loss's run shows a box the lossless run does not: a breakdown of an
-// rectifier in the first periods (feed_forward's transformer at a microwatt and a milliwatt,
-// passive_clamp's choke at 1 %, capacitor_sense's sense transformer at a milliwatt, sync_rect's
-// transformer at 0.1 %), the switching frequency's warning of hysteretic_caps with a milliwatt
-// on its capacitor-sense transformer (which also takes 4 % less in the turn-on). The loss's model
-// changes the start-up, not the search: not mended by the search's mend; kept to be enabled
-// once the start-up with a tiny core loss steps as the lossless one does.
+// Cells where even a small loss's run shows a box the lossless run does not: a breakdown of a
+// rectifier (feed_forward's transformer at a microwatt and a milliwatt, passive_clamp's choke
+// and capacitor_sense's transformer at 1 %, capacitor_sense's sense transformer at a milliwatt,
+// sync_rect's transformer at 0.1 %), the switching frequency's warning of hysteretic_caps with a
+// milliwatt on its capacitor-sense transformer (which also takes 4 % less in the turn-on). The
+// loss's model changes those runs, not the search: the search's mend does not enable this; it
+// is to be enabled once a run with a tiny core loss steps as the lossless one does.
 TEST(CoreLossGrid, DISABLED_ASmallLossShowsNoBoxTheLosslessRunLacks) {
     ExpectTakenOrRefused({
         {"feed_forward", kXfmr, 0, 1e-6},
         {"feed_forward", kXfmr, 0, 1e-3},
         {"passive_clamp", kChoke, 0, 22.86},
+        {"capacitor_sense", kXfmr, 0, 22.87},
         {"capacitor_sense", kCapacitorSense, 0, 1e-3},
         {"sync_rect", kXfmr, 0, 2.565},
         {"hysteretic_caps", kCapacitorSense, 0, 1e-3},
