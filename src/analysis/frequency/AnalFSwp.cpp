@@ -543,7 +543,7 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
                 RestartClock(step);
                 st.phase = st.secondPhase = st.secondSine = st.windowEnd = 0.0;
                 // What the held core-loss resistances take is measured over the whole sweep.
-                StartCoreLossCheck(ctx, 0.0, 0.0);
+                StartCoreLossCheck(ctx, 0.0, 0.0, 0.0);
             }
             st.angularFrequency = st.frequency * 2.0 * std::numbers::pi;
         }

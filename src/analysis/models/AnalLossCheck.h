@@ -1,14 +1,13 @@
 // The run's check of its own core losses. A held core-loss resistance (AnalMLoss.h) is the
 // search's answer; the run is what carries it. Every run with one measures what each held
-// resistance took, g·V² of its winding's step-end voltage as the step's solve has it, over two
-// windows at its end (the earlier one as long as the last), and compares the last with the
-// loss entered. Off by more than 3 %: the run is of another core loss, and says so by the
-// part's name with both figures. A run too short to hold two windows, or whose last window
-// moved by a tenth of the gap to the loss or more, is still on its way to its operating point
-// (a turn-on's bulk charging slowly, a loop settling or overshooting, a steady state whose
-// start the loop leaves over thousands of periods): it says that instead, since a core takes
-// another loss there too; one that has settled elsewhere has failed. A sweep is judged over
-// its whole length as one window.
+// resistance took, g·V² of its winding's step-end voltage as the step's solve has it, over its
+// last window, and compares that with the loss entered. Off by more than 3 %: the run is of
+// another core loss, and says so by the part's name with both figures. A run too short to hold
+// two quarters, or whose last quarter took more or less than the quarter before by a twentieth
+// of the gap to the loss or more, is still on its way to its operating point (a turn-on's bulk
+// charging slowly, a loop settling or overshooting, a steady state whose start the loop leaves
+// over thousands of periods): it says that instead, since a core takes another loss there too;
+// one that has settled elsewhere has failed. A sweep is judged over its whole length.
 //   Nothing allocates: the marks are one comparison per step, the windows the held
 // integrals the step already keeps (WindingLoss::heldSquareIntegral).
 #pragma once
@@ -21,10 +20,11 @@
 // Share of the loss entered by which what a held resistance took may differ.
 constexpr double kCoreLossCheckShare = 0.03;
 
-// The windows from earlierFrom to lastFrom and from lastFrom to the run's end (s, on the run's
-// clock; an earlierFrom below 0 leaves the earlier window short). Nothing to do without a
-// held resistance.
-void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double lastFrom);
+// The windows of the run's end: the earlier from earlierFrom to laterFrom and the later from
+// there to the end, which show whether the run still moves, and the last from lastFrom, where
+// the loss is measured (s, on the run's clock; an earlierFrom below 0 leaves the earlier window
+// short). Nothing to do without a held resistance.
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom);
 // A mark passed (the step's time at or beyond the next one).
 void TakeCoreLossMark(AnalysisContext& ctx);
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
@@ -38,6 +38,7 @@ struct HeldLossFigure {
     int32_t number;        // its output or line phase (0: none)
     double entered;        // W
     double taken;          // W over the last window
+    double laterTaken;     // W over the later window
     double earlierTaken;   // W over the earlier window
     bool earlierMeasured;  // the earlier window has a length
 };

@@ -131,15 +131,19 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
     return 1;
 }
 
-// The core-loss check's windows (AnalLossCheck.h): each a tenth of the run, at least the
-// search's measure (16 periods, or the sources' common period), in whole source periods.
+// The core-loss check's windows (AnalLossCheck.h), in whole source periods: the last a tenth of
+// the run, at least the search's measure (16 periods, or the sources' common period); the two
+// that show whether the run still moves a quarter each, at least as long.
 void StartHeldLossCheck(AnalysisContext& ctx, double end) {
     const double period =
         ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t cycle = loop_parts::SourceCyclePeriods();
-    double window = std::fmax(0.1 * end, std::max(cycle, kCoreLossCheckPeriods) * period);
-    if (cycle > 1 && period > 0.0) window = std::ceil(window / (cycle * period) - 1e-9) * cycle * period;
-    StartCoreLossCheck(ctx, end - 2.0 * window, end - window);
+    const double least = std::max(cycle, kCoreLossCheckPeriods) * period;
+    const auto whole = [&](double w) {
+        return cycle > 1 && period > 0.0 ? std::ceil(w / (cycle * period) - 1e-9) * cycle * period : w;
+    };
+    const double last = whole(std::fmax(0.1 * end, least)), quarter = whole(std::fmax(0.25 * end, last));
+    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last);
 }
 
 int32_t Percent(const AnalysisContext& ctx) {
