@@ -1,88 +1,177 @@
-// Core losses on the regression designs, run by hand: each inductor and transformer of each
-// design given a core loss of 1 % of its output power, one at a time, run as a 2000-period
-// turn-on and as a 2000-period steady state; prints what the part's core-loss resistance took
-// against the loss over each run's last tenth, the output, the messages, and a verdict: taken
-// (within 3 % in both kinds, no message the lossless run of that kind did not show), refused
-// (by the same message naming a core loss in both kinds), or FAIL. With arguments, one run:
-//     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]
-// PART: xfmr, choke, line1, line2, lined, skim, out2, out3, csense, psense; or lc1: a line filter
-// of 1 mH (In1) and 1 uF (Capacitor In) put in before the rectifier, with the loss on In1.
+// The oracle for the core-loss rule, run by hand in a Release build: every core loss a user can
+// type is carried as entered or refused by name. Every regression design (the examples are
+// regression designs written out byte for byte, ExamplesTest, and are covered by theirs), every
+// part of it with a core loss (on every output), at 1e-6 W, 1e-3 W and 1 %, 10 %, 30 %, 100 %,
+// 1,000 % and 10,000 % of its lossless steady state's output power, one part at a time, as a
+// turn-on and as a steady state. Each cell is
+//   taken:   both kinds ran and the part's resistance took its loss within 3 % over the run's
+//            last tenth (on an AC line over the whole line periods in it), measured here from
+//            the run's steps (g·V² of the winding's step-end voltage), not from the search, with
+//            no box the lossless run of that kind did not show;
+//   refused: neither kind took a step, both with the same message naming a core loss;
+//   FAIL:    anything else.
+// A run is 2000 periods, or on an AC line at least five line periods, or the design's own
+// analysis time where longer. The cells run in child
+// processes (the engine keeps process-wide state: the current context's pointer, the step
+// observer, the checks' latches, so two runs in one process are not independent), -j of them
+// at once. Prints one row per cell and a summary.
+//     pq_core_loss_scan [-j N] [DESIGN...]                  the grid (all designs by default)
+//     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run
+// PART: xfmr, psense, line1, line2, lined, choke, skim, out2, out3, csense (output 1), the
+// output parts with @k for output k (choke@4), none; or lc1: a line filter of 1 mH (In1) and
+// 1 uF (Capacitor In) put in before the rectifier, with the loss on In1.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalThrd.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
 
 namespace {
 
-const char* const kParts[] = {"xfmr", "choke", "line1", "line2", "lined", "skim", "out2", "out3", "csense", "psense"};
+const char* const kLineParts[] = {"xfmr", "psense", "line1", "line2", "lined"};
+const char* const kOutputParts[] = {"choke", "skim", "out2", "out3", "csense"};
 
-double* LossOf(CPwrQuorraDoc& doc, const std::string& part) {
+// "choke@3" -> ("choke", 2); "choke" -> ("choke", 0).
+std::pair<std::string, int> Split(const std::string& part) {
+    const size_t at = part.find('@');
+    if (at == std::string::npos) return {part, 0};
+    return {part.substr(0, at), std::max(0, std::min(3, std::atoi(part.c_str() + at + 1) - 1))};
+}
+
+COutputChoke* Choke(CPwrQuorraDoc& doc, int j) {
+    switch (j) {
+    case 1: return doc.GetOutputChoke2();
+    case 2: return doc.GetOutputChoke3();
+    case 3: return doc.GetOutputChoke4();
+    default: return doc.GetOutputChoke1();
+    }
+}
+C1StgOutputFilter* Filter1(CPwrQuorraDoc& doc, int j) {
+    switch (j) {
+    case 1: return doc.Get1StgOutputFilter2();
+    case 2: return doc.Get1StgOutputFilter3();
+    case 3: return doc.Get1StgOutputFilter4();
+    default: return doc.Get1StgOutputFilter1();
+    }
+}
+C2StgOutputFilter* Filter2(CPwrQuorraDoc& doc, int j) {
+    switch (j) {
+    case 1: return doc.Get2StgOutputFilter2();
+    case 2: return doc.Get2StgOutputFilter3();
+    case 3: return doc.Get2StgOutputFilter4();
+    default: return doc.Get2StgOutputFilter1();
+    }
+}
+
+double* LossOf(CPwrQuorraDoc& doc, const std::string& name) {
+    const auto [part, j] = Split(name);
     if (part == "xfmr") return &doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss;
     if (part == "psense") return &doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss;
-    if (part == "choke") return &doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss;
-    if (part == "skim") return &doc.GetOutputChoke1()->GetSkimInductor().m_dCorePowerLoss;
+    if (part == "choke") return &Choke(doc, j)->GetInductorOut1().m_dCorePowerLoss;
+    if (part == "skim") return &Choke(doc, j)->GetSkimInductor().m_dCorePowerLoss;
     if (part == "line1" || part == "lc1") return &doc.GetLineFilter()->GetInductorIn1().m_dCorePowerLoss;
     if (part == "line2") return &doc.GetLineFilter()->GetInductorIn2().m_dCorePowerLoss;
     if (part == "lined") return &doc.GetLineFilter()->GetInductorDamp().m_dCorePowerLoss;
-    if (part == "out2") return &doc.Get2StgOutputFilter1()->GetInductorOut2().m_dCorePowerLoss;
-    if (part == "out3") return &doc.Get2StgOutputFilter1()->GetInductorOut3().m_dCorePowerLoss;
-    if (part == "csense") return &doc.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss;
+    if (part == "out2") return &Filter2(doc, j)->GetInductorOut2().m_dCorePowerLoss;
+    if (part == "out3") return &Filter2(doc, j)->GetInductorOut3().m_dCorePowerLoss;
+    if (part == "csense") return &Filter1(doc, j)->GetCurrentSenseTransformer().m_dCorePowerLoss;
     return nullptr;
 }
 
-// The part's own core-loss slot (nullptr: none by that name).
-const WindingLoss* SlotOf(const AnalysisContext& c, const std::string& part) {
+// The part's core-loss slots (a line inductor has one per line phase); none by that name: 0.
+int SlotsOf(const AnalysisContext& c, const std::string& name, const WindingLoss* out[kMaxLinePhases]) {
     const MagneticLossStore& l = c.engine.loss;
-    if (part == "xfmr") return &l.primary;
-    if (part == "choke") return &l.choke[0];
-    if (part == "line1" || part == "lc1") return &l.line[0][kLossFirstInductor].w;
-    if (part == "line2") return &l.line[0][kLossSecondInductor].w;
-    if (part == "lined") return &l.line[0][kLossDampingInductor].w;
-    if (part == "skim") return &l.output[0][kLossSkim].w;
-    if (part == "out2") return &l.output[0][kLossSecondStage].w;
-    if (part == "out3") return &l.output[0][kLossOutputDamping].w;
-    if (part == "csense") return &l.output[0][kLossSensePrimary].w;
-    if (part == "psense") return &l.primarySense[kLossPrimarySenseWinding].w;
-    return nullptr;
+    const auto [part, j] = Split(name);
+    const auto line = [&](int k) {
+        for (int p = 0; p < kMaxLinePhases; ++p) out[p] = &l.line[p][k].w;
+        return kMaxLinePhases;
+    };
+    if (part == "xfmr") return out[0] = &l.primary, 1;
+    if (part == "choke") return out[0] = &l.choke[j], 1;
+    if (part == "line1" || part == "lc1") return line(kLossFirstInductor);
+    if (part == "line2") return line(kLossSecondInductor);
+    if (part == "lined") return line(kLossDampingInductor);
+    if (part == "skim") return out[0] = &l.output[j][kLossSkim].w, 1;
+    if (part == "out2") return out[0] = &l.output[j][kLossSecondStage].w, 1;
+    if (part == "out3") return out[0] = &l.output[j][kLossOutputDamping].w, 1;
+    if (part == "csense") return out[0] = &l.output[j][kLossSensePrimary].w, 1;
+    if (part == "psense") return out[0] = &l.primarySense[kLossPrimarySenseWinding].w, 1;
+    return 0;
 }
 
-// What the part's core-loss resistance takes in the step: g·V² of its winding's step-end voltage.
-double ShuntPower(const AnalysisContext& c, const std::string& part) {
-    const WindingLoss* w = SlotOf(c, part);
-    return w ? w->conductance * w->voltagePrev * w->voltagePrev : 0.0;
-}
-
-// The part's held core-loss resistance (ohm; 0: none).
-double HeldResistance(const AnalysisContext& c, const std::string& part) {
-    const MagneticLossStore::HeldPoint& p = c.engine.loss.point;
-    if (part == "xfmr") return p.primary;
-    if (part == "choke") return p.choke[0];
-    if (part == "line1" || part == "lc1") return p.line[0][kLossFirstInductor];
-    if (part == "line2") return p.line[0][kLossSecondInductor];
-    if (part == "lined") return p.line[0][kLossDampingInductor];
-    if (part == "skim") return p.output[0][kLossSkim];
-    if (part == "out2") return p.output[0][kLossSecondStage];
-    if (part == "out3") return p.output[0][kLossOutputDamping];
-    if (part == "csense") return p.output[0][kLossSensePrimary];
-    if (part == "psense") return p.primarySense[kLossPrimarySenseWinding];
-    return 0.0;
+// Whether the design has the part with its loss reaching the engine, as the run's start sets
+// its slots (ResetMagneticLosses): the part given 1 W, filled, and its slot looked at.
+struct Shape {
+    bool opened = false;
+    double switchingPeriod = 0.0, linePeriod = 0.0, time = 0.0;  // s
+};
+bool HasPart(CPwrQuorraDoc& doc, const std::string& name, Shape* shape) {
+    fw::RecordingSink quiet;
+    fw::ScopedReportSink scoped(&quiet);
+    if (!doc.PrepareAnalysis()) return false;
+    bool has = false;
+    {
+        AnalysisRun run(doc.GetThreadParams());
+        AnalysisContext* c = run.Context();
+        if (c) {
+            ResetMagneticLosses(*c);
+            const MagneticLossStore& l = c->engine.loss;
+            const auto [part, j] = Split(name);
+            if (part == "xfmr") has = l.primaryOn && c->pPrimaryInput->transformerCoreLoss > 0.0;
+            else if (part == "choke") has = j < c->pSettings->outputCount && l.chokeOn[j] && ChokeLossValues(*c, j).coreLoss > 0.0;
+            else if (part == "line1") has = l.line[0][kLossFirstInductor].on && l.line[0][kLossFirstInductor].coreLoss > 0.0;
+            else if (part == "line2") has = l.line[0][kLossSecondInductor].on && l.line[0][kLossSecondInductor].coreLoss > 0.0;
+            else if (part == "lined") has = l.line[0][kLossDampingInductor].on && l.line[0][kLossDampingInductor].coreLoss > 0.0;
+            else if (part == "psense") has = l.primarySense[0].on && l.primarySense[0].coreLoss > 0.0;
+            else {
+                const int k = part == "skim" ? kLossSkim : part == "out2" ? kLossSecondStage
+                            : part == "out3" ? kLossOutputDamping : kLossSensePrimary;
+                has = j < c->pSettings->outputCount && l.output[j][k].on && l.output[j][k].coreLoss > 0.0;
+            }
+            if (shape) {
+                shape->opened = true;
+                shape->switchingPeriod = c->pSettings->switchingPeriodSetting;
+                shape->linePeriod = LinePeriod(*c);
+                shape->time = doc.GetAnalysisConfig()->m_dTime;
+            }
+        }
+    }
+    doc.EndAnalysis();
+    return has;
 }
 
 struct Result {
-    bool ran = false, held = false;
-    double resistance = 0.0;  // the held core-loss resistance of the part (ohm)
+    bool ran = false;      // the run ended as a success
+    bool stepped = false;  // it took steps (a refusal before the run takes none)
+    bool held = false;
+    double resistance = 0.0;  // the held core-loss resistance of the part (ohm; the first phase's)
     double vout = 0.0, taken = 0.0, line = 0.0, output = 0.0;
-    std::string messages;
+    std::string messages;  // " | " between them
 };
+
+std::string OneLine(std::string s) {
+    for (char& ch : s)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    return s;
+}
 
 Result Run(const std::string& design, const std::string& part, double watts, int32_t kind, double periods,
            double load) {
@@ -101,96 +190,307 @@ Result Run(const std::string& design, const std::string& part, double watts, int
         d.CheckAllSections();
     }, &problem);
     if (!doc) {
-        r.messages = problem;
+        r.messages = OneLine(problem);
         return r;
     }
-    double period = 0.0;
-    CRunFigures fig(0.0);
-    double span = 0.0, energy = 0.0, from = 0.0;
-    HeadlessRun run = RunDesignHeadless(*doc, periods, &fig, nullptr, [&](const AnalysisContext& c) {
-        period = c.stepState.switchingPeriod;
-        from = FigureWindowStart(periods * period);
-        r.resistance = HeldResistance(c, part);
-        if (r.resistance > 0.0) r.held = true;
-        if (c.stepState.time < from) return;
+    // The part's power over the run's last tenth, on an AC line over the whole line periods in
+    // it (at least one), as the figures' powers.
+    double from = -1.0, span = 0.0, energy[kMaxLinePhases] = {};
+    const WindingLoss* slots[kMaxLinePhases] = {};
+    int count = -1;
+    HeadlessRun run = RunDesignHeadless(*doc, periods, nullptr, nullptr, [&](const AnalysisContext& c) {
+        if (count < 0) {
+            count = SlotsOf(c, part, slots);
+            const double end = c.pSettings->endTime;
+            from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
+        }
+        if (c.stepState.time <= from) return;
         const double h = c.stepState.inverseTimeStepTermA;
         span += h;
-        energy += ShuntPower(c, part) * h;
+        for (int p = 0; p < count; ++p) {
+            const WindingLoss& w = *slots[p];
+            energy[p] += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        }
+        if (count > 0) r.resistance = slots[0]->parallelResistance;
     });
+    CRunFigures unused(0.0);
     r.ran = run.ran != 0;
-    for (const std::string& m : run.messages) {
-        std::string one = m;
-        for (char& ch : one)
-            if (ch == '\n') ch = ' ';
-        r.messages += (r.messages.empty() ? "" : " | ") + one;
+    r.stepped = run.steps > 0;
+    for (const std::string& m : run.messages) r.messages += (r.messages.empty() ? "" : " | ") + OneLine(m);
+    if (!r.ran && r.messages.empty()) r.messages = OneLine(run.problem);
+    // The phase farthest from the loss (the phases the part is in: those with a resistance).
+    double worst = -1.0;
+    for (int p = 0; p < count; ++p) {
+        if (!(slots[p] && energy[p] > 0.0)) continue;
+        const double taken = span > 0.0 ? energy[p] / span : 0.0;
+        if (worst < 0.0 || std::fabs(taken - watts) > std::fabs(r.taken - watts)) r.taken = taken;
+        worst = 0.0;
+        r.held = true;
     }
-    if (!r.ran && r.messages.empty()) r.messages = run.problem;
-    r.vout = fig.OutputAverage();
-    r.line = fig.InputPower();
-    r.output = fig.OutputPower();
-    r.taken = span > 0.0 ? energy / span : 0.0;
     return r;
 }
 
-// The messages of r that the lossless run of the same kind did not show.
-std::string NewMessages(const Result& r, const Result& base) {
-    if (!r.ran) return r.messages;
-    std::string out, rest = r.messages;
+// The lossless run's figures needed: the output power over the run's end.
+Result RunLossless(const std::string& design, int32_t kind, double periods) {
+    Result r;
+    std::string problem;
+    auto doc = OpenEditedDesign(design, kind, [](CPwrQuorraDoc&) {}, &problem);
+    if (!doc) {
+        r.messages = OneLine(problem);
+        return r;
+    }
+    CRunFigures fig(0.0);
+    HeadlessRun run = RunDesignHeadless(*doc, periods, &fig, nullptr);
+    r.ran = run.ran != 0;
+    r.stepped = run.steps > 0;
+    for (const std::string& m : run.messages) r.messages += (r.messages.empty() ? "" : " | ") + OneLine(m);
+    if (!r.ran && r.messages.empty()) r.messages = OneLine(run.problem);
+    r.vout = fig.OutputAverage();
+    r.line = fig.InputPower();
+    r.output = fig.OutputPower();
+    return r;
+}
+
+void PrintMachine(const Result& r) {
+    std::printf("ran=%d stepped=%d held=%d rp=%.6g vout=%.6g taken=%.6g line=%.6g output=%.6g messages=%s\n",
+                r.ran ? 1 : 0, r.stepped ? 1 : 0, r.held ? 1 : 0, r.resistance, r.vout, r.taken, r.line, r.output,
+                r.messages.c_str());
+    std::fflush(stdout);
+}
+
+double Field(const std::string& line, const char* key) {
+    const std::string k = std::string(key) + "=";
+    size_t at = line.rfind(k, 0) == 0 ? 0 : line.find(" " + k);
+    if (at == std::string::npos) return 0.0;
+    if (at != 0) ++at;
+    return std::atof(line.c_str() + at + k.size());
+}
+
+Result ParseMachine(const std::string& line) {
+    Result r;
+    r.ran = Field(line, "ran") != 0.0;
+    r.stepped = Field(line, "stepped") != 0.0;
+    r.held = Field(line, "held") != 0.0;
+    r.resistance = Field(line, "rp");
+    r.vout = Field(line, "vout");
+    r.taken = Field(line, "taken");
+    r.line = Field(line, "line");
+    r.output = Field(line, "output");
+    const size_t m = line.find(" messages=");
+    if (m != std::string::npos) r.messages = line.substr(m + 10);
+    while (!r.messages.empty() && (r.messages.back() == '\n' || r.messages.back() == '\r')) r.messages.pop_back();
+    return r;
+}
+
+std::string g_self;
+
+// One run in a child process of this program.
+Result RunChild(const std::string& design, const std::string& part, double watts, int32_t kind, double periods) {
+    char command[1024];
+    std::snprintf(command, sizeof command, "'%s' --one '%s' '%s' %.17g %d %.17g 2>/dev/null", g_self.c_str(),
+                  design.c_str(), part.c_str(), watts, kind, periods);
+    FILE* pipe = popen(command, "r");
+    Result r;
+    if (!pipe) {
+        r.messages = "the child process could not be started";
+        return r;
+    }
+    std::string out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int status = pclose(pipe);
+    const size_t at = out.rfind("ran=");
+    if (at == std::string::npos) {
+        r.messages = "the child process ended without a result (status " + std::to_string(status) + ")";
+        return r;
+    }
+    return ParseMachine(out.substr(at));
+}
+
+// The key a message is compared by: its text before the figures a box may add after a blank
+// run (a breakdown box's voltage, rating and time, which differ from run to run).
+std::string Key(const std::string& message) { return message.substr(0, message.find("   ")); }
+
+std::vector<std::string> SplitMessages(const std::string& all) {
+    std::vector<std::string> out;
+    std::string rest = all;
     while (!rest.empty()) {
         const size_t bar = rest.find(" | ");
-        const std::string one = rest.substr(0, bar);
-        if (base.messages.find(one) == std::string::npos) out += (out.empty() ? "" : " | ") + one;
+        out.push_back(rest.substr(0, bar));
         rest = bar == std::string::npos ? "" : rest.substr(bar + 3);
     }
     return out;
 }
 
-void Print(const char* design, const char* part, double watts, int32_t kind, const Result& r) {
-    std::printf("design=%s part=%s loss=%.4g kind=%d ran=%d rp=%.5g vout=%.5g taken=%.4g taken_share=%.4f line_power=%.5g "
-                "output_power=%.5g messages=\"%s\"\n",
-                design, part, watts, kind, r.ran ? 1 : 0, r.resistance, r.vout, r.taken, watts > 0.0 ? r.taken / watts : 0.0, r.line,
-                r.output, r.messages.c_str());
+// The messages of r that the lossless run of the same kind did not show.
+std::string NewMessages(const Result& r, const Result& base) {
+    std::vector<std::string> known;
+    for (const std::string& m : SplitMessages(base.messages)) known.push_back(Key(m));
+    std::string out;
+    for (const std::string& m : SplitMessages(r.messages))
+        if (std::find(known.begin(), known.end(), Key(m)) == known.end()) out += (out.empty() ? "" : " | ") + m;
+    return out;
+}
+
+struct Cell {
+    std::string design, part, label;
+    double watts = 0.0, periods = 0.0;
+    Result r[2];
+    std::string verdict, why;
+};
+
+bool Refused(const Result& r) { return !r.stepped && r.messages.find("core loss") != std::string::npos; }
+
+void Judge(Cell& c, const Result base[2]) {
+    const std::string added[2] = {NewMessages(c.r[0], base[0]), NewMessages(c.r[1], base[1])};
+    bool taken = true;
+    for (int k = 0; k < 2; ++k)
+        taken = taken && c.r[k].stepped && c.r[k].held && std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03 &&
+                added[k].empty();
+    const bool refused = Refused(c.r[0]) && Refused(c.r[1]) && c.r[0].messages == c.r[1].messages;
+    c.verdict = taken ? "taken" : refused ? "refused" : "FAIL";
+    if (!taken && !refused)
+        for (int k = 0; k < 2; ++k)
+            if (!added[k].empty()) c.why += "kind" + std::to_string(k) + ": " + added[k] + "  ";
+}
+
+std::string Carried(const Result& r, double watts) {
+    char text[96];
+    if (Refused(r)) return "refused";
+    if (!r.stepped) return "not run";
+    std::snprintf(text, sizeof text, "%.4g W (%+.1f %%)%s", r.taken, 100.0 * (r.taken / watts - 1.0), r.ran ? "" : " failed");
+    return text;
+}
+
+// Runs the jobs on n threads, each job in its own child process.
+template <class Job>
+void RunAll(std::vector<Job>& jobs, int n) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < n; ++t)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < jobs.size(); i = next++) jobs[i]();
+        });
+    for (std::thread& t : pool) t.join();
+}
+
+int Grid(int threads, const std::vector<std::string>& only) {
+    constexpr double kPeriods = 2000;
+    const double kShares[] = {0.01, 0.1, 0.3, 1.0, 10.0, 100.0};
+    struct Design {
+        std::string name;
+        double periods = kPeriods;
+        Result base[2];
+        std::vector<std::string> parts;
+    };
+    std::vector<Design> designs;
+    for (const RegressionDesign& d : RegressionDesigns()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), d.name) == only.end()) continue;
+        Design x;
+        x.name = d.name;
+        std::vector<std::string> names(std::begin(kLineParts), std::end(kLineParts));
+        for (int j = 1; j <= 4; ++j)
+            for (const char* p : kOutputParts) names.push_back(j == 1 ? std::string(p) : std::string(p) + "@" + std::to_string(j));
+        for (const std::string& part : names) {
+            std::string problem;
+            auto doc = OpenEditedDesign(d.name, CAnalysisConfig::KIND_STEADY_STATE, [&](CPwrQuorraDoc& doc) {
+                if (double* loss = LossOf(doc, part)) *loss = 1.0;
+            }, &problem);
+            Shape shape;
+            if (doc && HasPart(*doc, part, &shape)) x.parts.push_back(part);
+            // On an AC line at least five line periods: the measure holds whole ones. A design
+            // that keeps a longer analysis time (a bulk charging slowly) runs that long.
+            if (shape.opened && shape.switchingPeriod > 0.0) {
+                if (shape.linePeriod > 0.0)
+                    x.periods = std::max(x.periods, std::ceil(5.0 * shape.linePeriod / shape.switchingPeriod));
+                if (shape.time > 0.0) x.periods = std::max(x.periods, std::ceil(shape.time / shape.switchingPeriod));
+            }
+        }
+        designs.push_back(x);
+    }
+    std::vector<std::function<void()>> jobs;
+    for (Design& d : designs)
+        for (int k = 0; k < 2; ++k)
+            jobs.push_back([&d, k] { d.base[k] = RunChild(d.name, "none", 0.0, k, d.periods); });
+    RunAll(jobs, threads);
+    std::vector<Cell> cells;
+    for (Design& d : designs) {
+        if (!d.base[1].ran || !(d.base[1].output > 0.0)) {
+            std::printf("design=%s lossless steady state not run: %s\n", d.name.c_str(), d.base[1].messages.c_str());
+            continue;
+        }
+        std::vector<double> losses = {1e-6, 1e-3};
+        for (double s : kShares) losses.push_back(s * d.base[1].output);
+        for (const std::string& part : d.parts)
+            for (double w : losses) {
+                Cell c;
+                c.design = d.name;
+                c.part = part;
+                c.watts = w;
+                c.periods = d.periods;
+                cells.push_back(c);
+            }
+    }
+    jobs.clear();
+    std::mutex printing;
+    for (Cell& c : cells)
+        for (int k = 0; k < 2; ++k)
+            jobs.push_back([&c, k, &printing] {
+                c.r[k] = RunChild(c.design, c.part, c.watts, k, c.periods);
+                std::lock_guard<std::mutex> lock(printing);
+                std::fprintf(stderr, "done design=%s part=%s loss=%.4g kind=%d taken=%.4g ran=%d\n", c.design.c_str(),
+                             c.part.c_str(), c.watts, k, c.r[k].taken, c.r[k].ran ? 1 : 0);
+            });
+    RunAll(jobs, threads);
+    std::map<std::string, const Design*> byName;
+    for (const Design& d : designs) byName[d.name] = &d;
+    std::printf("%-16s %-9s %-11s %-26s %-26s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
+                "verdict");
+    int taken = 0, refused = 0, failed = 0;
+    std::vector<const Cell*> failures;
+    for (Cell& c : cells) {
+        Judge(c, byName[c.design]->base);
+        std::printf("%-16s %-9s %-11.4g %-26s %-26s %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
+                    Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), c.verdict.c_str(),
+                    c.why.empty() ? "" : "  ", c.why.c_str());
+        if (c.verdict == "taken") ++taken;
+        else if (c.verdict == "refused") ++refused;
+        else ++failed, failures.push_back(&c);
+    }
+    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d FAIL\n", designs.size(), cells.size(),
+                taken, refused, failed);
+    for (const Cell* c : failures)
+        std::printf("FAIL design=%s part=%s loss=%.6g kind0=\"%s\" kind1=\"%s\" messages0=\"%s\" messages1=\"%s\"\n",
+                    c->design.c_str(), c->part.c_str(), c->watts, Carried(c->r[0], c->watts).c_str(),
+                    Carried(c->r[1], c->watts).c_str(), c->r[0].messages.c_str(), c->r[1].messages.c_str());
     std::fflush(stdout);
+    return failed ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 6) {
-        const double load = argc >= 7 ? std::atof(argv[6]) : 0.0;
-        const Result r = Run(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), load);
-        Print(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), r);
+    g_self = argv[0];
+    if (argc >= 7 && std::string(argv[1]) == "--one") {
+        const std::string part = argv[3];
+        const int32_t kind = std::atoi(argv[5]);
+        const double periods = std::atof(argv[6]);
+        PrintMachine(part == "none" ? RunLossless(argv[2], kind, periods)
+                                    : Run(argv[2], part, std::atof(argv[4]), kind, periods, 0.0));
         return 0;
     }
-    // Both kinds over 2000 periods: a steady state on an AC line over whole line periods.
-    constexpr double kPeriods = 2000;
-    for (const RegressionDesign& d : RegressionDesigns()) {
-        const Result base[2] = {Run(d.name, "", 0.0, 0, kPeriods, 0.0), Run(d.name, "", 0.0, 1, kPeriods, 0.0)};
-        if (!base[1].ran || !(base[1].output > 0.0)) {
-            std::printf("design=%s lossless steady state not run: %s\n", d.name, base[1].messages.c_str());
-            continue;
-        }
-        const double watts = 0.01 * base[1].output;
-        for (const char* part : kParts) {
-            Result r[2];
-            r[0] = Run(d.name, part, watts, 0, kPeriods, 0.0);
-            // A part the design does not have takes nothing and is not judged.
-            if (r[0].ran && !r[0].held) continue;
-            r[1] = Run(d.name, part, watts, 1, kPeriods, 0.0);
-            Print(d.name, part, watts, 0, r[0]);
-            Print(d.name, part, watts, 1, r[1]);
-            const std::string added[2] = {NewMessages(r[0], base[0]), NewMessages(r[1], base[1])};
-            const bool taken = r[0].ran && r[1].ran && std::fabs(r[0].taken / watts - 1.0) < 0.03 &&
-                               std::fabs(r[1].taken / watts - 1.0) < 0.03 && added[0].empty() && added[1].empty();
-            const bool refused = !r[0].ran && !r[1].ran && r[0].messages == r[1].messages &&
-                                 r[0].messages.find("core loss") != std::string::npos;
-            std::printf("verdict design=%s part=%s loss=%.4g rp=%.5g share0=%.4f share1=%.4f vout0=%.5g vout1=%.5g "
-                        "base_vout1=%.5g result=%s new0=\"%s\" new1=\"%s\"\n",
-                        d.name, part, watts, r[1].resistance, r[0].taken / watts, r[1].taken / watts, r[0].vout,
-                        r[1].vout, base[1].vout, taken ? "taken" : refused ? "refused" : "FAIL", added[0].c_str(),
-                        added[1].c_str());
-            std::fflush(stdout);
-        }
+    int threads = 3;
+    std::vector<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-j" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
+        else if (i == 1 && argc >= 6 && a != "-j") {
+            const double load = argc >= 7 ? std::atof(argv[6]) : 0.0;
+            const Result r = Run(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), load);
+            std::printf("design=%s part=%s loss=%s kind=%s ", argv[1], argv[2], argv[3], argv[4]);
+            PrintMachine(r);
+            return 0;
+        } else only.push_back(a);
     }
-    return 0;
+    return Grid(threads, only);
 }

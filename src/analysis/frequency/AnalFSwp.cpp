@@ -14,6 +14,7 @@
 #include "analysis/frequency/AnalFCLp.h"
 #include "analysis/frequency/AnalFI2O.h"
 #include "analysis/frequency/AnalFVLR.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/context/AnalSrcCycle.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalABCP.h"
@@ -460,6 +461,7 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
         if (ld) ld->sourceSineAmplitude = ld->sourceFrequency = 0.0;
     // The core-loss resistances at the operating point, held through the sweep.
     int32_t start = FindCoreLossPoint();
+    if (start == 0) ApplyHeldPointHook(ctx);
     if (start == 0) start = 3;
     if (start == 3 && !set.skipInitializationLoop) start = RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
@@ -540,6 +542,8 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
                 if (result != kReached) return result;
                 RestartClock(step);
                 st.phase = st.secondPhase = st.secondSine = st.windowEnd = 0.0;
+                // What the held core-loss resistances take is measured over the whole sweep.
+                StartCoreLossCheck(ctx, 0.0, 0.0, 0.0);
             }
             st.angularFrequency = st.frequency * 2.0 * std::numbers::pi;
         }
@@ -581,6 +585,9 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
     } while (st.frequency * 1.00001 < set.sweepEndFrequency || !converged);
     g_lastStepCount = step.stepCount;
     PostRunStatus(1000);
+    // The sweep ran about the operating point: a held resistance that took other than its loss
+    // swept another circuit than the design's.
+    if (ReportCoreLossCheck(ctx)) ctx.pParams->runStatus = 2;
     return 1;
 }
 

@@ -1,15 +1,19 @@
 #include "analysis/timedomain/AnalTime.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalSetT.h"
@@ -19,6 +23,8 @@
 namespace {
 
 constexpr UINT kModuleAnalTime = 56029;
+// The core-loss search's shortest measure, in switching periods (AnalLossPoint.cpp).
+constexpr int32_t kCoreLossCheckPeriods = 16;
 
 TimeSampleEvaluatorFactory g_evaluatorFactory;
 TimeStepObserver g_stepObserver;
@@ -125,6 +131,21 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
     return 1;
 }
 
+// The core-loss check's windows (AnalLossCheck.h), in whole source periods: the last a tenth of
+// the run, at least the search's measure (16 periods, or the sources' common period); the two
+// that show whether the run still moves a quarter each, at least as long.
+void StartHeldLossCheck(AnalysisContext& ctx, double end) {
+    const double period =
+        ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
+    const int32_t cycle = loop_parts::SourceCyclePeriods();
+    const double least = std::max(cycle, kCoreLossCheckPeriods) * period;
+    const auto whole = [&](double w) {
+        return cycle > 1 && period > 0.0 ? std::ceil(w / (cycle * period) - 1e-9) * cycle * period : w;
+    };
+    const double last = whole(std::fmax(0.1 * end, least)), quarter = whole(std::fmax(0.25 * end, last));
+    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last);
+}
+
 int32_t Percent(const AnalysisContext& ctx) {
     const double end = ctx.pSettings->endTime;
     if (!(end > 0.0)) return 100;
@@ -186,6 +207,7 @@ int32_t RunTimeDomainAnalysis() {
         ctx.pParams->runStatus = 2;
         return found == 2 ? 0 : 1;
     }
+    ApplyHeldPointHook(ctx);
     int32_t start = 3;
     if (!ctx.pSettings->skipInitializationLoop) start = RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
@@ -206,6 +228,7 @@ int32_t RunTimeDomainAnalysis() {
     step.cycleTime = 0.0;
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const int32_t interval = set.progressInterval >= 1 ? set.progressInterval : 1;
+    StartHeldLossCheck(ctx, set.endTime);
 
     do {
         CalcDisplayQuantities(ctx);
@@ -220,6 +243,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!controlled) return StepFailed(ctx, 5114, 52187);
         ++step.stepCount;
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
+        MarkCoreLossCheck(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -240,6 +264,8 @@ int32_t RunTimeDomainAnalysis() {
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);
+        // A held resistance that took other than its loss ran another circuit than the design's.
+        if (ReportCoreLossCheck(ctx)) ctx.pParams->runStatus = 2;
     }
     return 1;
 }

@@ -154,14 +154,17 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
 
 // The preset ratings (switches and rectifiers 1e4 V and 100 V, capacitors 1e4 V) stand above
 // every voltage of a run: no other regression design shows anything through its start-up, the
-// core losses of magnetic_losses included (held at their operating point's resistances).
+// core losses of magnetic_losses included (held at their operating point's resistances), but
+// the note that a start-up ended before the core losses reached their operating point.
 TEST(BreakdownDesign, AdequateRatingsReportNothing) {
+    const std::string note = res::FindString(59011);
+    const std::string opening = note.substr(0, note.find(':'));
     for (const RegressionDesign& d : RegressionDesigns()) {
         if (std::string(d.name) == "breakdown") continue;
         SCOPED_TRACE(d.name);
         const HeadlessRun run = RunDesign(d.name);
         ASSERT_EQ(run.ran, 1) << run.problem;
-        EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+        for (const std::string& m : run.messages) EXPECT_EQ(m.substr(0, opening.size()), opening) << m;
     }
 }
 

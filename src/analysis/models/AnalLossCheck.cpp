@@ -1,0 +1,171 @@
+#include "analysis/models/AnalLossCheck.h"
+
+#include <cmath>
+
+#include "analysis/models/AnalMWind.h"
+#include "platform/core/Format.h"
+#include "records/Utils.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+constexpr UINT kNotCarriedMessage = 59010;
+constexpr UINT kNotReachedMessage = 59011;
+constexpr UINT kTransformerName = 59012;
+constexpr UINT kPrimarySenseName = 59013;
+constexpr UINT kLineName = 59014;
+constexpr UINT kLinePhaseName = 59015;
+constexpr UINT kOutputName = 59016;
+
+const char* const kLineLabels[kLossLineInductors] = {"Inductor In1", "Inductor In2", "Inductor Damp"};
+// Only the skim, the second stage's two and the capacitor-sense transformer's primary carry a
+// core loss; the load's inductors and the sense secondary have none to hold.
+const char* const kOutputLabels[kLossOutputInductors] = {"Inductor Skim", "Inductor Out 2", "Inductor Out 3",
+                                                         "Inductor Load 1", "Inductor Load 2",
+                                                         "Current Sense Transformer", "Current Sense Transformer"};
+
+HeldPointHook g_hook = nullptr;
+
+// The share of the gap to the loss by which a run still on its way moves from quarter to
+// quarter: one that would close the gap within twenty quarters at its pace (average_current's
+// steady state with 10 nH on its choke's sense resistor, which settles over some 3000 periods,
+// moves by 8 % of its gap in the last quarter of 200 periods; one settled elsewhere by noise,
+// some 0.1 % of the loss, against a gap of 3 % or more).
+constexpr double kMovingShare = 0.05;
+
+double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
+
+bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
+
+// Every held winding with its places in the two integral records, its entered loss and its name.
+template <class Store, class Point, class F>
+void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& a, Point& b, F f) {
+    const int32_t n = ctx.pSettings->outputCount;
+    if (l.primaryOn && Held(l.primary))
+        f(l.primary, a.primary, b.primary, Given(ctx.pPrimaryInput->transformerCoreLoss), kTransformerName, nullptr, 0);
+    for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
+        if (l.chokeOn[j] && Held(l.choke[j]))
+            f(l.choke[j], a.choke[j], b.choke[j], ChokeLossValues(ctx, j).coreLoss, kOutputName, "Inductor Out 1",
+              j + 1);
+    const int32_t phases = ctx.pSettings->linePhaseCount;
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (int k = 0; k < kLossLineInductors; ++k)
+            if (l.line[p][k].on && Held(l.line[p][k].w))
+                f(l.line[p][k].w, a.line[p][k], b.line[p][k], l.line[p][k].coreLoss,
+                  phases > 1 ? kLinePhaseName : kLineName, kLineLabels[k], phases > 1 ? p + 1 : 0);
+    for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
+        for (int k = 0; k < kLossOutputInductors; ++k)
+            if (l.output[j][k].on && Held(l.output[j][k].w))
+                f(l.output[j][k].w, a.output[j][k], b.output[j][k], l.output[j][k].coreLoss, kOutputName,
+                  kOutputLabels[k], j + 1);
+    for (int k = 0; k < kLossPrimarySenseWindings; ++k)
+        if (l.primarySense[k].on && Held(l.primarySense[k].w))
+            f(l.primarySense[k].w, a.primarySense[k], b.primarySense[k], l.primarySense[k].coreLoss,
+              kPrimarySenseName, nullptr, 0);
+}
+
+std::string Watts(double w) { return fw::Format("%.4g", w); }
+
+}  // namespace
+
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom) {
+    MagneticLossStore& l = ctx.engine.loss;
+    MagneticLossStore::HeldCheck& c = l.check;
+    c = MagneticLossStore::HeldCheck();
+    bool any = false;
+    ForEachHeld(ctx, l, c.earlier, c.beforeLast,
+                [&any](WindingLoss&, double&, double&, double, UINT, const char*, int32_t) { any = true; });
+    if (!any) return;
+    c.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
+    c.marks[0] = std::fmax(earlierFrom, 0.0);
+    c.marks[1] = std::fmax(laterFrom, c.marks[0]);
+    c.marks[2] = std::fmax(lastFrom, c.marks[1]);
+    c.nextMark = c.marks[0];
+    MarkCoreLossCheck(ctx);
+}
+
+void TakeCoreLossMark(AnalysisContext& ctx) {
+    MagneticLossStore& l = ctx.engine.loss;
+    MagneticLossStore::HeldCheck& c = l.check;
+    const double now = ctx.stepState.time;
+    while (c.taken < 3 && now >= c.nextMark) {
+        const int32_t mark = c.taken;
+        ForEachHeld(ctx, l, c.earlier, c.beforeLast,
+                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double, UINT, const char*, int32_t) {
+                        // From the later window's start the integral runs on to the end; the last
+                        // window's share is what it gains after its own start.
+                        if (mark == 1) earlier = w.heldSquareIntegral;
+                        if (mark == 2) beforeLast = w.heldSquareIntegral;
+                        else w.heldSquareIntegral = 0.0;
+                    });
+        // A window begins where the step ended.
+        c.marks[mark] = now;
+        c.taken = mark + 1;
+        c.nextMark = c.taken < 3 ? std::fmax(c.marks[c.taken], now) : 1e300;
+    }
+}
+
+int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
+    const MagneticLossStore& l = ctx.engine.loss;
+    const MagneticLossStore::HeldCheck& c = l.check;
+    if (c.taken < 3) return 0;
+    const double now = ctx.stepState.time;
+    const double last = now - c.marks[2], later = now - c.marks[1], before = c.marks[1] - c.marks[0];
+    int32_t count = 0;
+    ForEachHeld(ctx, l, c.earlier, c.beforeLast,
+                [&](const WindingLoss& w, const double& earlier, const double& beforeLast, double entered, UINT name,
+                    const char* label, int32_t number) {
+                    HeldLossFigure& f = out[count++];
+                    f.nameId = name;
+                    f.label = label;
+                    f.number = number;
+                    f.entered = entered;
+                    f.taken = last > 0.0 ? w.conductance * (w.heldSquareIntegral - beforeLast) / last : 0.0;
+                    f.laterTaken = later > 0.0 ? w.conductance * w.heldSquareIntegral / later : 0.0;
+                    f.earlierTaken = before > 0.0 ? w.conductance * earlier / before : 0.0;
+                    f.earlierMeasured = before > 0.0;
+                });
+    return count;
+}
+
+std::string HeldLossPartName(const HeldLossFigure& f) {
+    const char* text = res::FindString(f.nameId);
+    if (!text) return f.label ? f.label : "";
+    return fw::Substitute(text, f.label ? f.label : "", std::to_string(f.number));
+}
+
+int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
+    HeldLossFigure figures[kMaxHeldLosses];
+    const int32_t count = HeldLossFigures(ctx, figures);
+    const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    int32_t failed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const HeldLossFigure& f = figures[i];
+        const double band = kCoreLossCheckShare * f.entered;
+        if (std::fabs(f.taken - f.entered) <= band) continue;
+        // A run still on its way: too short for the two quarters, or moving by a twentieth of
+        // the gap to the loss or more from the one to the other, either way (a loop may
+        // overshoot on its way).
+        const double gap = f.entered - f.taken, drift = f.laterTaken - f.earlierTaken;
+        const bool moving =
+            !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
+        const UINT id = moving ? kNotReachedMessage : kNotCarriedMessage;
+        const char* text = res::FindString(id);
+        if (!text) {
+            ReportMessage(id, TRUE);
+        } else {
+            std::string all = fw::Substitute(text, HeldLossPartName(f), Watts(f.entered));
+            const size_t at = all.find("%3");
+            if (at != std::string::npos) all.replace(at, 2, Watts(f.taken));
+            ReportText(all.c_str(), TRUE);
+        }
+        if (!moving) failed = 1;
+    }
+    return failed;
+}
+
+void SetHeldPointHook(HeldPointHook hook) { g_hook = hook; }
+
+void ApplyHeldPointHook(AnalysisContext& ctx) {
+    if (g_hook) g_hook(ctx.engine.loss.point);
+}

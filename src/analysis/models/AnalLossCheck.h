@@ -1,0 +1,60 @@
+// The run's check of its own core losses. A held core-loss resistance (AnalMLoss.h) is the
+// search's answer; the run is what carries it. Every run with one measures what each held
+// resistance took, g·V² of its winding's step-end voltage as the step's solve has it, over its
+// last window, and compares that with the loss entered. Off by more than 3 %: the run is of
+// another core loss, and says so by the part's name with both figures. A run too short to hold
+// two quarters, or whose last quarter took more or less than the quarter before by a twentieth
+// of the gap to the loss or more, is still on its way to its operating point (a turn-on's bulk
+// charging slowly, a loop settling or overshooting, a steady state whose start the loop leaves
+// over thousands of periods): it says that instead, since a core takes another loss there too;
+// one that has settled elsewhere has failed. A sweep is judged over its whole length.
+//   Nothing allocates: the marks are one comparison per step, the windows the held
+// integrals the step already keeps (WindingLoss::heldSquareIntegral).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/context/AnalContext.h"
+
+// Share of the loss entered by which what a held resistance took may differ.
+constexpr double kCoreLossCheckShare = 0.03;
+
+// The windows of the run's end: the earlier from earlierFrom to laterFrom and the later from
+// there to the end, which show whether the run still moves, and the last from lastFrom, where
+// the loss is measured (s, on the run's clock; an earlierFrom below 0 leaves the earlier window
+// short). Nothing to do without a held resistance.
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom);
+// A mark passed (the step's time at or beyond the next one).
+void TakeCoreLossMark(AnalysisContext& ctx);
+inline void MarkCoreLossCheck(AnalysisContext& ctx) {
+    if (ctx.stepState.time >= ctx.engine.loss.check.nextMark) TakeCoreLossMark(ctx);
+}
+
+// What one held resistance took over the run's last window.
+struct HeldLossFigure {
+    UINT nameId;           // the part's name (a string-table text, %1 its label, %2 its number)
+    const char* label;     // the part's label in the design, or nullptr
+    int32_t number;        // its output or line phase (0: none)
+    double entered;        // W
+    double taken;          // W over the last window
+    double laterTaken;     // W over the later window
+    double earlierTaken;   // W over the earlier window
+    bool earlierMeasured;  // the earlier window has a length
+};
+// Every held resistance with its figures, the run's end at the present step: the count
+// written to out (at most kMaxHeldLosses).
+constexpr int32_t kMaxHeldLosses =
+    1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
+int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out);
+
+// The run ended: each held resistance judged, its message given. 1 when some resistance took
+// other than its loss in a run that had settled (the run failed), else 0.
+int32_t ReportCoreLossCheck(AnalysisContext& ctx);
+// The part's name as the messages give it.
+std::string HeldLossPartName(const HeldLossFigure& f);
+
+// A test's seam: after the search, before the run starts, the held point may be changed.
+using HeldPointHook = void (*)(MagneticLossStore::HeldPoint& point);
+void SetHeldPointHook(HeldPointHook hook);
+void ApplyHeldPointHook(AnalysisContext& ctx);

@@ -1,0 +1,219 @@
+// The run checks its own core losses (AnalLossCheck.h): a held resistance that takes more than
+// 3 % off its loss over the run's end fails the run, naming the part with both figures; a
+// short turn-on still on its way says so instead and stands. A resistance is forced off its
+// root through the held-point seam, as a search that ended in the wrong place would leave it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalLossCheck.h"
+#include "analysis/models/AnalMWind.h"
+#include "analysis/frequency/AnalFSwp.h"
+#include "analysis/timedomain/AnalThrd.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+#include "platform/core/Format.h"
+#include "platform/core/ReportSink.h"
+#include "records/DbParts.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+// The factor the seam puts on every held resistance (1: as found).
+double g_factor = 1.0;
+void ScaleHeldPoint(MagneticLossStore::HeldPoint& p) {
+    p.primary *= g_factor;
+    for (double& r : p.choke) r *= g_factor;
+}
+
+struct ForcedPoint {
+    explicit ForcedPoint(double factor) {
+        g_factor = factor;
+        SetHeldPointHook(&ScaleHeldPoint);
+    }
+    ~ForcedPoint() {
+        SetHeldPointHook(nullptr);
+        g_factor = 1.0;
+    }
+};
+
+HeadlessRun RunWith(const char* design, int32_t kind, double cycles, const DesignEdit& edit, double factor) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(design, kind, edit, &problem);
+    if (!doc) {
+        HeadlessRun r;
+        r.problem = problem;
+        return r;
+    }
+    ForcedPoint seam(factor);
+    return RunDesignHeadless(*doc, cycles, nullptr, nullptr);
+}
+
+DesignEdit ChokeLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts; };
+}
+DesignEdit TransformerLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts; };
+}
+
+// The message's text up to its first figure: the part named, the loss entered.
+std::string Opening(UINT id, const std::string& part, double watts) {
+    std::string text = fw::Substitute(res::FindString(id), part, fw::Format("%.4g", watts));
+    return text.substr(0, text.find("%3"));
+}
+
+std::string AllMessages(const HeadlessRun& r) {
+    std::string all;
+    for (const std::string& m : r.messages) all += m + "\n";
+    return all;
+}
+
+}  // namespace
+
+// first_config's choke with 10 W and its transformer with 5 W, each as the search finds it and
+// forced to half or twice its resistance (about twice or half the loss), in a steady state and
+// in a turn-on long enough to have settled (its two windows at the end agree).
+TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
+    struct Case {
+        const char* what;
+        DesignEdit edit;
+        double watts;
+        std::string part;
+    };
+    const Case cases[] = {
+        {"choke", ChokeLoss(10.0), 10.0, "Inductor Out 1 of output 1"},
+        {"transformer", TransformerLoss(5.0), 5.0, res::FindString(59012)},
+    };
+    for (const Case& c : cases)
+        for (const int32_t kind : {CAnalysisConfig::KIND_STEADY_STATE, CAnalysisConfig::KIND_TURN_ON}) {
+            const double cycles = kind == CAnalysisConfig::KIND_TURN_ON ? 1500 : 300;
+            SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
+            const HeadlessRun found = RunWith("first_config", kind, cycles, c.edit, 1.0);
+            EXPECT_EQ(found.ran, 1) << found.problem;
+            EXPECT_TRUE(found.messages.empty()) << AllMessages(found);
+            for (const double factor : {0.5, 2.0}) {
+                SCOPED_TRACE(factor);
+                const HeadlessRun forced = RunWith("first_config", kind, cycles, c.edit, factor);
+                EXPECT_NE(forced.ran, 1);
+                ASSERT_EQ(forced.messages.size(), 1u) << AllMessages(forced);
+                const std::string opening = Opening(59010, c.part, c.watts);
+                EXPECT_EQ(forced.messages.front().substr(0, opening.size()), opening);
+            }
+        }
+}
+
+// A turn-on that has not reached the point its resistance was found at takes another loss, as
+// the core would, and the run stands, saying so by name: first_config ended in its soft start
+// (40 periods, too short for two windows), and uvlo at 20 ms, its bulk charging through 10 ohm
+// with a 10 ms time constant (the choke takes 1.76 W of its 2 W, 1.80 W over the 2 ms before:
+// moving by a seventh of the gap).
+TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
+    struct Case {
+        const char* design;
+        double cycles;
+    };
+    for (const Case c : {Case{"first_config", 40}, Case{"uvlo", 2000}}) {
+        SCOPED_TRACE(c.design);
+        const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0);
+        EXPECT_EQ(r.ran, 1) << r.problem;
+        ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+        const std::string opening = Opening(59011, "Inductor Out 1 of output 1", 2.0);
+        EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+    }
+}
+
+// A sweep runs about the operating point: what the held resistance took over the whole sweep
+// is judged as a steady state's (first_config's input-to-output response at 1.6 kHz, 5 W on the
+// transformer).
+TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
+    for (const double factor : {1.0, 0.5}) {
+        SCOPED_TRACE(factor);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign("first_config", CAnalysisConfig::KIND_INPUT_TO_OUTPUT, TransformerLoss(5.0), &problem);
+        ASSERT_TRUE(doc) << problem;
+        CFreqDomainStimulusCfg& stimulus = doc->GetAnalysisConfig()->GetStimulusCfg();
+        stimulus.m_dAmplitude = 1.0;
+        stimulus.m_dStartFrequency = stimulus.m_dStopFrequency = 1600.0;
+        doc->CheckAllSections();
+        InstallFrequencyDrivers();
+        SweepPoints sink{1600.0, 6400.0};
+        ForcedPoint seam(factor);
+        const HeadlessRun r = RunDesignHeadless(*doc, 0, nullptr, &sink);
+        if (factor == 1.0) {
+            EXPECT_EQ(r.ran, 1) << r.problem;
+            EXPECT_TRUE(r.messages.empty()) << AllMessages(r);
+            continue;
+        }
+        EXPECT_NE(r.ran, 1);
+        ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+        const std::string opening = Opening(59010, res::FindString(59012), 5.0);
+        EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+    }
+}
+
+// A loss far beyond what any resistance across the winding takes is refused before the run by
+// the part's own name, in both kinds, not as a design without an operating point.
+TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
+    struct Case {
+        const char* what;
+        DesignEdit edit;
+        UINT message;
+        int output;
+    };
+    const Case cases[] = {
+        {"transformer", TransformerLoss(1e5), 58994, 0},
+        {"choke", ChokeLoss(1e5), 58978, 1},
+    };
+    for (const Case& c : cases)
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
+            const HeadlessRun r = RunWith("first_config", kind, 200, c.edit, 1.0);
+            EXPECT_NE(r.ran, 1);
+            EXPECT_EQ(r.steps, 0);
+            ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+            EXPECT_EQ(r.messages.front(), fw::Substitute(res::FindString(c.message), std::to_string(c.output)));
+        }
+}
+
+// A search's trial puts the held point across the windings: the state records show the
+// resistance the step's conductance stands for, and the open resistance where none is held.
+TEST(CoreLossCheck, ATrialsHeldPointIsWhatTheStateShows) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc =
+        OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE,
+                         [](CPwrQuorraDoc& d) {
+                             TransformerLoss(5.0)(d);
+                             ChokeLoss(10.0)(d);
+                             d.GetOutputChoke1()->GetInductorOut1().m_dAcResistance = 1.0;
+                         },
+                         &problem);
+    ASSERT_TRUE(doc) << problem;
+    fw::RecordingSink quiet;
+    fw::ScopedReportSink scoped(&quiet);
+    ASSERT_TRUE(doc->PrepareAnalysis());
+    {
+        AnalysisRun run(doc->GetThreadParams());
+        AnalysisContext& c = *run.Context();
+        const double open = c.pSettings->openResistance;
+        struct Point {
+            double primary, choke;
+        };
+        for (const Point p : {Point{700.0, 4.0}, Point{0.0, 0.0}, Point{700.0, 0.0}}) {
+            SCOPED_TRACE(std::to_string(p.primary) + " / " + std::to_string(p.choke));
+            ResetMagneticLosses(c);
+            c.engine.loss.point.primary = p.primary;
+            c.engine.loss.point.choke[0] = p.choke;
+            HoldCoreLossPoint(c);
+            EXPECT_EQ(c.primary.primaryOpenResistance, p.primary > 0.0 ? p.primary : open);
+            EXPECT_EQ(c.outputChoke[0].parallelResistance, p.choke > 0.0 ? p.choke : open);
+            EXPECT_EQ(c.engine.loss.primaryConductance, p.primary > 0.0 ? 1.0 / p.primary : 0.0);
+            EXPECT_EQ(c.engine.loss.chokeConductance[0], p.choke > 0.0 ? 1.0 / p.choke : 0.0);
+        }
+    }
+    doc->EndAnalysis();
+}
