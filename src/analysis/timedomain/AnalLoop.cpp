@@ -33,6 +33,13 @@ constexpr int kLevels = 8;  // 1..7
 constexpr UINT kQuickStartInstead = 58432;
 constexpr int32_t kShootingIterations = 20;
 constexpr int32_t kQuickShootingIterations = 3;
+// The steps a search takes on top of its Newton steps while the point is far: cut to a slot's
+// range (a fifth of an output's target; ten cross twice the target), or longer than a per cent
+// of the slot's scale (a hundred tolerances).
+constexpr int32_t kApproachSteps = 10;
+constexpr double kFarStep = 100.0;
+// A Newton step whose end drifts more than its start is halved up to five times (to a 32nd).
+constexpr int32_t kStepHalvings = 5;
 // A bulk drift over a source cycle, against the bulk, that the quick start solves: a 10 kHz
 // to 180 kHz line's estimate drifts 0.16 to 0.6 % a cycle, a 400 Hz line's settled bulk under
 // 0.02 % (ac_loop's, with its loop still moving).
@@ -72,8 +79,9 @@ public:
     }
 
     // Newton steps on the period map of the slow states (see ShootingSlots), at most the
-    // given number; the step from the state whose step was smallest stays in the block. 0, or
-    // 1/2 as a failed or stopped trial.
+    // given number near the point (the steps far off and the halved ones come on top); the
+    // step from the state whose step was smallest stays in the block. 0, or 1/2 as a failed or
+    // stopped trial.
     int32_t Shoot(bool* converged, int32_t iterations) {
         *converged = false;
         Slot slots[kMaxSlots];
@@ -84,6 +92,13 @@ public:
         // Over a whole source cycle every slot may forget its start (see Relax).
         bool relaxing = SourceCyclePeriods() > 1;
         double lastNorm = 0.0;
+        int32_t cutSteps = 0;
+        // The Newton step last taken (from base_, times shrink), its score, and the drift's
+        // size where it started: a step whose end drifts more is tried at half, a quarter...
+        double dx[kMaxSlots];
+        double shrink = 1.0, stepScore = 0.0, baseDrift = 0.0;
+        bool stepped = false;
+        int32_t halvings = 0;
         for (int32_t iter = 0; iter < iterations; ++iter) {
             ++shootingSteps_;
             double g0[kMaxSlots];
@@ -102,6 +117,29 @@ public:
                 if (r > 0) continue;
                 relaxing = false;  // a slot that does not forget its start: Newton steps
             }
+            // Past a bend of the period map (a fast switch's hand-over that takes the whole
+            // on-time beyond some choke current, where the choke's own drift no longer sees
+            // its start) a whole Newton step lands further off than it started, and the next
+            // one from there further still. Drifts within their tolerances are left to the
+            // Newton steps: there the trial's own rounding would read as growth.
+            double drift = 0.0;
+            for (int32_t i = 0; i < n; ++i) drift += (g0[i] / slots[i].tolerance) * (g0[i] / slots[i].tolerance);
+            drift = std::sqrt(drift);
+            if (stepped && !(drift < baseDrift) && drift > 1.0 && halvings < kStepHalvings) {
+                ++halvings;
+                --iter;
+                --shootingSteps_;
+                const double part = std::ldexp(shrink, -halvings);
+                for (int32_t i = 0; i < n; ++i) SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + part * dx[i]);
+                continue;
+            }
+            if (stepped && stepScore < bestScore) {
+                bestScore = stepScore;
+                best_ = block_;
+            }
+            stepped = false;
+            halvings = 0;
+            baseDrift = drift;
             base_ = block_;
             double jac[kMaxSlots][kMaxSlots];
             for (int32_t i = 0; i < n; ++i) {
@@ -111,7 +149,7 @@ public:
                 for (int32_t row = 0; row < n; ++row) jac[row][i] = (gi[row] - g0[row]) / slots[i].delta;
                 block_ = base_;
             }
-            double rhs[kMaxSlots], dx[kMaxSlots], own[kMaxSlots];
+            double rhs[kMaxSlots], own[kMaxSlots];
             for (int32_t i = 0; i < n; ++i) {
                 rhs[i] = -g0[i];
                 own[i] = jac[i][i];  // the solve overwrites the matrix
@@ -120,7 +158,8 @@ public:
             for (int32_t i = 0; i < n; ++i)
                 if (!(std::fabs(own[i]) >= 0.5)) relaxingSlots_ = 0;
             if (!::SolveDense(n, jac, rhs, dx)) break;
-            double score = 0.0, shrink = 1.0;
+            double score = 0.0;
+            shrink = 1.0;
             for (int32_t i = 0; i < n; ++i) {
                 const double size = std::fabs(dx[i]);
                 score = std::max(score, size / slots[i].tolerance);
@@ -130,17 +169,27 @@ public:
                 if (slow && size > slots[i].range) shrink = std::min(shrink, slots[i].range / size);
             }
             if (!std::isfinite(score)) break;
-            for (int32_t i = 0; i < n; ++i) SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + shrink * dx[i]);
-            if (score < bestScore) {
-                bestScore = score;
-                best_ = block_;
+            // A step cut to its range, or one that moves a slot by more than a per cent of
+            // its scale, walks towards the point before the Newton steps close in on it: an
+            // estimate far off (a fast switch's commutation takes the output far below its
+            // target, where the period map bends with the hand-over's share of the on-time)
+            // needs several.
+            if ((shrink < 1.0 || score > kFarStep) && cutSteps < kApproachSteps) {
+                ++cutSteps;
+                --iter;
+                --shootingSteps_;
             }
+            for (int32_t i = 0; i < n; ++i) SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + shrink * dx[i]);
             if (score < 1.0) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
                 return 0;
             }
+            stepped = true;
+            stepScore = score;
         }
+        // The last step's end, untried, as the loop always took it.
+        if (stepped && stepScore < bestScore) best_ = block_;
         block_ = best_;
         LoadAnalysisSnapshot(block_);
         return 0;
