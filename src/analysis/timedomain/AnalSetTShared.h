@@ -49,10 +49,15 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // step, and past it the extrapolation is no prediction: a sensed current that swung in one step
 // shows a slope its circuit does not keep up. The remaining difference must be no more than
 // that step moved it; a nearer crossing further ahead is stepped onto (AnalStepRules).
-// The clock's slope of the other modes holds for the whole rise.
+// The clock's slope of the other modes holds for the whole rise; there a step that a device's
+// event cut short (shorter than the resolution) leaves a crossing beyond it to be stepped onto
+// too: taken at once it would cut the pulse by up to the resolution (2 % of the on-time at
+// 15 MHz, where a rectifier's current ends a third of a nanosecond before the drive's fall).
+constexpr double kCrossingLanded = 1e-12;  // s: what a step landed on the crossing leaves of it
 inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep) {
     if (!(t >= 0.0) || !DueNow(t)) return false;
-    return !RampMode(ci) || !(lastStep > 0.0) || t <= lastStep;
+    if (RampMode(ci)) return !(lastStep > 0.0) || t <= lastStep;
+    return !(lastStep > 0.0 && lastStep < kTimerResolution) || t <= kCrossingLanded;
 }
 
 }  // namespace setup_parts

@@ -65,14 +65,18 @@ void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 // A step that ends short of an event by no more than the resolution leaves it due now, taken
 // at the step's end up to the resolution early: the drive's edge on the clock, and with it the
 // switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
-// goes halfway instead, or onto an event a nanosecond or less ahead. Only runs whose largest
-// step is 2 ns or less (switching at 5 MHz or faster) are looked at: slower, a stub is under
-// 0.05 % of the period, and the look would cost every step.
+// goes halfway instead, or onto an event a nanosecond or less ahead, but never past a device's
+// event (a rectifier's current end, which the step would pass into reverse current: one period
+// in seven at 14 MHz, where the on-time's hold ends half a nanosecond after the freewheel
+// rectifier's current). Only runs whose largest step is 2 ns or less (switching at 5 MHz or
+// faster) are looked at: slower, a stub is under 0.05 % of the period, and the look would cost
+// every step.
 constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
 void LeaveNoStub(StepStateRec& step, double t) {
     const double h = step.nextTimeStep;
     if (!(t > h) || t - h > kTimerResolution) return;
     step.nextTimeStep = t <= 2.0 * kTimerResolution ? t : t / 2.0;
+    if (step.eventTimeStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, std::max(h, step.eventTimeStep));
 }
 // The events landed on: the edge timers, the clock's turn, the drive's comparator and its hold.
 [[gnu::noinline]] void LeaveNoStubs(AnalysisContext& ctx) {
@@ -87,6 +91,27 @@ void LeaveNoStub(StepStateRec& step, double t) {
     if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time);
 }
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
+
+// A conducting output rectifier whose current the step leaves within kEventReached of its end
+// is ended there, early by that rest: in a fast hand-over through the leakage the node's
+// volt-seconds are the on-time's short remainder after it (3 of 16.7 ns at 15 MHz), and a
+// tenth of a nanosecond early is 3 % of the output. The step goes on to the end instead, but
+// not past another device's event.
+void LeaveNoCurrentStub(StepStateRec& step, double current, double slope) {
+    if (!(current > 0.0) || !(slope < -kStalledRate)) return;
+    const double t = -current / slope, h = step.nextTimeStep;
+    if (!(t > h) || t - h > kEventReached) return;
+    step.nextTimeStep = step.eventTimeStep > 0.0 ? std::min(t, std::max(h, step.eventTimeStep)) : t;
+}
+[[gnu::noinline]] void LeaveNoCurrentStubs(AnalysisContext& ctx) {
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        if (rs.rectifier1On && !rs.switchPathAOn) LeaveNoCurrentStub(ctx.stepState, o.forwardCurrent, o.forwardSlope);
+        if (rs.diodeConducting && !rs.switchPathBOn)
+            LeaveNoCurrentStub(ctx.stepState, o.freewheelCurrent, o.freewheelSlope);
+    }
+}
 
 // Predicted end of a falling current as an event proposal.
 void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
@@ -545,7 +570,10 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    if (set.initialTimeStep <= kStubbedLargestStep) LeaveNoStubs(*ctx);
+    if (set.initialTimeStep <= kStubbedLargestStep) {
+        LeaveNoStubs(*ctx);
+        LeaveNoCurrentStubs(*ctx);
+    }
 
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
@@ -643,6 +671,7 @@ int32_t DetermineTimeStepAfterStep() {
 
     WatchStepQuantities(*ctx, h);
     step.nextTimeStep = set.initialTimeStep;  // the largest step
+    step.eventTimeStep = 0.0;
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)

@@ -142,7 +142,10 @@ TEST_F(StepSetUp, DriveEdgesLoadTheirTimers) {
 // difference at least as far as is left of it; a nearer one than that is a one-step swing of the
 // sense (a current handed over in 0.1 ns through the sense resistor's ESL), which must not end
 // the pulse: the drive stays on and the next step lands on the crossing to see it. The clock's
-// slope of voltage mode holds for its whole rise, so there the resolution alone counts.
+// slope of voltage mode holds for its whole rise: there a crossing within the resolution has
+// happened after a whole step, but one beyond a step that a device's event cut shorter than the
+// resolution is stepped onto (taken at once, it would cut the pulse by up to half a nanosecond:
+// 2 % of first_config's on-time at 15 MHz).
 TEST_F(StepSetUp, OnlyACrossingTheLastStepReachesIsDueNow) {
     struct Case {
         const char* name;
@@ -156,7 +159,9 @@ TEST_F(StepSetUp, OnlyACrossingTheLastStepReachesIsDueNow) {
         {"peak current: 0.4 ns ahead after a step of 1 ns", 0, 4e-5, -1e-4 / 1e-9, 1e-9, 0, 0.0},
         {"peak current: a rounding short of it", 0, 1e-12, -1e-4 / 1e-9, 1e-9, 0, 0.0},
         {"feed forward: 0.2 ns ahead after a swing in 0.1 ns", 1, 2.0, -1.0 / 1e-10, 1e-10, 1, 2.1e-10},
-        {"voltage mode: the clock within the resolution", 2, 2e-5, 0.0, 1e-10, 0, 0.0},
+        {"voltage mode: the clock within the resolution after a whole step", 2, 2e-5, 0.0, 1e-9, 0, 0.0},
+        {"voltage mode: 0.2 ns ahead after a step cut to 0.1 ns", 2, 2e-5, 0.0, 1e-10, 1, 2e-10},
+        {"voltage mode: a rounding short of it after a cut step", 2, 1e-13, 0.0, 1e-10, 0, 0.0},
     };
     Start();
     ControlStateRec& ctl = ctx_->control;
