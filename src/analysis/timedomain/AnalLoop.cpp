@@ -106,12 +106,14 @@ public:
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
+                ctx_.steadyStateUnsettled = false;
                 return 0;
             }
             if (relaxing) {
                 const int32_t r = Relax(slots, n, g0, &lastNorm, converged);
                 if (r < 0) {
                     LoadAnalysisSnapshot(block_);
+                    ctx_.steadyStateUnsettled = false;
                     return 0;
                 }
                 if (r > 0) continue;
@@ -183,13 +185,20 @@ public:
             if (score < 1.0) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
+                ctx_.steadyStateUnsettled = false;
                 return 0;
             }
             stepped = true;
             stepScore = score;
         }
         // The last step's end, untried, as the loop always took it.
-        if (stepped && stepScore < bestScore) best_ = block_;
+        if (stepped && stepScore < bestScore) {
+            bestScore = stepScore;
+            best_ = block_;
+        }
+        // Out of steps while a Newton step still moved a slot by more than a per cent of its
+        // scale: the point kept is not the periodic one.
+        if (bestScore > kFarStep && std::isfinite(bestScore)) ctx_.steadyStateUnsettled = true;
         block_ = best_;
         LoadAnalysisSnapshot(block_);
         return 0;
@@ -656,6 +665,7 @@ int32_t SettleFromPeriodicPoint(double settle) {
 
 int32_t RunInitializationLoop() {
     AnalysisContext& ctx = *GetAnalysisContext();
+    ctx.steadyStateUnsettled = false;
     ctx.stepState.settling = 1;
     PostRunStatus(998);
     if (!InitializeAnalysis()) {
@@ -705,6 +715,8 @@ int32_t RunInitializationLoop() {
         if (const int32_t r = loop->Shoot(&converged, shooting)) return r;
     const int32_t levels = loop->Run();
     if (levels != 0 && levels != 3) return levels;
+    // The levels found the point where the first shooting did not.
+    if (levels == 0) ctx.steadyStateUnsettled = false;
     if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, shooting - loop->ShootingSteps())) return r;
     // A level at its limit ends the loop only when the refinement cannot find the point either.
