@@ -88,6 +88,8 @@ public:
         const int32_t n = ShootingSlots(ctx_, block_, slots);
         if (n == 0) return 0;
         double bestScore = std::numeric_limits<double>::infinity();
+        // The kept step's share on the power stage's slots (the outputs' filters).
+        double bestOutputScore = std::numeric_limits<double>::infinity();
         best_ = block_;
         // Over a whole source cycle every slot may forget its start (see Relax).
         bool relaxing = SourceCyclePeriods() > 1;
@@ -96,7 +98,7 @@ public:
         // The Newton step last taken (from base_, times shrink), its score, and the drift's
         // size where it started: a step whose end drifts more is tried at half, a quarter...
         double dx[kMaxSlots];
-        double shrink = 1.0, stepScore = 0.0, baseDrift = 0.0;
+        double shrink = 1.0, stepScore = 0.0, stepOutputScore = 0.0, baseDrift = 0.0;
         bool stepped = false;
         int32_t halvings = 0;
         for (int32_t iter = 0; iter < iterations; ++iter) {
@@ -137,6 +139,7 @@ public:
             }
             if (stepped && stepScore < bestScore) {
                 bestScore = stepScore;
+                bestOutputScore = stepOutputScore;
                 best_ = block_;
             }
             stepped = false;
@@ -160,11 +163,13 @@ public:
             for (int32_t i = 0; i < n; ++i)
                 if (!(std::fabs(own[i]) >= 0.5)) relaxingSlots_ = 0;
             if (!::SolveDense(n, jac, rhs, dx)) break;
-            double score = 0.0;
+            double score = 0.0, outputScore = 0.0;
             shrink = 1.0;
             for (int32_t i = 0; i < n; ++i) {
                 const double size = std::fabs(dx[i]);
                 score = std::max(score, size / slots[i].tolerance);
+                if (slots[i].kind != SlotKind::Control && slots[i].kind != SlotKind::Modulator)
+                    outputScore = std::max(outputScore, size / slots[i].tolerance);
                 // A state that relaxes within the period (its own drift undoes most of an
                 // error) cannot run away: only the slow ones limit the step.
                 const bool slow = std::fabs(own[i]) < 0.5;
@@ -190,15 +195,18 @@ public:
             }
             stepped = true;
             stepScore = score;
+            stepOutputScore = outputScore;
         }
         // The last step's end, untried, as the loop always took it.
         if (stepped && stepScore < bestScore) {
-            bestScore = stepScore;
+            bestOutputScore = stepOutputScore;
             best_ = block_;
         }
-        // Out of steps while a Newton step still moved a slot by more than a per cent of its
-        // scale: the point kept is not the periodic one.
-        if (bestScore > kFarStep && std::isfinite(bestScore)) ctx_.steadyStateUnsettled = true;
+        // Out of steps while a Newton step still moved an output's capacitor or inductor by more
+        // than a per cent of its scale: the outputs start off their periodic point. (A loop at
+        // the edge of skipping pulses has no smooth point for its amplifier's charge, while its
+        // outputs sit on theirs: closed_loop regulated to a microvolt.)
+        if (bestOutputScore > kFarStep && std::isfinite(bestOutputScore)) ctx_.steadyStateUnsettled = true;
         block_ = best_;
         LoadAnalysisSnapshot(block_);
         return 0;
