@@ -28,6 +28,12 @@ inline double OnTimeHold(const AnalysisContext* ctx) {
 
 inline bool DueNow(double t) { return t <= kTimerResolution; }
 
+// Runs whose largest step is 2 ns or less (switching at 5 MHz or faster) land their steps on the
+// edges (AnalStepRules); slower, an edge taken up to the resolution early is under 0.05 % of the
+// period.
+constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
+inline bool LandsEdges(const AnalysisSettingsRec& set) { return set.initialTimeStep <= kStubbedLargestStep; }
+
 // In the ramp modes the ramp, not the clock, meets the control voltage.
 inline bool RampMode(const ControlInputRec& ci) {
     return ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
@@ -49,15 +55,17 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // step, and past it the extrapolation is no prediction: a sensed current that swung in one step
 // shows a slope its circuit does not keep up. The remaining difference must be no more than
 // that step moved it; a nearer crossing further ahead is stepped onto (AnalStepRules).
-// The clock's slope of the other modes holds for the whole rise; there a step that a device's
-// event cut short (shorter than the resolution) leaves a crossing beyond it to be stepped onto
-// too: taken at once it would cut the pulse by up to the resolution (2 % of the on-time at
-// 15 MHz, where a rectifier's current ends a third of a nanosecond before the drive's fall).
+// The clock's slope of the other modes holds for the whole rise. Where the steps land on the
+// edges (switching at 5 MHz or faster, `landsEdges`: AnalStepRules leaves no step ending within
+// the resolution short of the crossing) one that is still ahead beyond rounding follows a step
+// that a device's event cut short, and it is stepped onto as well: taken at once it would cut
+// the pulse by up to the resolution (2 % of the on-time at 15 MHz, where a rectifier's current
+// ends a third of a nanosecond before the drive's fall).
 constexpr double kCrossingLanded = 1e-12;  // s: what a step landed on the crossing leaves of it
-inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep) {
+inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep, bool landsEdges) {
     if (!(t >= 0.0) || !DueNow(t)) return false;
     if (RampMode(ci)) return !(lastStep > 0.0) || t <= lastStep;
-    return !(lastStep > 0.0 && lastStep < kTimerResolution) || t <= kCrossingLanded;
+    return !landsEdges || t <= kCrossingLanded;
 }
 
 }  // namespace setup_parts

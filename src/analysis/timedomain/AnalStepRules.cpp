@@ -71,7 +71,6 @@ void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 // rectifier's current). Only runs whose largest step is 2 ns or less (switching at 5 MHz or
 // faster) are looked at: slower, a stub is under 0.05 % of the period, and the look would cost
 // every step.
-constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
 void LeaveNoStub(StepStateRec& step, double t) {
     const double h = step.nextTimeStep;
     if (!(t > h) || t - h > kTimerResolution) return;
@@ -472,7 +471,7 @@ int32_t DetermineTimeStep() {
         const double crossing = TimeToComparatorCrossing(ci, ctl);
         if (step.driveOn || !RampMode(ci)) {
             // One the drive did not take as due now is stepped onto, however near.
-            if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep))
+            if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep, LandsEdges(set)))
                 step.nextTimeStep = std::min(step.nextTimeStep, crossing);
             else
                 Land(step, crossing);
@@ -570,7 +569,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    if (set.initialTimeStep <= kStubbedLargestStep) {
+    if (LandsEdges(set)) {
         LeaveNoStubs(*ctx);
         LeaveNoCurrentStubs(*ctx);
     }
