@@ -148,24 +148,25 @@ bool SaysNotSettled(const HeadlessRun& run) {
 // period map bends): a run of 1000 periods averages within 1 % of the settled output, where the
 // quick start's three Newton steps, each cut short, had stopped at 4.30 V (3.89 V and 4.04 V over
 // the run, drifting down with the filter's 500 us), and says nothing of an unsettled start. At
-// 17 MHz a whole Newton step from below the point (1.19 V against 1.47 V) lands past that bend,
-// where the next one throws the output below 0 V: the step whose end drifts more is halved.
+// 19 MHz with 3 ns comparators a whole Newton step from below the point lands past that bend,
+// where the next one throws the output to 0.2 V: the step whose end drifts more is halved.
 TEST(FastSwitching, SteadyStateStartsAtTheOperatingPointAt10And20MHz) {
     struct Case {
-        double frequency, cycles;
+        double frequency, cycles, comparatorDelay;
     };
-    const Case cases[] = {{1e7, 2000}, {1.7e7, 4000}, {2e7, 5000}};
+    const Case cases[] = {{1e7, 2000, 2e-9}, {1.7e7, 4000, 2e-9}, {1.9e7, 5000, 3e-9}, {2e7, 5000, 2e-9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frequency);
         std::string problem;
-        std::unique_ptr<CPwrQuorraDoc> small = FastStage(c.frequency, CAnalysisConfig::KIND_TURN_ON, 2e-6, 2e-9, &problem);
+        std::unique_ptr<CPwrQuorraDoc> small =
+            FastStage(c.frequency, CAnalysisConfig::KIND_TURN_ON, 2e-6, c.comparatorDelay, &problem);
         ASSERT_TRUE(small) << problem;
         const TurnOnRun settled = RunTurnOn(*small, c.cycles);
         ASSERT_EQ(settled.run.ran, 1) << settled.run.problem;
         for (const int32_t init : {CAnalysisConfig::INIT_SLOW_PRECISE, CAnalysisConfig::INIT_FAST}) {
             SCOPED_TRACE(init);
             std::unique_ptr<CPwrQuorraDoc> doc =
-                FastStage(c.frequency, CAnalysisConfig::KIND_STEADY_STATE, 100e-6, 2e-9, &problem);
+                FastStage(c.frequency, CAnalysisConfig::KIND_STEADY_STATE, 100e-6, c.comparatorDelay, &problem);
             ASSERT_TRUE(doc) << problem;
             const SteadyStartRun ss = RunSteadyStart(*doc, init, 1000.0);
             ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
@@ -213,13 +214,15 @@ double Spread(const std::vector<double>& x) {
 // (before, -0.5 % to +1.95 % of the circuit: the drive's fall taken a third of a nanosecond
 // early where a current end had cut the step, and current ends taken up to 0.15 ns early), and
 // every period of a settled run is the last one (at 14 MHz a freewheel current end passed into
-// reverse current once in seven periods, its primary peak 0.3566 A against 0.3488 A).
+// reverse current once in seven periods, its primary peak 0.3566 A against 0.3488 A; at 12.5 MHz
+// the drive's fall came 0.3 ns early in one period of four).
 TEST(FastSwitching, ComparatorDelayMovesNeitherTheOutputNorThePeriodAt14And15MHz) {
     struct Case {
         double frequency;
         std::vector<double> delays;
     };
-    const Case cases[] = {{1.4e7, {1e-9, 3e-9}}, {1.5e7, {0.5e-9, 1e-9, 1.5e-9, 2e-9, 2.5e-9, 3e-9}}};
+    const Case cases[] = {
+        {1.25e7, {2e-9}}, {1.4e7, {1e-9, 3e-9}}, {1.5e7, {0.5e-9, 1e-9, 1.5e-9, 2e-9, 2.5e-9, 3e-9}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frequency);
         const double circuit = ClosedForm(c.frequency).vout;
