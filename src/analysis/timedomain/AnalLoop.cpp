@@ -38,8 +38,6 @@ constexpr int32_t kQuickShootingIterations = 3;
 // of the slot's scale (a hundred tolerances).
 constexpr int32_t kApproachSteps = 10;
 constexpr double kFarStep = 100.0;
-// A Newton step whose end drifts more than its start is halved up to five times (to a 32nd).
-constexpr int32_t kStepHalvings = 5;
 // A bulk drift over a source cycle, against the bulk, that the quick start solves: a 10 kHz
 // to 180 kHz line's estimate drifts 0.16 to 0.6 % a cycle, a 400 Hz line's settled bulk under
 // 0.02 % (ac_loop's, with its loop still moving).
@@ -79,7 +77,7 @@ public:
     }
 
     // Newton steps on the period map of the slow states (see ShootingSlots), at most the
-    // given number near the point (the steps far off and the halved ones come on top); the
+    // given number near the point (the steps far off come on top); the
     // step from the state whose step was smallest stays in the block. 0, or 1/2 as a failed or
     // stopped trial.
     int32_t Shoot(bool* converged, int32_t iterations) {
@@ -95,12 +93,10 @@ public:
         bool relaxing = SourceCyclePeriods() > 1;
         double lastNorm = 0.0;
         int32_t cutSteps = 0;
-        // The Newton step last taken (from base_, times shrink), its score, and the drift's
-        // size where it started: a step whose end drifts more is tried at half, a quarter...
+        // The Newton step last taken and its scores, kept once its end has been tried.
         double dx[kMaxSlots];
-        double shrink = 1.0, stepScore = 0.0, stepOutputScore = 0.0, baseDrift = 0.0;
+        double shrink = 1.0, stepScore = 0.0, stepOutputScore = 0.0;
         bool stepped = false;
-        int32_t halvings = 0;
         for (int32_t iter = 0; iter < iterations; ++iter) {
             ++shootingSteps_;
             double g0[kMaxSlots];
@@ -121,30 +117,12 @@ public:
                 if (r > 0) continue;
                 relaxing = false;  // a slot that does not forget its start: Newton steps
             }
-            // Past a bend of the period map (a fast switch's hand-over that takes the whole
-            // on-time beyond some choke current, where the choke's own drift no longer sees
-            // its start) a whole Newton step lands further off than it started, and the next
-            // one from there further still. Drifts within their tolerances are left to the
-            // Newton steps: there the trial's own rounding would read as growth.
-            double drift = 0.0;
-            for (int32_t i = 0; i < n; ++i) drift += (g0[i] / slots[i].tolerance) * (g0[i] / slots[i].tolerance);
-            drift = std::sqrt(drift);
-            if (stepped && !(drift < baseDrift) && drift > 1.0 && halvings < kStepHalvings) {
-                ++halvings;
-                --iter;
-                --shootingSteps_;
-                const double part = std::ldexp(shrink, -halvings);
-                for (int32_t i = 0; i < n; ++i) SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + part * dx[i]);
-                continue;
-            }
             if (stepped && stepScore < bestScore) {
                 bestScore = stepScore;
                 bestOutputScore = stepOutputScore;
                 best_ = block_;
             }
             stepped = false;
-            halvings = 0;
-            baseDrift = drift;
             base_ = block_;
             double jac[kMaxSlots][kMaxSlots];
             for (int32_t i = 0; i < n; ++i) {

@@ -148,8 +148,9 @@ bool SaysNotSettled(const HeadlessRun& run) {
 // period map bends): a run of 1000 periods averages within 1 % of the settled output, where the
 // quick start's three Newton steps, each cut short, had stopped at 4.30 V (3.89 V and 4.04 V over
 // the run, drifting down with the filter's 500 us), and says nothing of an unsettled start. At
-// 19 MHz with 3 ns comparators a whole Newton step from below the point lands past that bend,
-// where the next one throws the output to 0.2 V: the step whose end drifts more is halved.
+// 17 MHz, and at 19 MHz with 3 ns comparators, a whole Newton step from below the point lands
+// past that bend, and the search ends in it unless the period map is smooth (its edges and
+// current ends landed on, not rounded to the resolution).
 TEST(FastSwitching, SteadyStateStartsAtTheOperatingPointAt10And20MHz) {
     struct Case {
         double frequency, cycles, comparatorDelay;
