@@ -23,7 +23,6 @@ void Limit(StepStateRec& step, const AnalysisSettingsRec* settings, double candi
         const double floor = step.commutationOverlap ? kOverlapEventFloor : kEventFloor;
         if (candidate < floor) candidate = floor;
         if (step.nextTimeStep > candidate) step.nextTimeStep = candidate;
-        if (!(step.eventTimeStep > 0.0 && step.eventTimeStep <= candidate)) step.eventTimeStep = candidate;
         return;
     }
     if (!(step.nextTimeStep > kMinOrdinaryStep)) return;

@@ -36,9 +36,6 @@ struct StepStateRec {
     // value kept with the inverse time step quantities; alias lastTimeStep
     double inverseTimeStepTermA = NOT_SET;
     double nextTimeStep = NOT_SET;  // smallest time-step proposal of the present step (s)
-    // smallest event proposal of the present step (s), 0 while none: a device's current end or
-    // turn-on that a step may not pass
-    double eventTimeStep = 0.0;
     double lastDriveEdgeTime = NOT_SET;  // time of the previous rising edge of the control drive (s)
     double lineInputInjection = 0.0;  // sine injection of the line-to-output analysis (V)
     // 1: the injection rides on the line's peak magnitude, not on its voltage (a rectified AC

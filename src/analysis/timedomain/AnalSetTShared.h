@@ -56,16 +56,17 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // shows a slope its circuit does not keep up. The remaining difference must be no more than
 // that step moved it; a nearer crossing further ahead is stepped onto (AnalStepRules).
 // The clock's slope of the other modes holds for the whole rise. Where the steps land on the
-// edges (switching at 5 MHz or faster, `landsEdges`: AnalStepRules leaves no step ending within
+// edges (switching at 5 MHz or faster, LandsEdges: AnalStepRules leaves no step ending within
 // the resolution short of the crossing) one that is still ahead beyond rounding follows a step
 // that a device's event cut short, and it is stepped onto as well: taken at once it would cut
 // the pulse by up to the resolution (2 % of the on-time at 15 MHz, where a rectifier's current
 // ends a third of a nanosecond before the drive's fall).
 constexpr double kCrossingLanded = 1e-12;  // s: what a step landed on the crossing leaves of it
-inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep, bool landsEdges) {
+inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                     const AnalysisSettingsRec& set) {
     if (!(t >= 0.0) || !DueNow(t)) return false;
     if (RampMode(ci)) return !(lastStep > 0.0) || t <= lastStep;
-    return !landsEdges || t <= kCrossingLanded;
+    return t <= kCrossingLanded || !LandsEdges(set);
 }
 
 }  // namespace setup_parts
