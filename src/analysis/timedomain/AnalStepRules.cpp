@@ -78,7 +78,7 @@ void LeaveNoStub(StepStateRec& step, double t, double currentEnd) {
     step.nextTimeStep = std::min(t <= 2.0 * kTimerResolution ? t : t / 2.0, std::max(h, currentEnd));
 }
 // The events landed on: the edge timers, the clock's turn, the drive's comparator and its hold.
-[[gnu::noinline]] void LeaveNoStubs(AnalysisContext& ctx, double currentEnd) {
+void LeaveNoStubs(AnalysisContext& ctx, double currentEnd) {
     StepStateRec& step = ctx.stepState;
     const ControlInputRec& ci = *ctx.pControlInput;
     const ControlStateRec& ctl = ctx.control;
@@ -110,17 +110,24 @@ void VisitOutputCurrentEnds(const AnalysisContext& ctx, Visit visit) {
         if (rs.diodeConducting && !rs.switchPathBOn) visit(CurrentEndAhead(o.freewheelCurrent, o.freewheelSlope));
     }
 }
-[[gnu::noinline]] double NearestOutputCurrentEnd(const AnalysisContext& ctx) {
+double NearestOutputCurrentEnd(const AnalysisContext& ctx) {
     double next = std::numeric_limits<double>::infinity();
     VisitOutputCurrentEnds(ctx, [&next](double t) { next = std::min(next, t); });
     return next;
 }
-[[gnu::noinline]] void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
+void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
     StepStateRec& step = ctx.stepState;
     VisitOutputCurrentEnds(ctx, [&](double t) {
         const double h = step.nextTimeStep;
         if (t > h && t - h <= kEventReached) step.nextTimeStep = std::min(t, std::max(h, currentEnd));
     });
+}
+// The step's end on every edge and current end it would stop just short of (kept out of line: the
+// slower runs never come here).
+[[gnu::noinline]] void LandOnEdges(AnalysisContext& ctx) {
+    const double currentEnd = NearestOutputCurrentEnd(ctx);
+    LeaveNoStubs(ctx, currentEnd);
+    LeaveNoCurrentStubs(ctx, currentEnd);
 }
 
 // Predicted end of a falling current as an event proposal.
@@ -580,11 +587,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    if (LandsEdges(set)) {
-        const double currentEnd = NearestOutputCurrentEnd(*ctx);
-        LeaveNoStubs(*ctx, currentEnd);
-        LeaveNoCurrentStubs(*ctx, currentEnd);
-    }
+    if (LandsEdges(set)) LandOnEdges(*ctx);
 
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
