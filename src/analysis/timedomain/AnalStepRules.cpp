@@ -90,6 +90,11 @@ void LeaveNoStubs(AnalysisContext& ctx, double currentEnd) {
     if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time, currentEnd);
 }
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
+// Out of line: a crossing within the resolution is rare, and the step's set-up runs every step.
+[[gnu::noinline]] bool CrossingDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                      const AnalysisSettingsRec& set) {
+    return ComparatorCrossingDueNow(ci, t, lastStep, set);
+}
 
 // A conducting output rectifier whose current the step leaves within kEventReached of its end
 // is ended there, early by that rest: in a fast hand-over through the leakage the node's
@@ -489,7 +494,7 @@ int32_t DetermineTimeStep() {
         const double crossing = TimeToComparatorCrossing(ci, ctl);
         if (step.driveOn || !RampMode(ci)) {
             // One the drive did not take as due now is stepped onto, however near.
-            if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep, set))
+            if (crossing > 0.0 && DueNow(crossing) && !CrossingDueNow(ci, crossing, lastStep, set))
                 step.nextTimeStep = std::min(step.nextTimeStep, crossing);
             else
                 Land(step, crossing);
