@@ -62,11 +62,15 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // the pulse by up to the resolution (2 % of the on-time at 15 MHz, where a rectifier's current
 // ends a third of a nanosecond before the drive's fall).
 constexpr double kCrossingLanded = 1e-12;  // s: what a step landed on the crossing leaves of it
-inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep,
-                                     const AnalysisSettingsRec& set) {
-    if (!(t >= 0.0) || !DueNow(t)) return false;
+// (Out of line: a crossing within the resolution is rare, and the drive's latch runs every step.)
+[[gnu::noinline]] inline bool CrossingWithinResolutionDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                                             const AnalysisSettingsRec& set) {
     if (RampMode(ci)) return !(lastStep > 0.0) || t <= lastStep;
     return t <= kCrossingLanded || !LandsEdges(set);
+}
+inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                     const AnalysisSettingsRec& set) {
+    return t >= 0.0 && DueNow(t) && CrossingWithinResolutionDueNow(ci, t, lastStep, set);
 }
 
 }  // namespace setup_parts
