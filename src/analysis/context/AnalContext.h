@@ -88,6 +88,9 @@ public:
     EngineStore engine;  // the step assembly's hand-over slots and device bookkeeping
     LineStepStore lineStep;  // the line side's step
     LoadStepStore loadStep;  // the load networks' step
+    // The steady state's search ended away from the periodic point (its last Newton step still
+    // beyond a per cent of a slow state's scale): the run says so when it ends.
+    bool steadyStateUnsettled = false;
 
 private:
     // The run's copies, which the record and table pointers above point to.

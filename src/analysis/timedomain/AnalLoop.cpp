@@ -33,6 +33,11 @@ constexpr int kLevels = 8;  // 1..7
 constexpr UINT kQuickStartInstead = 58432;
 constexpr int32_t kShootingIterations = 20;
 constexpr int32_t kQuickShootingIterations = 3;
+// The steps a search takes on top of its Newton steps while the point is far: cut to a slot's
+// range (a fifth of an output's target; ten cross twice the target), or longer than a per cent
+// of the slot's scale (a hundred tolerances).
+constexpr int32_t kApproachSteps = 10;
+constexpr double kFarStep = 100.0;
 // A bulk drift over a source cycle, against the bulk, that the quick start solves: a 10 kHz
 // to 180 kHz line's estimate drifts 0.16 to 0.6 % a cycle, a 400 Hz line's settled bulk under
 // 0.02 % (ac_loop's, with its loop still moving).
@@ -72,18 +77,26 @@ public:
     }
 
     // Newton steps on the period map of the slow states (see ShootingSlots), at most the
-    // given number; the step from the state whose step was smallest stays in the block. 0, or
-    // 1/2 as a failed or stopped trial.
+    // given number near the point (the steps far off come on top); the
+    // step from the state whose step was smallest stays in the block. 0, or 1/2 as a failed or
+    // stopped trial.
     int32_t Shoot(bool* converged, int32_t iterations) {
         *converged = false;
         Slot slots[kMaxSlots];
         const int32_t n = ShootingSlots(ctx_, block_, slots);
         if (n == 0) return 0;
         double bestScore = std::numeric_limits<double>::infinity();
+        // The kept step's share on the power stage's slots (the outputs' filters).
+        double bestOutputScore = std::numeric_limits<double>::infinity();
         best_ = block_;
         // Over a whole source cycle every slot may forget its start (see Relax).
         bool relaxing = SourceCyclePeriods() > 1;
         double lastNorm = 0.0;
+        int32_t cutSteps = 0;
+        // The Newton step last taken and its scores, kept once its end has been tried.
+        double dx[kMaxSlots];
+        double shrink = 1.0, stepScore = 0.0, stepOutputScore = 0.0;
+        bool stepped = false;
         for (int32_t iter = 0; iter < iterations; ++iter) {
             ++shootingSteps_;
             double g0[kMaxSlots];
@@ -91,17 +104,25 @@ public:
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
+                ctx_.steadyStateUnsettled = false;
                 return 0;
             }
             if (relaxing) {
                 const int32_t r = Relax(slots, n, g0, &lastNorm, converged);
                 if (r < 0) {
                     LoadAnalysisSnapshot(block_);
+                    ctx_.steadyStateUnsettled = false;
                     return 0;
                 }
                 if (r > 0) continue;
                 relaxing = false;  // a slot that does not forget its start: Newton steps
             }
+            if (stepped && stepScore < bestScore) {
+                bestScore = stepScore;
+                bestOutputScore = stepOutputScore;
+                best_ = block_;
+            }
+            stepped = false;
             base_ = block_;
             double jac[kMaxSlots][kMaxSlots];
             for (int32_t i = 0; i < n; ++i) {
@@ -111,7 +132,7 @@ public:
                 for (int32_t row = 0; row < n; ++row) jac[row][i] = (gi[row] - g0[row]) / slots[i].delta;
                 block_ = base_;
             }
-            double rhs[kMaxSlots], dx[kMaxSlots], own[kMaxSlots];
+            double rhs[kMaxSlots], own[kMaxSlots];
             for (int32_t i = 0; i < n; ++i) {
                 rhs[i] = -g0[i];
                 own[i] = jac[i][i];  // the solve overwrites the matrix
@@ -120,27 +141,50 @@ public:
             for (int32_t i = 0; i < n; ++i)
                 if (!(std::fabs(own[i]) >= 0.5)) relaxingSlots_ = 0;
             if (!::SolveDense(n, jac, rhs, dx)) break;
-            double score = 0.0, shrink = 1.0;
+            double score = 0.0, outputScore = 0.0;
+            shrink = 1.0;
             for (int32_t i = 0; i < n; ++i) {
                 const double size = std::fabs(dx[i]);
                 score = std::max(score, size / slots[i].tolerance);
+                if (slots[i].kind != SlotKind::Control && slots[i].kind != SlotKind::Modulator)
+                    outputScore = std::max(outputScore, size / slots[i].tolerance);
                 // A state that relaxes within the period (its own drift undoes most of an
                 // error) cannot run away: only the slow ones limit the step.
                 const bool slow = std::fabs(own[i]) < 0.5;
                 if (slow && size > slots[i].range) shrink = std::min(shrink, slots[i].range / size);
             }
             if (!std::isfinite(score)) break;
-            for (int32_t i = 0; i < n; ++i) SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + shrink * dx[i]);
-            if (score < bestScore) {
-                bestScore = score;
-                best_ = block_;
+            // A step cut to its range, or one that moves a slot by more than a per cent of
+            // its scale, walks towards the point before the Newton steps close in on it: an
+            // estimate far off (a fast switch's commutation takes the output far below its
+            // target, where the period map bends with the hand-over's share of the on-time)
+            // needs several.
+            if ((shrink < 1.0 || score > kFarStep) && cutSteps < kApproachSteps) {
+                ++cutSteps;
+                --iter;
+                --shootingSteps_;
             }
+            for (int32_t i = 0; i < n; ++i) SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + shrink * dx[i]);
             if (score < 1.0) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
+                ctx_.steadyStateUnsettled = false;
                 return 0;
             }
+            stepped = true;
+            stepScore = score;
+            stepOutputScore = outputScore;
         }
+        // The last step's end, untried, as the loop always took it.
+        if (stepped && stepScore < bestScore) {
+            bestOutputScore = stepOutputScore;
+            best_ = block_;
+        }
+        // Out of steps while a Newton step still moved an output's capacitor or inductor by more
+        // than a per cent of its scale: the outputs start off their periodic point. (A loop at
+        // the edge of skipping pulses has no smooth point for its amplifier's charge, while its
+        // outputs sit on theirs: closed_loop regulated to a microvolt.)
+        if (bestOutputScore > kFarStep && std::isfinite(bestOutputScore)) ctx_.steadyStateUnsettled = true;
         block_ = best_;
         LoadAnalysisSnapshot(block_);
         return 0;
@@ -607,6 +651,7 @@ int32_t SettleFromPeriodicPoint(double settle) {
 
 int32_t RunInitializationLoop() {
     AnalysisContext& ctx = *GetAnalysisContext();
+    ctx.steadyStateUnsettled = false;
     ctx.stepState.settling = 1;
     PostRunStatus(998);
     if (!InitializeAnalysis()) {
@@ -656,6 +701,8 @@ int32_t RunInitializationLoop() {
         if (const int32_t r = loop->Shoot(&converged, shooting)) return r;
     const int32_t levels = loop->Run();
     if (levels != 0 && levels != 3) return levels;
+    // The levels found the point where the first shooting did not.
+    if (levels == 0) ctx.steadyStateUnsettled = false;
     if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, shooting - loop->ShootingSteps())) return r;
     // A level at its limit ends the loop only when the refinement cannot find the point either.

@@ -226,7 +226,7 @@ int32_t UpdateControlSectionState() {
     } else {
         const double crossing = TimeToComparatorCrossing(ci, ctl);
         const bool compared = ctl.pwmComparatorDifferential > 0.0 &&
-                              !ComparatorCrossingDueNow(ci, crossing, step.inverseTimeStepTermA);
+                              !ComparatorCrossingDueNow(ci, crossing, step.inverseTimeStepTermA, *ctx->pSettings);
         want = blanking || (compared && !inhibited && !currentLimited && !st.pulseEnded);
     }
     step.driveOnPrevious = step.driveOn;

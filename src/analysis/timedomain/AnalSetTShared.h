@@ -28,6 +28,12 @@ inline double OnTimeHold(const AnalysisContext* ctx) {
 
 inline bool DueNow(double t) { return t <= kTimerResolution; }
 
+// Runs whose largest step is 2 ns or less (switching at 5 MHz or faster) land their steps on the
+// edges (AnalStepRules); slower, an edge taken up to the resolution early is under 0.05 % of the
+// period.
+constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
+inline bool LandsEdges(const AnalysisSettingsRec& set) { return set.initialTimeStep <= kStubbedLargestStep; }
+
 // In the ramp modes the ramp, not the clock, meets the control voltage.
 inline bool RampMode(const ControlInputRec& ci) {
     return ci.controlMode == kPeakCurrentMode || ci.controlMode == kFeedForwardMode;
@@ -49,10 +55,22 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // step, and past it the extrapolation is no prediction: a sensed current that swung in one step
 // shows a slope its circuit does not keep up. The remaining difference must be no more than
 // that step moved it; a nearer crossing further ahead is stepped onto (AnalStepRules).
-// The clock's slope of the other modes holds for the whole rise.
-inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep) {
-    if (!(t >= 0.0) || !DueNow(t)) return false;
-    return !RampMode(ci) || !(lastStep > 0.0) || t <= lastStep;
+// The clock's slope of the other modes holds for the whole rise. Where the steps land on the
+// edges (switching at 5 MHz or faster, LandsEdges: AnalStepRules leaves no step ending within
+// the resolution short of the crossing) one that is still ahead beyond rounding follows a step
+// that a device's event cut short, and it is stepped onto as well: taken at once it would cut
+// the pulse by up to the resolution (2 % of the on-time at 15 MHz, where a rectifier's current
+// ends a third of a nanosecond before the drive's fall).
+constexpr double kCrossingLanded = 1e-12;  // s: what a step landed on the crossing leaves of it
+// (Out of line: a crossing within the resolution is rare, and the drive's latch runs every step.)
+[[gnu::noinline]] inline bool CrossingWithinResolutionDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                                             const AnalysisSettingsRec& set) {
+    if (RampMode(ci)) return !(lastStep > 0.0) || t <= lastStep;
+    return t <= kCrossingLanded || !LandsEdges(set);
+}
+inline bool ComparatorCrossingDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                     const AnalysisSettingsRec& set) {
+    return t >= 0.0 && DueNow(t) && CrossingWithinResolutionDueNow(ci, t, lastStep, set);
 }
 
 }  // namespace setup_parts

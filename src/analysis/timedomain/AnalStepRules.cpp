@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -65,28 +66,74 @@ void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 // A step that ends short of an event by no more than the resolution leaves it due now, taken
 // at the step's end up to the resolution early: the drive's edge on the clock, and with it the
 // switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
-// goes halfway instead, or onto an event a nanosecond or less ahead. Only runs whose largest
-// step is 2 ns or less (switching at 5 MHz or faster) are looked at: slower, a stub is under
-// 0.05 % of the period, and the look would cost every step.
-constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
-void LeaveNoStub(StepStateRec& step, double t) {
+// goes halfway instead, or onto an event a nanosecond or less ahead, but never past an output
+// rectifier's current end (into reverse current: one period in seven at 14 MHz, where the
+// on-time's hold ends half a nanosecond after the freewheel rectifier's current). Only runs whose largest step is 2 ns or less (switching at 5 MHz or
+// faster) are looked at: slower, a stub is under 0.05 % of the period, and the look would cost
+// every step.
+// `currentEnd`: the nearest output rectifier's current end, which no step passes.
+void LeaveNoStub(StepStateRec& step, double t, double currentEnd) {
     const double h = step.nextTimeStep;
     if (!(t > h) || t - h > kTimerResolution) return;
-    step.nextTimeStep = t <= 2.0 * kTimerResolution ? t : t / 2.0;
+    step.nextTimeStep = std::min(t <= 2.0 * kTimerResolution ? t : t / 2.0, std::max(h, currentEnd));
 }
 // The events landed on: the edge timers, the clock's turn, the drive's comparator and its hold.
-[[gnu::noinline]] void LeaveNoStubs(AnalysisContext& ctx) {
+void LeaveNoStubs(AnalysisContext& ctx, double currentEnd) {
     StepStateRec& step = ctx.stepState;
     const ControlInputRec& ci = *ctx.pControlInput;
     const ControlStateRec& ctl = ctx.control;
-    LeaveNoStub(step, NextEdgeTimer(ctx.engine, ctx.pSettings->outputCount));
+    LeaveNoStub(step, NextEdgeTimer(ctx.engine, ctx.pSettings->outputCount), currentEnd);
     if (ci.clockEnabled) {
-        LeaveNoStub(step, TimeToClockTurn(ci, ctl));
-        if (step.driveOn || !RampMode(ci)) LeaveNoStub(step, TimeToComparatorCrossing(ci, ctl));
+        LeaveNoStub(step, TimeToClockTurn(ci, ctl), currentEnd);
+        if (step.driveOn || !RampMode(ci)) LeaveNoStub(step, TimeToComparatorCrossing(ci, ctl), currentEnd);
     }
-    if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time);
+    if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time, currentEnd);
 }
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
+// Out of line: a crossing within the resolution is rare, and the step's set-up runs every step.
+[[gnu::noinline]] bool CrossingDueNow(const ControlInputRec& ci, double t, double lastStep,
+                                      const AnalysisSettingsRec& set) {
+    return ComparatorCrossingDueNow(ci, t, lastStep, set);
+}
+
+// A conducting output rectifier whose current the step leaves within kEventReached of its end
+// is ended there, early by that rest: in a fast hand-over through the leakage the node's
+// volt-seconds are the on-time's short remainder after it (3 of 16.7 ns at 15 MHz), and a
+// tenth of a nanosecond early is 3 % of the output. The step goes on to the end instead, but
+// not past another output's.
+double CurrentEndAhead(double current, double slope) {
+    return current > 0.0 && slope < -kStalledRate ? -current / slope : std::numeric_limits<double>::infinity();
+}
+// Each conducting output rectifier's current end (s ahead); a driven channel's current passes
+// through zero without one.
+template <class Visit>
+void VisitOutputCurrentEnds(const AnalysisContext& ctx, Visit visit) {
+    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        if (rs.rectifier1On && !rs.switchPathAOn) visit(CurrentEndAhead(o.forwardCurrent, o.forwardSlope));
+        if (rs.diodeConducting && !rs.switchPathBOn) visit(CurrentEndAhead(o.freewheelCurrent, o.freewheelSlope));
+    }
+}
+double NearestOutputCurrentEnd(const AnalysisContext& ctx) {
+    double next = std::numeric_limits<double>::infinity();
+    VisitOutputCurrentEnds(ctx, [&next](double t) { next = std::min(next, t); });
+    return next;
+}
+void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
+    StepStateRec& step = ctx.stepState;
+    VisitOutputCurrentEnds(ctx, [&](double t) {
+        const double h = step.nextTimeStep;
+        if (t > h && t - h <= kEventReached) step.nextTimeStep = std::min(t, std::max(h, currentEnd));
+    });
+}
+// The step's end on every edge and current end it would stop just short of (kept out of line: the
+// slower runs never come here).
+[[gnu::noinline]] void LandOnEdges(AnalysisContext& ctx) {
+    const double currentEnd = NearestOutputCurrentEnd(ctx);
+    LeaveNoStubs(ctx, currentEnd);
+    LeaveNoCurrentStubs(ctx, currentEnd);
+}
 
 // Predicted end of a falling current as an event proposal.
 void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
@@ -490,7 +537,7 @@ int32_t DetermineTimeStep() {
         const double crossing = TimeToComparatorCrossing(ci, ctl);
         if (step.driveOn || !RampMode(ci)) {
             // One the drive did not take as due now is stepped onto, however near.
-            if (crossing > 0.0 && DueNow(crossing) && !ComparatorCrossingDueNow(ci, crossing, lastStep))
+            if (crossing > 0.0 && DueNow(crossing) && !CrossingDueNow(ci, crossing, lastStep, set))
                 step.nextTimeStep = std::min(step.nextTimeStep, crossing);
             else
                 Land(step, crossing);
@@ -588,7 +635,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    if (set.initialTimeStep <= kStubbedLargestStep) LeaveNoStubs(*ctx);
+    if (LandsEdges(set)) LandOnEdges(*ctx);
 
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;

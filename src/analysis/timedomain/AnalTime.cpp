@@ -25,6 +25,8 @@ namespace {
 constexpr UINT kModuleAnalTime = 56029;
 // The core-loss search's shortest measure, in switching periods (AnalLossPoint.cpp).
 constexpr int32_t kCoreLossCheckPeriods = 16;
+// The steady state's search ended away from its point (AnalLoop.cpp): said once the run has ended.
+constexpr UINT kSteadyStateUnsettled = 59040;
 
 TimeSampleEvaluatorFactory g_evaluatorFactory;
 TimeStepObserver g_stepObserver;
@@ -261,6 +263,7 @@ int32_t RunTimeDomainAnalysis() {
 
     if (ctx.pParams->runStatus == 1) {
         CheckProjectedFrequencyAtRunEnd();
+        if (ctx.steadyStateUnsettled) ReportMessage(kSteadyStateUnsettled, TRUE);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

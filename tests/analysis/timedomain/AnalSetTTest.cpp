@@ -142,21 +142,28 @@ TEST_F(StepSetUp, DriveEdgesLoadTheirTimers) {
 // difference at least as far as is left of it; a nearer one than that is a one-step swing of the
 // sense (a current handed over in 0.1 ns through the sense resistor's ESL), which must not end
 // the pulse: the drive stays on and the next step lands on the crossing to see it. The clock's
-// slope of voltage mode holds for its whole rise, so there the resolution alone counts.
+// slope of voltage mode holds for its whole rise: there a crossing within the resolution has
+// happened, except in a run that lands its steps on the edges (its largest step 2 ns or less:
+// switching at 5 MHz or faster), where one still ahead follows a step that a device's event cut
+// short and is stepped onto (taken at once, it would cut the pulse by up to half a nanosecond:
+// 2 % of first_config's on-time at 15 MHz).
 TEST_F(StepSetUp, OnlyACrossingTheLastStepReachesIsDueNow) {
     struct Case {
         const char* name;
         int32_t mode;
-        double difference, slope, lastStep;
+        double difference, slope, lastStep, largestStep;
         int32_t staysOn;
         double stepAtMost;  // the step chosen next (s); 0: not checked
     };
+    const double slow = rec_.settings.initialTimeStep, fast = 1.0 / 15e6 / 100.0;
     const Case cases[] = {
-        {"peak current: 2.15 V left after a 0.85 V swing in 0.1 ns", 0, 2.15, -0.85 / 1e-10, 1e-10, 1, 2.6e-10},
-        {"peak current: 0.4 ns ahead after a step of 1 ns", 0, 4e-5, -1e-4 / 1e-9, 1e-9, 0, 0.0},
-        {"peak current: a rounding short of it", 0, 1e-12, -1e-4 / 1e-9, 1e-9, 0, 0.0},
-        {"feed forward: 0.2 ns ahead after a swing in 0.1 ns", 1, 2.0, -1.0 / 1e-10, 1e-10, 1, 2.1e-10},
-        {"voltage mode: the clock within the resolution", 2, 2e-5, 0.0, 1e-10, 0, 0.0},
+        {"peak current: 2.15 V left after a 0.85 V swing in 0.1 ns", 0, 2.15, -0.85 / 1e-10, 1e-10, slow, 1, 2.6e-10},
+        {"peak current: 0.4 ns ahead after a step of 1 ns", 0, 4e-5, -1e-4 / 1e-9, 1e-9, slow, 0, 0.0},
+        {"peak current: a rounding short of it", 0, 1e-12, -1e-4 / 1e-9, 1e-9, slow, 0, 0.0},
+        {"feed forward: 0.2 ns ahead after a swing in 0.1 ns", 1, 2.0, -1.0 / 1e-10, 1e-10, slow, 1, 2.1e-10},
+        {"voltage mode: the clock within the resolution", 2, 2e-5, 0.0, 1e-10, slow, 0, 0.0},
+        {"voltage mode at 15 MHz: 0.2 ns ahead after a step cut to 0.5003 ns", 2, 2e-5, 0.0, 5.003e-10, fast, 1, 2e-10},
+        {"voltage mode at 15 MHz: a rounding short of it", 2, 1e-13, 0.0, 1e-10, fast, 0, 0.0},
     };
     Start();
     ControlStateRec& ctl = ctx_->control;
@@ -164,6 +171,7 @@ TEST_F(StepSetUp, OnlyACrossingTheLastStepReachesIsDueNow) {
     EngineStore& st = ctx_->engine;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ctx_->pSettings->initialTimeStep = c.largestStep;
         ctx_->pControlInput->controlMode = c.mode;
         ctx_->pControlInput->clockEnabled = 1;
         step.driveOn = 1;
@@ -178,7 +186,7 @@ TEST_F(StepSetUp, OnlyACrossingTheLastStepReachesIsDueNow) {
         ASSERT_EQ(UpdateControlSectionState(), 1);
         EXPECT_EQ(step.driveOn, c.staysOn);
         if (c.stepAtMost > 0.0) {
-            step.nextTimeStep = rec_.settings.initialTimeStep;
+            step.nextTimeStep = c.largestStep;
             const double before = step.time;
             ASSERT_EQ(DetermineTimeStep(), 1);
             EXPECT_LE(step.time - before, c.stepAtMost * (1.0 + 1e-12));
