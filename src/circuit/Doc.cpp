@@ -313,6 +313,7 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
             for (CSection* s : SectionsOf(d)) s->MendUnlistedVariant();
             NameNonFiniteNumbers(d);
             WarnUnnamedNonFinite();
+            KeepValuesSetUnderPendingPresets(*this);
         } catch (...) {
             std::swap(m_pDesign, loaded);
             throw;
