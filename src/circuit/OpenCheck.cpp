@@ -6,6 +6,7 @@
 #include "circuit/AnalFill.h"
 #include "circuit/Doc.h"
 #include "circuit/LoadCheck.h"
+#include "circuit/NonePresets.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -25,10 +26,11 @@ std::vector<double> PartNumbersOf(CSection& section) {
 }
 
 // A number the presets would replace that is not the one a new section holds there was set.
-// Numbers are compared as stored: a number that is not one was not a default either.
+// Numbers are compared as stored: a number that is not one was not a default either. A "None"
+// variant's parts hold its own presets, which no picture shows: they were not set.
 template <class S>
 bool PresetsOverSetValues(const S& section) {
-    if (!section.NeedsDefaults() || !section.HasListedVariant()) return false;
+    if (!section.NeedsDefaults() || !section.HasListedVariant() || IsNoneVariant(section)) return false;
     S held, fresh, preset;
     held = section;
     fresh = section;

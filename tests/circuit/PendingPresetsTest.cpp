@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/Doc.h"
+#include "circuit/NonePresets.h"
 #include "circuit/OpenCheck.h"
 #include "platform/core/ReportSink.h"
 
@@ -32,9 +33,11 @@ TEST(PendingPresets, ValuesSetUnderPendingPresetsAreKeptAtOpenAndATrueWaitIsNot)
         doc.Get1StgOutputFilter1()->SetDefaults();
         // Chosen, a new section's values: its presets are still to come.
         doc.GetInputCapacitor()->SetTopology(0);
-        // The line source is no part the presets set: a set source is no sign.
+        // No line filter, as Select One leaves it (its own presets) with a line source set: the
+        // source is no part the presets set, and the "None" presets were set by no one.
         CLineFilter& filter = *doc.GetLineFilter();
         filter.SetTopology(CLineFilter::FILTER_NONE);
+        ApplyNonePresets(filter);
         filter.SetLineSourceType(CLineFilter::SOURCE_DC);
         filter.GetLineVoltage().m_dDCMagnitude = 48.0;
         // Not chosen: whatever it holds, the variant chosen later brings its presets.
