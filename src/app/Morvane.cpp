@@ -1,6 +1,7 @@
 #include "app/Morvane.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
 
 #include "app/AboutDlg.h"
@@ -64,6 +65,16 @@ std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return {};
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A name taken relative (from the command line, a drop, a dialog) is resolved once, against
+// the folder the program started in: every name proposed from it later is then the same
+// file for the dialogs, which may resolve against another folder, and for the program.
+std::string AbsolutePathOf(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
 }
 
 // Marks the application busy making or opening a design.
@@ -280,12 +291,14 @@ std::string CPwrQuorraApp::FileDialogFolder() const {
 
 bool CPwrQuorraApp::AskOpenFileName(const fw::FileDialogRequest& request, std::string& path) {
     if (!fw::Files().GetOpenFileName(request, path)) return false;
+    path = AbsolutePathOf(path);
     lastDialogFolder_ = FolderOf(path);
     return true;
 }
 
 bool CPwrQuorraApp::AskSaveFileName(const fw::FileDialogRequest& request, std::string& path) {
     if (!fw::Files().GetSaveFileName(request, path)) return false;
+    path = AbsolutePathOf(path);
     lastDialogFolder_ = FolderOf(path);
     return true;
 }
@@ -318,7 +331,8 @@ void CPwrQuorraApp::OnFileOpen() {
     if (AskOpenFileName(r, path)) OpenDocumentFile(path);
 }
 
-CDocumentHost* CPwrQuorraApp::OpenDocumentFile(const std::string& path) {
+CDocumentHost* CPwrQuorraApp::OpenDocumentFile(const std::string& name) {
+    const std::string path = AbsolutePathOf(name);
     lastOpenFailed_ = false;
     CDocumentHost* current = GetDocument();
     if (current && current->IsAnalysisRunning()) {
@@ -361,7 +375,8 @@ CDocumentHost* CPwrQuorraApp::OpenDocumentFile(const std::string& path) {
     return GetDocument();
 }
 
-bool CPwrQuorraApp::SaveDocument(CDocumentHost& doc, const std::string& path) {
+bool CPwrQuorraApp::SaveDocument(CDocumentHost& doc, const std::string& name) {
+    const std::string path = AbsolutePathOf(name);
     CWaitCursor wait;
     const bool newPath = doc.GetPathName() != path;
     if (!doc.OnSaveDocument(path)) return false;

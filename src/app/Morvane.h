@@ -84,7 +84,8 @@ public:
     void OnFileSaveAs();
     // Refused with a beep while an analysis runs (returns the open design).
     // Returns the new design, or nullptr when the file could not be opened,
-    // in which case the design that was open stays open and unchanged.
+    // in which case the design that was open stays open and unchanged. A relative path is
+    // taken against the current folder and kept absolute.
     CDocumentHost* OpenDocumentFile(const std::string& path);
     // The last OpenDocumentFile tried the file and the design could not be read.
     bool LastOpenFailed() const { return lastOpenFailed_; }

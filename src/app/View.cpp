@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "app/CircuitPage.h"
 #include "app/MainFrm.h"
@@ -88,7 +89,9 @@ std::string CPwrQuorraView::PrintFileFor(const std::string& job) const {
     std::string folder = app_.FileDialogFolder();
     if (folder.empty()) {
         const char* home = std::getenv("HOME");
-        folder = home ? home : ".";
+        std::error_code ec;
+        folder = home && *home == '/' ? std::string(home) : std::filesystem::current_path(ec).string();
+        if (folder.empty()) folder = "/";
     }
     if (folder.back() != '/') folder += '/';
     const CDocumentHost* doc = GetDocument();

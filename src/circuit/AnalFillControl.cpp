@@ -242,13 +242,13 @@ void CAnalysisFill::FillOptoIsolatorInput() {
     Put(r.optoLoadResistance, ResistanceAt(o.GetLoadResistor()), sec, "Load Resistor");
     if (IsIn(v, {2, 5})) Put(r.optoPoleCapacitance, CapacitanceAt(o.GetPoleCapacitor()), sec, "Pole Capacitor");
     if (IsIn(v, {3, 4, 5})) {
-        Put(r.optoAmpResistor1, ResistanceAt(o.GetResistorAmp1()), sec, "Resistor Amp1");
-        Put(r.optoAmpResistor2, ResistanceAt(o.GetResistorAmp2()), sec, "Resistor Amp2");
+        Put(r.optoAmpResistor1, ResistanceAt(o.GetResistorAmp1()), sec, "Resistor Amp 1");
+        Put(r.optoAmpResistor2, ResistanceAt(o.GetResistorAmp2()), sec, "Resistor Amp 2");
         const COperationalAmplifier& op = o.GetOperationalAmplifier();
         Put(r.optoAmpUpperLimit, op.m_dMaximumOutput, sec, "operational amplifier maximum output");
         Put(r.optoAmpLowerLimit, op.m_dMinimumOutput, sec, "operational amplifier minimum output");
-        CheckForm(o.GetResistorAmp1(), forms::kResistorShort, sec, "Resistor Amp1");
-        CheckForm(o.GetResistorAmp2(), forms::kResistorShort, sec, "Resistor Amp2");
+        CheckForm(o.GetResistorAmp1(), forms::kResistorShort, sec, "Resistor Amp 1");
+        CheckForm(o.GetResistorAmp2(), forms::kResistorShort, sec, "Resistor Amp 2");
         CheckForm(op, forms::kOperationalAmplifier, sec, "operational amplifier");
     }
 

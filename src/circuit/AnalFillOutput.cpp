@@ -48,17 +48,17 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     CResistor& rs = c.GetSenseResistor();
     Put(r.seriesResistance, ResistanceAt(rs), sec, "Resistor Sense resistance");
     Put(r.seriesInductance, rs.m_dEsl, sec, "Resistor Sense ESL");
-    Put(r.seriesElementFactor, c.GetSenseAmplifier().m_dVoltageGain, sec, "Amplifier Sense gain");
+    Put(r.seriesElementFactor, c.GetSenseAmplifier().m_dVoltageGain, sec, "Sense Amplifier gain");
     CInductor& l = c.GetInductorOut1();
-    Put(r.inductance, l.m_dInductance, sec, "Inductor Out 1 inductance");
-    Put(r.windingResistance, l.m_dDcResistance, sec, "Inductor Out 1 DC resistance");
-    Put(r.chokeAcResistance, l.m_dAcResistance, sec, "Inductor Out 1 AC resistance");
-    Put(r.chokeCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out 1 core loss");
+    Put(r.inductance, l.m_dInductance, sec, "Inductor Out1 inductance");
+    Put(r.windingResistance, l.m_dDcResistance, sec, "Inductor Out1 DC resistance");
+    Put(r.chokeAcResistance, l.m_dAcResistance, sec, "Inductor Out1 AC resistance");
+    Put(r.chokeCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out1 core loss");
     FillSaturationTable(OutputTableIndex(k, kChokeTable), l.m_CoreSatChar, l.m_dInductance,
-                        fw::Format("Inductor Out 1 of output %d", k));
+                        fw::Format("Inductor Out1 of output %d", k));
     CheckForm(rs, forms::kResistor, sec, "Resistor Sense");
-    CheckForm(c.GetSenseAmplifier(), forms::kAmplifier, sec, "Amplifier Sense");
-    CheckForm(l, forms::kInductor, sec, "Inductor Out 1");
+    CheckForm(c.GetSenseAmplifier(), forms::kAmplifier, sec, "Sense Amplifier");
+    CheckForm(l, forms::kInductor, sec, "Inductor Out1");
     if (r.skimWindingOn) {
         CInductor& skim = c.GetSkimInductor();
         PutOutputInductor(k, skim, r.skimResistance, r.skimAcResistance, r.skimCoreLoss, kSkimTable, sec, "Inductor Skim");
@@ -88,8 +88,8 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         const std::string sec = OfOutput("first stage output filter", k);
         const int v = f1.GetTopology();
         r.sectionQuantityFlagA = v;
-        r.capacitorOn = 1;                                                         // Capacitor Out 1, always
-        r.hasCapA2 = Flag(IsIn(v, {1, 3}));                                        // Capacitor Damp 1
+        r.capacitorOn = 1;                                                         // Capacitor Out1, always
+        r.hasCapA2 = Flag(IsIn(v, {1, 3}));                                        // Capacitor Damp1
         r.timeRunFlagA = r.hasCapA2;                                               // its damping branch
         const bool sensing = f1.HasCurrentSensing() != 0;
         r.senseDiodeOn = Flag(sensing);
@@ -100,17 +100,17 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         r.senseBranchBOn = Flag(sensing);                                          // Resistor Bias 1
         CCapacitor& c = f1.GetCapacitorOut1();                                     // C.OUT1 group
         PutCapacitorGroup(c, r.capacitorBreakdownVoltage, r.rippleInductance, r.rippleResistance, r.sectionQuantityParamA,
-                          r.sectionQuantityParamB, r.capACapacitance, sec, "Capacitor Out 1");
-        CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 1");
+                          r.sectionQuantityParamB, r.capACapacitance, sec, "Capacitor Out1");
+        CheckForm(c, forms::kCapacitor, sec, "Capacitor Out1");
         if (r.hasCapA2) {
             CCapacitor& cd = f1.GetCapacitorDamp1();                                   // C.DAMP1 group
             PutCapacitorGroup(cd, r.dampingCapacitorBreakdownVoltage, r.sectionQuantityParamC, r.sectionQuantityParamD,
                               r.sectionQuantityParamE, r.sectionQuantityParamF, r.sectionQuantityParamG, sec,
-                              "Capacitor Damp 1");
-            Put(r.filterTermParamA, ResistanceAt(f1.GetResistorDamp1()), sec, "Resistor Damp 1");   // in series
-            Put(r.filterTermParamB, f1.GetResistorDamp1().m_dEsl, sec, "Resistor Damp 1 ESL");
-            CheckForm(cd, forms::kCapacitor, sec, "Capacitor Damp 1");
-            CheckForm(f1.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp 1");
+                              "Capacitor Damp1");
+            Put(r.filterTermParamA, ResistanceAt(f1.GetResistorDamp1()), sec, "Resistor Damp1");   // in series
+            Put(r.filterTermParamB, f1.GetResistorDamp1().m_dEsl, sec, "Resistor Damp1 ESL");
+            CheckForm(cd, forms::kCapacitor, sec, "Capacitor Damp1");
+            CheckForm(f1.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp1");
         }
         if (sensing) {
             CTransformer& ct = f1.GetCurrentSenseTransformer();
@@ -156,40 +156,40 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         const std::string sec = OfOutput("second stage output filter", k);
         const int v = f2.GetTopology();
         r.sectionQuantityFlagB = v;
-        r.hasCapB = Flag(v >= 1 && v <= 6);                                        // Capacitor Out 2
-        r.hasInductorB = r.hasCapB;                                                // Inductor Out 2
-        r.hasCapB2 = Flag(IsIn(v, {3, 5, 6}));                                     // Capacitor Damp 2
+        r.hasCapB = Flag(v >= 1 && v <= 6);                                        // Capacitor Out2
+        r.hasInductorB = r.hasCapB;                                                // Inductor Out2
+        r.hasCapB2 = Flag(IsIn(v, {3, 5, 6}));                                     // Capacitor Damp2
         r.timeRunFlagB = r.hasCapB2;                                               // its damping branch
-        r.hasDampingB = Flag(IsIn(v, {2, 4, 5, 6}));                               // Resistor Damp 2
-        r.dampingInductorOn = Flag(IsIn(v, {4, 6}));                               // Inductor Out 3
+        r.hasDampingB = Flag(IsIn(v, {2, 4, 5, 6}));                               // Resistor Damp2
+        r.dampingInductorOn = Flag(IsIn(v, {4, 6}));                               // Inductor Out3
         if (r.hasCapB) {
             CCapacitor& c = f2.GetCapacitorOut2();
             PutCapacitorGroup(c, r.outputCapacitorBreakdownVoltage, r.sectionQuantityParamH, r.sectionQuantityParamI,
-                              r.sectionQuantityParamJ, r.sectionQuantityParamK, r.capBCapacitance, sec, "Capacitor Out 2");
+                              r.sectionQuantityParamJ, r.sectionQuantityParamK, r.capBCapacitance, sec, "Capacitor Out2");
             CInductor& l = f2.GetInductorOut2();
             PutOutputInductor(k, l, r.secondInductorResistance, r.secondInductorAcResistance, r.secondInductorCoreLoss,
-                              kSecondStageInductorTable, sec, "Inductor Out 2");
-            CheckForm(c, forms::kCapacitor, sec, "Capacitor Out 2");
-            CheckForm(l, forms::kInductor, sec, "Inductor Out 2");
+                              kSecondStageInductorTable, sec, "Inductor Out2");
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Out2");
+            CheckForm(l, forms::kInductor, sec, "Inductor Out2");
         }
         if (r.hasCapB2) {
             CCapacitor& c = f2.GetCapacitorDamp2();                                   // C.DAMP2 group
             PutCapacitorGroup(c, r.outputDampingCapacitorBreakdownVoltage, r.sectionQuantityParamL, r.sectionQuantityParamM,
                               r.sectionQuantityParamN, r.sectionQuantityParamO, r.filterTermParamC, sec,
-                              "Capacitor Damp 2");
-            Put(r.filterTermParamD, ResistanceAt(f2.GetResistorDamp3()), sec, "Resistor Damp 3");  // in series
-            CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp 2");
-            CheckForm(f2.GetResistorDamp3(), forms::kResistor, sec, "Resistor Damp 3");
+                              "Capacitor Damp2");
+            Put(r.filterTermParamD, ResistanceAt(f2.GetResistorDamp3()), sec, "Resistor Damp3");  // in series
+            CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp2");
+            CheckForm(f2.GetResistorDamp3(), forms::kResistor, sec, "Resistor Damp3");
         }
         if (r.hasDampingB) {
-            Put(r.dampingResistance, ResistanceAt(f2.GetResistorDamp2()), sec, "Resistor Damp 2");
-            CheckForm(f2.GetResistorDamp2(), forms::kResistor, sec, "Resistor Damp 2");
+            Put(r.dampingResistance, ResistanceAt(f2.GetResistorDamp2()), sec, "Resistor Damp2");
+            CheckForm(f2.GetResistorDamp2(), forms::kResistor, sec, "Resistor Damp2");
         }
         if (r.dampingInductorOn) {
             CInductor& l = f2.GetInductorOut3();
             PutOutputInductor(k, l, r.dampingInductorResistance, r.dampingInductorAcResistance, r.dampingInductorCoreLoss,
-                              kDampingInductorTable, sec, "Inductor Out 3");
-            CheckForm(l, forms::kInductor, sec, "Inductor Out 3");
+                              kDampingInductorTable, sec, "Inductor Out3");
+            CheckForm(l, forms::kInductor, sec, "Inductor Out3");
         }
     }
 }

@@ -143,11 +143,11 @@ void CAnalysisFill::FillPrimaryInput() {
     }
     if (r.diode1On) {
         CDiode& d = pri.GetDiode1And2();
-        Put(r.sectionQuantityParamI, ForwardVoltageAt(d), sec, "Diode 1 and 2 forward voltage");  // at T
-        Put(r.runCheckParamB, d.m_dDynamicResistance, sec, "Diode 1 and 2 dynamic resistance");
-        Put(r.stepSetupParamG, d.m_dJunctionCapacitance, sec, "Diode 1 and 2 junction capacitance");
-        Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "Diode 1 and 2 breakdown voltage");
-        CheckForm(d, forms::kDiodeRectifier, sec, "Diode 1 and 2");
+        Put(r.sectionQuantityParamI, ForwardVoltageAt(d), sec, "Diode 1 and Diode 2 forward voltage");  // at T
+        Put(r.runCheckParamB, d.m_dDynamicResistance, sec, "Diode 1 and Diode 2 dynamic resistance");
+        Put(r.stepSetupParamG, d.m_dJunctionCapacitance, sec, "Diode 1 and Diode 2 junction capacitance");
+        Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "Diode 1 and Diode 2 breakdown voltage");
+        CheckForm(d, forms::kDiodeRectifier, sec, "Diode 1 and Diode 2");
     }
     auto resetOrClampDiode = [&](const CDiode& d, double& breakdown, double& forward, double& dynamic,
                                  double& junction, const std::string& name) {

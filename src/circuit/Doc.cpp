@@ -35,6 +35,9 @@ std::string FileNameOf(const std::string& path) {
 }
 
 // Holds the message boxes given while a file is read; everything else passes at once.
+// The line added to the damaged-file box: the records the damage was found in.
+constexpr UINT kMsgDamageFoundIn = 59050;
+
 class OpenBoxes : public fw::ReportSink {
 public:
     OpenBoxes() : previous_(&fw::GetReportSink()) { fw::SetReportSink(this); }
@@ -42,11 +45,16 @@ public:
     OpenBoxes(const OpenBoxes&) = delete;
     OpenBoxes& operator=(const OpenBoxes&) = delete;
 
-    // All the boxes for a file that opened; for one refused, only the last (its refusal).
+    // All the boxes for a file that opened, the damaged-file box with the records the damage
+    // was found in; for one refused, only the last (its refusal).
     void Deliver(bool opened) {
         fw::SetReportSink(previous_);
         if (opened) {
-            for (const std::string& box : boxes_) previous_->MessageBox(box);
+            const std::string damaged = DamagedRecordsLine();
+            for (std::string& box : boxes_) {
+                if (!damaged.empty() && IsFileWarning(box)) box += "\n" + damaged;
+                previous_->MessageBox(box);
+            }
         } else if (!boxes_.empty()) {
             previous_->MessageBox(boxes_.back());
         }
@@ -62,6 +70,20 @@ public:
     }
 
 private:
+    static bool IsFileWarning(const std::string& box) {
+        for (UINT id : {52080u, 52081u})
+            if (const char* text = res::FindString(id); text && box == text) return true;
+        return false;
+    }
+    static std::string DamagedRecordsLine() {
+        const std::vector<std::string> records = DamagedRecords();
+        const char* text = res::FindString(kMsgDamageFoundIn);
+        if (records.empty() || !text) return {};
+        std::string list;
+        for (const std::string& r : records) list += (list.empty() ? "" : ", ") + r;
+        return fw::Substitute(text, list);
+    }
+
     fw::ReportSink* previous_;
     std::vector<std::string> boxes_;
 };
@@ -95,27 +117,35 @@ CDesignRecords::CDesignRecords() {
 }
 
 void CDesignRecords::Serialize(fw::Archive& ar) {
-    m_Signature.Serialize(ar);
-    m_Requirements.Serialize(ar);
-    m_LineFilter.Serialize(ar);
-    m_LineRectifier.Serialize(ar);
-    m_InputCapacitor.Serialize(ar);
-    m_PrimarySection.Serialize(ar);
-    for (auto& s : m_SecondarySection) s.Serialize(ar);
-    for (auto& s : m_OutputChoke) s.Serialize(ar);
-    m_OutputChokeMutualInd.Serialize(ar);
-    for (auto& s : m_1StgOutputFilter) s.Serialize(ar);
-    for (auto& s : m_2StgOutputFilter) s.Serialize(ar);
-    for (auto& s : m_LoadNetwork) s.Serialize(ar);
-    m_VoltageFeedbackNetwork.Serialize(ar);
-    m_VoltageErrorAmp.Serialize(ar);
-    m_OptoIsolator.Serialize(ar);
-    m_ControlSection.Serialize(ar);
-    m_CurrentFeedbackNetwork.Serialize(ar);
-    m_CurrentLimitNetwork.Serialize(ar);
-    m_MiscData.Serialize(ar);
-    m_USData.Serialize(ar);
-    m_AnalysisConfig.Serialize(ar);
+    // Each record read under its name, for the damage a load finds in it.
+    auto record = [&ar](auto& r, const std::string& name) {
+        ReadingRecord reading(name);
+        r.Serialize(ar);
+    };
+    auto perOutput = [&record](auto& records, const std::string& name) {
+        for (size_t n = 0; n < records.size(); ++n) record(records[n], name + " of output " + std::to_string(n + 1));
+    };
+    record(m_Signature, "file signature");
+    record(m_Requirements, "requirements");
+    record(m_LineFilter, "line filter");
+    record(m_LineRectifier, "line rectifier");
+    record(m_InputCapacitor, "input capacitor");
+    record(m_PrimarySection, "primary section");
+    perOutput(m_SecondarySection, "secondary section");
+    perOutput(m_OutputChoke, "output choke");
+    record(m_OutputChokeMutualInd, "output choke coupling");
+    perOutput(m_1StgOutputFilter, "first stage output filter");
+    perOutput(m_2StgOutputFilter, "second stage output filter");
+    perOutput(m_LoadNetwork, "load network");
+    record(m_VoltageFeedbackNetwork, "voltage feedback network");
+    record(m_VoltageErrorAmp, "voltage error amplifier");
+    record(m_OptoIsolator, "opto-isolator");
+    record(m_ControlSection, "control section");
+    record(m_CurrentFeedbackNetwork, "current feedback network");
+    record(m_CurrentLimitNetwork, "current limit network");
+    record(m_MiscData, "notes");
+    record(m_USData, "user specified data");
+    record(m_AnalysisConfig, "analysis settings");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -313,6 +343,7 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
             for (CSection* s : SectionsOf(d)) s->MendUnlistedVariant();
             NameNonFiniteNumbers(d);
             WarnUnnamedNonFinite();
+            KeepValuesSetUnderPendingPresets(*this);
         } catch (...) {
             std::swap(m_pDesign, loaded);
             throw;

@@ -6,6 +6,7 @@
 #include "circuit/AnalFill.h"
 #include "circuit/Doc.h"
 #include "circuit/LoadCheck.h"
+#include "circuit/NonePresets.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -16,6 +17,56 @@ constexpr unsigned kReplacedValuesMessage = 58307;
 // A visitor that names each number of a record that the read replaced.
 NumberVisitor NameReplaced(const std::string& section) {
     return [section](double& number, const std::string& field) { NameNonFiniteRead(number, section, field); };
+}
+
+std::vector<double> PartNumbersOf(CSection& section) {
+    std::vector<double> numbers;
+    section.ForEachPartNumber([&numbers](double& number, const std::string&) { numbers.push_back(number); });
+    return numbers;
+}
+
+// A number the presets would replace that is not the one a new section holds there was set.
+// Numbers are compared as stored: a number that is not one was not a default either. A "None"
+// variant's parts hold its own presets, which no picture shows: they were not set.
+template <class S>
+bool PresetsOverSetValues(const S& section) {
+    if (!section.NeedsDefaults() || !section.HasListedVariant() || IsNoneVariant(section)) return false;
+    S held, fresh, preset;
+    held = section;
+    fresh = section;
+    fresh.InitDefaults(FALSE);
+    preset = section;
+    preset.SetDefaults();
+    const std::vector<double> h = PartNumbersOf(held), f = PartNumbersOf(fresh), p = PartNumbersOf(preset);
+    if (h.size() != f.size() || h.size() != p.size()) return false;
+    for (size_t k = 0; k < h.size(); ++k)
+        if (!(h[k] == p[k]) && !(h[k] == f[k])) return true;
+    return false;
+}
+
+// Each section of the design as its own class.
+template <class Visit>
+void VisitSections(CPwrQuorraDoc& doc, Visit visit) {
+    visit(*doc.GetLineFilter());
+    visit(*doc.GetLineRectifier());
+    visit(*doc.GetInputCapacitor());
+    visit(*doc.GetPrimarySection());
+    visit(*doc.GetVoltageErrorAmp());
+    visit(*doc.GetOptoIsolator());
+    visit(*doc.GetControlSection());
+    for (CSecondarySection* s : {doc.GetSecondarySection1(), doc.GetSecondarySection2(), doc.GetSecondarySection3(),
+                                 doc.GetSecondarySection4()})
+        visit(*s);
+    for (COutputChoke* s : {doc.GetOutputChoke1(), doc.GetOutputChoke2(), doc.GetOutputChoke3(), doc.GetOutputChoke4()})
+        visit(*s);
+    for (C1StgOutputFilter* s : {doc.Get1StgOutputFilter1(), doc.Get1StgOutputFilter2(), doc.Get1StgOutputFilter3(),
+                                 doc.Get1StgOutputFilter4()})
+        visit(*s);
+    for (C2StgOutputFilter* s : {doc.Get2StgOutputFilter1(), doc.Get2StgOutputFilter2(), doc.Get2StgOutputFilter3(),
+                                 doc.Get2StgOutputFilter4()})
+        visit(*s);
+    for (CLoadNetwork* s : {doc.GetLoadNetwork1(), doc.GetLoadNetwork2(), doc.GetLoadNetwork3(), doc.GetLoadNetwork4()})
+        visit(*s);
 }
 }  // namespace
 
@@ -34,6 +85,20 @@ bool ReportOpenedValues(CPwrQuorraDoc& doc) {
 }
 
 void ForgetReplacedValues() { TakeReplacedValues(); }
+
+std::vector<std::string> SectionsWithPresetsOverSetValues(CPwrQuorraDoc& d) {
+    std::vector<std::string> names;
+    VisitSections(d, [&names](auto& section) {
+        if (PresetsOverSetValues(section)) names.push_back(section.SectionName());
+    });
+    return names;
+}
+
+void KeepValuesSetUnderPendingPresets(CPwrQuorraDoc& d) {
+    VisitSections(d, [](auto& section) {
+        if (PresetsOverSetValues(section)) section.ClearNeedsDefaults();
+    });
+}
 
 std::vector<CSection*> SectionsOf(CDesignRecords& d) {
     std::vector<CSection*> sections = {&d.m_LineFilter,     &d.m_LineRectifier, &d.m_InputCapacitor,

@@ -2,6 +2,7 @@
 // named in one box, and whether the design is still the file as saved.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CPwrQuorraDoc;
@@ -20,3 +21,11 @@ void ForgetReplacedValues();
 void NameNonFiniteNumbers(CDesignRecords& design);
 // The sections of a design: those of the whole design, then each output's in turn.
 std::vector<CSection*> SectionsOf(CDesignRecords& design);
+// The sections still waiting for their variant's presets whose parts hold a number that is
+// neither a new section's nor the presets' (named as messages name them): the number was set
+// without the picture that applies the presets first, and the editor's first opening would
+// replace it. Only a tool can write such a file; the program's own editors never do.
+std::vector<std::string> SectionsWithPresetsOverSetValues(CPwrQuorraDoc& doc);
+// After a load: those sections no longer wait for their presets, so that their editors show
+// and keep the file's values.
+void KeepValuesSetUnderPendingPresets(CPwrQuorraDoc& doc);

@@ -124,7 +124,7 @@ void COptoIsolator::CheckChosen(BOOL report) {
 void COptoIsolator::ForEachPartNumber(const NumberVisitor& visit) {
     VisitParts(RecordsOf(*this),
                std::array{"Driver Source", "Diode LED", "Drive Resistor", "Drive Transistor", "Bias Voltage",
-                          "Photo Transistor", "Load Resistor", "Pole Capacitor", "Resistor Amp1", "Resistor Amp2",
+                          "Photo Transistor", "Load Resistor", "Pole Capacitor", "Resistor Amp 1", "Resistor Amp 2",
                           "Operational Amplifier", "Voltage Source VRef"},
                visit);
 }

@@ -216,6 +216,6 @@ BOOL COutputChokeMutualInd::WriteSummary(fw::File& file) {
 }
 
 void COutputChoke::ForEachPartNumber(const NumberVisitor& visit) {
-    VisitParts(RecordsOf(*this), std::array{"Amplifier Sense", "Inductor Out 1", "Inductor Skim", "Resistor Sense"},
+    VisitParts(RecordsOf(*this), std::array{"Sense Amplifier", "Inductor Out1", "Inductor Skim", "Resistor Sense"},
                visit);
 }

@@ -98,8 +98,8 @@ void C1StgOutputFilter::CheckChosen(BOOL report) { CheckOutputChosen(report, 520
 
 void C1StgOutputFilter::ForEachPartNumber(const NumberVisitor& visit) {
     VisitParts(RecordsOf(*this),
-               std::array{"Capacitor Bias", "Capacitor Damp 1", "Capacitor Out 1", "Current Sense Diode", "Resistor Bias 1",
-                          "Resistor Bias 2", "Resistor Cap Sense", "Resistor Damp 1", "Current Sense Transformer",
+               std::array{"Capacitor Bias", "Capacitor Damp1", "Capacitor Out1", "Current Sense Diode", "Resistor Bias 1",
+                          "Resistor Bias 2", "Resistor Cap Sense", "Resistor Damp1", "Current Sense Transformer",
                           "Voltage Source V Bias"},
                visit);
 }

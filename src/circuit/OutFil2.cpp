@@ -111,7 +111,7 @@ void C2StgOutputFilter::CheckChosen(BOOL report) { CheckOutputChosen(report, 521
 
 void C2StgOutputFilter::ForEachPartNumber(const NumberVisitor& visit) {
     VisitParts(RecordsOf(*this),
-               std::array{"Capacitor Damp 2", "Capacitor Out 2", "Inductor Out 2", "Inductor Out 3", "Resistor Damp 2",
-                          "Resistor Damp 3"},
+               std::array{"Capacitor Damp2", "Capacitor Out2", "Inductor Out2", "Inductor Out3", "Resistor Damp2",
+                          "Resistor Damp3"},
                visit);
 }

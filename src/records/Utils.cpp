@@ -28,6 +28,17 @@ std::string g_logPath = "PwrQuorra.log";
 std::function<bool()> g_loggingQuery;
 
 std::atomic<int> g_fileWarningShown{0};
+// The record being read on this thread, and where the warnings found damage.
+thread_local std::string t_readingRecord;
+std::mutex g_damagedMutex;
+std::vector<std::string> g_damagedRecords;
+
+void NoteDamagedRecord() {
+    if (t_readingRecord.empty()) return;
+    std::lock_guard<std::mutex> lock(g_damagedMutex);
+    if (g_damagedRecords.empty() || g_damagedRecords.back() != t_readingRecord)
+        g_damagedRecords.push_back(t_readingRecord);
+}
 std::atomic<int> g_olderVersionShown{0};
 std::atomic<int> g_firstBoxShown{0};
 
@@ -126,12 +137,14 @@ void ReportTextFirstBox(const std::string& text) { Deliver(text, TakeFirstBox())
 void ResetFirstMessageFlag() { g_firstBoxShown = 0; }
 
 void WarnFileCorrupted() {
+    NoteDamagedRecord();
     if (g_fileWarningShown) return;
     ReportMessage(52080, TRUE);
     g_fileWarningShown = 52080;
 }
 
 void WarnFileVersion() {
+    NoteDamagedRecord();
     if (g_fileWarningShown) return;
     ReportMessage(52081, TRUE);
     g_fileWarningShown = 52081;
@@ -148,8 +161,23 @@ void ResetFileWarnings() {
         std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
         g_nonFinite.clear();
     }
+    {
+        std::lock_guard<std::mutex> lock(g_damagedMutex);
+        g_damagedRecords.clear();
+    }
     g_fileWarningShown = 0;
     g_olderVersionShown = 0;
+}
+
+ReadingRecord::ReadingRecord(std::string name) : previous_(std::move(t_readingRecord)) {
+    t_readingRecord = std::move(name);
+}
+
+ReadingRecord::~ReadingRecord() { t_readingRecord = std::move(previous_); }
+
+std::vector<std::string> DamagedRecords() {
+    std::lock_guard<std::mutex> lock(g_damagedMutex);
+    return g_damagedRecords;
 }
 
 BOOL FileWarningShown() { return g_fileWarningShown ? TRUE : FALSE; }

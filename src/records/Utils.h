@@ -42,6 +42,20 @@ void WarnFileCorrupted();
 void WarnFileVersion();
 void WarnOlderFileVersion();
 void ResetFileWarnings();
+// The record a design file read is in (named as messages name it, "output choke of output 1"),
+// while the object lives: damage a file warning reports is noted as found there.
+class ReadingRecord {
+public:
+    explicit ReadingRecord(std::string name);
+    ~ReadingRecord();
+    ReadingRecord(const ReadingRecord&) = delete;
+    ReadingRecord& operator=(const ReadingRecord&) = delete;
+
+private:
+    std::string previous_;
+};
+// The records in which a file warning found damage since the last reset, in the order read.
+std::vector<std::string> DamagedRecords();
 // TRUE when a file warning (52080 or 52081) was shown since the last reset.
 BOOL FileWarningShown();
 // Which of the two was shown first since the last reset (the one the user saw), or 0.

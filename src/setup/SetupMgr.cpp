@@ -6,6 +6,7 @@
 
 #include "circuit/AppServices.h"
 #include "circuit/DocServices.h"
+#include "circuit/NonePresets.h"
 #include "records/Utils.h"
 #include "setup/RequireDg.h"
 #include "setup/SelctDlg.h"
@@ -323,49 +324,7 @@ void CSetupMgr::EditSection(SectionKind kind, Section* section, WORD variant, in
         AppRefreshMainFrame(0);
 }
 
-void CSetupMgr::ApplyNonePresets(SectionKind kind, CSection& copy) {
-    switch (kind) {
-    case SectionKind::LineFilter: {
-        CLineFilter& s = static_cast<CLineFilter&>(copy);
-        s.GetInductorIn1().SetDefaults(0);
-        s.GetInductorIn2().SetDefaults(0);
-        s.GetInductorDamp().SetDefaults(0);
-        s.GetCapacitorIn().SetDefaults(0);
-        s.GetCapacitorDamp().SetDefaults(0);
-        s.GetResistorDamp1().SetDefaults(1);
-        s.GetResistorDamp2().SetDefaults(1);
-        break;
-    }
-    case SectionKind::LineRectifier: static_cast<CLineRectifier&>(copy).GetDiode().SetDefaults(1); break;
-    case SectionKind::SecondStageOutputFilter: {
-        C2StgOutputFilter& s = static_cast<C2StgOutputFilter&>(copy);
-        s.GetCapacitorDamp2().SetDefaults(0);
-        s.GetCapacitorOut2().SetDefaults(0);
-        s.GetInductorOut2().SetDefaults(0);
-        s.GetInductorOut3().SetDefaults(0);
-        s.GetResistorDamp2().SetDefaults(1);
-        s.GetResistorDamp3().SetDefaults(1);
-        break;
-    }
-    case SectionKind::OptoIsolator: {
-        COptoIsolator& s = static_cast<COptoIsolator&>(copy);
-        s.GetDriverSource().SetDefaults(0);
-        s.GetDiodeLED().SetDefaults(0);
-        s.GetDriveResistor().SetDefaults(0);
-        s.GetDriveTransistor().SetDefaults(0);
-        s.GetBiasVoltage().SetDefaults(0);
-        s.GetPhotoTransistor().SetDefaults(0);
-        s.GetLoadResistor().SetDefaults(0);
-        s.GetPoleCapacitor().SetDefaults(0);
-        s.GetResistorAmp1().SetDefaults(0);
-        s.GetResistorAmp2().SetDefaults(0);
-        s.GetOperationalAmplifier().SetDefaults(0);
-        s.GetVoltageSourceVRef().SetDefaults(0);
-        break;
-    }
-    default: break;
-    }
-}
+void CSetupMgr::ApplyNonePresets(SectionKind, CSection& copy) { ::ApplyNonePresets(copy); }
 
 void CSetupMgr::EditLineFilter(WORD variant) {
     if (m_pDoc) EditSection(SectionKind::LineFilter, m_pDoc->GetLineFilter(), variant, -1, {1806, 0, 1807});

@@ -286,6 +286,47 @@ TEST_F(DesignFileTest, FileDialogsStartInTheDesignsFolder) {
     }
 }
 
+// A design opened by a relative name (as from the command line) is the file of the folder the
+// program started in: every name proposed from it later is whole, so the dialogs and the
+// program find the same file whatever folder either resolves against.
+TEST_F(DesignFileTest, ADesignOpenedByARelativeNameProposesWholeNames) {
+    std::filesystem::create_directories(dir_ + "/examples");
+    ASSERT_TRUE(Doc().OnSaveDocument(dir_ + "/examples/closed_loop.SEF"));
+    struct BackWhereStarted {
+        std::filesystem::path started = std::filesystem::current_path();
+        ~BackWhereStarted() { std::filesystem::current_path(started); }
+    } back;
+    std::filesystem::current_path(dir_);
+    const std::string folder = std::filesystem::current_path().string() + "/examples";
+    CDocumentHost* opened = app_.OpenDocumentFile("examples/closed_loop.SEF");
+    // Elsewhere now, as a dialog resolving against another folder would be.
+    std::filesystem::current_path("/");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Doc().GetPathName(), folder + "/closed_loop.SEF");
+    EXPECT_EQ(Doc().GetTitle(), "closed_loop.SEF");
+
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_PRINT));
+    ASSERT_FALSE(ui_.printing.proposedFiles.empty());
+    EXPECT_EQ(ui_.printing.proposedFiles.back(), folder + "/closed_loop - Summary.pdf");
+    for (UINT command : {fw::ID_FILE_OPEN, fw::ID_FILE_SAVE_AS, ID_FILE_SAVE_AS_TEXT}) {
+        SCOPED_TRACE(command);
+        ui_.files.requests.clear();
+        ui_.files.answers = {std::nullopt};
+        EXPECT_TRUE(Frame().OnUserCommand(command));
+        ASSERT_EQ(ui_.files.requests.size(), 1u);
+        EXPECT_EQ(ui_.files.requests[0].initialFolder, folder);
+    }
+    // Saved where it was opened from, not under the folder the program is in now.
+    EditNotes("kept where it came from");
+    app_.OnFileSave();
+    EXPECT_TRUE(ui_.sink.boxes.empty()) << ui_.sink.boxes.front();
+    EXPECT_FALSE(std::filesystem::exists("/examples/closed_loop.SEF"));
+    CPwrQuorraDoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(folder + "/closed_loop.SEF"));
+    EXPECT_EQ(reread.GetMiscData()->GetNotes(), "kept where it came from");
+}
+
 // View > Messages is saved with the design: the title shows it, and closing asks.
 TEST_F(DesignFileTest, ViewMessagesMarksTheTitleAsTheCloseQuestionSeesIt) {
     Frame().UpdateCommandUI();

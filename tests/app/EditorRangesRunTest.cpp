@@ -383,7 +383,7 @@ std::vector<Instance> Instances() {
         {"SW1", IDD_TRANSISTOR_FE, First(), Part<F>(REC(d.GetPrimarySection()->GetSwitchSW1()), IDD_TRANSISTOR_FE)},
         {"SW2", IDD_TRANSISTOR_FE, With(BuildActiveClamp),
          Part<F>(REC(d.GetPrimarySection()->GetSwitchSW2()), IDD_TRANSISTOR_FE)},
-        {"Diode 1 and 2", IDD_DIODE_RECTIFIER, First(),
+        {"Diode 1 and Diode 2", IDD_DIODE_RECTIFIER, First(),
          Part<D>(REC(d.GetPrimarySection()->GetDiode1And2()), IDD_DIODE_RECTIFIER)},
         {"reset diode", IDD_DIODE_RECTIFIER, With(BuildResetWinding),
          Part<D>(REC(d.GetPrimarySection()->GetResetDiode()), IDD_DIODE_RECTIFIER)},
@@ -412,9 +412,9 @@ std::vector<Instance> Instances() {
         {"Transistor Rectifier 2", IDD_TRANSISTOR_FE, With(BuildSyncRectifier),
          Part<F>(REC(d.GetSecondarySection1()->GetTransistorRectifier2()), IDD_TRANSISTOR_FE)},
         {"Resistor Sense", IDD_RESISTOR, First(), Part<R>(REC(d.GetOutputChoke1()->GetSenseResistor()), IDD_RESISTOR)},
-        {"Amplifier Sense", IDD_AMPLIFIER, First(),
+        {"Sense Amplifier", IDD_AMPLIFIER, First(),
          Part<CAmplifierDlg>(REC(d.GetOutputChoke1()->GetSenseAmplifier()), IDD_AMPLIFIER)},
-        {"Inductor Out 1", IDD_INDUCTOR, First(), Part<L>(REC(d.GetOutputChoke1()->GetInductorOut1()), IDD_INDUCTOR)},
+        {"Inductor Out1", IDD_INDUCTOR, First(), Part<L>(REC(d.GetOutputChoke1()->GetInductorOut1()), IDD_INDUCTOR)},
         {"Inductor Skim", IDD_INDUCTOR, With(BuildSkimChoke),
          Part<L>(REC(d.GetOutputChoke1()->GetSkimInductor()), IDD_INDUCTOR)},
         {"output choke coupling", IDD_OUTPUT_CHOKE_COUPLING, With(BuildCoupledChokes),
@@ -422,11 +422,11 @@ std::vector<Instance> Instances() {
              return std::unique_ptr<fw::Dialog>(
                  new COutputChokeCouplingDlg(d.GetOutputChokeMutualInd(), IDD_OUTPUT_CHOKE_COUPLING, nullptr));
          }},
-        {"Capacitor Out 1", IDD_CAPACITOR, First(),
+        {"Capacitor Out1", IDD_CAPACITOR, First(),
          Part<C>(REC(d.Get1StgOutputFilter1()->GetCapacitorOut1()), IDD_CAPACITOR)},
-        {"Capacitor Damp 1", IDD_CAPACITOR, damped1,
+        {"Capacitor Damp1", IDD_CAPACITOR, damped1,
          Part<C>(REC(d.Get1StgOutputFilter1()->GetCapacitorDamp1()), IDD_CAPACITOR)},
-        {"Resistor Damp 1", IDD_RESISTOR, damped1,
+        {"Resistor Damp1", IDD_RESISTOR, damped1,
          Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorDamp1()), IDD_RESISTOR)},
         {"current sense transformer", IDD_TRANSFORMER, With(BuildCapacitorSense),
          Part<CTransformerDlg>(REC(d.Get1StgOutputFilter1()->GetCurrentSenseTransformer()), IDD_TRANSFORMER)},
@@ -442,14 +442,14 @@ std::vector<Instance> Instances() {
          Part<C2>(REC(d.Get1StgOutputFilter1()->GetCapacitorBias()), IDD_CAPACITOR_SHORT)},
         {"Current Sense Diode", IDD_DIODE_ANTI_PARALLEL, With(BuildCapacitorSense),
          Part<CDiodeRectifierDlg2>(REC(d.Get1StgOutputFilter1()->GetCurrentSenseDiode()), IDD_DIODE_ANTI_PARALLEL)},
-        {"Capacitor Out 2", IDD_CAPACITOR, stage2,
+        {"Capacitor Out2", IDD_CAPACITOR, stage2,
          Part<C>(REC(d.Get2StgOutputFilter1()->GetCapacitorOut2()), IDD_CAPACITOR)},
-        {"Inductor Out 2", IDD_INDUCTOR, stage2, Part<L>(REC(d.Get2StgOutputFilter1()->GetInductorOut2()), IDD_INDUCTOR)},
-        {"Inductor Out 3", IDD_INDUCTOR, stage2, Part<L>(REC(d.Get2StgOutputFilter1()->GetInductorOut3()), IDD_INDUCTOR)},
-        {"Capacitor Damp 2", IDD_CAPACITOR, stage2,
+        {"Inductor Out2", IDD_INDUCTOR, stage2, Part<L>(REC(d.Get2StgOutputFilter1()->GetInductorOut2()), IDD_INDUCTOR)},
+        {"Inductor Out3", IDD_INDUCTOR, stage2, Part<L>(REC(d.Get2StgOutputFilter1()->GetInductorOut3()), IDD_INDUCTOR)},
+        {"Capacitor Damp2", IDD_CAPACITOR, stage2,
          Part<C>(REC(d.Get2StgOutputFilter1()->GetCapacitorDamp2()), IDD_CAPACITOR)},
-        {"Resistor Damp 2", IDD_RESISTOR, stage2, Part<R>(REC(d.Get2StgOutputFilter1()->GetResistorDamp2()), IDD_RESISTOR)},
-        {"Resistor Damp 3", IDD_RESISTOR, stage2, Part<R>(REC(d.Get2StgOutputFilter1()->GetResistorDamp3()), IDD_RESISTOR)},
+        {"Resistor Damp2", IDD_RESISTOR, stage2, Part<R>(REC(d.Get2StgOutputFilter1()->GetResistorDamp2()), IDD_RESISTOR)},
+        {"Resistor Damp3", IDD_RESISTOR, stage2, Part<R>(REC(d.Get2StgOutputFilter1()->GetResistorDamp3()), IDD_RESISTOR)},
         {"Resistor Load2", IDD_RESISTOR, load3, Part<R>(REC(d.GetLoadNetwork1()->GetResistorLoad2()), IDD_RESISTOR)},
         {"Resistor Load1", IDD_RESISTOR, load3, Part<R>(REC(d.GetLoadNetwork1()->GetResistorLoad1()), IDD_RESISTOR)},
         {"Inductor Load2", IDD_INDUCTOR, load3, Part<L>(REC(d.GetLoadNetwork1()->GetInductorLoad2()), IDD_INDUCTOR)},
@@ -556,9 +556,9 @@ std::vector<Instance> Instances() {
          Part<CTransistorPhotoDlg>(REC(d.GetOptoIsolator()->GetPhotoTransistor()), IDD_TRANSISTOR_PHOTO)},
         {"Load Resistor", IDD_RESISTOR_SHORT, opto3,
          Part<R2>(REC(d.GetOptoIsolator()->GetLoadResistor()), IDD_RESISTOR_SHORT)},
-        {"Resistor Amp1", IDD_RESISTOR_SHORT, opto3,
+        {"Resistor Amp 1", IDD_RESISTOR_SHORT, opto3,
          Part<R2>(REC(d.GetOptoIsolator()->GetResistorAmp1()), IDD_RESISTOR_SHORT)},
-        {"Resistor Amp2", IDD_RESISTOR_SHORT, opto3,
+        {"Resistor Amp 2", IDD_RESISTOR_SHORT, opto3,
          Part<R2>(REC(d.GetOptoIsolator()->GetResistorAmp2()), IDD_RESISTOR_SHORT)},
         {"operational amplifier", IDD_OPERATIONAL_AMPLIFIER, opto3,
          Part<COperationalAmplifierDlg>(REC(d.GetOptoIsolator()->GetOperationalAmplifier()), IDD_OPERATIONAL_AMPLIFIER)},
@@ -717,7 +717,7 @@ std::vector<Instance> SettingsInstances() {
          }},
         // A point added to a list: the saturation of a choke and of the power transformer,
         // the line's and the load's transients.
-        {"Inductor Out 1 saturation", IDD_CORE_SAT_POINT, First(),
+        {"Inductor Out1 saturation", IDD_CORE_SAT_POINT, First(),
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(new CCoreSatCharListDlg(
                  &d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar, IDD_CORE_SAT_LIST, nullptr, nullptr));
@@ -858,6 +858,8 @@ protected:
         doc_ = std::make_unique<CPwrQuorraDoc>();
         doc_->OnNewDocument();
         in.build(*doc_);
+        // As it is saved for a user: a save and open keeps it as it is.
+        FinishAsSetupLeavesIt(*doc_);
         return *doc_;
     }
     // Opens the instance's editor on a fresh design and runs the script; the editor's boxes.

@@ -64,7 +64,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          ""},
         {"output capacitor of 5 F",
          [](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dCapacitance = 5.0; }, "",
-         "Capacitor Out 1 capacitance of the first stage output filter of output 1 (5 farads; from 1e-014 to 1 farads)"},
+         "Capacitor Out1 capacitance of the first stage output filter of output 1 (5 farads; from 1e-014 to 1 farads)"},
         {"transformer of 0.1 turns",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kPrimary] = 0.1;
@@ -125,7 +125,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
         // as its editor titles it and the number as the editor's form labels it.
         {"capacitor ESR not a number",
          [nan](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = nan; },
-         kReplaced + "first stage output filter of output 1 Capacitor Out 1 ESR: read nan, used 0", ""},
+         kReplaced + "first stage output filter of output 1 Capacitor Out1 ESR: read nan, used 0", ""},
         {"sense resistor infinite",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetSenseResistor().m_dResistance = std::numeric_limits<double>::infinity();
@@ -138,13 +138,13 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          [](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance = -std::numeric_limits<double>::infinity();
          },
-         kReplaced + "output choke of output 1 Inductor Out 1 DC resistance: read -inf, used 0",
-         "the Inductor Out 1 DC resistance of the output choke of output 1 (0 ohms; from 1e-006 to 10000 ohms)"},
+         kReplaced + "output choke of output 1 Inductor Out1 DC resistance: read -inf, used 0",
+         "the Inductor Out1 DC resistance of the output choke of output 1 (0 ohms; from 1e-006 to 10000 ohms)"},
         {"choke saturation point not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(nan, 1e-4));
          },
-         kReplaced + "output choke of output 1 Inductor Out 1 core saturation point 1 current: read nan, used 0", ""},
+         kReplaced + "output choke of output 1 Inductor Out1 core saturation point 1 current: read nan, used 0", ""},
         {"power transformer winding resistance not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dDcResistance[CPwrTransformer::kSecondary1] = nan;

@@ -20,6 +20,7 @@
 #include "schematics/SchemBase.h"
 #include "schematics/SchemDlg.h"
 #include "circuit/DocTestSupport.h"
+#include "circuit/OpenCheck.h"
 #include "setup/LinVltDg.h"
 #include "setup/PartsDlg.h"
 #include "setup/PartsSrcDlg.h"
@@ -305,6 +306,9 @@ void SetupFirstConfigTest::ExpectSavedAsExpected() {
     EXPECT_TRUE(design.GetCircuitComplete());
     EXPECT_TRUE(Frame().ExecuteCommand(ID_ANALYSIS_PROBLEM_CHECK));
     EXPECT_TRUE(ui_.sink.boxes.empty()) << ui_.sink.boxes.front();
+
+    // The editors leave no section waiting for presets over the values set in them.
+    EXPECT_EQ(SectionsWithPresetsOverSetValues(design), std::vector<std::string>{});
 
     SetRun(design);
     const std::string built = ::testing::TempDir() + "pq_setup_first_config_built.SEF";

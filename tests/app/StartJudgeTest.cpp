@@ -463,15 +463,15 @@ TEST_F(StartJudge, EachRefusedValueIsListedOnceByItsSectionAndOutput) {
              d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = -1.0;
              d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsl = -1.0;
          },
-         {"he Capacitor Out 1 ESR of the first stage output filter of output 1 (-1 ohms",
-          "he Capacitor Out 1 ESL of the first stage output filter of output 1 (-1 henries"}},
+         {"he Capacitor Out1 ESR of the first stage output filter of output 1 (-1 ohms",
+          "he Capacitor Out1 ESL of the first stage output filter of output 1 (-1 henries"}},
         {"the choke inductance of outputs 1 and 2", BuildFourOutputs,
          [](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_dInductance = -1.0;
              d.GetOutputChoke2()->GetInductorOut1().m_dInductance = -1.0;
          },
-         {"he Inductor Out 1 inductance of the output choke of output 1 (-1 henries",
-          "he Inductor Out 1 inductance of the output choke of output 2 (-1 henries"}},
+         {"he Inductor Out1 inductance of the output choke of output 1 (-1 henries",
+          "he Inductor Out1 inductance of the output choke of output 2 (-1 henries"}},
         {"a rectifier diode and a load resistor of output 3", BuildFourOutputs,
          [](CPwrQuorraDoc& d) {
              d.GetSecondarySection3()->GetDiodeRectifier1().m_dForwardVoltage = -1.0;
@@ -582,19 +582,19 @@ TEST_F(StartJudge, ADamagedFileListsEveryValueAndStartRefusesThemInThatOrder) {
             return (k == 1 ? d.GetOutputChoke1() : k == 2 ? d.GetOutputChoke2()
                     : k == 3 ? d.GetOutputChoke3() : d.GetOutputChoke4())->GetInductorOut1();
         };
-        add("he Inductor Out 1 inductance of the output choke" + out,
+        add("he Inductor Out1 inductance of the output choke" + out,
             [choke](CPwrQuorraDoc& d) -> double& { return choke(d).m_dInductance; }, -1.0);
-        add("he Inductor Out 1 core loss of the output choke" + out,
+        add("he Inductor Out1 core loss of the output choke" + out,
             [choke](CPwrQuorraDoc& d) -> double& { return choke(d).m_dCorePowerLoss; }, -1e300);
         auto cap = [k](CPwrQuorraDoc& d) -> CCapacitor& {
             return (k == 1 ? d.Get1StgOutputFilter1() : k == 2 ? d.Get1StgOutputFilter2()
                     : k == 3 ? d.Get1StgOutputFilter3() : d.Get1StgOutputFilter4())->GetCapacitorOut1();
         };
-        add("he Capacitor Out 1 ESR of the first stage output filter" + out,
+        add("he Capacitor Out1 ESR of the first stage output filter" + out,
             [cap](CPwrQuorraDoc& d) -> double& { return cap(d).m_dEsr; }, -1.0);
-        add("he Capacitor Out 1 ESL of the first stage output filter" + out,
+        add("he Capacitor Out1 ESL of the first stage output filter" + out,
             [cap](CPwrQuorraDoc& d) -> double& { return cap(d).m_dEsl; }, -1.0);
-        add("he Capacitor Out 1 capacitance of the first stage output filter" + out,
+        add("he Capacitor Out1 capacitance of the first stage output filter" + out,
             [cap](CPwrQuorraDoc& d) -> double& { return cap(d).m_dCapacitance; }, 0.0);
         auto load = [k](CPwrQuorraDoc& d) -> CResistor& {
             return (k == 1 ? d.GetLoadNetwork1() : k == 2 ? d.GetLoadNetwork2()

@@ -18,7 +18,7 @@ namespace {
 TEST_F(AppTest, CommandLines) {
     struct Case {
         const char* line;
-        const char* call;  // what the document was asked
+        std::string call;  // what the document was asked
         bool logging;
     };
     const Case cases[] = {
@@ -29,7 +29,8 @@ TEST_F(AppTest, CommandLines) {
         {"~!", "new", true},
         {"~!more", "new", true},
         {"/designs/my converter.SEF", "open /designs/my converter.SEF", false},
-        {"!~", "open !~", false},
+        // A relative path is opened from the current folder, by its whole name.
+        {"!~", "open " + std::filesystem::current_path().string() + "/!~", false},
     };
     for (const Case& c : cases) {
         FakeDocState state;

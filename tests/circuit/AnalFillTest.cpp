@@ -248,9 +248,9 @@ TEST_F(AnalFillTest, FirstConfigurationPrimary) {
          sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay},
         {"Csw = SW1 output capacitance", r.stepSetupParamR, sw1.m_dOutputCapacitance},
         {"output leakage delay 1", r.stepSetupParamB, 0.0},
-        {"Diode 1 and 2 Vf", r.sectionQuantityParamI, pri.GetDiode1And2().m_dForwardVoltage},
-        {"Diode 1 and 2 R", r.runCheckParamB, pri.GetDiode1And2().m_dDynamicResistance},
-        {"Diode 1 and 2 Cj", r.stepSetupParamG, pri.GetDiode1And2().m_dJunctionCapacitance},
+        {"Diode 1 and Diode 2 Vf", r.sectionQuantityParamI, pri.GetDiode1And2().m_dForwardVoltage},
+        {"Diode 1 and Diode 2 R", r.runCheckParamB, pri.GetDiode1And2().m_dDynamicResistance},
+        {"Diode 1 and Diode 2 Cj", r.stepSetupParamG, pri.GetDiode1And2().m_dJunctionCapacitance},
         {"rectifierBreakdownVoltage", r.rectifierBreakdownVoltage, pri.GetDiode1And2().m_dBreakdownVoltage},
     });
     // The configuration's preset figures.
@@ -585,17 +585,17 @@ TEST_F(AnalFillTest, ABrokenValueOfASharedPartGroupNamesItsPart) {
         {[](CPwrQuorraDoc& d) { InVariant(d.GetInputCapacitor(), 3).GetCapacitorDamp().m_dCapacitance = std::nan(""); },
          "Capacitor Damp capacitance of the input capacitor"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get1StgOutputFilter1(), 1).GetCapacitorOut1().m_dEsr = std::nan(""); },
-         "Capacitor Out 1 ESR of the first stage output filter of output 1"},
+         "Capacitor Out1 ESR of the first stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get1StgOutputFilter1(), 1).GetCapacitorDamp1().m_dEsl = std::nan(""); },
-         "Capacitor Damp 1 ESL of the first stage output filter of output 1"},
+         "Capacitor Damp1 ESL of the first stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetCapacitorOut2().m_dBreakdownVoltage = std::nan(""); },
-         "Capacitor Out 2 breakdown voltage of the second stage output filter of output 1"},
+         "Capacitor Out2 breakdown voltage of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetCapacitorDamp2().m_dEsr = std::nan(""); },
-         "Capacitor Damp 2 ESR of the second stage output filter of output 1"},
+         "Capacitor Damp2 ESR of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetInductorOut2().m_dCorePowerLoss = std::nan(""); },
-         "Inductor Out 2 core loss of the second stage output filter of output 1"},
+         "Inductor Out2 core loss of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.Get2StgOutputFilter1(), 6).GetInductorOut3().m_dAcResistance = std::nan(""); },
-         "Inductor Out 3 AC resistance of the second stage output filter of output 1"},
+         "Inductor Out3 AC resistance of the second stage output filter of output 1"},
         {[](CPwrQuorraDoc& d) { InVariant(d.GetOutputChoke1(), 1).GetSkimInductor().m_dDcResistance = std::nan(""); },
          "Inductor Skim DC resistance of the output choke of output 1"},
         {[](CPwrQuorraDoc& d) { PrimaryOf(d, 2).GetResetDiode().m_dJunctionCapacitance = std::nan(""); },
@@ -637,7 +637,7 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
         {"negative load ESL", [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dEsl = -1e-9; },
          "the Resistor Load2 ESL of the load network of output 1 (-1e-009 henries; from 0 to 10000 henries)" + outside},
         {"choke of 1 kH", [](CPwrQuorraDoc& d) { d.GetOutputChoke1()->GetInductorOut1().m_dInductance = 1000.0; },
-         "the Inductor Out 1 inductance of the output choke of output 1 (1000 henries; from 1e-009 to 100 henries)" + outside},
+         "the Inductor Out1 inductance of the output choke of output 1 (1000 henries; from 1e-009 to 100 henries)" + outside},
         {"feedback resistor of 5e-324 ohm",
          [](CPwrQuorraDoc& d) { d.GetVoltageErrorAmp()->GetResistorFeedback().m_dResistance = 5e-324; },
          "the Resistor Feedback resistance of the voltage error amplifier (4.94065645841247e-324 ohms; "
@@ -704,13 +704,13 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              sat.m_arPoints.AddCopy(0, CObCurrentInductance(0.0, 1e-4));
              sat.m_arPoints.AddCopy(1, CObCurrentInductance(2e5, 5e-5));
          },
-         "the current of point 2 of the core saturation characteristic of Inductor Out 1 of output 1 (200000 amps; from 0 "
+         "the current of point 2 of the core saturation characteristic of Inductor Out1 of output 1 (200000 amps; from 0 "
          "to 100000 amps)" + outside},
         {"saturation inductance of 1 kH",
          [](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(0.0, 1e3));
          },
-         "the inductance of point 1 of the core saturation characteristic of Inductor Out 1 of output 1 (1000 henries; from "
+         "the inductance of point 1 of the core saturation characteristic of Inductor Out1 of output 1 (1000 henries; from "
          "1e-009 to 100 henries)" + outside},
         {"sweep amplitude of 2 kV",
          [](CPwrQuorraDoc& d) {
@@ -830,7 +830,7 @@ TEST_F(AnalFillTest, SaturationTablesFromTheCoreCharacteristic) {
         bool ok;
         std::vector<Point> table;
     };
-    const double l0 = 1e-4;  // Inductor Out 1's zero-current inductance
+    const double l0 = 1e-4;  // Inductor Out1's zero-current inductance
     const Case cases[] = {
         {"empty: the zero-current inductance alone", {}, true, {{0.0, l0}}},
         {"from 0 A: as given", {{0.0, 9e-5}, {2.0, 5e-5}}, true, {{0.0, 9e-5}, {2.0, 5e-5}}},
@@ -851,7 +851,7 @@ TEST_F(AnalFillTest, SaturationTablesFromTheCoreCharacteristic) {
                                                                 c.characteristic[i].inductance));
         EXPECT_EQ(Fill(), c.ok ? TRUE : FALSE) << c.what;
         if (!c.ok) {
-            EXPECT_EQ(problem, "Problem:  Analysis was not run: the core saturation characteristic of Inductor Out 1 "
+            EXPECT_EQ(problem, "Problem:  Analysis was not run: the core saturation characteristic of Inductor Out1 "
                                "of output 1\nmust list currents rising from 0 amps, each with a positive "
                                "inductance,\nat most 102 points with the point at 0 amps.")
                 << c.what;

@@ -364,7 +364,8 @@ TEST_F(DocTest, ARecordOfAnotherSchemaIsNamedAsTheWrongVersion) {
         sink.Clear();
         auto doc = NewDoc();
         EXPECT_EQ(doc->OnOpenDocument(path) != FALSE, c.opens);
-        EXPECT_EQ(sink.boxes, std::vector<std::string>{c.opens ? kVersionBox
+        // A file that opens names the record the damage was found in.
+        EXPECT_EQ(sink.boxes, std::vector<std::string>{c.opens ? kVersionBox + "\nDamage was found in: file signature."
                                                                : "Problem:  Could not open the file " + path +
                                                                      "\nThe version of the SEF file is incorrect."});
     }

@@ -9,6 +9,7 @@
 #include "designs/AnalHeadless.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
+#include "circuit/NonePresets.h"
 #include "platform/core/ReportSink.h"
 
 const std::vector<RegressionDesign>& RegressionDesigns() {
@@ -49,12 +50,33 @@ const std::vector<RegressionDesign>& RegressionDesigns() {
     return designs;
 }
 
+void FinishAsSetupLeavesIt(CPwrQuorraDoc& doc) {
+    const std::vector<CSection*> sections = {
+        doc.GetLineFilter(),          doc.GetLineRectifier(),       doc.GetInputCapacitor(),
+        doc.GetPrimarySection(),      doc.GetVoltageErrorAmp(),     doc.GetOptoIsolator(),
+        doc.GetControlSection(),      doc.GetSecondarySection1(),   doc.GetSecondarySection2(),
+        doc.GetSecondarySection3(),   doc.GetSecondarySection4(),   doc.GetOutputChoke1(),
+        doc.GetOutputChoke2(),        doc.GetOutputChoke3(),        doc.GetOutputChoke4(),
+        doc.Get1StgOutputFilter1(),   doc.Get1StgOutputFilter2(),   doc.Get1StgOutputFilter3(),
+        doc.Get1StgOutputFilter4(),   doc.Get2StgOutputFilter1(),   doc.Get2StgOutputFilter2(),
+        doc.Get2StgOutputFilter3(),   doc.Get2StgOutputFilter4(),   doc.GetLoadNetwork1(),
+        doc.GetLoadNetwork2(),        doc.GetLoadNetwork3(),        doc.GetLoadNetwork4()};
+    // A "None" variant, chosen in Select One, takes its presets there and still waits for a
+    // picture's; every other chosen variant was opened in its picture, which applied the
+    // presets before any value was set.
+    for (CSection* s : sections) {
+        if (IsNoneVariant(*s)) ApplyNonePresets(*s);
+        else if (s->GetTopology() != kTopologyNotChosen) s->ClearNeedsDefaults();
+    }
+}
+
 bool WriteRegressionDesign(const RegressionDesign& design, const std::string& path) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
     CPwrQuorraDoc doc;
     doc.OnNewDocument();
     design.build(doc);
+    FinishAsSetupLeavesIt(doc);
     return doc.OnSaveDocument(path) != FALSE;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/Doc.h"
+#include "circuit/OpenCheck.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "platform/core/Archive.h"
@@ -50,5 +51,21 @@ TEST(Examples, EachIsARegressionDesignAsWrittenTodayThatOpensCleanAndRuns) {
         EXPECT_TRUE(sink.boxes.empty());
         const HeadlessRun run = RunDesignHeadless(*doc, 3.0, nullptr, nullptr);
         EXPECT_EQ(run.ran, 1) << run.problem;
+    }
+}
+
+// What a tool writes for a user is what the editors would have written: no section still
+// waiting for its presets over values that were set (its editor's first opening would replace
+// them).
+TEST(Examples, NoDesignWrittenForAUserWaitsForPresetsOverItsValues) {
+    for (const RegressionDesign& design : RegressionDesigns()) {
+        SCOPED_TRACE(design.name);
+        fw::RecordingSink sink;
+        fw::ScopedReportSink scoped(&sink);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        design.build(doc);
+        FinishAsSetupLeavesIt(doc);
+        EXPECT_EQ(SectionsWithPresetsOverSetValues(doc), std::vector<std::string>{});
     }
 }
