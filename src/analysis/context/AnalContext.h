@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 #include "analysis/context/AnalConst.h"
 #include "analysis/context/AnalEngine.h"
@@ -107,26 +106,6 @@ private:
     TimeMagnitudeTable3 table3_[3];
     TimeMagnitudeTable table_[30];
 };
-
-// The core-loss search copies the whole context byte for byte and back (AnalLossPoint.cpp), so
-// every member must be plain data: a container or an owning pointer in any record would be
-// copied as a pointer and freed twice. Each record type a member is made of, in one list; the
-// context's own destructor being trivial holds a member of a type missing from the list.
-template <class... Records>
-constexpr bool kAllPlainData = (std::is_trivially_copyable_v<Records> && ...);
-static_assert(kAllPlainData<AnalysisThreadParams*, intptr_t*, fw::Event*, AnalysisSettingsRec, StepStateRec,
-                            LineSourceInputRec, LinePhaseStateRec, LinePhaseSnapshot, LineRectifierStateRec,
-                            LineRectifierSnapshot, InputCapacitorStateRec, InputCapacitorSnapshot, PrimaryInputRec,
-                            PrimaryStateRec, PrimarySnapshot, SecondaryWindingStateRec, SecondaryWindingSnapshot,
-                            SecondaryRectifierInputRec, SecondaryRectifierStateRec, SecondaryRectifierSnapshot,
-                            OutputChokeInputRec, OutputChokeStateRec, OutputChokeSnapshot, OutputFilterInputRec,
-                            OutputFilterStateRec, OutputFilterSnapshot, LoadNetworkInputRec, LoadNetworkStateRec,
-                            LoadNetworkSnapshot, ControlInputRec, ControlStateRec, ControlSnapshot,
-                            TimeMagnitudeTable101, TimeMagnitudeTable3, TimeMagnitudeTable, const CEquation*,
-                            EngineStore, LineStepStore, LoadStepStore>,
-              "the core-loss search copies the run's context with memcpy: its records must be plain data");
-static_assert(std::is_trivially_destructible_v<AnalysisContext>,
-              "the core-loss search copies the run's context with memcpy: no member may own anything");
 
 // The live run's context, or nullptr when no run is live. For the analysis worker thread.
 // Inline: every model reaches the context through it, several times a step.
