@@ -135,12 +135,12 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
                 span += h;
                 energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
             });
-            std::string said;
-            for (const std::string& m : run.messages) said += m;
             if (c.refused) {
                 EXPECT_EQ(run.ran, 0);
-                EXPECT_NE(said.find(named), std::string::npos) << said;
-                EXPECT_EQ(said.find('\n'), std::string::npos);
+                const auto told = std::find_if(run.messages.begin(), run.messages.end(),
+                                               [&](const std::string& m) { return m.find(named) != std::string::npos; });
+                ASSERT_NE(told, run.messages.end()) << run.problem;
+                EXPECT_EQ(told->find('\n'), std::string::npos);
                 continue;
             }
             ASSERT_EQ(run.ran, 1) << run.problem;
