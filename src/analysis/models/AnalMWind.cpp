@@ -7,6 +7,8 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
 #include "analysis/models/AnalInSS.h"
+#include "analysis/models/AnalInSSShared.h"
+#include "analysis/models/AnalMHyst.h"
 #include "analysis/models/AnalMPri.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
@@ -755,6 +757,44 @@ void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {
     });
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
     ReportTextFirstBox(fw::Substitute(res::FindString(kOutOfTimeMessage), name));
+}
+
+constexpr UINT kChokeStepPastWindowMessage = 59008;
+
+// The step at an edge is the choke's whole swing over Rp: the secondary's on-voltage n·Vbulk
+// (from E - Vo to -Vo), each choke's scaled by its capacitor sense gain n_cs·Rcs·weight.
+// The sense's own rectifier passes the rise at the turn-on; once it takes the window the
+// comparator turns the drive off at once (hysteretic_caps' choke: 5.5 W ran on its window in
+// both kinds, 6 W flipped at 2.4 MHz, the transformer walked in the steady state and the two
+// kinds drew 27.7 W and 118 W from the line).
+int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx) {
+    const ControlInputRec& ci = *ctx.pControlInput;
+    if (ci.controlMode != 3 || ci.senseSource != 2) return 0;
+    const double bulk = ctx.inputCapacitor.inputVoltage;
+    const HystNetwork net = HystNetworkOf(ci);
+    if (!(net.ra + net.rb > 0.0)) return 0;
+    const double band = HystereticLogicLevel(ci, bulk) * net.rb / (net.ra + net.rb);
+    double step = 0.0, most = 0.0;
+    int32_t named = 0;
+    for (int32_t j = 0; j < inss_parts::OutputsInUse(*ctx.pSettings); ++j) {
+        const double rp = ctx.engine.loss.point.choke[j];
+        if (!(rp > 0.0)) continue;
+        const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[j];
+        const double e = std::fabs(fi.secondaryTurns / ctx.pPrimaryInput->primaryTurns * bulk);
+        const double s = std::fabs(inss_parts::CapacitorSenseRatio(fi) * fi.senseResistance * ctx.pOutputChokeInput[j]->senseWeight) * e / rp;
+        step += s;
+        if (s > most) {
+            most = s;
+            named = j + 1;
+        }
+    }
+    if (named == 0 || !(step >= std::fabs(band))) return 0;
+    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+    const std::string text = fw::Substitute(res::FindString(kChokeStepPastWindowMessage),
+                                            fw::Substitute(res::FindString(kChokeName), std::to_string(named)),
+                                            fw::Format("%.3g V", step));
+    ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", std::fabs(band))));
+    return 1;
 }
 
 void ReportNoCoreLossPoint() { Failed(5914, kNoOperatingPointMessage); }

@@ -75,6 +75,12 @@ void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // 0 while some root seeks; 1 when every resistance takes its loss; 2 when one cannot (its
 // part named with a message).
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time);
+// Hysteretic control sensing the output capacitors: a choke's core-loss resistance passes the
+// step of the choke's voltage at each drive edge straight into the capacitor and its sense.
+// Where the held point's steps, in sense volts, reach the comparator's window, the comparator
+// flips on the edge alone and the switching runs at its delays, not on the window: the run is
+// refused, naming the choke (1); 0 otherwise.
+int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx);
 // The refusal of a core loss no resistance takes, naming its part (message, the inductor's
 // label where the message asks for one, its output) and the most it takes (W).
 void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most);

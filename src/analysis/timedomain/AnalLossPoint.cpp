@@ -231,6 +231,10 @@ int32_t FindCoreLossPoint() {
         }
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
+            if (RefuseChokeLossPastHystereticWindow(ctx)) {
+                ctx.pParams->runStatus = 2;
+                return 1;
+            }
             found = ctx.engine.loss.point;
             return 0;
         }

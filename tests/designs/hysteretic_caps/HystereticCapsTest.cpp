@@ -18,6 +18,7 @@
 #include "designs/Designs.h"
 #include "designs/ForwardClosedForm.h"
 #include "designs/SteadyStart.h"
+#include "platform/core/Format.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -96,6 +97,62 @@ TEST(HystereticCaps, PreciseStartAskedForSaysItStartsFast) {
         ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
         EXPECT_EQ(std::count(ss.run.messages.begin(), ss.run.messages.end(), told),
                   mode == CAnalysisConfig::INIT_SLOW_PRECISE ? 1 : 0);
+    }
+}
+
+// A core loss on the choke: its resistance Rp passes the choke's swing E (from E - Vo to -Vo)
+// at each drive edge straight into the capacitor, a step G·E/Rp on the sense (G = 0.0994 V/A,
+// E about 47 V). Within the window (0.0787 V) both kinds run the same circuit: 2 W (10 % of
+// the output) takes Rp = 193 ohm, a step of 0.024 V; 5.5 W takes 64 ohm, 0.074 V, just
+// inside. 6 W (30 %) takes 41 ohm, 0.115 V: the comparator flipped on the edge alone at
+// 2.4 MHz, the transformer walked in the steady state and the kinds drew 27.7 W and 118 W
+// from the line. It is refused by the choke's name in both kinds.
+TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) {
+    const std::string refusal = res::FindString(59008);
+    const std::string named =
+        fw::Substitute(refusal.substr(0, refusal.find("%2")), fw::Substitute(res::FindString(59002), "1"));
+    const struct {
+        double watts;
+        bool refused;
+    } cases[] = {{2.0, false}, {5.5, false}, {6.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.watts);
+        double line[2] = {}, taken[2] = {};
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(kind);
+            std::string problem;
+            std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind, [&](CPwrQuorraDoc& d) {
+                d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;
+            }, &problem);
+            ASSERT_TRUE(doc) << problem;
+            constexpr double kCycles = 400;
+            CRunFigures fig(0.0);
+            double span = 0.0, energy = 0.0;
+            const HeadlessRun run = RunDesignHeadless(*doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
+                if (ctx.stepState.time < FigureWindowStart(kCycles * ctx.stepState.switchingPeriod)) return;
+                const WindingLoss& w = ctx.engine.loss.choke[0];
+                const double h = ctx.stepState.inverseTimeStepTermA;
+                span += h;
+                energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+            });
+            if (c.refused) {
+                EXPECT_EQ(run.ran, 0);
+                const auto told = std::find_if(run.messages.begin(), run.messages.end(),
+                                               [&](const std::string& m) { return m.find(named) != std::string::npos; });
+                ASSERT_NE(told, run.messages.end()) << run.problem;
+                EXPECT_EQ(told->find('\n'), std::string::npos);
+                continue;
+            }
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            ASSERT_GT(span, 0.0);
+            line[kind] = fig.InputPower();
+            taken[kind] = energy / span;
+            EXPECT_NEAR(taken[kind], c.watts, 0.03 * c.watts);
+            EXPECT_NEAR(fig.OutputAverage(), 10.0, 0.005 * 10.0);
+        }
+        if (!c.refused) {
+            EXPECT_NEAR(line[1], line[0], 0.03 * line[0]);
+        }
     }
 }
 
