@@ -1,5 +1,7 @@
 #include "analysis/timedomain/AnalDABC.h"
 
+#include <type_traits>
+
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
 #include "analysis/models/AnalMOut.h"
@@ -9,6 +11,7 @@
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalChck.h"
+#include "analysis/timedomain/AnalStepRules.h"
 #include "records/Utils.h"
 
 namespace {
@@ -106,10 +109,7 @@ int32_t RunAll(const AssemblyStep (&steps)[N]) {
     return RunAll(steps, N);
 }
 
-}  // namespace
-
-int32_t AssembleStateMatrices() {
-    AnalysisContext& ctx = *GetAnalysisContext();
+int32_t AssembleStep(AnalysisContext& ctx) {
     if (!CheckSwitchQuantities()) {
         ReportMessage1(kModuleAnalDABC, 10452, FALSE);
         return 0;
@@ -167,4 +167,105 @@ int32_t AssembleStateMatrices() {
         pri.magnetizingCurrent += pri.resetWindingCurrent * ctx.pPrimaryInput->resetTurns / ctx.pPrimaryInput->primaryTurns;
     pri.magnetizingCurrentCopy1 = pri.magnetizingCurrent;
     return RunAll(kOuterReverse);
+}
+
+// What a step changes, kept at its start so that it can be taken again shorter: the state
+// records, the step's stores and the tables' cursors (the snapshots are taken from the
+// records as each step begins).
+struct StepStart {
+    StepStateRec step;
+    LinePhaseStateRec linePhase[kMaxLinePhases];
+    LineRectifierStateRec lineRectifier;
+    InputCapacitorStateRec inputCapacitor;
+    PrimaryStateRec primary;
+    SecondaryWindingStateRec secondaryWinding[kMaxOutputs];
+    SecondaryRectifierStateRec secondaryRectifier[kMaxOutputs];
+    OutputChokeStateRec outputChoke[kMaxOutputs];
+    OutputFilterStateRec outputFilter[kMaxOutputs];
+    LoadNetworkStateRec loadNetwork[kMaxOutputs];
+    ControlStateRec control;
+    EngineStore engine;
+    LineStepStore lineStep;
+    LoadStepStore loadStep;
+    int32_t cursor101[10];
+    int32_t cursor3[3][3];
+};
+static_assert(std::is_trivially_copyable_v<StepStart>);
+
+template <class T, size_t N>
+void CopyAll(T (&to)[N], const T (&from)[N]) {
+    for (size_t i = 0; i < N; ++i) to[i] = from[i];
+}
+
+void KeepStepStart(const AnalysisContext& c, StepStart& s) {
+    s.step = c.stepState;
+    CopyAll(s.linePhase, c.linePhase);
+    s.lineRectifier = c.lineRectifier;
+    s.inputCapacitor = c.inputCapacitor;
+    s.primary = c.primary;
+    CopyAll(s.secondaryWinding, c.secondaryWinding);
+    CopyAll(s.secondaryRectifier, c.secondaryRectifier);
+    CopyAll(s.outputChoke, c.outputChoke);
+    CopyAll(s.outputFilter, c.outputFilter);
+    CopyAll(s.loadNetwork, c.loadNetwork);
+    s.control = c.control;
+    s.engine = c.engine;
+    s.lineStep = c.lineStep;
+    s.loadStep = c.loadStep;
+    for (int k = 0; k < 10; ++k) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
+    for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m) s.cursor3[k][m] = c.pTable3[k] ? c.pTable3[k]->cursor[m] : 0;
+}
+
+void TakeStepStart(AnalysisContext& c, const StepStart& s) {
+    c.stepState = s.step;
+    CopyAll(c.linePhase, s.linePhase);
+    c.lineRectifier = s.lineRectifier;
+    c.inputCapacitor = s.inputCapacitor;
+    c.primary = s.primary;
+    CopyAll(c.secondaryWinding, s.secondaryWinding);
+    CopyAll(c.secondaryRectifier, s.secondaryRectifier);
+    CopyAll(c.outputChoke, s.outputChoke);
+    CopyAll(c.outputFilter, s.outputFilter);
+    CopyAll(c.loadNetwork, s.loadNetwork);
+    c.control = s.control;
+    c.engine = s.engine;
+    c.lineStep = s.lineStep;
+    c.loadStep = s.loadStep;
+    for (int k = 0; k < 10; ++k)
+        if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
+    for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m)
+            if (c.pTable3[k]) c.pTable3[k]->cursor[m] = s.cursor3[k][m];
+}
+
+// A step redone to a rectifier's current end is taken again at most this often, and never
+// shorter than this: a current that turns within the shortest steps is left to the next.
+constexpr int32_t kMostRedos = 4;
+constexpr double kShortestRedo = 1e-12;  // s
+
+thread_local StepStart t_stepStart;
+thread_local WatchedRectifiers t_watched;
+
+}  // namespace
+
+// The step as chosen; where it carried a conducting rectifier's current through its end, it is
+// taken again from its start, ending where the current (linear over the step) reached zero.
+int32_t AssembleStateMatrices() {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    StepStateRec& step = ctx.stepState;
+    if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
+    KeepStepStart(ctx, t_stepStart);
+    for (int32_t redo = 0;; ++redo) {
+        if (!AssembleStep(ctx)) return 0;
+        const double h = step.inverseTimeStepTermA;
+        const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
+        if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
+        TakeStepStart(ctx, t_stepStart);
+        const double taken = step.inverseTimeStepTermA;
+        step.time -= taken - shorter;
+        step.cycleTime -= taken - shorter;
+        step.inverseTimeStep = 1.0 / shorter;
+        step.inverseTimeStepTermA = shorter;
+    }
 }

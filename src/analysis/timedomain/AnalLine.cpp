@@ -432,6 +432,14 @@ void ProposeLineDiodeEvents(StepStateRec& step) {
     }
 }
 
+bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    if (d < 0 || d >= kLineDiodes || !(LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;
+    *current = lr.*kDiode[d].current;
+    *slope = lr.*kDiode[d].slope;
+    return lr.*kDiode[d].on != 0 && *current != NOT_SET;
+}
+
 int32_t UpdateLineDiodeConduction() {
     AnalysisContext* ctx = GetAnalysisContext();
     LineRectifierStateRec& lr = ctx->lineRectifier;

@@ -400,7 +400,89 @@ void WatchStepQuantities(AnalysisContext& ctx, double h) {
     }
 }
 
+// One rectifier of the watch: conducting, with its current and that current's rate over the
+// last step. Ids: 0-3 each output's forward rectifier, 4-7 its freewheel one, 8-11 its
+// capacitor sense rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path,
+// 14 switch 1's body diode, 15 the clamp switch's, 16-23 the line diodes.
+struct RectifierNow {
+    bool on = false;
+    double current = 0.0, slope = 0.0;
+};
+constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kSenseId = 12, kResetPathId = 13,
+                  kSwitchDiodeId = 14, kClampDiodeId = 15, kLineDiodeIds = 16;
+RectifierNow RectifierOf(const AnalysisContext& ctx, int32_t id) {
+    RectifierNow r;
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    if (id < kCapacitorSenseIds) {
+        const int32_t j = id % 4;
+        if (j >= outputs) return r;
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        const OutputStepStore& o = st.output[j];
+        // A driven channel carries its current either way: no diode of its own to end.
+        if (id < kFreewheelIds) r = {rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn), o.forwardCurrent, o.forwardSlope};
+        else r = {rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn), o.freewheelCurrent, o.freewheelSlope};
+    } else if (id < kSenseId) {
+        const int32_t j = id - kCapacitorSenseIds;
+        if (j >= outputs || !ctx.pOutputFilterInput[j]->senseXfmrOn) return r;
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        r = {f.filterFlagA != 0, f.senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]};
+    } else if (id == kSenseId) {
+        if (!ctx.pPrimaryInput->currentSenseTransformerOn) return r;
+        r = {st.senseRectifierState == kSenseConducting, pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope};
+    } else if (id == kResetPathId) {
+        if (!ResetInterval(pri.switchState)) return r;
+        if (pri.resetRectifierOn) {
+            r = {true, pri.resetWindingCurrent, st.resetCurrentSlope};
+        } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
+            const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
+            r = {true, d.current, d.slope};
+        }
+    } else if (id == kSwitchDiodeId) {
+        r = {pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting != 0, -pri.primaryWindingCurrent,
+             -st.primaryCurrentSlope};
+    } else if (id == kClampDiodeId) {
+        r = {IsActiveClamp(ctx.pPrimaryInput->topology) && ResetInterval(pri.switchState) && !pri.clampSwitchActive &&
+                 pri.clampSwitchDiodeConducting != 0,
+             pri.primaryWindingCurrent, st.primaryCurrentSlope};
+    } else {
+        r.on = LineDiodeConducting(ctx, id - kLineDiodeIds, &r.current, &r.slope);
+    }
+    r.on = r.on && Known(r.current) && Known(r.slope);
+    return r;
+}
+
+// A step that ends with a rectifier's current reversed by up to this share of what it carried
+// at the step's start has landed on its end (a predicted end is linear, the current not quite).
+constexpr double kReverseShare = 0.05;
+
 }  // namespace
+
+bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched) {
+    watched->count = 0;
+    for (int32_t id = 0; id < kWatchedRectifierSlots; ++id) {
+        const RectifierNow r = RectifierOf(ctx, id);
+        // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
+        if (!r.on || !(r.current > 0.0) || !(std::fabs(r.slope) * h >= 0.5 * r.current)) continue;
+        watched->id[watched->count] = id;
+        watched->current[watched->count] = r.current;
+        ++watched->count;
+    }
+    return watched->count > 0;
+}
+
+double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifiers& watched) {
+    double share = 1.0;
+    for (int32_t k = 0; k < watched.count; ++k) {
+        const RectifierNow r = RectifierOf(ctx, watched.id[k]);
+        const double i0 = watched.current[k];
+        if (!Known(r.current) || !(r.current < -kReverseShare * i0)) continue;
+        share = std::min(share, i0 / (i0 - r.current));
+    }
+    return share;
+}
 
 int32_t DetermineTimeStep() {
     AnalysisContext* ctx = GetAnalysisContext();
