@@ -1,5 +1,8 @@
 #include "analysis/timedomain/AnalDABC.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "analysis/context/AnalContext.h"
@@ -185,31 +188,36 @@ struct StepStart {
     LoadNetworkStateRec loadNetwork[kMaxOutputs];
     ControlStateRec control;
     EngineStore engine;
+    int32_t lossActive;
     LineStepStore lineStep;
     LoadStepStore loadStep;
     int32_t cursor101[10];
     int32_t cursor3[3][3];
 };
 static_assert(std::is_trivially_copyable_v<StepStart>);
+// The core-loss store closes the engine's store: the copy leaves it out where no part has a loss.
+// (its head, the period's clock and the solve's centre current, is kept always).
+static_assert(offsetof(EngineStore, loss) + sizeof(MagneticLossStore) == sizeof(EngineStore));
+constexpr size_t kEngineWithoutLosses = offsetof(EngineStore, loss) + offsetof(MagneticLossStore, primary);
 
-template <class T, size_t N>
-void CopyAll(T (&to)[N], const T (&from)[N]) {
-    for (size_t i = 0; i < N; ++i) to[i] = from[i];
-}
-
+// Only the outputs and line phases in use, and the core-loss store only where a part has a
+// loss: the copy is taken on every step that may need it.
 void KeepStepStart(const AnalysisContext& c, StepStart& s) {
+    const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
     s.step = c.stepState;
-    CopyAll(s.linePhase, c.linePhase);
+    std::copy_n(c.linePhase, kMaxLinePhases, s.linePhase);
     s.lineRectifier = c.lineRectifier;
     s.inputCapacitor = c.inputCapacitor;
     s.primary = c.primary;
-    CopyAll(s.secondaryWinding, c.secondaryWinding);
-    CopyAll(s.secondaryRectifier, c.secondaryRectifier);
-    CopyAll(s.outputChoke, c.outputChoke);
-    CopyAll(s.outputFilter, c.outputFilter);
-    CopyAll(s.loadNetwork, c.loadNetwork);
+    std::copy_n(c.secondaryWinding, outputs, s.secondaryWinding);
+    std::copy_n(c.secondaryRectifier, outputs, s.secondaryRectifier);
+    std::copy_n(c.outputChoke, outputs, s.outputChoke);
+    std::copy_n(c.outputFilter, outputs, s.outputFilter);
+    std::copy_n(c.loadNetwork, outputs, s.loadNetwork);
     s.control = c.control;
-    s.engine = c.engine;
+    std::memcpy(static_cast<void*>(&s.engine), &c.engine,
+                c.engine.loss.active ? sizeof(EngineStore) : kEngineWithoutLosses);
+    s.lossActive = c.engine.loss.active;
     s.lineStep = c.lineStep;
     s.loadStep = c.loadStep;
     for (int k = 0; k < 10; ++k) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
@@ -218,18 +226,19 @@ void KeepStepStart(const AnalysisContext& c, StepStart& s) {
 }
 
 void TakeStepStart(AnalysisContext& c, const StepStart& s) {
+    const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
     c.stepState = s.step;
-    CopyAll(c.linePhase, s.linePhase);
+    std::copy_n(s.linePhase, kMaxLinePhases, c.linePhase);
     c.lineRectifier = s.lineRectifier;
     c.inputCapacitor = s.inputCapacitor;
     c.primary = s.primary;
-    CopyAll(c.secondaryWinding, s.secondaryWinding);
-    CopyAll(c.secondaryRectifier, s.secondaryRectifier);
-    CopyAll(c.outputChoke, s.outputChoke);
-    CopyAll(c.outputFilter, s.outputFilter);
-    CopyAll(c.loadNetwork, s.loadNetwork);
+    std::copy_n(s.secondaryWinding, outputs, c.secondaryWinding);
+    std::copy_n(s.secondaryRectifier, outputs, c.secondaryRectifier);
+    std::copy_n(s.outputChoke, outputs, c.outputChoke);
+    std::copy_n(s.outputFilter, outputs, c.outputFilter);
+    std::copy_n(s.loadNetwork, outputs, c.loadNetwork);
     c.control = s.control;
-    c.engine = s.engine;
+    std::memcpy(static_cast<void*>(&c.engine), &s.engine, s.lossActive ? sizeof(EngineStore) : kEngineWithoutLosses);
     c.lineStep = s.lineStep;
     c.loadStep = s.loadStep;
     for (int k = 0; k < 10; ++k)

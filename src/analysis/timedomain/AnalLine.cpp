@@ -432,6 +432,14 @@ void ProposeLineDiodeEvents(StepStateRec& step) {
     }
 }
 
+uint32_t ConductingLineDiodes(const AnalysisContext& ctx) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    uint32_t on = 0;
+    for (int32_t d = 0; d < kLineDiodes; ++d)
+        if (lr.*kDiode[d].on) on |= 1u << d;
+    return on ? on & LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) : 0u;
+}
+
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {
     const LineRectifierStateRec& lr = ctx.lineRectifier;
     if (d < 0 || d >= kLineDiodes || !(LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;

@@ -410,7 +410,7 @@ struct RectifierNow {
 };
 constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kSenseId = 12, kResetPathId = 13,
                   kSwitchDiodeId = 14, kClampDiodeId = 15, kLineDiodeIds = 16;
-RectifierNow RectifierOf(const AnalysisContext& ctx, int32_t id) {
+[[gnu::always_inline]] inline RectifierNow RectifierOf(const AnalysisContext& ctx, int32_t id) {
     RectifierNow r;
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
     const EngineStore& st = ctx.engine;
@@ -462,14 +462,34 @@ constexpr double kReverseShare = 0.05;
 
 bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched) {
     watched->count = 0;
-    for (int32_t id = 0; id < kWatchedRectifierSlots; ++id) {
+    // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
+    const auto atRisk = [h](double current, double slope) { return current > 0.0 && std::fabs(slope) * h >= current; };
+    const auto watch = [&](int32_t id) {
         const RectifierNow r = RectifierOf(ctx, id);
-        // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
-        if (!r.on || !(r.current > 0.0) || !(std::fabs(r.slope) * h >= 0.5 * r.current)) continue;
+        if (!r.on || !atRisk(r.current, r.slope)) return;
         watched->id[watched->count] = id;
         watched->current[watched->count] = r.current;
         ++watched->count;
+    };
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const EngineStore& st = ctx.engine;
+    for (int32_t j = 0; j < outputs; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const OutputStepStore& o = st.output[j];
+        if (rs.rectifier1On && atRisk(o.forwardCurrent, o.forwardSlope)) watch(kForwardIds + j);
+        if (rs.diodeConducting && atRisk(o.freewheelCurrent, o.freewheelSlope)) watch(kFreewheelIds + j);
+        if (ctx.outputFilter[j].filterFlagA) watch(kCapacitorSenseIds + j);
     }
+    const PrimaryStateRec& pri = ctx.primary;
+    if (st.senseRectifierState == kSenseConducting) watch(kSenseId);
+    if (ResetInterval(pri.switchState)) watch(kResetPathId);
+    if (pri.switch1DiodeConducting) watch(kSwitchDiodeId);
+    if (pri.clampSwitchDiodeConducting) watch(kClampDiodeId);
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    if ((lr.diode1State | lr.diode2State | lr.diode3State | lr.diode4State | lr.diode5State | lr.diode6State |
+         lr.diode7State | lr.diode8State) != 0)
+        for (uint32_t on = ConductingLineDiodes(ctx), d = 0; on; on >>= 1, ++d)
+            if (on & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d));
     return watched->count > 0;
 }
 
