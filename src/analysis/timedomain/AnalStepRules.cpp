@@ -463,7 +463,7 @@ constexpr double kReverseShare = 0.05;
 bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched) {
     watched->count = 0;
     // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
-    const auto atRisk = [h](double current, double slope) { return current > 0.0 && std::fabs(slope) * h >= current; };
+    const auto atRisk = [h](double current, double slope) { return current > 0.0 && std::fabs(slope) * h >= 0.5 * current; };
     const auto watch = [&](int32_t id) {
         const RectifierNow r = RectifierOf(ctx, id);
         if (!r.on || !atRisk(r.current, r.slope)) return;
