@@ -38,13 +38,14 @@ namespace {
 
 constexpr double kSettledCycles = 2000;  // the turn-on, long enough to settle
 constexpr double kSteadyCycles = 300;
+constexpr double kMostCycles = 40000;
 const double kFrequencies[] = {1.0, 1e3, 1e6, 1e7, 2e7};
 const char* const kExamples[] = {"ac_bridge", "closed_loop", "first_config", "four_outputs", "peak_current"};
 
 void PrintFigures(const EdgeFigures& f) {
     std::printf("ran=%d held=%d vout=%.6g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s sense=%.4g boxes=",
-                f.ran ? 1 : 0, f.held ? 1 : 0, f.vout, f.linePower, f.outputPower, f.forwardExcess, f.excessTime, f.excessWhere[0] ? f.excessWhere : "-", f.reverseCurrent,
-                f.reverseShare, f.reverseWhere[0] ? f.reverseWhere : "-", f.senseWindingPeak);
+                f.ran ? 1 : 0, f.held ? 1 : 0, f.vout, f.linePower, f.outputPower, f.forwardExcess, f.excessTime, f.excessWhere.empty() ? "-" : f.excessWhere.c_str(), f.reverseCurrent,
+                f.reverseShare, f.reverseWhere.empty() ? "-" : f.reverseWhere.c_str(), f.senseWindingPeak);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
     if (!f.ran) {
         std::string problem = f.problem;
@@ -74,13 +75,8 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.reverseCurrent = std::atof(field("rev").c_str());
     f.reverseShare = std::atof(field("share").c_str());
     f.senseWindingPeak = std::atof(field("sense").c_str());
-    static std::mutex names;
-    static std::vector<std::string> kept;
-    {
-        std::lock_guard<std::mutex> lock(names);
-        kept.push_back(field("where"));
-        f.reverseWhere = kept.back().c_str();
-    }
+    f.reverseWhere = field("where");
+    f.excessWhere = field("excess_where");
     std::string rest = field("boxes");
     std::replace(rest.begin(), rest.end(), '\n', ' ');
     while (!rest.empty()) {
@@ -143,7 +139,10 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed) {
     const auto reversed = [](const EdgeFigures& f) { return f.reverseShare > 0.01 && f.reverseCurrent > 1e-9; };
     if (reversed(r.on) || reversed(r.steady)) add("REV");
     if (!NewBoxes(r.on, nominal.on).empty() || !NewBoxes(r.steady, nominal.steady).empty()) add("BOX");
-    if (r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005) add("SS");
+    // (Not judged where the turn-on was cut short of the nominal one's time.)
+    const bool settled = r.cell.variant != "frequency" || r.cell.cycles < kMostCycles;
+    if (settled && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005)
+        add("SS");
     // A run refused by name at Start is an answer; one that stopped without a name is not.
     if (!r.on.ran || !r.steady.ran) add("REFUSED");
     *failed = !flags.empty() && flags != "REFUSED";
@@ -176,6 +175,8 @@ int main(int argc, char** argv) {
         nominal.push_back({d, "nominal", 0.0, 1, kSteadyCycles});
     }
     const std::vector<EdgeFigures> base = RunAll(nominal, jobs);
+    std::vector<double> nominalFrequency;
+    for (const std::string& d : designs) nominalFrequency.push_back(EdgeCellFrequency({d, "nominal", 0.0, 0, 0.0}));
     std::vector<EdgeCell> cells;
     for (size_t k = 0; k < designs.size(); ++k) {
         const std::string& d = designs[k];
@@ -186,11 +187,17 @@ int main(int argc, char** argv) {
             one.push_back({d, std::string("loss:") + part, 1e-3});
             if (power > 0.0) one.push_back({d, std::string("loss:") + part, 0.1 * power});
         }
+        // Hysteretic control sets its own frequency.
+        const bool hysteretic = d == "hysteretic" || d == "hysteretic_caps";
         for (EdgeCell& c : one) {
+            if (hysteretic && c.variant == "frequency") continue;
             // A settled turn-on of a slow clock would take hours: a few periods show its edges.
+            // A faster one settles over the nominal turn-on's time, up to kMostCycles periods.
             const bool slow = c.variant == "frequency" && c.value < 100.0;
             c.kind = 0;
             c.cycles = slow ? 20 : kSettledCycles;
+            if (c.variant == "frequency" && !slow && nominalFrequency[k] > 0.0)
+                c.cycles = std::clamp(kSettledCycles * c.value / nominalFrequency[k], kSettledCycles, kMostCycles);
             cells.push_back(c);
             c.kind = 1;
             c.cycles = slow ? 20 : kSteadyCycles;
@@ -223,7 +230,7 @@ int main(int argc, char** argv) {
             std::printf("%-26s %-22s %10.5g %10.5g %8.3g %9.3g %-26s %10.5g %8.3f  %s\n", r.cell.design.c_str(),
                         Label(r.cell).c_str(), r.on.vout, r.on.linePower,
                         std::max(r.on.forwardExcess, r.steady.forwardExcess), worse.reverseShare,
-                        worse.reverseWhere[0] ? worse.reverseWhere : "-", r.steady.vout,
+                        worse.reverseWhere.empty() ? "-" : worse.reverseWhere.c_str(), r.steady.vout,
                         r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0) : 0.0, verdict.c_str());
             if (r.cell.variant == "leakage") leakage[r.cell.value] = r.on.linePower;
         }

@@ -32,13 +32,13 @@ struct EdgeFigures {
     // resistance's drop at the larger of its and its choke's current, less 0.1 V (V; <= 0: none).
     double forwardExcess = 0.0;
     double excessTime = 0.0;  // s
-    const char* excessWhere = "";
+    std::string excessWhere;
     // The most reverse current a rectifier ended a step with, and the same over the most it
     // carried in the run: output rectifiers, the sense rectifiers, the line diodes, the reset
     // path and the active clamp's body diodes while they conduct (A; 0: none).
     double reverseCurrent = 0.0;
     double reverseShare = 0.0;
-    const char* reverseWhere = "";
+    std::string reverseWhere;
     double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
     std::vector<std::string> boxes;  // each message box's first line
 };

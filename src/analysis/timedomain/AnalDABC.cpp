@@ -204,8 +204,9 @@ constexpr size_t kEngineWithoutLosses = offsetof(EngineStore, loss) + offsetof(M
 // loss: the copy is taken on every step that may need it.
 void KeepStepStart(const AnalysisContext& c, StepStart& s) {
     const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
+    const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
     s.step = c.stepState;
-    std::copy_n(c.linePhase, kMaxLinePhases, s.linePhase);
+    std::copy_n(c.linePhase, phases, s.linePhase);
     s.lineRectifier = c.lineRectifier;
     s.inputCapacitor = c.inputCapacitor;
     s.primary = c.primary;
@@ -227,8 +228,9 @@ void KeepStepStart(const AnalysisContext& c, StepStart& s) {
 
 void TakeStepStart(AnalysisContext& c, const StepStart& s) {
     const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
+    const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
     c.stepState = s.step;
-    std::copy_n(s.linePhase, kMaxLinePhases, c.linePhase);
+    std::copy_n(s.linePhase, phases, c.linePhase);
     c.lineRectifier = s.lineRectifier;
     c.inputCapacitor = s.inputCapacitor;
     c.primary = s.primary;

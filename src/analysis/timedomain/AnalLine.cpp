@@ -432,12 +432,14 @@ void ProposeLineDiodeEvents(StepStateRec& step) {
     }
 }
 
-uint32_t ConductingLineDiodes(const AnalysisContext& ctx) {
+uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share) {
     const LineRectifierStateRec& lr = ctx.lineRectifier;
-    uint32_t on = 0;
-    for (int32_t d = 0; d < kLineDiodes; ++d)
-        if (lr.*kDiode[d].on) on |= 1u << d;
-    return on ? on & LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) : 0u;
+    uint32_t landing = 0;
+    for (int32_t d = 0; d < kLineDiodes; ++d) {
+        const double i = lr.*kDiode[d].current;
+        if (lr.*kDiode[d].on && i > 0.0 && -(lr.*kDiode[d].slope) * h >= share * i) landing |= 1u << d;
+    }
+    return landing ? landing & LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) : 0u;
 }
 
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {

@@ -21,8 +21,9 @@ int32_t AssembleLineSidePass2(double draw, double s);
 void ProposeLineDiodeEvents(StepStateRec& step);
 // Line diode d (0..7) of the rectifier in use: true while it conducts, with its current and
 // its rate over the last step.
-// The line diodes of the rectifier in use that conduct, bit d for diode d.
-uint32_t ConductingLineDiodes(const AnalysisContext& ctx);
+// The conducting line diodes of the rectifier in use whose falling current a step of h takes at
+// its last rate at least `share` of the way to zero, bit d for diode d.
+uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share);
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope);
 // Switches the line diodes after the step: off when its current has ended, on when its
 // voltage exceeds the forward voltage. 1 when any diode changed.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -88,9 +89,16 @@ void LeaveNoStub(StepStateRec& step, double t) {
 }
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
 
+// The nearest end of a conducting rectifier's falling current proposed for this step (s): a
+// step that reaches it is watched for having passed it (AnalDABC.cpp).
+thread_local double t_nearestCurrentEnd = 0.0;
+
 // Predicted end of a falling current as an event proposal.
 void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
-    if (current > 0.0 && slope < -kStalledRate) step.LimitTimeStep(-current / slope, shrink, 1);
+    if (!(current > 0.0 && slope < -kStalledRate)) return;
+    const double t = -current / slope;
+    step.LimitTimeStep(t, shrink, 1);
+    t_nearestCurrentEnd = std::min(t_nearestCurrentEnd, shrink ? 0.7 * t : t);
 }
 
 bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT_SET && v > threshold; }
@@ -457,39 +465,52 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
 // A step that ends with a rectifier's current reversed by up to this share of what it carried
 // at the step's start has landed on its end (a predicted end is linear, the current not quite).
 constexpr double kReverseShare = 0.05;
+// A step whose last rate takes a current this share of the way to zero lands on its end.
+constexpr double kLandingShare = 0.9;
 
 }  // namespace
 
 bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched) {
     watched->count = 0;
-    // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
-    const auto atRisk = [h](double current, double slope) { return current > 0.0 && std::fabs(slope) * h >= 0.5 * current; };
-    const auto watch = [&](int32_t id) {
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    // A falling current that the step takes to zero at its last rate, or nearly: the step that
+    // lands on its predicted end. A sense rectifier's current follows the sensed current's sign,
+    // which may turn within a step: it is watched from halfway down, and while it rises at a
+    // rate that would double it. (An output rectifier's current rises with its choke or its
+    // leakage's hand-over, a line diode's over a share of the line's period that its
+    // one-per-cent steps divide, and neither turns within one step.)
+    const auto falling = [h](double current, double slope, double share) {
+        return current > 0.0 && -slope * h >= share * current;
+    };
+    const auto watch = [&](int32_t id, bool sense) {
         const RectifierNow r = RectifierOf(ctx, id);
-        if (!r.on || !atRisk(r.current, r.slope)) return;
+        // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
+        if (!r.on || !(falling(r.current, r.slope, sense ? 0.5 : kLandingShare) ||
+                       (sense && r.current > 0.0 && r.slope * h >= r.current)))
+            return;
         watched->id[watched->count] = id;
         watched->current[watched->count] = r.current;
         ++watched->count;
     };
-    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
-    const EngineStore& st = ctx.engine;
+    for (int32_t j = 0; j < outputs; ++j)
+        if (ctx.outputFilter[j].filterFlagA) watch(kCapacitorSenseIds + j, true);
+    if (st.senseRectifierState == kSenseConducting) watch(kSenseId, true);
+    if (pri.clampSwitchDiodeConducting) watch(kClampDiodeId, true);
+    // The others only where the step reaches a predicted end (most steps reach none).
+    if (!(h >= kLandingShare * t_nearestCurrentEnd)) return watched->count > 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];
-        if (rs.rectifier1On && atRisk(o.forwardCurrent, o.forwardSlope)) watch(kForwardIds + j);
-        if (rs.diodeConducting && atRisk(o.freewheelCurrent, o.freewheelSlope)) watch(kFreewheelIds + j);
-        if (ctx.outputFilter[j].filterFlagA) watch(kCapacitorSenseIds + j);
+        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, kLandingShare)) watch(kForwardIds + j, false);
+        if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, kLandingShare))
+            watch(kFreewheelIds + j, false);
     }
-    const PrimaryStateRec& pri = ctx.primary;
-    if (st.senseRectifierState == kSenseConducting) watch(kSenseId);
-    if (ResetInterval(pri.switchState)) watch(kResetPathId);
-    if (pri.switch1DiodeConducting) watch(kSwitchDiodeId);
-    if (pri.clampSwitchDiodeConducting) watch(kClampDiodeId);
-    const LineRectifierStateRec& lr = ctx.lineRectifier;
-    if ((lr.diode1State | lr.diode2State | lr.diode3State | lr.diode4State | lr.diode5State | lr.diode6State |
-         lr.diode7State | lr.diode8State) != 0)
-        for (uint32_t on = ConductingLineDiodes(ctx), d = 0; on; on >>= 1, ++d)
-            if (on & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d));
+    if (ResetInterval(pri.switchState)) watch(kResetPathId, false);
+    if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, false);
+    for (uint32_t landing = LineDiodesLanding(ctx, h, kLandingShare), d = 0; landing; landing >>= 1, ++d)
+        if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), false);
     return watched->count > 0;
 }
 
@@ -512,6 +533,7 @@ int32_t DetermineTimeStep() {
     const ControlStateRec& ctl = ctx->control;
     EngineStore& st = ctx->engine;
     const double lastStep = step.inverseTimeStepTermA;
+    t_nearestCurrentEnd = std::numeric_limits<double>::infinity();
 
     // An output rectifier whose current runs out leaves its choke's current flowing on
     // smoothly: the step picks up where the approach to it began rather than at the
@@ -610,7 +632,15 @@ int32_t DetermineTimeStep() {
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
-    ProposeLineDiodeEvents(step);
+    {
+        // The line diodes' ends, apart: the nearest of them is a current end (event proposals
+        // take the smallest whatever their order).
+        const double before = step.nextTimeStep;
+        step.nextTimeStep = std::numeric_limits<double>::infinity();
+        ProposeLineDiodeEvents(step);
+        t_nearestCurrentEnd = std::min(t_nearestCurrentEnd, step.nextTimeStep);
+        step.nextTimeStep = std::min(before, step.nextTimeStep);
+    }
     ProposeFilterSenseEvents(step);
     ProposeSenseRectifierEnd(step);
     // A reversed primary current drawn through the input capacitor while the switch is on:

@@ -51,8 +51,8 @@ struct WatchedRectifiers {
     int32_t id[kWatchedRectifierSlots];
     double current[kWatchedRectifierSlots];  // at the step's start (A, > 0)
 };
-// Those a step of h may carry through zero (at its last rate its current moves by half of what
-// it carries or more: a sense current that turns within the step gets there); false when none.
+// Those a step of h may carry through zero: a falling current that its last rate takes (nearly)
+// to zero, a sense rectifier's from halfway and a rising one that it would double; false when none.
 bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched);
 // After the step: the share of it at which the first watched current that ended reversed,
 // past what the open rectifier would carry, reached zero (linear over the step); 1 when none.
