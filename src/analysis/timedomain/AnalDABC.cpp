@@ -200,27 +200,42 @@ static_assert(std::is_trivially_copyable_v<StepStart>);
 static_assert(offsetof(EngineStore, loss) + sizeof(MagneticLossStore) == sizeof(EngineStore));
 constexpr size_t kEngineWithoutLosses = offsetof(EngineStore, loss) + offsetof(MagneticLossStore, primary);
 
+// The copy in blocks of a fixed size, which the compiler moves with vector loads and stores:
+// a library copy of this size moves byte by byte in the instruction counts the runs are
+// measured by.
+void CopyBytes(void* to, const void* from, size_t n) {
+    constexpr size_t kBlock = 256;
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (; n >= kBlock; n -= kBlock, d += kBlock, s += kBlock) __builtin_memcpy(d, s, kBlock);
+    if (n) std::memcpy(d, s, n);
+}
+template <class T>
+void Copy(T* to, const T* from, size_t count = 1) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
+}
+
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
 // loss: the copy is taken on every step that may need it.
 void KeepStepStart(const AnalysisContext& c, StepStart& s) {
     const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
     const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
-    s.step = c.stepState;
-    std::copy_n(c.linePhase, phases, s.linePhase);
-    s.lineRectifier = c.lineRectifier;
-    s.inputCapacitor = c.inputCapacitor;
-    s.primary = c.primary;
-    std::copy_n(c.secondaryWinding, outputs, s.secondaryWinding);
-    std::copy_n(c.secondaryRectifier, outputs, s.secondaryRectifier);
-    std::copy_n(c.outputChoke, outputs, s.outputChoke);
-    std::copy_n(c.outputFilter, outputs, s.outputFilter);
-    std::copy_n(c.loadNetwork, outputs, s.loadNetwork);
-    s.control = c.control;
-    std::memcpy(static_cast<void*>(&s.engine), &c.engine,
-                c.engine.loss.active ? sizeof(EngineStore) : kEngineWithoutLosses);
+    Copy(&s.step, &c.stepState);
+    Copy(s.linePhase, c.linePhase, phases);
+    Copy(&s.lineRectifier, &c.lineRectifier);
+    Copy(&s.inputCapacitor, &c.inputCapacitor);
+    Copy(&s.primary, &c.primary);
+    Copy(s.secondaryWinding, c.secondaryWinding, outputs);
+    Copy(s.secondaryRectifier, c.secondaryRectifier, outputs);
+    Copy(s.outputChoke, c.outputChoke, outputs);
+    Copy(s.outputFilter, c.outputFilter, outputs);
+    Copy(s.loadNetwork, c.loadNetwork, outputs);
+    Copy(&s.control, &c.control);
+    CopyBytes(static_cast<void*>(&s.engine), &c.engine, c.engine.loss.active ? sizeof(EngineStore) : kEngineWithoutLosses);
     s.lossActive = c.engine.loss.active;
-    s.lineStep = c.lineStep;
-    s.loadStep = c.loadStep;
+    Copy(&s.lineStep, &c.lineStep);
+    Copy(&s.loadStep, &c.loadStep);
     for (int k = 0; k < 10; ++k) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
     for (int k = 0; k < 3; ++k)
         for (int m = 0; m < 3; ++m) s.cursor3[k][m] = c.pTable3[k] ? c.pTable3[k]->cursor[m] : 0;
@@ -229,20 +244,20 @@ void KeepStepStart(const AnalysisContext& c, StepStart& s) {
 void TakeStepStart(AnalysisContext& c, const StepStart& s) {
     const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
     const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
-    c.stepState = s.step;
-    std::copy_n(s.linePhase, phases, c.linePhase);
-    c.lineRectifier = s.lineRectifier;
-    c.inputCapacitor = s.inputCapacitor;
-    c.primary = s.primary;
-    std::copy_n(s.secondaryWinding, outputs, c.secondaryWinding);
-    std::copy_n(s.secondaryRectifier, outputs, c.secondaryRectifier);
-    std::copy_n(s.outputChoke, outputs, c.outputChoke);
-    std::copy_n(s.outputFilter, outputs, c.outputFilter);
-    std::copy_n(s.loadNetwork, outputs, c.loadNetwork);
-    c.control = s.control;
-    std::memcpy(static_cast<void*>(&c.engine), &s.engine, s.lossActive ? sizeof(EngineStore) : kEngineWithoutLosses);
-    c.lineStep = s.lineStep;
-    c.loadStep = s.loadStep;
+    Copy(&c.stepState, &s.step);
+    Copy(c.linePhase, s.linePhase, phases);
+    Copy(&c.lineRectifier, &s.lineRectifier);
+    Copy(&c.inputCapacitor, &s.inputCapacitor);
+    Copy(&c.primary, &s.primary);
+    Copy(c.secondaryWinding, s.secondaryWinding, outputs);
+    Copy(c.secondaryRectifier, s.secondaryRectifier, outputs);
+    Copy(c.outputChoke, s.outputChoke, outputs);
+    Copy(c.outputFilter, s.outputFilter, outputs);
+    Copy(c.loadNetwork, s.loadNetwork, outputs);
+    Copy(&c.control, &s.control);
+    CopyBytes(static_cast<void*>(&c.engine), &s.engine, s.lossActive ? sizeof(EngineStore) : kEngineWithoutLosses);
+    Copy(&c.lineStep, &s.lineStep);
+    Copy(&c.loadStep, &s.loadStep);
     for (int k = 0; k < 10; ++k)
         if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
     for (int k = 0; k < 3; ++k)

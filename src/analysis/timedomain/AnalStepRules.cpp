@@ -467,6 +467,8 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
 constexpr double kReverseShare = 0.05;
 // A step whose last rate takes a current this share of the way to zero lands on its end.
 constexpr double kLandingShare = 0.9;
+// An output rectifier's trickle: below this share of its output's current scale.
+constexpr double kTrickleShare = 0.01;
 
 }  // namespace
 
@@ -484,33 +486,48 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
     const auto falling = [h](double current, double slope, double share) {
         return current > 0.0 && -slope * h >= share * current;
     };
-    const auto watch = [&](int32_t id, bool sense) {
+    enum Watch { kLanding, kSense, kAny };
+    const auto watch = [&](int32_t id, Watch how) {
         const RectifierNow r = RectifierOf(ctx, id);
         // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
-        if (!r.on || !(falling(r.current, r.slope, sense ? 0.5 : kLandingShare) ||
-                       (sense && r.current > 0.0 && r.slope * h >= r.current)))
+        if (!r.on || !(r.current > 0.0)) return;
+        if (how != kAny && !(falling(r.current, r.slope, how == kSense ? 0.5 : kLandingShare) ||
+                             (how == kSense && r.slope * h >= r.current)))
             return;
         watched->id[watched->count] = id;
         watched->current[watched->count] = r.current;
         ++watched->count;
     };
     for (int32_t j = 0; j < outputs; ++j)
-        if (ctx.outputFilter[j].filterFlagA) watch(kCapacitorSenseIds + j, true);
-    if (st.senseRectifierState == kSenseConducting) watch(kSenseId, true);
-    if (pri.clampSwitchDiodeConducting) watch(kClampDiodeId, true);
+        if (ctx.outputFilter[j].filterFlagA) watch(kCapacitorSenseIds + j, kSense);
+    if (st.senseRectifierState == kSenseConducting) watch(kSenseId, kSense);
+    if (pri.clampSwitchDiodeConducting) watch(kClampDiodeId, kSense);
+    // After a device's event or a switch's edge an output rectifier that carries only a trickle
+    // (the magnetising current through the forward rectifier while its choke runs dry) may see
+    // it turn at once: the other rectifier's end moved its winding.
+    if (st.deviceEventThisStep || st.switchStateChanged) {
+        for (int32_t j = 0; j < outputs; ++j) {
+            const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+            const OutputStepStore& o = st.output[j];
+            const double trickle = kTrickleShare * OutputCurrentReference(ctx, j);
+            if (rs.rectifier1On && o.forwardCurrent > 0.0 && o.forwardCurrent < trickle) watch(kForwardIds + j, kAny);
+            if (rs.diodeConducting && o.freewheelCurrent > 0.0 && o.freewheelCurrent < trickle)
+                watch(kFreewheelIds + j, kAny);
+        }
+    }
     // The others only where the step reaches a predicted end (most steps reach none).
     if (!(h >= kLandingShare * t_nearestCurrentEnd)) return watched->count > 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];
-        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, kLandingShare)) watch(kForwardIds + j, false);
+        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, kLandingShare)) watch(kForwardIds + j, kLanding);
         if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, kLandingShare))
-            watch(kFreewheelIds + j, false);
+            watch(kFreewheelIds + j, kLanding);
     }
-    if (ResetInterval(pri.switchState)) watch(kResetPathId, false);
-    if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, false);
+    if (ResetInterval(pri.switchState)) watch(kResetPathId, kLanding);
+    if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, kLanding);
     for (uint32_t landing = LineDiodesLanding(ctx, h, kLandingShare), d = 0; landing; landing >>= 1, ++d)
-        if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), false);
+        if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kLanding);
     return watched->count > 0;
 }
 
