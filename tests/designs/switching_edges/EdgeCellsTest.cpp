@@ -59,4 +59,19 @@ TEST(EdgeCells, ARectifierCurrentThatTurnsWithinAStepEndsWhereItTurns) {
     }
 }
 
+// current_limit at a tenth of its load: the choke runs dry, and the forward rectifier carries
+// the magnetising current's 73 uA into the dead time. The step after the freewheel rectifier's
+// end turned that trickle to -0.7 mA; forced to zero by the next step the winding showed 7.9 V,
+// and the turn-on that followed began from the reversed current, so the forward rectifier was
+// put off after its first step and blocked the winding's 34 V for the next (at 8.03 ms).
+TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
+    EdgeCell cell{"current_limit", "load", 10.0, 0, 0.0};
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(8.1e-3 * f);
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+}
+
 }  // namespace
