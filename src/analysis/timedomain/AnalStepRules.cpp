@@ -467,7 +467,7 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
 constexpr double kReverseShare = 0.05;
 // A step whose last rate takes a current this share of the way to zero lands on its end.
 constexpr double kLandingShare = 0.9;
-// An output rectifier's trickle: below this share of its output's current scale.
+// An output rectifier's trickle: below this share of the most its choke has carried.
 constexpr double kTrickleShare = 0.01;
 
 }  // namespace
@@ -509,7 +509,7 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
         for (int32_t j = 0; j < outputs; ++j) {
             const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
             const OutputStepStore& o = st.output[j];
-            const double trickle = kTrickleShare * OutputCurrentReference(ctx, j);
+            const double trickle = kTrickleShare * st.watch.chokeCurrentPeak[j];
             if (rs.rectifier1On && o.forwardCurrent > 0.0 && o.forwardCurrent < trickle) watch(kForwardIds + j, kAny);
             if (rs.diodeConducting && o.freewheelCurrent > 0.0 && o.freewheelCurrent < trickle)
                 watch(kFreewheelIds + j, kAny);
