@@ -1,6 +1,7 @@
 #include "analysis/timedomain/AnalDABC.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -174,7 +175,8 @@ int32_t AssembleStep(AnalysisContext& ctx) {
 
 // What a step changes, kept at its start so that it can be taken again shorter: the state
 // records, the step's stores and the tables' cursors (the snapshots are taken from the
-// records as each step begins).
+// records as each step begins). Not the control's record nor the step limits' watch, which
+// only the stages around the assembly write (checked in debug builds).
 struct StepStart {
     StepStateRec step;
     LinePhaseStateRec linePhase[kMaxLinePhases];
@@ -186,7 +188,6 @@ struct StepStart {
     OutputChokeStateRec outputChoke[kMaxOutputs];
     OutputFilterStateRec outputFilter[kMaxOutputs];
     LoadNetworkStateRec loadNetwork[kMaxOutputs];
-    ControlStateRec control;
     EngineStore engine;
     int32_t lossActive;
     LineStepStore lineStep;
@@ -199,6 +200,8 @@ static_assert(std::is_trivially_copyable_v<StepStart>);
 // (its head, the period's clock and the solve's centre current, is kept always).
 static_assert(offsetof(EngineStore, loss) + sizeof(MagneticLossStore) == sizeof(EngineStore));
 constexpr size_t kEngineWithoutLosses = offsetof(EngineStore, loss) + offsetof(MagneticLossStore, primary);
+static_assert(offsetof(EngineStore, watch) == sizeof(TransformerParams));
+constexpr size_t kEngineAfterWatch = offsetof(EngineStore, watch) + sizeof(StepWatchStore);
 
 // The copy in blocks of a fixed size, which the compiler moves with vector loads and stores:
 // a library copy of this size moves byte by byte in the instruction counts the runs are
@@ -216,6 +219,14 @@ void Copy(T* to, const T* from, size_t count = 1) {
     CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
 }
 
+void CopyEngine(EngineStore* to, const EngineStore* from, int32_t lossActive) {
+    Copy(&to->xfmr, &from->xfmr);
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    CopyBytes(d + kEngineAfterWatch, s + kEngineAfterWatch,
+              (lossActive ? sizeof(EngineStore) : kEngineWithoutLosses) - kEngineAfterWatch);
+}
+
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
 // loss: the copy is taken on every step that may need it.
 void KeepStepStart(const AnalysisContext& c, StepStart& s) {
@@ -231,8 +242,7 @@ void KeepStepStart(const AnalysisContext& c, StepStart& s) {
     Copy(s.outputChoke, c.outputChoke, outputs);
     Copy(s.outputFilter, c.outputFilter, outputs);
     Copy(s.loadNetwork, c.loadNetwork, outputs);
-    Copy(&s.control, &c.control);
-    CopyBytes(static_cast<void*>(&s.engine), &c.engine, c.engine.loss.active ? sizeof(EngineStore) : kEngineWithoutLosses);
+    CopyEngine(&s.engine, &c.engine, c.engine.loss.active);
     s.lossActive = c.engine.loss.active;
     Copy(&s.lineStep, &c.lineStep);
     Copy(&s.loadStep, &c.loadStep);
@@ -254,8 +264,7 @@ void TakeStepStart(AnalysisContext& c, const StepStart& s) {
     Copy(c.outputChoke, s.outputChoke, outputs);
     Copy(c.outputFilter, s.outputFilter, outputs);
     Copy(c.loadNetwork, s.loadNetwork, outputs);
-    Copy(&c.control, &s.control);
-    CopyBytes(static_cast<void*>(&c.engine), &s.engine, s.lossActive ? sizeof(EngineStore) : kEngineWithoutLosses);
+    CopyEngine(&c.engine, &s.engine, s.lossActive);
     Copy(&c.lineStep, &s.lineStep);
     Copy(&c.loadStep, &s.loadStep);
     for (int k = 0; k < 10; ++k)
@@ -273,17 +282,22 @@ constexpr double kShortestRedo = 1e-12;  // s
 thread_local StepStart t_stepStart;
 thread_local WatchedRectifiers t_watched;
 
-}  // namespace
-
-// The step as chosen; where it carried a conducting rectifier's current through its end, it is
-// taken again from its start, ending where the current (linear over the step) reached zero.
-int32_t AssembleStateMatrices() {
-    AnalysisContext& ctx = *GetAnalysisContext();
+[[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx) {
     StepStateRec& step = ctx.stepState;
     if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
     KeepStepStart(ctx, t_stepStart);
+#ifndef NDEBUG
+    static thread_local ControlStateRec control;
+    static thread_local StepWatchStore watch;
+    std::memcpy(static_cast<void*>(&control), &ctx.control, sizeof control);
+    std::memcpy(static_cast<void*>(&watch), &ctx.engine.watch, sizeof watch);
+#endif
     for (int32_t redo = 0;; ++redo) {
         if (!AssembleStep(ctx)) return 0;
+#ifndef NDEBUG
+        assert(std::memcmp(&control, &ctx.control, sizeof control) == 0 &&
+               std::memcmp(&watch, &ctx.engine.watch, sizeof watch) == 0 && "a step wrote what its redo keeps not");
+#endif
         const double h = step.inverseTimeStepTermA;
         const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
         if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
@@ -294,4 +308,14 @@ int32_t AssembleStateMatrices() {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
+}
+
+}  // namespace
+
+// The step as chosen; where it carried a conducting rectifier's current through its end, it is
+// taken again from its start, ending where the current (linear over the step) reached zero.
+// Most steps can carry none through (DetermineTimeStep says so) and are taken once, as chosen.
+int32_t AssembleStateMatrices() {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }

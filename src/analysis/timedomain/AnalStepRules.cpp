@@ -512,6 +512,19 @@ constexpr double kLandingShare = 0.9;
 // An output rectifier's trickle: below this share of the most its choke has carried.
 constexpr double kTrickleShare = 0.01;
 
+// What WatchRectifiers asks before it looks at any rectifier, in the order most steps answer
+// it: where none holds, it watches none (most steps of most designs).
+bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
+    const EngineStore& st = ctx.engine;
+    if (h >= kLandingShare * t_nearestCurrentEnd || st.deviceEventThisStep || st.switchStateChanged ||
+        st.senseRectifierState == kSenseConducting || ctx.primary.clampSwitchDiodeConducting)
+        return true;
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    for (int32_t j = 0; j < outputs; ++j)
+        if (ctx.outputFilter[j].filterFlagA) return true;
+    return false;
+}
+
 }  // namespace
 
 bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched) {
@@ -752,6 +765,7 @@ int32_t DetermineTimeStep() {
     step.cycleTime += h;
     step.inverseTimeStep = 1.0 / h;
     step.inverseTimeStepTermA = h;
+    st.rectifierWatchDue = RectifierWatchDue(*ctx, h);
     return 1;
 }
 
