@@ -219,13 +219,23 @@ void Copy(T* to, const T* from, size_t count = 1) {
     CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
 }
 
-void CopyEngine(EngineStore* to, const EngineStore* from, int32_t lossActive) {
+// The engine's store without the transformer's parameters' neighbour, the watch, and with the
+// outputs in use only.
+constexpr size_t kEngineOutputs = offsetof(EngineStore, output);
+constexpr size_t kEngineAfterOutputs = kEngineOutputs + sizeof(EngineStore::output);
+void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32_t lossActive) {
     Copy(&to->xfmr, &from->xfmr);
     auto* d = reinterpret_cast<unsigned char*>(to);
     const auto* s = reinterpret_cast<const unsigned char*>(from);
-    CopyBytes(d + kEngineAfterWatch, s + kEngineAfterWatch,
-              (lossActive ? sizeof(EngineStore) : kEngineWithoutLosses) - kEngineAfterWatch);
+    CopyBytes(d + kEngineAfterWatch, s + kEngineAfterWatch, kEngineOutputs - kEngineAfterWatch);
+    Copy(to->output, from->output, outputs);
+    CopyBytes(d + kEngineAfterOutputs, s + kEngineAfterOutputs,
+              (lossActive ? sizeof(EngineStore) : kEngineWithoutLosses) - kEngineAfterOutputs);
 }
+// The load's store without its values, which a step takes from the records once per run (a
+// redo takes the same again).
+constexpr size_t kLoadStepKept = offsetof(LoadStepStore, values);
+static_assert(kLoadStepKept + sizeof(LoadStepStore::values) == offsetof(LoadStepStore, valuesReady));
 
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
 // loss: the copy is taken on every step that may need it.
@@ -242,10 +252,10 @@ void KeepStepStart(const AnalysisContext& c, StepStart& s) {
     Copy(s.outputChoke, c.outputChoke, outputs);
     Copy(s.outputFilter, c.outputFilter, outputs);
     Copy(s.loadNetwork, c.loadNetwork, outputs);
-    CopyEngine(&s.engine, &c.engine, c.engine.loss.active);
+    CopyEngine(&s.engine, &c.engine, outputs, c.engine.loss.active);
     s.lossActive = c.engine.loss.active;
     Copy(&s.lineStep, &c.lineStep);
-    Copy(&s.loadStep, &c.loadStep);
+    CopyBytes(static_cast<void*>(&s.loadStep), &c.loadStep, kLoadStepKept);
     for (int k = 0; k < 10; ++k) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
     for (int k = 0; k < 3; ++k)
         for (int m = 0; m < 3; ++m) s.cursor3[k][m] = c.pTable3[k] ? c.pTable3[k]->cursor[m] : 0;
@@ -264,9 +274,9 @@ void TakeStepStart(AnalysisContext& c, const StepStart& s) {
     Copy(c.outputChoke, s.outputChoke, outputs);
     Copy(c.outputFilter, s.outputFilter, outputs);
     Copy(c.loadNetwork, s.loadNetwork, outputs);
-    CopyEngine(&c.engine, &s.engine, s.lossActive);
+    CopyEngine(&c.engine, &s.engine, outputs, s.lossActive);
     Copy(&c.lineStep, &s.lineStep);
-    Copy(&c.loadStep, &s.loadStep);
+    CopyBytes(static_cast<void*>(&c.loadStep), &s.loadStep, kLoadStepKept);
     for (int k = 0; k < 10; ++k)
         if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
     for (int k = 0; k < 3; ++k)

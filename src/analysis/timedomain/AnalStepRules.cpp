@@ -516,13 +516,12 @@ constexpr double kTrickleShare = 0.01;
 // it: where none holds, it watches none (most steps of most designs).
 bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     const EngineStore& st = ctx.engine;
-    if (h >= kLandingShare * t_nearestCurrentEnd || st.deviceEventThisStep || st.switchStateChanged ||
-        st.senseRectifierState == kSenseConducting || ctx.primary.clampSwitchDiodeConducting)
-        return true;
+    int32_t due = st.deviceEventThisStep | st.switchStateChanged | ctx.primary.clampSwitchDiodeConducting |
+                  static_cast<int32_t>(st.senseRectifierState == kSenseConducting) |
+                  static_cast<int32_t>(h >= kLandingShare * t_nearestCurrentEnd);
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
-    for (int32_t j = 0; j < outputs; ++j)
-        if (ctx.outputFilter[j].filterFlagA) return true;
-    return false;
+    for (int32_t j = 0; j < outputs; ++j) due |= ctx.outputFilter[j].filterFlagA;
+    return due != 0;
 }
 
 }  // namespace
