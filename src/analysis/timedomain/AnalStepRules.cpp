@@ -512,15 +512,23 @@ constexpr double kLandingShare = 0.9;
 // An output rectifier's trickle: below this share of the most its choke has carried.
 constexpr double kTrickleShare = 0.01;
 
-// What WatchRectifiers asks before it looks at any rectifier, in the order most steps answer
-// it: where none holds, it watches none (most steps of most designs).
+// What WatchRectifiers asks before it looks at the rectifiers one by one: where none of it
+// holds, it watches none (most steps of most designs).
 bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     const EngineStore& st = ctx.engine;
-    int32_t due = st.deviceEventThisStep | st.switchStateChanged | ctx.primary.clampSwitchDiodeConducting |
-                  static_cast<int32_t>(st.senseRectifierState == kSenseConducting) |
+    const PrimaryStateRec& pri = ctx.primary;
+    // A sense rectifier's current as its watch takes it: halfway down, or rising to double.
+    const auto turning = [h](double current, double slope) {
+        return current > 0.0 && (-slope * h >= 0.5 * current || slope * h >= current);
+    };
+    int32_t due = st.deviceEventThisStep | st.switchStateChanged | pri.clampSwitchDiodeConducting |
                   static_cast<int32_t>(h >= kLandingShare * t_nearestCurrentEnd);
+    if (st.senseRectifierState == kSenseConducting)
+        due |= static_cast<int32_t>(turning(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope));
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
-    for (int32_t j = 0; j < outputs; ++j) due |= ctx.outputFilter[j].filterFlagA;
+    for (int32_t j = 0; j < outputs; ++j)
+        if (ctx.outputFilter[j].filterFlagA)
+            due |= static_cast<int32_t>(turning(ctx.outputFilter[j].senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
     return due != 0;
 }
 
