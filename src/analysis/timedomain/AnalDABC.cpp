@@ -219,8 +219,7 @@ void Copy(T* to, const T* from, size_t count = 1) {
     CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
 }
 
-// The engine's store without the transformer's parameters' neighbour, the watch, and with the
-// outputs in use only.
+// The engine's store without the step limits' watch, and with the outputs in use only.
 constexpr size_t kEngineOutputs = offsetof(EngineStore, output);
 constexpr size_t kEngineAfterOutputs = kEngineOutputs + sizeof(EngineStore::output);
 void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32_t lossActive) {
@@ -236,6 +235,8 @@ void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32
 // redo takes the same again).
 constexpr size_t kLoadStepKept = offsetof(LoadStepStore, values);
 static_assert(kLoadStepKept + sizeof(LoadStepStore::values) == offsetof(LoadStepStore, valuesReady));
+static_assert(sizeof(LoadStepStore) - offsetof(LoadStepStore, valuesReady) <= alignof(LoadStepStore),
+              "the load's store ends with its values");
 
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
 // loss: the copy is taken on every step that may need it.
