@@ -278,6 +278,9 @@ struct EngineStore {
     int32_t periodStarted = 0;
     int32_t switchStateChanged = 0;  // the state of this step differs from the last one
     int32_t deviceEventThisStep = 0; // a device changed state after the last step
+    // The step as chosen may carry a rectifier's current through its end (AnalStepRules.cpp):
+    // only then is it watched, and its start kept for a redo.
+    int32_t rectifierWatchDue = 0;
     // Every device change after the last step was an output rectifier's current running out.
     int32_t outputCurrentEndsOnly = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)

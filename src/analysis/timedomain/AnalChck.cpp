@@ -659,7 +659,12 @@ int32_t KeepCurrentsContinuous() {
         p.resetWindingCurrent += d;
     } else {
         p.primaryWindingCurrent += d;
-        p.transformerPrimaryCurrent = p.primaryWindingCurrent;
+        // Behind a core-loss resistance the terminals carry its current beside the winding's:
+        // taken as the winding's, the terminal current's rate over the step (where the reset's
+        // diodes see their current end) would show that current leaving in the step.
+        const double terminal = p.transformerPrimaryCurrent;
+        p.transformerPrimaryCurrent =
+            st.loss.centreConductance > 0.0 && terminal != NOT_SET ? terminal + d : p.primaryWindingCurrent;
         if (previous == 2 || closing) p.switch1Current += d;
         if (clampCarries) p.clampSwitchCurrent = -p.primaryWindingCurrent;  // drain to source
     }

@@ -1,5 +1,11 @@
 #include "analysis/timedomain/AnalDABC.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
 #include "analysis/models/AnalMOut.h"
@@ -9,6 +15,7 @@
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalChck.h"
+#include "analysis/timedomain/AnalStepRules.h"
 #include "records/Utils.h"
 
 namespace {
@@ -106,10 +113,7 @@ int32_t RunAll(const AssemblyStep (&steps)[N]) {
     return RunAll(steps, N);
 }
 
-}  // namespace
-
-int32_t AssembleStateMatrices() {
-    AnalysisContext& ctx = *GetAnalysisContext();
+int32_t AssembleStep(AnalysisContext& ctx) {
     if (!CheckSwitchQuantities()) {
         ReportMessage1(kModuleAnalDABC, 10452, FALSE);
         return 0;
@@ -167,4 +171,162 @@ int32_t AssembleStateMatrices() {
         pri.magnetizingCurrent += pri.resetWindingCurrent * ctx.pPrimaryInput->resetTurns / ctx.pPrimaryInput->primaryTurns;
     pri.magnetizingCurrentCopy1 = pri.magnetizingCurrent;
     return RunAll(kOuterReverse);
+}
+
+// What a step changes, kept at its start so that it can be taken again shorter: the state
+// records, the step's stores and the tables' cursors (the snapshots are taken from the
+// records as each step begins). Not the control's record nor the step limits' watch, which
+// only the stages around the assembly write (checked in debug builds).
+struct StepStart {
+    StepStateRec step;
+    LinePhaseStateRec linePhase[kMaxLinePhases];
+    LineRectifierStateRec lineRectifier;
+    InputCapacitorStateRec inputCapacitor;
+    PrimaryStateRec primary;
+    SecondaryWindingStateRec secondaryWinding[kMaxOutputs];
+    SecondaryRectifierStateRec secondaryRectifier[kMaxOutputs];
+    OutputChokeStateRec outputChoke[kMaxOutputs];
+    OutputFilterStateRec outputFilter[kMaxOutputs];
+    LoadNetworkStateRec loadNetwork[kMaxOutputs];
+    EngineStore engine;
+    int32_t lossActive;
+    LineStepStore lineStep;
+    LoadStepStore loadStep;
+    int32_t cursor101[10];
+    int32_t cursor3[3][3];
+};
+static_assert(std::is_trivially_copyable_v<StepStart>);
+// The core-loss store closes the engine's store: the copy leaves it out where no part has a loss.
+// (its head, the period's clock and the solve's centre current, is kept always).
+static_assert(offsetof(EngineStore, loss) + sizeof(MagneticLossStore) == sizeof(EngineStore));
+constexpr size_t kEngineWithoutLosses = offsetof(EngineStore, loss) + offsetof(MagneticLossStore, primary);
+static_assert(offsetof(EngineStore, watch) == sizeof(TransformerParams));
+constexpr size_t kEngineAfterWatch = offsetof(EngineStore, watch) + sizeof(StepWatchStore);
+
+// The copy in blocks of a fixed size, which the compiler moves with vector loads and stores:
+// a library copy of this size moves byte by byte in the instruction counts the runs are
+// measured by.
+void CopyBytes(void* to, const void* from, size_t n) {
+    constexpr size_t kBlock = 256;
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (; n >= kBlock; n -= kBlock, d += kBlock, s += kBlock) __builtin_memcpy(d, s, kBlock);
+    if (n) std::memcpy(d, s, n);
+}
+template <class T>
+void Copy(T* to, const T* from, size_t count = 1) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
+}
+
+// The engine's store without the step limits' watch, and with the outputs in use only.
+constexpr size_t kEngineOutputs = offsetof(EngineStore, output);
+constexpr size_t kEngineAfterOutputs = kEngineOutputs + sizeof(EngineStore::output);
+void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32_t lossActive) {
+    Copy(&to->xfmr, &from->xfmr);
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    CopyBytes(d + kEngineAfterWatch, s + kEngineAfterWatch, kEngineOutputs - kEngineAfterWatch);
+    Copy(to->output, from->output, outputs);
+    CopyBytes(d + kEngineAfterOutputs, s + kEngineAfterOutputs,
+              (lossActive ? sizeof(EngineStore) : kEngineWithoutLosses) - kEngineAfterOutputs);
+}
+// The load's store without its values, which a step takes from the records once per run (a
+// redo takes the same again).
+constexpr size_t kLoadStepKept = offsetof(LoadStepStore, values);
+static_assert(kLoadStepKept + sizeof(LoadStepStore::values) == offsetof(LoadStepStore, valuesReady));
+static_assert(sizeof(LoadStepStore) - offsetof(LoadStepStore, valuesReady) <= alignof(LoadStepStore),
+              "the load's store ends with its values");
+
+// Only the outputs and line phases in use, and the core-loss store only where a part has a
+// loss: the copy is taken on every step that may need it.
+void KeepStepStart(const AnalysisContext& c, StepStart& s) {
+    const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
+    const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
+    Copy(&s.step, &c.stepState);
+    Copy(s.linePhase, c.linePhase, phases);
+    Copy(&s.lineRectifier, &c.lineRectifier);
+    Copy(&s.inputCapacitor, &c.inputCapacitor);
+    Copy(&s.primary, &c.primary);
+    Copy(s.secondaryWinding, c.secondaryWinding, outputs);
+    Copy(s.secondaryRectifier, c.secondaryRectifier, outputs);
+    Copy(s.outputChoke, c.outputChoke, outputs);
+    Copy(s.outputFilter, c.outputFilter, outputs);
+    Copy(s.loadNetwork, c.loadNetwork, outputs);
+    CopyEngine(&s.engine, &c.engine, outputs, c.engine.loss.active);
+    s.lossActive = c.engine.loss.active;
+    Copy(&s.lineStep, &c.lineStep);
+    CopyBytes(static_cast<void*>(&s.loadStep), &c.loadStep, kLoadStepKept);
+    for (int k = 0; k < 10; ++k) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
+    for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m) s.cursor3[k][m] = c.pTable3[k] ? c.pTable3[k]->cursor[m] : 0;
+}
+
+void TakeStepStart(AnalysisContext& c, const StepStart& s) {
+    const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
+    const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
+    Copy(&c.stepState, &s.step);
+    Copy(c.linePhase, s.linePhase, phases);
+    Copy(&c.lineRectifier, &s.lineRectifier);
+    Copy(&c.inputCapacitor, &s.inputCapacitor);
+    Copy(&c.primary, &s.primary);
+    Copy(c.secondaryWinding, s.secondaryWinding, outputs);
+    Copy(c.secondaryRectifier, s.secondaryRectifier, outputs);
+    Copy(c.outputChoke, s.outputChoke, outputs);
+    Copy(c.outputFilter, s.outputFilter, outputs);
+    Copy(c.loadNetwork, s.loadNetwork, outputs);
+    CopyEngine(&c.engine, &s.engine, outputs, s.lossActive);
+    Copy(&c.lineStep, &s.lineStep);
+    CopyBytes(static_cast<void*>(&c.loadStep), &s.loadStep, kLoadStepKept);
+    for (int k = 0; k < 10; ++k)
+        if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
+    for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m)
+            if (c.pTable3[k]) c.pTable3[k]->cursor[m] = s.cursor3[k][m];
+}
+
+// A step redone to a rectifier's current end is taken again at most this often, and never
+// shorter than this: a current that turns within the shortest steps is left to the next.
+constexpr int32_t kMostRedos = 4;
+constexpr double kShortestRedo = 1e-12;  // s
+
+thread_local StepStart t_stepStart;
+thread_local WatchedRectifiers t_watched;
+
+[[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx) {
+    StepStateRec& step = ctx.stepState;
+    if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
+    KeepStepStart(ctx, t_stepStart);
+#ifndef NDEBUG
+    static thread_local ControlStateRec control;
+    static thread_local StepWatchStore watch;
+    std::memcpy(static_cast<void*>(&control), &ctx.control, sizeof control);
+    std::memcpy(static_cast<void*>(&watch), &ctx.engine.watch, sizeof watch);
+#endif
+    for (int32_t redo = 0;; ++redo) {
+        if (!AssembleStep(ctx)) return 0;
+#ifndef NDEBUG
+        assert(std::memcmp(&control, &ctx.control, sizeof control) == 0 &&
+               std::memcmp(&watch, &ctx.engine.watch, sizeof watch) == 0 && "a step wrote what its redo keeps not");
+#endif
+        const double h = step.inverseTimeStepTermA;
+        const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
+        if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
+        TakeStepStart(ctx, t_stepStart);
+        const double taken = step.inverseTimeStepTermA;
+        step.time -= taken - shorter;
+        step.cycleTime -= taken - shorter;
+        step.inverseTimeStep = 1.0 / shorter;
+        step.inverseTimeStepTermA = shorter;
+    }
+}
+
+}  // namespace
+
+// The step as chosen; where it carried a conducting rectifier's current through its end, it is
+// taken again from its start, ending where the current (linear over the step) reached zero.
+// Most steps can carry none through (DetermineTimeStep says so) and are taken once, as chosen.
+int32_t AssembleStateMatrices() {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }

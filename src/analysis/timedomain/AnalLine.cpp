@@ -432,6 +432,24 @@ void ProposeLineDiodeEvents(StepStateRec& step) {
     }
 }
 
+uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    uint32_t landing = 0;
+    for (int32_t d = 0; d < kLineDiodes; ++d) {
+        const double i = lr.*kDiode[d].current;
+        if (lr.*kDiode[d].on && i > 0.0 && -(lr.*kDiode[d].slope) * h >= share * i) landing |= 1u << d;
+    }
+    return landing ? landing & LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) : 0u;
+}
+
+bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    if (d < 0 || d >= kLineDiodes || !(LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;
+    *current = lr.*kDiode[d].current;
+    *slope = lr.*kDiode[d].slope;
+    return lr.*kDiode[d].on != 0 && *current != NOT_SET;
+}
+
 int32_t UpdateLineDiodeConduction() {
     AnalysisContext* ctx = GetAnalysisContext();
     LineRectifierStateRec& lr = ctx->lineRectifier;

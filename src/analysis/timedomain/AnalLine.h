@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct StepStateRec;
+class AnalysisContext;
 
 // Advances the line phases over the step and sets each phase's source voltage (sine, offset
 // and the line transient tables). 1, or 0 after reporting the failure.
@@ -18,6 +19,12 @@ int32_t AssembleLineSidePass2(double draw, double s);
 // Proposes the line diodes' next events: a conducting diode's current ending, an open one's
 // reverse current reaching zero.
 void ProposeLineDiodeEvents(StepStateRec& step);
+// Line diode d (0..7) of the rectifier in use: true while it conducts, with its current and
+// its rate over the last step.
+// The conducting line diodes of the rectifier in use whose falling current a step of h takes at
+// its last rate at least `share` of the way to zero, bit d for diode d.
+uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share);
+bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope);
 // Switches the line diodes after the step: off when its current has ended, on when its
 // voltage exceeds the forward voltage. 1 when any diode changed.
 int32_t UpdateLineDiodeConduction();

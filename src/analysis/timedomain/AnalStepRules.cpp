@@ -135,9 +135,16 @@ void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
     LeaveNoCurrentStubs(ctx, currentEnd);
 }
 
+// The nearest end of a conducting rectifier's falling current proposed for this step (s): a
+// step that reaches it is watched for having passed it (AnalDABC.cpp).
+thread_local double t_nearestCurrentEnd = 0.0;
+
 // Predicted end of a falling current as an event proposal.
 void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
-    if (current > 0.0 && slope < -kStalledRate) step.LimitTimeStep(-current / slope, shrink, 1);
+    if (!(current > 0.0 && slope < -kStalledRate)) return;
+    const double t = -current / slope;
+    step.LimitTimeStep(t, shrink, 1);
+    t_nearestCurrentEnd = std::min(t_nearestCurrentEnd, shrink ? 0.7 * t : t);
 }
 
 bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT_SET && v > threshold; }
@@ -489,7 +496,159 @@ void WatchStepQuantities(AnalysisContext& ctx, double h) {
     }
 }
 
+// One rectifier of the watch: conducting, with its current and that current's rate over the
+// last step. Ids: 0-3 each output's forward rectifier, 4-7 its freewheel one, 8-11 its
+// capacitor sense rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path,
+// 14 switch 1's body diode, 15 the clamp switch's, 16-23 the line diodes.
+struct RectifierNow {
+    bool on = false;
+    double current = 0.0, slope = 0.0;
+};
+constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kSenseId = 12, kResetPathId = 13,
+                  kSwitchDiodeId = 14, kClampDiodeId = 15, kLineDiodeIds = 16;
+[[gnu::always_inline]] inline RectifierNow RectifierOf(const AnalysisContext& ctx, int32_t id) {
+    RectifierNow r;
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    if (id < kCapacitorSenseIds) {
+        const int32_t j = id % 4;
+        if (j >= outputs) return r;
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        const OutputStepStore& o = st.output[j];
+        // A driven channel carries its current either way: no diode of its own to end.
+        if (id < kFreewheelIds) r = {rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn), o.forwardCurrent, o.forwardSlope};
+        else r = {rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn), o.freewheelCurrent, o.freewheelSlope};
+    } else if (id < kSenseId) {
+        const int32_t j = id - kCapacitorSenseIds;
+        if (j >= outputs || !ctx.pOutputFilterInput[j]->senseXfmrOn) return r;
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        r = {f.filterFlagA != 0, f.senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]};
+    } else if (id == kSenseId) {
+        if (!ctx.pPrimaryInput->currentSenseTransformerOn) return r;
+        r = {st.senseRectifierState == kSenseConducting, pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope};
+    } else if (id == kResetPathId) {
+        if (!ResetInterval(pri.switchState)) return r;
+        if (pri.resetRectifierOn) {
+            r = {true, pri.resetWindingCurrent, st.resetCurrentSlope};
+        } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
+            const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
+            r = {true, d.current, d.slope};
+        }
+    } else if (id == kSwitchDiodeId) {
+        r = {pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting != 0, -pri.primaryWindingCurrent,
+             -st.primaryCurrentSlope};
+    } else if (id == kClampDiodeId) {
+        r = {IsActiveClamp(ctx.pPrimaryInput->topology) && ResetInterval(pri.switchState) && !pri.clampSwitchActive &&
+                 pri.clampSwitchDiodeConducting != 0,
+             pri.primaryWindingCurrent, st.primaryCurrentSlope};
+    } else {
+        r.on = LineDiodeConducting(ctx, id - kLineDiodeIds, &r.current, &r.slope);
+    }
+    r.on = r.on && Known(r.current) && Known(r.slope);
+    return r;
+}
+
+// A step that ends with a rectifier's current reversed by up to this share of what it carried
+// at the step's start has landed on its end (a predicted end is linear, the current not quite).
+constexpr double kReverseShare = 0.05;
+// A step whose last rate takes a current this share of the way to zero lands on its end.
+constexpr double kLandingShare = 0.9;
+// An output rectifier's trickle: below this share of the most its choke has carried.
+constexpr double kTrickleShare = 0.01;
+
+// What WatchRectifiers asks before it looks at the rectifiers one by one: where none of it
+// holds, it watches none (most steps of most designs).
+bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
+    const EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    // A sense rectifier's current as its watch takes it: halfway down, or rising to double.
+    const auto turning = [h](double current, double slope) {
+        return current > 0.0 && (-slope * h >= 0.5 * current || slope * h >= current);
+    };
+    int32_t due = st.deviceEventThisStep | st.switchStateChanged | pri.clampSwitchDiodeConducting |
+                  static_cast<int32_t>(h >= kLandingShare * t_nearestCurrentEnd);
+    if (st.senseRectifierState == kSenseConducting)
+        due |= static_cast<int32_t>(turning(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope));
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    for (int32_t j = 0; j < outputs; ++j)
+        if (ctx.outputFilter[j].filterFlagA)
+            due |= static_cast<int32_t>(turning(ctx.outputFilter[j].senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
+    return due != 0;
+}
+
 }  // namespace
+
+bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched) {
+    watched->count = 0;
+    const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    // A falling current that the step takes to zero at its last rate, or nearly: the step that
+    // lands on its predicted end. A sense rectifier's current follows the sensed current's sign,
+    // which may turn within a step: it is watched from halfway down, and while it rises at a
+    // rate that would double it. (An output rectifier's current rises with its choke or its
+    // leakage's hand-over, a line diode's over a share of the line's period that its
+    // one-per-cent steps divide, and neither turns within one step.)
+    const auto falling = [h](double current, double slope, double share) {
+        return current > 0.0 && -slope * h >= share * current;
+    };
+    enum Watch { kLanding, kSense, kAny };
+    const auto watch = [&](int32_t id, Watch how) {
+        const RectifierNow r = RectifierOf(ctx, id);
+        // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
+        if (!r.on || !(r.current > 0.0)) return;
+        if (how != kAny && !(falling(r.current, r.slope, how == kSense ? 0.5 : kLandingShare) ||
+                             (how == kSense && r.slope * h >= r.current)))
+            return;
+        watched->id[watched->count] = id;
+        watched->current[watched->count] = r.current;
+        ++watched->count;
+    };
+    for (int32_t j = 0; j < outputs; ++j)
+        if (ctx.outputFilter[j].filterFlagA) watch(kCapacitorSenseIds + j, kSense);
+    if (st.senseRectifierState == kSenseConducting) watch(kSenseId, kSense);
+    if (pri.clampSwitchDiodeConducting) watch(kClampDiodeId, kSense);
+    // After a device's event or a switch's edge an output rectifier that carries only a trickle
+    // (the magnetising current through the forward rectifier while its choke runs dry) may see
+    // it turn at once: the other rectifier's end moved its winding.
+    if (st.deviceEventThisStep || st.switchStateChanged) {
+        for (int32_t j = 0; j < outputs; ++j) {
+            const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+            const OutputStepStore& o = st.output[j];
+            const double trickle = kTrickleShare * st.watch.chokeCurrentPeak[j];
+            if (rs.rectifier1On && o.forwardCurrent > 0.0 && o.forwardCurrent < trickle) watch(kForwardIds + j, kAny);
+            if (rs.diodeConducting && o.freewheelCurrent > 0.0 && o.freewheelCurrent < trickle)
+                watch(kFreewheelIds + j, kAny);
+        }
+    }
+    // The others only where the step reaches a predicted end (most steps reach none).
+    if (!(h >= kLandingShare * t_nearestCurrentEnd)) return watched->count > 0;
+    for (int32_t j = 0; j < outputs; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const OutputStepStore& o = st.output[j];
+        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, kLandingShare)) watch(kForwardIds + j, kLanding);
+        if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, kLandingShare))
+            watch(kFreewheelIds + j, kLanding);
+    }
+    if (ResetInterval(pri.switchState)) watch(kResetPathId, kLanding);
+    if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, kLanding);
+    for (uint32_t landing = LineDiodesLanding(ctx, h, kLandingShare), d = 0; landing; landing >>= 1, ++d)
+        if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kLanding);
+    return watched->count > 0;
+}
+
+double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifiers& watched) {
+    double share = 1.0;
+    for (int32_t k = 0; k < watched.count; ++k) {
+        const RectifierNow r = RectifierOf(ctx, watched.id[k]);
+        const double i0 = watched.current[k];
+        if (!Known(r.current) || !(r.current < -kReverseShare * i0)) continue;
+        share = std::min(share, i0 / (i0 - r.current));
+    }
+    return share;
+}
 
 int32_t DetermineTimeStep() {
     AnalysisContext* ctx = GetAnalysisContext();
@@ -499,6 +658,7 @@ int32_t DetermineTimeStep() {
     const ControlStateRec& ctl = ctx->control;
     EngineStore& st = ctx->engine;
     const double lastStep = step.inverseTimeStepTermA;
+    t_nearestCurrentEnd = std::numeric_limits<double>::infinity();
 
     // An output rectifier whose current runs out leaves its choke's current flowing on
     // smoothly: the step picks up where the approach to it began rather than at the
@@ -598,7 +758,15 @@ int32_t DetermineTimeStep() {
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
-    ProposeLineDiodeEvents(step);
+    {
+        // The line diodes' ends, apart: the nearest of them is a current end (event proposals
+        // take the smallest whatever their order).
+        const double before = step.nextTimeStep;
+        step.nextTimeStep = std::numeric_limits<double>::infinity();
+        ProposeLineDiodeEvents(step);
+        t_nearestCurrentEnd = std::min(t_nearestCurrentEnd, step.nextTimeStep);
+        step.nextTimeStep = std::min(before, step.nextTimeStep);
+    }
     ProposeFilterSenseEvents(step);
     ProposeSenseRectifierEnd(step);
     // A reversed primary current drawn through the input capacitor while the switch is on:
@@ -650,6 +818,7 @@ int32_t DetermineTimeStep() {
     step.cycleTime += h;
     step.inverseTimeStep = 1.0 / h;
     step.inverseTimeStepTermA = h;
+    st.rectifierWatchDue = RectifierWatchDue(*ctx, h);
     return 1;
 }
 

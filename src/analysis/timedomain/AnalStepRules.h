@@ -27,9 +27,33 @@
 // rectifier whose forward voltage exceeds its threshold turns on for the next step, and so
 // does the resting transformer's reset path. The currents left in a device turned off are
 // handed over at the next assembly (KeepCurrentsContinuous, AnalChck).
+//
+// A step ends where a conducting rectifier's current ends. Where its current was still rising
+// when the step was chosen and turned within it, no prediction lands there: the step is taken,
+// and one that ended with a rectifier carrying reverse current is redone to the current's zero
+// (AnalDABC.cpp). Left in the rectifier, that reverse current would be forced to zero by the
+// next, open step, and the windings that carry it would show L·dI/h.
 #pragma once
 
 #include <cstdint>
 
+class AnalysisContext;
+
 int32_t DetermineTimeStep();
 int32_t DetermineTimeStepAfterStep();
+
+// The rectifiers that conduct at a step's start with a current the step may carry through
+// zero: every output rectifier, the sense rectifiers, the reset or clamp path, the active
+// clamp's body diodes, the line diodes.
+constexpr int32_t kWatchedRectifierSlots = 24;
+struct WatchedRectifiers {
+    int32_t count = 0;
+    int32_t id[kWatchedRectifierSlots];
+    double current[kWatchedRectifierSlots];  // at the step's start (A, > 0)
+};
+// Those a step of h may carry through zero: a falling current that its last rate takes (nearly)
+// to zero, a sense rectifier's from halfway and a rising one that it would double; false when none.
+bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched);
+// After the step: the share of it at which the first watched current that ended reversed,
+// past what the open rectifier would carry, reached zero (linear over the step); 1 when none.
+double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifiers& watched);

@@ -1,0 +1,221 @@
+// The edge scan's cells: what each step shows against the circuit's rectifiers.
+//
+// A rectifier diode clamps its voltage at its knee plus its resistance's drop, so a forward
+// bias past that is a step's own value; and it carries no current backwards beyond what its
+// open resistance gives at its reverse voltage (microamperes): a step that ends with it
+// carrying more has run past its current's end, and the next, open step forces that current
+// to zero, which a winding shows as L·dI/h.
+#include "designs/EdgeScan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMSync.h"
+#include "analysis/timedomain/AnalEdge.h"
+#include "analysis/timedomain/AnalFigures.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+
+const char* const kEdgeLossParts[5] = {"xfmr", "choke", "psense", "csense", "line1"};
+
+namespace {
+
+constexpr const char* kExamplePrefix = "example:";
+// The least leakage the transformer editor takes (its shorted inductance, H).
+constexpr double kLeastLeakage = 1e-9;
+
+double* LossOf(CPwrQuorraDoc& doc, const std::string& part) {
+    if (part == "xfmr") return &doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss;
+    if (part == "psense") return &doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss;
+    if (part == "choke") return &doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss;
+    if (part == "csense") return &doc.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss;
+    if (part == "line1") return &doc.GetLineFilter()->GetInductorIn1().m_dCorePowerLoss;
+    return nullptr;
+}
+
+// The part's held core-loss resistance (ohm; 0: the design has no such part, or no loss on it).
+double HeldResistance(const AnalysisContext& c, const std::string& part) {
+    const MagneticLossStore::HeldPoint& p = c.engine.loss.point;
+    if (part == "xfmr") return p.primary;
+    if (part == "choke") return p.choke[0];
+    if (part == "line1") return p.line[0][kLossFirstInductor];
+    if (part == "csense") return p.output[0][kLossSensePrimary];
+    if (part == "psense") return p.primarySense[kLossPrimarySenseWinding];
+    return 0.0;
+}
+
+// Every shorted inductance of the power transformer scaled so that the primary's to secondary
+// 1's is `leakage`, and the couplings derived again from them.
+void SetLeakage(CPwrQuorraDoc& doc, double leakage) {
+    using X = CPwrTransformer;
+    X& x = doc.GetPrimarySection()->GetPowerTransformer();
+    const double now = x.ShortedInductance(X::kPrimary, X::kSecondary1);
+    if (!(now > 0.0)) return;
+    const double scale = leakage / now;
+    for (double& l : x.m_dShortedInductance)
+        if (l > 0.0) l = std::max(l * scale, kLeastLeakage);
+    x.DeriveHeldCouplings();
+}
+
+// From 5 MHz the switch's and the comparators' delays of a slower design would not fit in the
+// period (the run refuses them by name): they take the fast switching test's 1 ns and 2 ns.
+void SetFrequency(CPwrQuorraDoc& doc, double f) {
+    doc.GetRequirements()->m_dSwitchingFrequency = f;
+    doc.GetControlSection()->GetSawtoothClock().m_dFrequency = f;
+    if (f < 5e6) return;
+    CTransistorFE& sw = doc.GetPrimarySection()->GetSwitchSW1();
+    sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 1e-9;
+    doc.GetControlSection()->GetComparator1().m_dDelay = 2e-9;
+    doc.GetControlSection()->GetComparator2().m_dDelay = 2e-9;
+}
+
+void ScaleLoads(CPwrQuorraDoc& doc, double factor) {
+    CLoadNetwork* loads[4] = {doc.GetLoadNetwork1(), doc.GetLoadNetwork2(), doc.GetLoadNetwork3(),
+                              doc.GetLoadNetwork4()};
+    for (CLoadNetwork* l : loads) l->GetResistorLoad2().m_dResistance *= factor;
+}
+
+void Edit(CPwrQuorraDoc& doc, const EdgeCell& cell) {
+    if (cell.variant == "leakage") SetLeakage(doc, cell.value);
+    else if (cell.variant == "frequency") SetFrequency(doc, cell.value);
+    else if (cell.variant == "load") ScaleLoads(doc, cell.value);
+    else if (cell.variant.rfind("loss:", 0) == 0) {
+        if (double* loss = LossOf(doc, cell.variant.substr(5))) *loss = cell.value;
+    }
+}
+
+std::string FirstLine(const std::string& m) {
+    std::string s = m.substr(0, m.find_first_of("\n\t"));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// One rectifier's reverse current past what its open resistance gives at its voltage, against
+// the most it carried.
+struct Reverse {
+    double most = 0.0, peak = 0.0;
+};
+void See(Reverse& r, double current, double voltage, double open) {
+    if (!std::isfinite(current) || current == NOT_SET) return;
+    r.peak = std::max(r.peak, std::fabs(current));
+    const double leak = std::isfinite(voltage) && voltage != NOT_SET && open > 0.0 ? std::min(0.0, voltage / open) : 0.0;
+    r.most = std::max(r.most, leak - current);
+}
+enum Watched { kForward, kFreewheel = 4, kCapacitorSense = 8, kSense = 12, kReset, kSwitchDiode, kLine, kWatched = kLine + 8 };
+const char* WatchedName(int k) {
+    if (k < kFreewheel) return "forward rectifier";
+    if (k < kCapacitorSense) return "freewheel rectifier";
+    if (k < kSense) return "capacitor sense rectifier";
+    if (k == kSense) return "sense rectifier";
+    if (k == kReset) return "reset rectifier";
+    if (k == kSwitchDiode) return "switch 1 body diode";
+    return "line diode";
+}
+
+}  // namespace
+
+std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* problem) {
+    const DesignEdit edit = [&](CPwrQuorraDoc& d) { Edit(d, cell); };
+    if (cell.design.rfind(kExamplePrefix, 0) != 0) return OpenEditedDesign(cell.design, cell.kind, edit, problem);
+#ifdef PQ_SOURCE_DIR
+    const std::string dir = PQ_SOURCE_DIR;
+#else
+    const std::string dir = ".";
+#endif
+    std::unique_ptr<CPwrQuorraDoc> doc =
+        OpenDesignHeadless(dir + "/examples/" + cell.design.substr(std::string(kExamplePrefix).size()) + ".SEF", problem);
+    if (!doc) return nullptr;
+    edit(*doc);
+    doc->GetAnalysisConfig()->SetAnalysisKind(cell.kind);
+    doc->CheckAllSections();
+    return doc;
+}
+
+double EdgeCellFrequency(const EdgeCell& cell) {
+    std::string problem;
+    EdgeCell c = cell;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(c, &problem);
+    return doc ? doc->GetRequirements()->GetSwitchingFrequency() : 0.0;
+}
+
+EdgeFigures RunEdgeCell(const EdgeCell& cell) {
+    EdgeFigures f;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(cell, &f.problem);
+    if (!doc) return f;
+    const bool loss = cell.variant.rfind("loss:", 0) == 0;
+    const std::string part = loss ? cell.variant.substr(5) : "";
+    Reverse rev[kWatched];
+    double held = 0.0;
+    CRunFigures fig(0.0);
+    const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
+        if (loss && held == 0.0) held = HeldResistance(c, part);
+        const double open = c.pSettings->openResistance;
+        const int32_t n = std::min(c.pSettings->outputCount, kMaxOutputs);
+        for (int32_t j = 0; j < n; ++j) {
+            const SecondaryRectifierInputRec& ri = *c.pSecondaryRectifierInput[j];
+            const OutputStepStore& o = c.engine.output[j];
+            const double il = std::fabs(c.outputChoke[j].chokeCurrent);
+            for (int32_t p = 0; p < 2; ++p) {
+                if (SyncPosition(ri, p)) continue;
+                const RectifierDiode d = PositionDiode(ri, p);
+                const double v = p == 0 ? o.forwardVoltage : o.freewheelVoltage;
+                const double i = p == 0 ? o.forwardCurrent : o.freewheelCurrent;
+                const double e = v - (d.forwardVoltage + d.resistance * std::max(il, std::fabs(i))) - 0.1;
+                if (std::isfinite(e) && e > f.forwardExcess) {
+                    f.forwardExcess = e;
+                    f.excessTime = c.stepState.time;
+                    f.excessWhere = p == 0 ? "forward rectifier" : "freewheel rectifier";
+                }
+                See(rev[(p == 0 ? kForward : kFreewheel) + j], i, v, open);
+            }
+            if (c.pOutputFilterInput[j]->senseXfmrOn) {
+                const OutputFilterStateRec& of = c.outputFilter[j];
+                See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open);
+                if (j == 0 && std::isfinite(of.csValue14))
+                    f.senseWindingPeak = std::max(f.senseWindingPeak, std::fabs(of.csValue14));
+            }
+        }
+        const PrimaryStateRec& pri = c.primary;
+        if (c.pPrimaryInput->currentSenseTransformerOn && c.engine.senseRectifierState == kSenseConducting)
+            See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open);
+        if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
+            See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open);
+        if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
+            See(rev[kSwitchDiode], -pri.primaryWindingCurrent, NOT_SET, open);
+        const LineRectifierStateRec& lr = c.lineRectifier;
+        const double i[8] = {lr.diode1Current, lr.diode2Current, lr.diode3Current, lr.diode4Current,
+                             lr.diode5Current, lr.diode6Current, lr.diode7Current, lr.diode8Current};
+        const double v[8] = {lr.diode1Voltage, lr.diode2Voltage, lr.diode3Voltage, lr.diode4Voltage,
+                             lr.diode5Voltage, lr.diode6Voltage, lr.diode7Voltage, lr.diode8Voltage};
+        for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open);
+    });
+    for (int k = 0; k < kWatched; ++k) {
+        const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;
+        if (share > f.reverseShare) {
+            f.reverseShare = share;
+            f.reverseCurrent = rev[k].most;
+            f.reverseWhere = WatchedName(k);
+        }
+    }
+    f.ran = run.ran == 1;
+    if (!f.ran && f.problem.empty()) f.problem = run.problem;
+    for (const std::string& m : run.messages) f.boxes.push_back(FirstLine(m));
+    f.held = !loss || held > 0.0;
+    f.vout = fig.OutputAverage();
+    f.linePower = fig.InputPower();
+    f.outputPower = fig.OutputPower();
+    return f;
+}
+
+std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base) {
+    std::vector<std::string> out;
+    for (const std::string& b : cell.boxes)
+        if (std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
+            std::find(out.begin(), out.end(), b) == out.end())
+            out.push_back(b);
+    return out;
+}

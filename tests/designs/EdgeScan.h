@@ -1,0 +1,53 @@
+// One cell of the edge scan: a regression design or an example, changed at one end of a range
+// a user reaches (the transformer's leakage, the switching frequency, the load, a core loss on
+// one magnetic part), run as one kind; and what its steps show against the circuit's rectifiers.
+// The bench program pq_edge_scan runs every cell; the designs' tests run the cells that failed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct EdgeCell {
+    std::string design;   // a regression design's name, or "example:NAME" for examples/NAME.SEF
+    std::string variant;  // "nominal", "leakage", "frequency", "load", or "loss:PART"
+    double value = 0.0;   // leakage (H), frequency (Hz), load factor, core loss (W)
+    int32_t kind = 0;     // 0 turn-on, 1 steady state
+    double cycles = 300;  // switching periods run
+};
+
+// The core-loss parts: the power transformer, output 1's choke, the primary's and output 1's
+// capacitor current sense transformers, the line filter's first inductor.
+extern const char* const kEdgeLossParts[5];
+
+struct EdgeFigures {
+    bool ran = false;
+    bool held = true;            // a loss cell: the design has the part (its core-loss resistance held)
+    std::string problem;
+    double vout = 0.0;           // output 1's average over the run's last tenth (V)
+    double linePower = 0.0;      // W
+    double outputPower = 0.0;    // W
+    // The most a non-synchronous output rectifier's voltage passed its knee plus its
+    // resistance's drop at the larger of its and its choke's current, less 0.1 V (V; <= 0: none).
+    double forwardExcess = 0.0;
+    double excessTime = 0.0;  // s
+    std::string excessWhere;
+    // The most reverse current a rectifier ended a step with, and the same over the most it
+    // carried in the run: output rectifiers, the sense rectifiers, the line diodes, the reset
+    // path and the active clamp's body diodes while they conduct (A; 0: none).
+    double reverseCurrent = 0.0;
+    double reverseShare = 0.0;
+    std::string reverseWhere;
+    double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
+    std::vector<std::string> boxes;  // each message box's first line
+};
+
+// The cell's design opened, changed and checked as Start checks it; null with *problem set.
+class CPwrQuorraDoc;
+std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* problem);
+EdgeFigures RunEdgeCell(const EdgeCell& cell);
+// The boxes of `cell` that `base` did not show.
+std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base);
+// The design's switching frequency (Hz; 0 when it does not open).
+double EdgeCellFrequency(const EdgeCell& cell);

@@ -1,0 +1,77 @@
+// The edge scan's cells that failed (bench/EdgeScan.cpp runs them all): a core loss on a
+// transformer whose rectifier's current turns within a step.
+//
+// capacitor_sense with 0.6 to 1.26 mW on its capacitor sense transformer (32.6 to 70.3 ohm
+// across its primary): the sense rectifier's current hovers near zero while the output
+// capacitor's current changes sign, rising when a 40 ns step was chosen and turning within it.
+// Left at -21 uA, that current was forced to zero by the next, open step, the primary's current
+// jumped to match, and the winding showed 99.5 uH x 27.7 mA / 23.7 ns = 116 V, growing each
+// time round to the 100 V breakdown box at 530.7 us. The circuit never takes the secondary past
+// 12.9 V (the lossless run's 12.86 V). The step is now redone to the current's zero.
+//
+// sync_rect with 1 W (1142 ohm) and 10 % of its output power, 2.565 W (432 ohm), on its
+// transformer: at the turn-off the forward channel's current handed over to the primary,
+// which took the terminal current as the winding's and so lost the core-loss resistance's
+// 43 mA in one step; read as the reset diodes' current falling at 4.3e9 A/s, that ended their
+// conduction with 0.56 A flowing, and the open primary showed -679 V (three boxes at 613.5 us).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "circuit/Doc.h"
+#include "designs/EdgeScan.h"
+
+namespace {
+
+TEST(EdgeCells, ARectifierCurrentThatTurnsWithinAStepEndsWhereItTurns) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double watts;
+        double senseLimit;  // V: output 1's capacitor sense secondary (0: none)
+    };
+    const Case cases[] = {
+        {"capacitor_sense", "loss:csense", 0.6e-3, 12.9}, {"capacitor_sense", "loss:csense", 1.0e-3, 12.9},
+        {"capacitor_sense", "loss:csense", 1.1e-3, 12.9}, {"capacitor_sense", "loss:csense", 1.26e-3, 12.9},
+        {"sync_rect", "loss:xfmr", 1.0, 0.0},             {"sync_rect", "loss:xfmr", 2.565, 0.0},
+    };
+    // Past the first failures (530.7 and 613.5 us).
+    constexpr double kRunTime = 650e-6;  // s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.watts) + " W");
+        EdgeCell cell{c.design, c.variant, c.watts, 0, 0.0};
+        const double f = EdgeCellFrequency(cell);
+        ASSERT_GT(f, 0.0);
+        cell.cycles = std::ceil(kRunTime * f);
+        EdgeCell nominal = cell;
+        nominal.variant = "nominal";
+        const EdgeFigures base = RunEdgeCell(nominal);
+        const EdgeFigures r = RunEdgeCell(cell);
+        ASSERT_TRUE(r.ran) << r.problem;
+        EXPECT_TRUE(r.held);
+        EXPECT_TRUE(NewBoxes(r, base).empty()) << NewBoxes(r, base).front();
+        // What a rectifier carries backwards is its open resistance's, or a landing's rounding.
+        EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+        if (c.senseLimit > 0.0) {
+            EXPECT_LE(r.senseWindingPeak, c.senseLimit);
+        }
+    }
+}
+
+// current_limit at a tenth of its load: the choke runs dry, and the forward rectifier carries
+// the magnetising current's 73 uA into the dead time. The step after the freewheel rectifier's
+// end turned that trickle to -0.7 mA; forced to zero by the next step the winding showed 7.9 V,
+// and the turn-on that followed began from the reversed current, so the forward rectifier was
+// put off after its first step and blocked the winding's 34 V for the next (at 8.03 ms).
+TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
+    EdgeCell cell{"current_limit", "load", 10.0, 0, 0.0};
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(8.1e-3 * f);
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+}
+
+}  // namespace
