@@ -165,11 +165,11 @@ void StraightenSteps(PictureDescription& d) {
                 }
             }
             for (fw::Point g : d.grounds) movable = movable && (!on(g, c, e) || (last && g == e));
-            for (fw::Point m : d.marks) movable = movable && (!on(m, c, e) || (last && m == e));
-            if (!last) movable = movable && !(moved == wire[i + 3]);
+            // A section terminal at the run's end moves along its edge with it.
+            for (fw::Point m : d.marks) movable = movable && (!on(m, c, e) || (m == e && (last || delta.x == 0)));
             if (!movable) continue;
             for (fw::Point& m : d.marks)
-                if (last && m == e) m = moved;
+                if (m == e) m = moved;
             for (fw::Point& g : d.grounds)
                 if (last && g == e) g = moved;
             for (fw::Point& j : d.junctions)
@@ -180,8 +180,15 @@ void StraightenSteps(PictureDescription& d) {
             }
             wire[i + 2] = moved;
             wire.erase(wire.begin() + static_cast<long>(i) + 1);
+            // A step straight back (a bump in the lead's line) goes with it.
+            if (!last && moved == wire[i + 2]) wire.erase(wire.begin() + static_cast<long>(i) + 1);
             // The step's two corners are gone: the lead's run goes straight on.
             if (runsDown ? a.x == wire[i + 1].x : a.y == wire[i + 1].y) wire.erase(wire.begin() + static_cast<long>(i));
+            for (size_t k = 1; k + 1 < wire.size(); ++k)
+                if (((wire[k - 1].x == wire[k].x && wire[k].x == wire[k + 1].x) ||
+                     (wire[k - 1].y == wire[k].y && wire[k].y == wire[k + 1].y)) &&
+                    on(wire[k], wire[k - 1], wire[k + 1]))
+                    wire.erase(wire.begin() + static_cast<long>(k--));
             i = 0;
         }
     }
