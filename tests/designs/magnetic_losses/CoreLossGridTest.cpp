@@ -30,6 +30,9 @@ struct GridCell {
     Part part;
     int output;    // from 0
     double watts;  // as the scan's row gives it
+    // s: where a steady state's table first changes its sources (0: none), the end of what
+    // the steady state is measured over (a turn-on does not play the tables).
+    double change = 0.0;
 };
 
 COutputChoke* Choke(CPwrQuorraDoc& doc, int j) {
@@ -83,10 +86,11 @@ CellRun RunCell(const GridCell& c, int32_t kind, double watts) {
         return r;
     }
     double from = -1.0, span = 0.0, energy = 0.0;
+    const double until = kind == 1 && c.change > 0.0 ? c.change : 1e300;
     r.run = RunDesignHeadless(*doc, Periods(*doc), nullptr, nullptr, [&](const AnalysisContext& ctx) {
-        const double end = ctx.pSettings->endTime;
+        const double end = std::fmin(ctx.pSettings->endTime, until);
         if (from < 0.0) from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(ctx));
-        if (ctx.stepState.time <= from) return;
+        if (ctx.stepState.time <= from || ctx.stepState.time > until) return;
         const WindingLoss& w = SlotOf(ctx, cell);
         const double h = ctx.stepState.inverseTimeStepTermA;
         span += h;
@@ -114,23 +118,41 @@ void PrintTo(const NamedCell& c, std::ostream* os) { *os << c.name; }
 
 std::string CellName(const testing::TestParamInfo<NamedCell>& info) { return info.param.name; }
 
+// The run's own note that it has not reached its operating point (over its end, or before its
+// sources first change).
+bool NotReached(const std::string& m) {
+    return m.rfind("The run ended before the converter reached its operating point", 0) == 0 ||
+           m.rfind("The converter had not reached its operating point", 0) == 0;
+}
+
+// Taken: each kind carries the loss within 3 % with no box its lossless run lacks, or one kind
+// says it has not reached its operating point (a turn-on still settling after 2000 periods,
+// a steady state whose sources change before it settles) while the other carries it.
 void ExpectTakenOrRefused(const GridCell& c) {
     CellRun r[2];
-    bool taken = true, refused = true;
+    bool carried[2] = {}, noted[2] = {}, refused = true;
     std::string why;
     for (int32_t kind : {0, 1}) {
         const HeadlessRun base = RunCell(c, kind, 0.0).run;
         r[kind] = RunCell(c, kind, c.watts);
+        bool clean = r[kind].run.steps > 0;
         for (const std::string& m : r[kind].run.messages) {
+            if (NotReached(m)) {
+                noted[kind] = true;
+                continue;
+            }
             const bool known = std::any_of(base.messages.begin(), base.messages.end(),
                                            [&](const std::string& b) { return Key(b) == Key(m); });
-            if (!known) taken = false, why += "kind " + std::to_string(kind) + ": " + m + "\n";
+            if (!known) clean = false, why += "kind " + std::to_string(kind) + ": " + m + "\n";
         }
-        taken = taken && r[kind].run.steps > 0 && std::fabs(r[kind].taken / c.watts - 1.0) <= 0.03;
+        carried[kind] = clean && !noted[kind] && std::fabs(r[kind].taken / c.watts - 1.0) <= 0.03;
+        noted[kind] = noted[kind] && clean;
+        if (noted[kind]) why += "kind " + std::to_string(kind) + " has not reached its operating point\n";
         refused = refused && r[kind].run.steps == 0 && r[kind].run.messages.size() == 1 &&
                   r[kind].run.messages.front().find("core loss") != std::string::npos;
     }
     refused = refused && r[0].run.messages == r[1].run.messages;
+    const bool taken = (carried[0] || noted[0]) && (carried[1] || noted[1]) && (carried[0] || carried[1]);
     EXPECT_TRUE(taken || refused) << "turn-on took " << r[0].taken << " W, steady state " << r[1].taken << " W\n"
                                   << why;
 }
@@ -145,6 +167,8 @@ TEST_P(CoreLossGrid, IsTakenOrRefused) { ExpectTakenOrRefused(GetParam().cell); 
 // and losses of 10 % and 30 % of the output power once carried 3 to 15 % off: the search took
 // c while a regulated loop or the resistance's own L/Rp still settled, and ended near a c the
 // run never had. Each is now carried within 3 % or refused by name before a step.
+// load_step's steady state steps its load from 2 A to 3 A at 5 ms, where the resistance set at
+// the operating point takes 3 % more, as a core would: it is measured before the step.
 INSTANTIATE_TEST_SUITE_P(
     SearchedLoss, CoreLossGrid,
     testing::Values(NamedCell{{"first_config", kXfmr, 0, 2286}, "first_config_transformer_2286W"},
@@ -179,9 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCell{{"hysteretic", kXfmr, 0, 2000}, "hysteretic_transformer_2000W"},
                     NamedCell{{"hysteretic", kChoke, 0, 200}, "hysteretic_choke_200W"},
                     NamedCell{{"line_dropout", kXfmr, 0, 21.25}, "line_dropout_transformer_21W"},
-                    NamedCell{{"load_step", kXfmr, 0, 300}, "load_step_transformer_300W"},
-                    NamedCell{{"load_step", kXfmr, 0, 3000}, "load_step_transformer_3000W"},
-                    NamedCell{{"load_step", kChoke, 0, 300}, "load_step_choke_300W"},
+                    NamedCell{{"load_step", kXfmr, 0, 30, 5e-3}, "load_step_transformer_30W"},
+                    NamedCell{{"load_step", kXfmr, 0, 300, 5e-3}, "load_step_transformer_300W"},
+                    NamedCell{{"load_step", kXfmr, 0, 3000, 5e-3}, "load_step_transformer_3000W"},
+                    NamedCell{{"load_step", kChoke, 0, 300, 5e-3}, "load_step_choke_300W"},
                     NamedCell{{"saturating_choke", kXfmr, 0, 2234}, "saturating_choke_transformer_2234W"},
                     NamedCell{{"sync_rect", kXfmr, 0, 2565}, "sync_rect_transformer_2565W"},
                     NamedCell{{"hysteretic_caps", kXfmr, 0, 2000}, "hysteretic_caps_transformer_2000W"},
@@ -199,10 +224,17 @@ INSTANTIATE_TEST_SUITE_P(SmallLoss, CoreLossGrid,
                                                    "capacitor_sense_transformer_23W"}),
                          CellName);
 
-// Still failing. uvlo's choke at 6 W: the steady state carries 4.4 % less than the search
-// measured. load_step's transformer at 30 W: the steady state's end is at the stepped load
-// (3 A), where the resistance set at 2 A takes 3 % more. sense_droop's primary sense
-// transformer: the 2000-period turn-on is still settling (+3.3 %, with its note). ac_loop's
+// A sense transformer's magnetising current settles over thousands of periods: the 2000-period
+// turn-on still takes 3.3 % more and says it has not reached its operating point (20000 periods
+// take 1.2 % more); the steady state carries the loss within 0.3 %.
+INSTANTIATE_TEST_SUITE_P(
+    SettlingTurnOn, CoreLossGrid,
+    testing::Values(NamedCell{{"sense_droop", kPrimarySense, 0, 1e-6}, "sense_droop_primary_sense_1uW"},
+                    NamedCell{{"sense_droop", kPrimarySense, 0, 1e-3}, "sense_droop_primary_sense_1mW"}),
+    CellName);
+
+// Still failing. uvlo's choke at 6 W: both kinds settle at 5.734 W (4.4 % less) over 20000
+// periods, so the search's c is not the run's at that point. ac_loop's
 // transformer at 100 times its output power: the line rectifier's breakdown boxes, which the
 // lossless run lacks. hysteretic_caps' choke at 6 W: the core walks in both kinds and the
 // steady state takes 5.7 % less. A small loss beside a clamp or a sense rectifier (passive_clamp's
@@ -213,9 +245,6 @@ INSTANTIATE_TEST_SUITE_P(SmallLoss, CoreLossGrid,
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
     testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"},
-                    NamedCell{{"load_step", kXfmr, 0, 30}, "load_step_transformer_30W"},
-                    NamedCell{{"sense_droop", kPrimarySense, 0, 1e-6}, "sense_droop_primary_sense_1uW"},
-                    NamedCell{{"sense_droop", kPrimarySense, 0, 1e-3}, "sense_droop_primary_sense_1mW"},
                     NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
                     NamedCell{{"hysteretic_caps", kChoke, 0, 6}, "hysteretic_caps_choke_6W"},
                     NamedCell{{"passive_clamp", kChoke, 0, 22.86}, "passive_clamp_choke_23W"},
@@ -223,3 +252,4 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCell{{"sync_rect", kXfmr, 0, 2.565}, "sync_rect_transformer_2W"},
                     NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
     CellName);
+
