@@ -233,15 +233,19 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCell{{"sense_droop", kPrimarySense, 0, 1e-3}, "sense_droop_primary_sense_1mW"}),
     CellName);
 
-// Still failing. uvlo's choke at 6 W: both kinds settle at 5.734 W (4.4 % less) over 20000
-// periods, so the search's c is not the run's at that point. ac_loop's
-// transformer at 100 times its output power: the line rectifier's breakdown boxes, which the
-// lossless run lacks. hysteretic_caps' choke at 6 W: the core walks in both kinds and the
-// steady state takes 5.7 % less. A small loss beside a clamp or a sense rectifier (passive_clamp's
-// choke at 1 %, capacitor_sense's sense transformer at a milliwatt, sync_rect's transformer at
-// 0.1 %) shows a rectifier's breakdown the lossless run lacks, and hysteretic_caps' sense
-// transformer at a milliwatt has not settled in either kind: the loss's model changes those
-// runs, not the search.
+// Still failing. uvlo's choke at 6 W: the steady state starts with its resistance taking
+// 6.17 W and drifts over some 5000 periods (the bulk charging through 10 ohm, which the lossless
+// run's output follows too) to 5.734 W, where the turn-on also ends: the search's windows, at
+// most 3000 periods, take c on that drift. ac_loop's transformer at 100 times its output power:
+// -803 V across the line bridge 31 us into the steady state, -999 V in the turn-on; the circuit
+// cannot put that there (60 V peak through 1 uH and 0.1 ohm into 150 uF, damped at 0.6 of
+// critical, holds the bulk below about 65 V, and an ideal bridge turns off at zero current), so
+// the bridge's turn-off steps with the line inductor's current not yet at zero. hysteretic_caps'
+// choke at 6 W: the core walks in both kinds and the steady state takes 5.7 % less. A small loss
+// beside a clamp or a sense rectifier (passive_clamp's choke at 1 %, capacitor_sense's sense
+// transformer at a milliwatt, sync_rect's transformer at 0.1 %) shows a rectifier's breakdown
+// the lossless run lacks, and hysteretic_caps' sense transformer at a milliwatt has not settled
+// in either kind: the loss's model changes those runs, not the search.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
     testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"},
