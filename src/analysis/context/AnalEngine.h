@@ -156,13 +156,14 @@ struct MagneticLossStore {
     // The run's check of what each held resistance took (AnalLossCheck.h): the starts of the
     // two windows that show whether the run still moves and of the last one, where the loss is
     // measured (s), and each held winding's ∫V² dt (V²·s, in the held point's places) over the
-    // earlier window and up to the last one's start.
+    // earlier window, up to the last one's start and, where the check ends before the run, to
+    // its end.
     struct HeldCheck {
         double nextMark = 1e300;  // s: the next mark (none while nothing is held)
-        double marks[3] = {};     // s
+        double marks[4] = {};     // s: the windows' starts, then the check's end (1e300: the run's)
         int32_t taken = 0;        // marks passed
         int32_t earlierWhole = 0; // the earlier window is as long as the later
-        HeldPoint earlier, beforeLast;
+        HeldPoint earlier, beforeLast, atEnd;
     } check;
 };
 

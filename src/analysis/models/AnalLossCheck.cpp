@@ -11,6 +11,9 @@ namespace {
 
 constexpr UINT kNotCarriedMessage = 59010;
 constexpr UINT kNotReachedMessage = 59011;
+// The same where the check ends at the sources' first change (AnalTime.cpp).
+constexpr UINT kNotReachedBeforeChangeMessage = 59090;
+constexpr UINT kNotCarriedBeforeChangeMessage = 59091;
 constexpr UINT kTransformerName = 59012;
 constexpr UINT kPrimarySenseName = 59013;
 constexpr UINT kLineName = 59014;
@@ -39,28 +42,28 @@ bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
 
 // Every held winding with its places in the two integral records, its entered loss and its name.
 template <class Store, class Point, class F>
-void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& a, Point& b, F f) {
+void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& a, Point& b, Point& e, F f) {
     const int32_t n = ctx.pSettings->outputCount;
     if (l.primaryOn && Held(l.primary))
-        f(l.primary, a.primary, b.primary, Given(ctx.pPrimaryInput->transformerCoreLoss), kTransformerName, nullptr, 0);
+        f(l.primary, a.primary, b.primary, e.primary, Given(ctx.pPrimaryInput->transformerCoreLoss), kTransformerName, nullptr, 0);
     for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
         if (l.chokeOn[j] && Held(l.choke[j]))
-            f(l.choke[j], a.choke[j], b.choke[j], ChokeLossValues(ctx, j).coreLoss, kOutputName, "Inductor Out 1",
+            f(l.choke[j], a.choke[j], b.choke[j], e.choke[j], ChokeLossValues(ctx, j).coreLoss, kOutputName, "Inductor Out 1",
               j + 1);
     const int32_t phases = ctx.pSettings->linePhaseCount;
     for (int32_t p = 0; p < kMaxLinePhases; ++p)
         for (int k = 0; k < kLossLineInductors; ++k)
             if (l.line[p][k].on && Held(l.line[p][k].w))
-                f(l.line[p][k].w, a.line[p][k], b.line[p][k], l.line[p][k].coreLoss,
+                f(l.line[p][k].w, a.line[p][k], b.line[p][k], e.line[p][k], l.line[p][k].coreLoss,
                   phases > 1 ? kLinePhaseName : kLineName, kLineLabels[k], phases > 1 ? p + 1 : 0);
     for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
         for (int k = 0; k < kLossOutputInductors; ++k)
             if (l.output[j][k].on && Held(l.output[j][k].w))
-                f(l.output[j][k].w, a.output[j][k], b.output[j][k], l.output[j][k].coreLoss, kOutputName,
+                f(l.output[j][k].w, a.output[j][k], b.output[j][k], e.output[j][k], l.output[j][k].coreLoss, kOutputName,
                   kOutputLabels[k], j + 1);
     for (int k = 0; k < kLossPrimarySenseWindings; ++k)
         if (l.primarySense[k].on && Held(l.primarySense[k].w))
-            f(l.primarySense[k].w, a.primarySense[k], b.primarySense[k], l.primarySense[k].coreLoss,
+            f(l.primarySense[k].w, a.primarySense[k], b.primarySense[k], e.primarySense[k], l.primarySense[k].coreLoss,
               kPrimarySenseName, nullptr, 0);
 }
 
@@ -68,18 +71,19 @@ std::string Watts(double w) { return fw::Format("%.4g", w); }
 
 }  // namespace
 
-void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom) {
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom, double checkEnd) {
     MagneticLossStore& l = ctx.engine.loss;
     MagneticLossStore::HeldCheck& c = l.check;
     c = MagneticLossStore::HeldCheck();
     bool any = false;
-    ForEachHeld(ctx, l, c.earlier, c.beforeLast,
-                [&any](WindingLoss&, double&, double&, double, UINT, const char*, int32_t) { any = true; });
+    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
+                [&any](WindingLoss&, double&, double&, double&, double, UINT, const char*, int32_t) { any = true; });
     if (!any) return;
     c.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
     c.marks[0] = std::fmax(earlierFrom, 0.0);
     c.marks[1] = std::fmax(laterFrom, c.marks[0]);
     c.marks[2] = std::fmax(lastFrom, c.marks[1]);
+    c.marks[3] = std::fmax(checkEnd, c.marks[2]);
     c.nextMark = c.marks[0];
     MarkCoreLossCheck(ctx);
 }
@@ -88,20 +92,22 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     MagneticLossStore::HeldCheck& c = l.check;
     const double now = ctx.stepState.time;
-    while (c.taken < 3 && now >= c.nextMark) {
+    while (c.taken < 4 && now >= c.nextMark) {
         const int32_t mark = c.taken;
-        ForEachHeld(ctx, l, c.earlier, c.beforeLast,
-                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double, UINT, const char*, int32_t) {
+        ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
+                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double& atEnd, double, UINT,
+                           const char*, int32_t) {
                         // From the later window's start the integral runs on to the end; the last
                         // window's share is what it gains after its own start.
                         if (mark == 1) earlier = w.heldSquareIntegral;
-                        if (mark == 2) beforeLast = w.heldSquareIntegral;
+                        if (mark == 3) atEnd = w.heldSquareIntegral;
+                        else if (mark == 2) beforeLast = w.heldSquareIntegral;
                         else w.heldSquareIntegral = 0.0;
                     });
         // A window begins where the step ended.
         c.marks[mark] = now;
         c.taken = mark + 1;
-        c.nextMark = c.taken < 3 ? std::fmax(c.marks[c.taken], now) : 1e300;
+        c.nextMark = c.taken < 4 ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
 }
 
@@ -109,19 +115,21 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
     const MagneticLossStore& l = ctx.engine.loss;
     const MagneticLossStore::HeldCheck& c = l.check;
     if (c.taken < 3) return 0;
-    const double now = ctx.stepState.time;
+    const bool ended = c.taken == 4;
+    const double now = ended ? c.marks[3] : ctx.stepState.time;
     const double last = now - c.marks[2], later = now - c.marks[1], before = c.marks[1] - c.marks[0];
     int32_t count = 0;
-    ForEachHeld(ctx, l, c.earlier, c.beforeLast,
-                [&](const WindingLoss& w, const double& earlier, const double& beforeLast, double entered, UINT name,
-                    const char* label, int32_t number) {
+    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
+                [&](const WindingLoss& w, const double& earlier, const double& beforeLast, const double& atEnd,
+                    double entered, UINT name, const char* label, int32_t number) {
+                    const double integral = ended ? atEnd : w.heldSquareIntegral;
                     HeldLossFigure& f = out[count++];
                     f.nameId = name;
                     f.label = label;
                     f.number = number;
                     f.entered = entered;
-                    f.taken = last > 0.0 ? w.conductance * (w.heldSquareIntegral - beforeLast) / last : 0.0;
-                    f.laterTaken = later > 0.0 ? w.conductance * w.heldSquareIntegral / later : 0.0;
+                    f.taken = last > 0.0 ? w.conductance * (integral - beforeLast) / last : 0.0;
+                    f.laterTaken = later > 0.0 ? w.conductance * integral / later : 0.0;
                     f.earlierTaken = before > 0.0 ? w.conductance * earlier / before : 0.0;
                     f.earlierMeasured = before > 0.0;
                 });
@@ -149,7 +157,9 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
         const double gap = f.entered - f.taken, drift = f.laterTaken - f.earlierTaken;
         const bool moving =
             !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
-        const UINT id = moving ? kNotReachedMessage : kNotCarriedMessage;
+        const bool ended = c.taken == 4;
+        const UINT id = ended ? (moving ? kNotReachedBeforeChangeMessage : kNotCarriedBeforeChangeMessage)
+                              : (moving ? kNotReachedMessage : kNotCarriedMessage);
         const char* text = res::FindString(id);
         if (!text) {
             ReportMessage(id, TRUE);
@@ -157,6 +167,8 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
             std::string all = fw::Substitute(text, HeldLossPartName(f), Watts(f.entered));
             const size_t at = all.find("%3");
             if (at != std::string::npos) all.replace(at, 2, Watts(f.taken));
+            const size_t when = all.find("%4");
+            if (when != std::string::npos) all.replace(when, 2, Watts(c.marks[3]));
             ReportText(all.c_str(), TRUE);
         }
         if (!moving) failed = 1;

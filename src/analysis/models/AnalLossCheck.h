@@ -23,8 +23,10 @@ constexpr double kCoreLossCheckShare = 0.03;
 // The windows of the run's end: the earlier from earlierFrom to laterFrom and the later from
 // there to the end, which show whether the run still moves, and the last from lastFrom, where
 // the loss is measured (s, on the run's clock; an earlierFrom below 0 leaves the earlier window
-// short). Nothing to do without a held resistance.
-void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom);
+// short), to checkEnd where that comes before the run's end. Nothing to do without a held
+// resistance.
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom,
+                        double checkEnd = 1e300);
 // A mark passed (the step's time at or beyond the next one).
 void TakeCoreLossMark(AnalysisContext& ctx);
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalTableIndex.h"
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
@@ -133,10 +134,39 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
     return 1;
 }
 
+// The first time within (0, end) at which a table that plays in the run changes its source (a
+// load step, a line's dip), or end. Only a steady state plays its tables.
+double FirstTableChange(const AnalysisContext& ctx, double end) {
+    if (ctx.pSettings->analysisKind != 1) return end;
+    const ControlInputRec& ci = *ctx.pControlInput;
+    double first = end;
+    const auto scan = [&](bool on, const TimeMagnitudeTable101* t) {
+        if (!on || !t) return;
+        for (int32_t i = 1; i < t->count && i < TimeMagnitudeTable101::kCapacity; ++i)
+            if (t->points[i].magnitude != t->points[i - 1].magnitude) {
+                if (t->points[i - 1].time > 0.0) first = std::fmin(first, t->points[i - 1].time);
+                return;
+            }
+    };
+    // The tables the step lands on the breakpoints of (AnalStepRules.cpp).
+    scan(true, ctx.pTable101[kLineOffsetTable]);
+    scan(true, ctx.pTable101[kLineMagnitudeTable]);
+    scan(ci.veaReferenceAcOn, ctx.pTable101[kVeaReferenceTable]);
+    scan(ci.errorInjectionOn, ctx.pTable101[kErrorInjectionTable]);
+    scan(ci.currentInjectionOn, ctx.pTable101[kCurrentInjectionTable]);
+    for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j)
+        scan(ctx.pLoadNetworkInput[j]->currentSourceOn, ctx.pTable101[kLoadSourceBlockTable + j]);
+    return first;
+}
+
 // The core-loss check's windows (AnalLossCheck.h), in whole source periods: the last a tenth of
 // the run, at least the search's measure (16 periods, or the sources' common period); the two
-// that show whether the run still moves a quarter each, at least as long.
-void StartHeldLossCheck(AnalysisContext& ctx, double end) {
+// that show whether the run still moves a quarter each, at least as long. The resistance stands
+// for the loss at the operating point the run starts from: where a table moves the converter to
+// another (load_step's 2 A to 3 A took 3 % more loss, as a core would at the higher duty), the
+// check ends where the table first changes, and the windows are those of a run that ended there.
+void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
+    const double end = FirstTableChange(ctx, runEnd);
     const double period =
         ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t cycle = loop_parts::SourceCyclePeriods();
@@ -145,7 +175,7 @@ void StartHeldLossCheck(AnalysisContext& ctx, double end) {
         return cycle > 1 && period > 0.0 ? std::ceil(w / (cycle * period) - 1e-9) * cycle * period : w;
     };
     const double last = whole(std::fmax(0.1 * end, least)), quarter = whole(std::fmax(0.25 * end, last));
-    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last);
+    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300);
 }
 
 int32_t Percent(const AnalysisContext& ctx) {

@@ -106,6 +106,23 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
         }
 }
 
+// load_step's steady state steps its load from 2 A to 3 A at 5 ms; the transformer's resistance,
+// found at 2 A, takes 3 % more at 3 A, as a core would. The check judges the part before the
+// step: as found the run stands without a word; forced to twice its resistance it fails by name,
+// saying the figure was taken before the sources changed.
+TEST(CoreLossCheck, ASteadyStateIsJudgedBeforeItsSourcesChange) {
+    const std::string part = res::FindString(59012);
+    const HeadlessRun found = RunWith("load_step", CAnalysisConfig::KIND_STEADY_STATE, 0, TransformerLoss(30.0), 1.0);
+    EXPECT_EQ(found.ran, 1) << found.problem;
+    EXPECT_TRUE(found.messages.empty()) << AllMessages(found);
+    const HeadlessRun forced = RunWith("load_step", CAnalysisConfig::KIND_STEADY_STATE, 0, TransformerLoss(30.0), 2.0);
+    EXPECT_NE(forced.ran, 1);
+    ASSERT_EQ(forced.messages.size(), 1u) << AllMessages(forced);
+    const std::string opening = Opening(59091, part, 30.0);
+    EXPECT_EQ(forced.messages.front().substr(0, opening.size()), opening);
+    EXPECT_NE(forced.messages.front().find("at 0.005 s"), std::string::npos) << forced.messages.front();
+}
+
 // A turn-on that has not reached the point its resistance was found at takes another loss, as
 // the core would, and the run stands, saying so by name: first_config ended in its soft start
 // (40 periods, too short for two windows), and uvlo at 20 ms, its bulk charging through 10 ohm
