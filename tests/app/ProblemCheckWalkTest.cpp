@@ -376,7 +376,7 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
         f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.GetPrimarySection()->GetCurrentSenseTransformer(); },
         forms::kSenseTransformer, "current sense transformer", "primary section");
     AddPart<CAmplifier>(f, design, [](CPwrQuorraDoc& d) -> CAmplifier& { return d.GetOutputChoke1()->GetSenseAmplifier(); },
-                        forms::kAmplifier, "Amplifier Sense", "output choke of output 1");
+                        forms::kAmplifier, "Sense Amplifier", "output choke of output 1");
     AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.GetOutputChoke1()->GetSkimInductor(); },
                        forms::kInductor, "Inductor Skim", "output choke of output 1");
     AddPart<CTransformer>(

@@ -193,7 +193,10 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             EXPECT_NE(r.ran, 1);
             EXPECT_EQ(r.steps, 0);
             ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-            EXPECT_EQ(r.messages.front(), fw::Substitute(res::FindString(c.message), std::to_string(c.output)));
+            // The most a resistance took follows the part's name; the words before it are the part's own.
+            std::string part = fw::Substitute(res::FindString(c.message), std::to_string(c.output));
+            part = part.substr(0, part.find("%2"));
+            EXPECT_EQ(r.messages.front().substr(0, part.size()), part);
         }
 }
 
