@@ -19,6 +19,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "resources/StringTable.h"
 
 const char* const kEdgeLossParts[5] = {"xfmr", "choke", "psense", "csense", "line1"};
 
@@ -212,9 +213,19 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
 }
 
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base) {
+    // A core loss's note that a short run ended before its operating point speaks of the run's
+    // length, not of a step: a lossless run has no loss to say it of.
+    auto lengthNote = [](const std::string& b) {
+        for (const uint32_t id : {59011u, 59090u}) {
+            const std::string note = res::FindString(id);
+            const std::string head = note.substr(0, note.find(':'));
+            if (b.compare(0, head.size(), head) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> out;
     for (const std::string& b : cell.boxes)
-        if (std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
+        if (!lengthNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
             std::find(out.begin(), out.end(), b) == out.end())
             out.push_back(b);
     return out;

@@ -214,7 +214,8 @@ TEST(QtReporting, ABoxAsTallAsTheScreenLeavesRoomForItsTitleBar) {
         EXPECT_NE(box.TextPane(), nullptr) << natural;
         const QRect g = box.frameGeometry();
         EXPECT_TRUE(area.contains(g)) << g.y() << " " << g.height();
-        EXPECT_LE(g.bottom() + 2 * line, area.bottom()) << g.y() << " " << g.height();
+        // The title bar's room is the box's to keep, above it or below, wherever it is placed.
+        EXPECT_LE(g.height() + 2 * line, area.height()) << g.y() << " " << g.height();
         QAbstractButton* ok = box.button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
         const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());

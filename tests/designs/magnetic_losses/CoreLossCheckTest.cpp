@@ -194,8 +194,8 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             EXPECT_EQ(r.steps, 0);
             ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
             // The most a resistance took follows the part's name; the words before it are the part's own.
-            std::string part = fw::Substitute(res::FindString(c.message), std::to_string(c.output));
-            part = part.substr(0, part.find("%2"));
+            std::string part = res::FindString(c.message);
+            part = fw::Substitute(part.substr(0, part.find("%2")), std::to_string(c.output));
             EXPECT_EQ(r.messages.front().substr(0, part.size()), part);
         }
 }
