@@ -239,50 +239,47 @@ static_assert(sizeof(LoadStepStore) - offsetof(LoadStepStore, valuesReady) <= al
               "the load's store ends with its values");
 
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
-// loss: the copy is taken on every step that may need it.
-void KeepStepStart(const AnalysisContext& c, StepStart& s) {
+// loss: the copy is taken on every step that may need it. One list for both ways, kept (the
+// context into the step's start) and taken back, so that the two cannot drift apart.
+template <bool kKeep>
+void MoveStepStart(AnalysisContext& c, StepStart& s) {
     const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
     const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
-    Copy(&s.step, &c.stepState);
-    Copy(s.linePhase, c.linePhase, phases);
-    Copy(&s.lineRectifier, &c.lineRectifier);
-    Copy(&s.inputCapacitor, &c.inputCapacitor);
-    Copy(&s.primary, &c.primary);
-    Copy(s.secondaryWinding, c.secondaryWinding, outputs);
-    Copy(s.secondaryRectifier, c.secondaryRectifier, outputs);
-    Copy(s.outputChoke, c.outputChoke, outputs);
-    Copy(s.outputFilter, c.outputFilter, outputs);
-    Copy(s.loadNetwork, c.loadNetwork, outputs);
-    CopyEngine(&s.engine, &c.engine, outputs, c.engine.loss.active);
-    s.lossActive = c.engine.loss.active;
-    Copy(&s.lineStep, &c.lineStep);
-    CopyBytes(static_cast<void*>(&s.loadStep), &c.loadStep, kLoadStepKept);
-    for (int k = 0; k < 10; ++k) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
+    auto move = [](auto* live, auto* kept, size_t count = 1) {
+        if constexpr (kKeep) Copy(kept, live, count);
+        else Copy(live, kept, count);
+    };
+    auto moveBytes = [](void* live, void* kept, size_t n) {
+        if constexpr (kKeep) CopyBytes(kept, live, n);
+        else CopyBytes(live, kept, n);
+    };
+    move(&c.stepState, &s.step);
+    move(c.linePhase, s.linePhase, phases);
+    move(&c.lineRectifier, &s.lineRectifier);
+    move(&c.inputCapacitor, &s.inputCapacitor);
+    move(&c.primary, &s.primary);
+    move(c.secondaryWinding, s.secondaryWinding, outputs);
+    move(c.secondaryRectifier, s.secondaryRectifier, outputs);
+    move(c.outputChoke, s.outputChoke, outputs);
+    move(c.outputFilter, s.outputFilter, outputs);
+    move(c.loadNetwork, s.loadNetwork, outputs);
+    if constexpr (kKeep) {
+        s.lossActive = c.engine.loss.active;
+        CopyEngine(&s.engine, &c.engine, outputs, s.lossActive);
+    } else {
+        CopyEngine(&c.engine, &s.engine, outputs, s.lossActive);
+    }
+    move(&c.lineStep, &s.lineStep);
+    moveBytes(static_cast<void*>(&c.loadStep), static_cast<void*>(&s.loadStep), kLoadStepKept);
+    for (int k = 0; k < 10; ++k) {
+        if constexpr (kKeep) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
+        else if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
+    }
     for (int k = 0; k < 3; ++k)
-        for (int m = 0; m < 3; ++m) s.cursor3[k][m] = c.pTable3[k] ? c.pTable3[k]->cursor[m] : 0;
-}
-
-void TakeStepStart(AnalysisContext& c, const StepStart& s) {
-    const int32_t outputs = std::clamp<int32_t>(c.pSettings->outputCount, 0, kMaxOutputs);
-    const int32_t phases = std::clamp<int32_t>(c.pSettings->linePhaseCount, 1, kMaxLinePhases);
-    Copy(&c.stepState, &s.step);
-    Copy(c.linePhase, s.linePhase, phases);
-    Copy(&c.lineRectifier, &s.lineRectifier);
-    Copy(&c.inputCapacitor, &s.inputCapacitor);
-    Copy(&c.primary, &s.primary);
-    Copy(c.secondaryWinding, s.secondaryWinding, outputs);
-    Copy(c.secondaryRectifier, s.secondaryRectifier, outputs);
-    Copy(c.outputChoke, s.outputChoke, outputs);
-    Copy(c.outputFilter, s.outputFilter, outputs);
-    Copy(c.loadNetwork, s.loadNetwork, outputs);
-    CopyEngine(&c.engine, &s.engine, outputs, s.lossActive);
-    Copy(&c.lineStep, &s.lineStep);
-    CopyBytes(static_cast<void*>(&c.loadStep), &s.loadStep, kLoadStepKept);
-    for (int k = 0; k < 10; ++k)
-        if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
-    for (int k = 0; k < 3; ++k)
-        for (int m = 0; m < 3; ++m)
-            if (c.pTable3[k]) c.pTable3[k]->cursor[m] = s.cursor3[k][m];
+        for (int m = 0; m < 3; ++m) {
+            if constexpr (kKeep) s.cursor3[k][m] = c.pTable3[k] ? c.pTable3[k]->cursor[m] : 0;
+            else if (c.pTable3[k]) c.pTable3[k]->cursor[m] = s.cursor3[k][m];
+        }
 }
 
 // A step redone to a rectifier's current end is taken again at most this often, and never
@@ -296,7 +293,7 @@ thread_local WatchedRectifiers t_watched;
 [[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx) {
     StepStateRec& step = ctx.stepState;
     if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
-    KeepStepStart(ctx, t_stepStart);
+    MoveStepStart<true>(ctx, t_stepStart);
 #ifndef NDEBUG
     static thread_local ControlStateRec control;
     static thread_local StepWatchStore watch;
@@ -312,7 +309,7 @@ thread_local WatchedRectifiers t_watched;
         const double h = step.inverseTimeStepTermA;
         const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
         if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
-        TakeStepStart(ctx, t_stepStart);
+        MoveStepStart<false>(ctx, t_stepStart);
         const double taken = step.inverseTimeStepTermA;
         step.time -= taken - shorter;
         step.cycleTime -= taken - shorter;
