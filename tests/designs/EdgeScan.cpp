@@ -212,20 +212,21 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     return f;
 }
 
+bool IsNotReachedNote(const std::string& message) {
+    for (const uint32_t id : {59011u, 59090u}) {
+        const std::string note = res::FindString(id);
+        const std::string head = note.substr(0, note.find_first_of(":%"));
+        if (message.compare(0, head.size(), head) == 0) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base) {
     // A core loss's note that a short run ended before its operating point speaks of the run's
     // length, not of a step: a lossless run has no loss to say it of.
-    auto lengthNote = [](const std::string& b) {
-        for (const uint32_t id : {59011u, 59090u}) {
-            const std::string note = res::FindString(id);
-            const std::string head = note.substr(0, note.find(':'));
-            if (b.compare(0, head.size(), head) == 0) return true;
-        }
-        return false;
-    };
     std::vector<std::string> out;
     for (const std::string& b : cell.boxes)
-        if (!lengthNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
+        if (!IsNotReachedNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
             std::find(out.begin(), out.end(), b) == out.end())
             out.push_back(b);
     return out;

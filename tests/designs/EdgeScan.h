@@ -47,7 +47,10 @@ struct EdgeFigures {
 class CPwrQuorraDoc;
 std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* problem);
 EdgeFigures RunEdgeCell(const EdgeCell& cell);
-// The boxes of `cell` that `base` did not show.
+// A core loss's note that the run ended before its operating point (over its end, or before its
+// sources first changed): it speaks of the run's length, not of a step.
+bool IsNotReachedNote(const std::string& message);
+// The boxes of `cell` that `base` did not show, leaving out the notes above.
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base);
 // The design's switching frequency (Hz; 0 when it does not open).
 double EdgeCellFrequency(const EdgeCell& cell);

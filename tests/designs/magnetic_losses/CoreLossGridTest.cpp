@@ -19,6 +19,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "records/DbParts.h"
 #include "resources/StringTable.h"
 
@@ -119,13 +120,6 @@ void PrintTo(const NamedCell& c, std::ostream* os) { *os << c.name; }
 
 std::string CellName(const testing::TestParamInfo<NamedCell>& info) { return info.param.name; }
 
-// The run's own note that it has not reached its operating point (over its end, or before its
-// sources first change).
-bool NotReached(const std::string& m) {
-    return m.rfind("The run ended before the converter reached its operating point", 0) == 0 ||
-           m.rfind("The converter had not reached its operating point", 0) == 0;
-}
-
 // The words of the search's refusal at its computing-time bound, before the part's name.
 std::string TimeBoundHead() {
     const std::string text = res::FindString(59000);
@@ -144,7 +138,7 @@ void ExpectTakenOrRefused(const GridCell& c) {
         r[kind] = RunCell(c, kind, c.watts);
         bool clean = r[kind].run.steps > 0;
         for (const std::string& m : r[kind].run.messages) {
-            if (NotReached(m)) {
+            if (IsNotReachedNote(m)) {
                 noted[kind] = true;
                 continue;
             }
