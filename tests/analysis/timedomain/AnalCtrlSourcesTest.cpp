@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 
 #include "analysis/context/AnalContext.h"
@@ -14,9 +13,8 @@
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalTime.h"
-#include "platform/core/ReportSink.h"
 #include "records/Utils.h"
-#include "support/FirstConfigRecords.h"
+#include "support/FirstConfigRun.h"
 
 namespace {
 
@@ -25,31 +23,18 @@ using test_support::FirstConfigRecords;
 constexpr double kH = 1e-6;  // s, the step of every case
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-class ControlSources : public ::testing::Test {
+class ControlSources : public test_support::FirstConfigRun {
 protected:
     void SetUp() override {
-        ResetFirstMessageFlag();
+        FirstConfigRun::SetUp();
         rec_.control.softStartRate = 1e3;  // V/s: 1 mV a step
     }
     void Start() {
-        rec_.Attach(block_);
-        block_.runStatus = 1;
-        run_ = std::make_unique<AnalysisRun>(block_);
-        ASSERT_EQ(run_->GetStatus(), AnalysisRun::Status::kLive);
-        ctx_ = run_->Context();
-        ASSERT_EQ(InitializeAnalysis(), 1);
-        ASSERT_EQ(PrepareStepEngine(), 1);
+        ASSERT_NO_FATAL_FAILURE(FirstConfigRun::Start());
         ctx_->stepState.inverseTimeStep = 1.0 / kH;
         ctx_->stepState.inverseTimeStepTermA = kH;
         ctx_->inputCapacitor.inputVoltage = 48.0;  // the references run
     }
-
-    fw::RecordingSink sink_;
-    fw::ScopedReportSink scoped_{&sink_};
-    FirstConfigRecords rec_;
-    AnalysisThreadParams block_;
-    std::unique_ptr<AnalysisRun> run_;
-    AnalysisContext* ctx_ = nullptr;
 };
 
 // The reference, the error injection and the current-loop injection each follow

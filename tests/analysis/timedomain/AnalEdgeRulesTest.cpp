@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
@@ -20,25 +19,15 @@
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalStepRules.h"
 #include "analysis/timedomain/AnalTime.h"
-#include "platform/core/ReportSink.h"
-#include "support/FirstConfigRecords.h"
+#include "support/FirstConfigRun.h"
 
 namespace {
 
-using test_support::FirstConfigRecords;
-
-class EdgeRules : public ::testing::Test {
+class EdgeRules : public test_support::FirstConfigRun {
 protected:
     void SetUp() override {
-        run_.reset();
-        ResetFirstMessageFlag();
-        rec_.Attach(block_);
-        block_.runStatus = 1;
-        run_ = std::make_unique<AnalysisRun>(block_);
-        ASSERT_EQ(run_->GetStatus(), AnalysisRun::Status::kLive);
-        ctx_ = run_->Context();
-        ASSERT_EQ(InitializeAnalysis(), 1);
-        ASSERT_EQ(PrepareStepEngine(), 1);
+        FirstConfigRun::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start());
         ctx_->inputCapacitor.inputVoltage = 48.0;
         ctx_->outputFilter[0].outputVoltage = 10.7;
         ctx_->outputChoke[0].chokeCurrent = 2.0;
@@ -82,13 +71,6 @@ protected:
         EXPECT_EQ(pri.switchState, 1);
         return rs.diodeConducting;
     }
-
-    fw::RecordingSink sink_;
-    fw::ScopedReportSink scoped_{&sink_};
-    FirstConfigRecords rec_;
-    AnalysisThreadParams block_;
-    std::unique_ptr<AnalysisRun> run_;
-    AnalysisContext* ctx_ = nullptr;
 };
 
 // With a shunt g across the choke the freewheel rectifier conducts only when the choke's current

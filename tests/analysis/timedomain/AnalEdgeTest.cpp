@@ -4,22 +4,17 @@
 // the active clamp's switches hand the current to the body diodes through the dead times.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalSetT.h"
-#include "platform/core/ReportSink.h"
 #include "records/Utils.h"
-#include "support/FirstConfigRecords.h"
+#include "support/FirstConfigRun.h"
 
 namespace {
 
-using test_support::FirstConfigRecords;
-
-class DriveEdges : public ::testing::Test {
+class DriveEdges : public test_support::FirstConfigRun {
 protected:
     // An active clamp with a transistor rectifier pair, every delay different, and capacitances
     // large enough that the off-edge transition delay shows.
@@ -55,27 +50,12 @@ protected:
         rec_.rectifier.rect2LimitDelay = 81e-9;
     }
     void Start() {
-        rec_.Attach(block_);
-        block_.runStatus = 1;
-        run_.reset();
-        run_ = std::make_unique<AnalysisRun>(block_);
-        ASSERT_EQ(run_->GetStatus(), AnalysisRun::Status::kLive);
-        ctx_ = run_->Context();
-        ASSERT_EQ(InitializeAnalysis(), 1);
-        ASSERT_EQ(PrepareStepEngine(), 1);
+        ASSERT_NO_FATAL_FAILURE(FirstConfigRun::Start());
         ctx_->inputCapacitor.inputVoltage = 48.0;
         ctx_->primary.clampCapacitorVoltage = 20.0;
         ctx_->primary.switch1Current = 2.0;
         ctx_->primary.switch1Voltage = 0.0;
     }
-    void SetUp() override { ResetFirstMessageFlag(); }
-
-    fw::RecordingSink sink_;
-    fw::ScopedReportSink scoped_{&sink_};
-    FirstConfigRecords rec_;
-    AnalysisThreadParams block_;
-    std::unique_ptr<AnalysisRun> run_;
-    AnalysisContext* ctx_ = nullptr;
 };
 
 TEST_F(DriveEdges, EachElementTakesItsDelayPlusTheEdgesTransition) {

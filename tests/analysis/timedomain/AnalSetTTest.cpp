@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
@@ -15,34 +14,15 @@
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalTime.h"
-#include "platform/core/ReportSink.h"
 #include "records/Utils.h"
-#include "support/FirstConfigRecords.h"
+#include "support/FirstConfigRun.h"
 
 namespace {
 
 using test_support::FirstConfigRecords;
+using test_support::FirstConfigRun;
 
-class StepSetUp : public ::testing::Test {
-protected:
-    void Start() {
-        rec_.Attach(block_);
-        block_.runStatus = 1;
-        run_ = std::make_unique<AnalysisRun>(block_);
-        ASSERT_EQ(run_->GetStatus(), AnalysisRun::Status::kLive);
-        ctx_ = run_->Context();
-        ASSERT_EQ(InitializeAnalysis(), 1);
-        ASSERT_EQ(PrepareStepEngine(), 1);
-    }
-    void SetUp() override { ResetFirstMessageFlag(); }
-
-    fw::RecordingSink sink_;
-    fw::ScopedReportSink scoped_{&sink_};
-    FirstConfigRecords rec_;
-    AnalysisThreadParams block_;
-    std::unique_ptr<AnalysisRun> run_;
-    AnalysisContext* ctx_ = nullptr;
-};
+class StepSetUp : public FirstConfigRun {};
 
 TEST_F(StepSetUp, SwitchStateMoves) {
     struct Case {
@@ -821,29 +801,20 @@ TEST_F(StepSetUp, UnsimulatedVariantsFailTheirStep) {
     }
 }
 
+using ControlLockout = FirstConfigRun;
+
 }  // namespace
 
 // The references run from the step the bulk reaches the lockout's turn-on level and stop at
 // its turn-off level; the soft start charges only while they run, and the error amplifier's
 // upper clamp follows it.
-TEST(ControlLockout, ReferencesFollowTheBulkWithTheLockoutHysteresis) {
-    fw::RecordingSink sink;
-    fw::ScopedReportSink scoped(&sink);
-    ResetFirstMessageFlag();
-    FirstConfigRecords rec;
-    rec.control.lockoutLevelA = 30.0;
-    rec.control.lockoutLevelB = 20.0;
-    rec.control.softStartRate = 1e3;  // V/s
-    AnalysisThreadParams block;
-    rec.Attach(block);
-    block.runStatus = 1;
-    AnalysisRun run(block);
-    ASSERT_EQ(run.GetStatus(), AnalysisRun::Status::kLive);
-    AnalysisContext* ctx = run.Context();
-    ASSERT_EQ(InitializeAnalysis(), 1);
-    ASSERT_EQ(PrepareStepEngine(), 1);
-    ctx->stepState.inverseTimeStep = 1e6;
-    ctx->stepState.inverseTimeStepTermA = 1e-6;
+TEST_F(ControlLockout, ReferencesFollowTheBulkWithTheLockoutHysteresis) {
+    rec_.control.lockoutLevelA = 30.0;
+    rec_.control.lockoutLevelB = 20.0;
+    rec_.control.softStartRate = 1e3;  // V/s
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ctx_->stepState.inverseTimeStep = 1e6;
+    ctx_->stepState.inverseTimeStepTermA = 1e-6;
 
     struct Case {
         double bulk;
@@ -851,15 +822,15 @@ TEST(ControlLockout, ReferencesFollowTheBulkWithTheLockoutHysteresis) {
     };
     const Case cases[] = {{10.0, false}, {29.99, false}, {30.0, true}, {25.0, true},
                           {20.01, true}, {20.0, false},  {25.0, false}, {30.0, true}};
-    ControlStateRec& ctl = ctx->control;
+    ControlStateRec& ctl = ctx_->control;
     EXPECT_EQ(ctl.referenceLockout, 1);  // locked out until a step has seen the bulk
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bulk);
         const double softStart = ctl.softStartCapVoltage;
-        ctx->inputCapacitor.inputVoltage = c.bulk;
+        ctx_->inputCapacitor.inputVoltage = c.bulk;
         ASSERT_EQ(CalcControlSectionQuantities(), 1);
         EXPECT_EQ(ctl.referenceLockout, c.running ? 0 : 1);
-        EXPECT_EQ(ctl.veaReference, c.running ? rec.control.veaReferenceValue : 1e-6);
+        EXPECT_EQ(ctl.veaReference, c.running ? rec_.control.veaReferenceValue : 1e-6);
         EXPECT_NEAR(ctl.softStartCapVoltage - softStart, c.running ? 1e-3 : 0.0, 1e-12);
         EXPECT_LE(ctl.veaOutput, ctl.softStartControl + 1e-12);
     }
