@@ -32,6 +32,15 @@ protected:
         ASSERT_EQ(PrepareStepEngine(), 1);
     }
 
+    // The switch on with output 1's forward rectifier carrying, and asked to turn off.
+    void RequestTurnOffWithForwardOn() {
+        PrimaryStateRec& p = ctx_->primary;
+        p.switchState = 2;
+        p.switch1Conducting = 1;
+        p.switch1OffRequest = 1;
+        ctx_->secondaryRectifier[0].rectifier1On = 1;
+    }
+
     fw::RecordingSink sink_;
     fw::ScopedReportSink scoped_{&sink_};
     FirstConfigRecords rec_;

@@ -60,15 +60,11 @@ protected:
     // The switch turns off with the forward rectifier carrying the choke: does the freewheel
     // rectifier take it at once?
     int32_t FreewheelAtTurnOff() {
-        PrimaryStateRec& pri = ctx_->primary;
+        RequestTurnOffWithForwardOn();
         SecondaryRectifierStateRec& rs = ctx_->secondaryRectifier[0];
-        pri.switchState = 2;
-        pri.switch1Conducting = 1;
-        pri.switch1OffRequest = 1;
-        rs.rectifier1On = 1;
         rs.diodeConducting = 0;
         EXPECT_EQ(DeterminePrimarySwitchState(), 1);
-        EXPECT_EQ(pri.switchState, 1);
+        EXPECT_EQ(ctx_->primary.switchState, 1);
         return rs.diodeConducting;
     }
 };

@@ -269,13 +269,10 @@ TEST_F(DriveEdges, StateThreeLastsWhileAForwardRectifierConducts) {
         rec_.primary.topology = topology;
         rec_.primary.turnOnFlagA = topology == 7;
         Start();
+        RequestTurnOffWithForwardOn();
         PrimaryStateRec& p = ctx_->primary;
         SecondaryRectifierStateRec& rs = ctx_->secondaryRectifier[0];
-        p.switchState = 2;
-        p.switch1Conducting = 1;
         p.primaryWindingCurrent = 2.0;
-        rs.rectifier1On = 1;
-        p.switch1OffRequest = 1;
         ASSERT_EQ(DeterminePrimarySwitchState(), 1);
         EXPECT_EQ(p.switchState, 3);
         ASSERT_EQ(DeterminePrimarySwitchState(), 1);
@@ -289,10 +286,7 @@ TEST_F(DriveEdges, StateThreeLastsWhileAForwardRectifierConducts) {
     }
     rec_.primary.topology = 1;
     Start();
-    ctx_->primary.switchState = 2;
-    ctx_->primary.switch1Conducting = 1;
-    ctx_->secondaryRectifier[0].rectifier1On = 1;
-    ctx_->primary.switch1OffRequest = 1;
+    RequestTurnOffWithForwardOn();
     ASSERT_EQ(DeterminePrimarySwitchState(), 1);
     EXPECT_EQ(ctx_->primary.switchState, 1);
 }
