@@ -70,13 +70,17 @@ void FinishAsSetupLeavesIt(CPwrQuorraDoc& doc) {
     }
 }
 
+void BuildAsSetupLeavesIt(const RegressionDesign& design, CPwrQuorraDoc& doc) {
+    doc.OnNewDocument();
+    design.build(doc);
+    FinishAsSetupLeavesIt(doc);
+}
+
 bool WriteRegressionDesign(const RegressionDesign& design, const std::string& path) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
     CPwrQuorraDoc doc;
-    doc.OnNewDocument();
-    design.build(doc);
-    FinishAsSetupLeavesIt(doc);
+    BuildAsSetupLeavesIt(design, doc);
     return doc.OnSaveDocument(path) != FALSE;
 }
 

@@ -27,8 +27,9 @@ const std::vector<RegressionDesign>& RegressionDesigns();
 // variant's picture: no longer waiting for the presets; a "None" variant, which has no
 // picture, with the presets Select One gives it, still waiting.
 void FinishAsSetupLeavesIt(CPwrQuorraDoc& doc);
-// Builds the design in a new document, finished as above, and saves it to path; FALSE when it
-// cannot be saved.
+// The design built in doc, made new for it, and finished as above.
+void BuildAsSetupLeavesIt(const RegressionDesign& design, CPwrQuorraDoc& doc);
+// The design built as above and saved to path; FALSE when it cannot be saved.
 bool WriteRegressionDesign(const RegressionDesign& design, const std::string& path);
 // The named design written to a scratch file and opened from it as File Open does; null, with
 // the reason in problem, when it is unknown or cannot be written or read back.

@@ -143,6 +143,15 @@ double EdgeCellFrequency(const EdgeCell& cell) {
     return doc ? doc->GetRequirements()->GetSwitchingFrequency() : 0.0;
 }
 
+double RectifierExcess(const AnalysisContext& c, int32_t j, int32_t p) {
+    const OutputStepStore& o = c.engine.output[j];
+    const RectifierDiode d = PositionDiode(*c.pSecondaryRectifierInput[j], p);
+    const double v = p == 0 ? o.forwardVoltage : o.freewheelVoltage;
+    const double i = std::max(std::fabs(c.outputChoke[j].chokeCurrent),
+                              std::fabs(p == 0 ? o.forwardCurrent : o.freewheelCurrent));
+    return v - (d.forwardVoltage + d.resistance * i) - 0.1;
+}
+
 EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     EdgeFigures f;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(cell, &f.problem);
@@ -157,15 +166,12 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
         const double open = c.pSettings->openResistance;
         const int32_t n = std::min(c.pSettings->outputCount, kMaxOutputs);
         for (int32_t j = 0; j < n; ++j) {
-            const SecondaryRectifierInputRec& ri = *c.pSecondaryRectifierInput[j];
             const OutputStepStore& o = c.engine.output[j];
-            const double il = std::fabs(c.outputChoke[j].chokeCurrent);
             for (int32_t p = 0; p < 2; ++p) {
-                if (SyncPosition(ri, p)) continue;
-                const RectifierDiode d = PositionDiode(ri, p);
+                if (SyncPosition(*c.pSecondaryRectifierInput[j], p)) continue;
                 const double v = p == 0 ? o.forwardVoltage : o.freewheelVoltage;
                 const double i = p == 0 ? o.forwardCurrent : o.freewheelCurrent;
-                const double e = v - (d.forwardVoltage + d.resistance * std::max(il, std::fabs(i))) - 0.1;
+                const double e = RectifierExcess(c, j, p);
                 if (std::isfinite(e) && e > f.forwardExcess) {
                     f.forwardExcess = e;
                     f.excessTime = c.stepState.time;

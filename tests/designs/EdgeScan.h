@@ -43,6 +43,12 @@ struct EdgeFigures {
     std::vector<std::string> boxes;  // each message box's first line
 };
 
+// How far the voltage of output j's rectifier at position p (0 forward, 1 freewheel) passed its
+// knee plus its resistance's drop at the larger of its and its choke's current, less 0.1 V
+// (V; <= 0: none). For a position its diode holds, not a synchronous one.
+class AnalysisContext;
+double RectifierExcess(const AnalysisContext& c, int32_t j, int32_t p);
+
 // The cell's design opened, changed and checked as Start checks it; null with *problem set.
 class CPwrQuorraDoc;
 std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* problem);

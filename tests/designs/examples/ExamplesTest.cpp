@@ -63,9 +63,7 @@ TEST(Examples, NoDesignWrittenForAUserWaitsForPresetsOverItsValues) {
         fw::RecordingSink sink;
         fw::ScopedReportSink scoped(&sink);
         CPwrQuorraDoc doc;
-        doc.OnNewDocument();
-        design.build(doc);
-        FinishAsSetupLeavesIt(doc);
+        BuildAsSetupLeavesIt(design, doc);
         EXPECT_EQ(SectionsWithPresetsOverSetValues(doc), std::vector<std::string>{});
     }
 }

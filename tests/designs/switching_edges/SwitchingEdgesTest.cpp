@@ -22,6 +22,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 
 namespace {
 
@@ -44,15 +45,10 @@ Excess RunEdges(const char* design, const DesignEdit& edit, double cycles) {
         if (from < 0.0) from = 0.8 * ctx.pSettings->endTime;
         if (ctx.stepState.time < from) return;
         for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
-            const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
             const OutputStepStore& o = ctx.engine.output[j];
-            const double il = std::fabs(ctx.outputChoke[j].chokeCurrent);
             for (int32_t p = 0; p < 2; ++p) {
-                if (SyncPosition(ri, p)) continue;
-                const RectifierDiode d = PositionDiode(ri, p);
-                const double v = p == 0 ? o.forwardVoltage : o.freewheelVoltage;
-                const double i = std::max(il, std::fabs(p == 0 ? o.forwardCurrent : o.freewheelCurrent));
-                const double e = v - (d.forwardVoltage + d.resistance * i) - 0.1;
+                if (SyncPosition(*ctx.pSecondaryRectifierInput[j], p)) continue;
+                const double e = RectifierExcess(ctx, j, p);
                 x.reverse = std::max(x.reverse, -(p == 0 ? o.forwardCurrent : o.freewheelCurrent));
                 if (p == 1) x.rectifier = std::max(x.rectifier, e);
                 else x.forward = std::max(x.forward, e);
