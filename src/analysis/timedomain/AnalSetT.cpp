@@ -114,8 +114,10 @@ void ForwardWithTheSwitch(AnalysisContext& ctx) {
 // carries the choke takes the core's current on its forward rectifier, both rectifiers holding
 // the core. Found only by the next solve, the forward rectifier would block for a step, 2.6 V
 // past its knee on passive_clamp, the more as the step shrinks. An idle choke's node sits at
-// the output: the forward rectifier's trickle into it would end within picoseconds.
-void ForwardWithTheClampsEnd(AnalysisContext& ctx) {
+// the output: the forward rectifier's trickle into it would end within picoseconds. Out of line:
+// it runs at a reset's end, and inlined it cost every step a register.
+[[gnu::noinline]] void ForwardWithTheClampsEnd(AnalysisContext& ctx) {
+    if (!IsPassiveClamp(ctx.pPrimaryInput->topology)) return;
     const double np = ctx.pPrimaryInput->primaryTurns, r = ctx.pSettings->openResistance;
     const double open = (ctx.inputCapacitor.inputVoltage - r * ctx.primary.magnetizingCurrent) /
                         (1.0 + ctx.engine.loss.primaryConductance * r);
@@ -206,7 +208,7 @@ int32_t DeterminePrimarySwitchState() {
         pri.clampRectifierOffRequest = 0;
         pri.clampRectifierOn = 0;
         pri.switchState = 0;
-        if (IsPassiveClamp(topology)) ForwardWithTheClampsEnd(*ctx);
+        ForwardWithTheClampsEnd(*ctx);
     }
     ctx->engine.resetPathOnRequest = 0;
     if (pri.switchState == 2 && before != 2) ForwardWithTheSwitch(*ctx);
