@@ -9,7 +9,8 @@
 //            the run's steps (g·V² of the winding's step-end voltage), not from the search, with
 //            no box the lossless run of that kind did not show;
 //   refused: neither kind took a step, both with the same message naming a core loss;
-//   FAIL:    anything else.
+//   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
+//            test takes it in its CircuitBox cells, each derived in its design's test.
 // A run is 2000 periods, or on an AC line at least five line periods, or the design's own
 // analysis time where longer. The cells run in child
 // processes (the engine keeps process-wide state: the current context's pointer, the step

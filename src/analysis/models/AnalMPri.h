@@ -22,6 +22,14 @@
 // In states 0 and 2 the rectifier blocks and the network only discharges: I = 0.
 // The off paths of the blocking devices (open resistance, 1e5 ohm and up) are left out of
 // the loop, as in the two-switch loops.
+// At the clamp's end (its current, the primary's, at zero) the open switch R alone holds the
+// drain, so the winding shows Vw = Vbulk - R·Im at once, Im the core's current then (the forward
+// rectifier's open current reflected; over 1 + g·R with a core-loss conductance g across it).
+// Where that is positive and an output's freewheel rectifier carries its choke, the forward
+// rectifier conducts within the leakage's Llk/R (picoseconds) and carries Vbulk/R - Im, the two
+// rectifiers holding the core at the difference of their drops; where it is negative the winding
+// falls towards zero. Left open for the step after the end, the forward rectifier would block
+// Lp·s·(Vbulk - R·Im)/(R + Lp·s), the more as the step shrinks. (AnalSetT.cpp puts it on.)
 //
 // Energy balance that the clamp settles to (used by the regression design): each cycle the
 // clamp takes the magnetising current Im from its turn-off value down to 0 at the slope

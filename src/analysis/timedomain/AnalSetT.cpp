@@ -109,6 +109,30 @@ void ForwardWithTheSwitch(AnalysisContext& ctx) {
     }
 }
 
+// The passive clamp's end leaves the drain to the open switch alone (AnalMPri.h): the winding
+// shows Vbulk - R·Im at once, and where that is positive each output whose freewheel rectifier
+// carries the choke takes the core's current on its forward rectifier, both rectifiers holding
+// the core. Found only by the next solve, the forward rectifier would block for a step, 2.6 V
+// past its knee on passive_clamp, the more as the step shrinks. An idle choke's node sits at
+// the output: the forward rectifier's trickle into it would end within picoseconds. Out of line:
+// it runs at a reset's end, and inlined it cost every step a register.
+[[gnu::noinline]] void ForwardWithTheClampsEnd(AnalysisContext& ctx) {
+    if (!IsPassiveClamp(ctx.pPrimaryInput->topology)) return;
+    const double np = ctx.pPrimaryInput->primaryTurns, r = ctx.pSettings->openResistance;
+    const double open = (ctx.inputCapacitor.inputVoltage - r * ctx.primary.magnetizingCurrent) /
+                        (1.0 + ctx.engine.loss.primaryConductance * r);
+    if (!(open > 0.0) || !(np > 0.0)) return;
+    for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        if (rs.rectifier1On || !rs.diodeConducting || SyncPosition(ri, 0)) continue;
+        const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * open;
+        if (!(e > PositionDiode(ri, 0).forwardVoltage - PositionDiode(ri, 1).forwardVoltage)) continue;
+        rs.rectifier1On = 1;
+        rs.outputConducting = 1;
+    }
+}
+
 // At each rising drive edge of hysteretic control: the period since the last one joins the
 // running mean, and a new switching cycle starts (a very short first one is not counted).
 void MeasureHystereticPeriod(StepStateRec& step) {
@@ -184,6 +208,7 @@ int32_t DeterminePrimarySwitchState() {
         pri.clampRectifierOffRequest = 0;
         pri.clampRectifierOn = 0;
         pri.switchState = 0;
+        ForwardWithTheClampsEnd(*ctx);
     }
     ctx->engine.resetPathOnRequest = 0;
     if (pri.switchState == 2 && before != 2) ForwardWithTheSwitch(*ctx);

@@ -35,6 +35,8 @@ struct GridCell {
     // s: where a steady state's table first changes its sources (0: none), the end of what
     // the steady state is measured over (a turn-on does not play the tables).
     double change = 0.0;
+    // A box the cell's own circuit shows, found by its design's test (0: none): its string.
+    uint32_t circuitBox = 0;
 };
 
 COutputChoke* Choke(CPwrQuorraDoc& doc, int j) {
@@ -126,9 +128,10 @@ std::string TimeBoundHead() {
     return text.substr(0, text.find("%1"));
 }
 
-// Taken: each kind carries the loss within 3 % with no box its lossless run lacks, or one kind
-// says it has not reached its operating point (a turn-on still settling after 2000 periods,
-// a steady state whose sources change before it settles) while the other carries it.
+// Taken: each kind carries the loss within 3 % with no box its lossless run lacks (but for one
+// its own circuit shows), or one kind says it has not reached its operating point (a turn-on
+// still settling after 2000 periods, a steady state whose sources change before it settles)
+// while the other carries it.
 void ExpectTakenOrRefused(const GridCell& c) {
     CellRun r[2];
     bool carried[2] = {}, noted[2] = {}, refused = true;
@@ -143,7 +146,8 @@ void ExpectTakenOrRefused(const GridCell& c) {
                 continue;
             }
             const bool known = std::any_of(base.messages.begin(), base.messages.end(),
-                                           [&](const std::string& b) { return Key(b) == Key(m); });
+                                           [&](const std::string& b) { return Key(b) == Key(m); }) ||
+                               (c.circuitBox != 0 && Key(m) == Key(res::FindString(c.circuitBox)));
             if (!known) clean = false, why += "kind " + std::to_string(kind) + ": " + m + "\n";
         }
         carried[kind] = clean && !noted[kind] && std::fabs(r[kind].taken / c.watts - 1.0) <= 0.03;
@@ -250,6 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCell{{"sense_droop", kPrimarySense, 0, 1e-3}, "sense_droop_primary_sense_1mW"}),
     CellName);
 
+// A loss that changes the circuit so that it takes a part past its rating: passive_clamp's choke
+// at its output power, whose resistance hands the clamp 2.2 A more at each turn-off, raising the
+// clamp to 53 V and the clamp rectifier's blocking voltage, the bulk and the clamp, to 100.9 V
+// against its 100 V rating (PassiveClamp.AChokeCoreLossTakesTheClampRectifierPastItsRating).
+INSTANTIATE_TEST_SUITE_P(CircuitBox, CoreLossGrid,
+                         testing::Values(NamedCell{{"passive_clamp", kChoke, 0, 22.86, 0.0, 51034},
+                                                   "passive_clamp_choke_23W"}),
+                         CellName);
+
 // Still failing. uvlo's choke at 6 W: the steady state starts with its resistance taking
 // 6.17 W and drifts over some 5000 periods (the bulk charging through 10 ohm, which the lossless
 // run's output follows too) to 5.734 W, where the turn-on also ends: the search's windows, at
@@ -257,15 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
 // -803 V across the line bridge 31 us into the steady state, -999 V in the turn-on; the circuit
 // cannot put that there (60 V peak through 1 uH and 0.1 ohm into 150 uF, damped at 0.6 of
 // critical, holds the bulk below about 65 V, and an ideal bridge turns off at zero current), so
-// the bridge's turn-off steps with the line inductor's current not yet at zero. passive_clamp's
-// choke at 1 % shows a rectifier's breakdown the lossless run lacks, and hysteretic_caps' sense
-// transformer at a milliwatt has not settled in either kind: the loss's model changes those runs,
-// not the search.
+// the bridge's turn-off steps with the line inductor's current not yet at zero. hysteretic_caps'
+// sense transformer at a milliwatt has not settled in either kind: the loss's model changes those
+// runs, not the search.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
     testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"},
                     NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
-                    NamedCell{{"passive_clamp", kChoke, 0, 22.86}, "passive_clamp_choke_23W"},
                     NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
     CellName);
 

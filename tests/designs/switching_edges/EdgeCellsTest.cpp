@@ -74,4 +74,20 @@ TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
     EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
 }
 
+// passive_clamp at its nominal point: where the clamp rectifier's current ends each period, the
+// open switch's resistance alone holds the drain and the winding rises (the bulk over what the
+// core's current drops across that resistance). The step after the end left the forward rectifier
+// open, 2.62 V past its knee in the turn-on (0.42 V in the steady state), until the next solve put
+// it on. It now takes the core's current at the end, with the freewheel rectifier conducting.
+TEST(EdgeCells, TheForwardRectifierTakesTheCoreAtThePassiveClampsEnd) {
+    for (const int32_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        EdgeCell cell{"passive_clamp", "nominal", 0.0, kind, 20.0};
+        const EdgeFigures r = RunEdgeCell(cell);
+        ASSERT_TRUE(r.ran) << r.problem;
+        EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+        EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+    }
+}
+
 }  // namespace
