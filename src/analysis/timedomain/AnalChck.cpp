@@ -122,8 +122,11 @@ void CheckBreakdownVoltages(int32_t firstStep) {
     }
     for (int32_t k = 0; k < g_presentCount; ++k) {
         BreakdownCheck& c = g_present[k];
-        c.voltage = *c.voltageAt;
-        c.rating = *c.ratingAt;
+        const double v = *c.voltageAt, r = *c.ratingAt;
+        // Most steps find every voltage well inside its rating: that is told by one comparison.
+        if ((c.compare == BreakdownCompare::kReverse ? -v : std::fabs(v)) < r) continue;
+        c.voltage = v;
+        c.rating = r;
         judge(c);
     }
 }
