@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
@@ -237,6 +239,27 @@ constexpr size_t kLoadStepKept = offsetof(LoadStepStore, values);
 static_assert(kLoadStepKept + sizeof(LoadStepStore::values) == offsetof(LoadStepStore, valuesReady));
 static_assert(sizeof(LoadStepStore) - offsetof(LoadStepStore, valuesReady) <= alignof(LoadStepStore),
               "the load's store ends with its values");
+// Below its values the load's store is arrays by output, of which a step writes those in use only.
+constexpr auto kLoadStepArrays = std::make_tuple(
+    &LoadStepStore::output, &LoadStepStore::secondStage, &LoadStepStore::firstStageDamping,
+    &LoadStepStore::capacitorSense, &LoadStepStore::sensedBranch, &LoadStepStore::senseCurrentSlope,
+    &LoadStepStore::loadVoltage, &LoadStepStore::chokeMutual, &LoadStepStore::sourceCurrent,
+    &LoadStepStore::chokePeak, &LoadStepStore::tableCursor, &LoadStepStore::tableActive);
+static_assert(std::apply([](auto... m) { return (sizeof(std::declval<LoadStepStore&>().*m) + ...); },
+                         kLoadStepArrays) == kLoadStepKept,
+              "every array below the load's values is kept");
+template <class T, size_t N>
+void CopyOutputs(T (&to)[N], const T (&from)[N], int32_t outputs) {
+    static_assert(N == kMaxOutputs);
+    for (int32_t j = 0; j < outputs; ++j) Copy(&to[j], &from[j]);
+}
+void CopyLoadStep(LoadStepStore* to, const LoadStepStore* from, int32_t outputs) {
+    if (outputs >= kMaxOutputs) {
+        CopyBytes(static_cast<void*>(to), from, kLoadStepKept);
+        return;
+    }
+    std::apply([&](auto... m) { (CopyOutputs(to->*m, from->*m, outputs), ...); }, kLoadStepArrays);
+}
 
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
 // loss: the copy is taken on every step that may need it. One list for both ways, kept (the
@@ -248,10 +271,6 @@ void MoveStepStart(AnalysisContext& c, StepStart& s) {
     auto move = [](auto* live, auto* kept, size_t count = 1) {
         if constexpr (kKeep) Copy(kept, live, count);
         else Copy(live, kept, count);
-    };
-    auto moveBytes = [](void* live, void* kept, size_t n) {
-        if constexpr (kKeep) CopyBytes(kept, live, n);
-        else CopyBytes(live, kept, n);
     };
     move(&c.stepState, &s.step);
     move(c.linePhase, s.linePhase, phases);
@@ -270,7 +289,8 @@ void MoveStepStart(AnalysisContext& c, StepStart& s) {
         CopyEngine(&c.engine, &s.engine, outputs, s.lossActive);
     }
     move(&c.lineStep, &s.lineStep);
-    moveBytes(static_cast<void*>(&c.loadStep), static_cast<void*>(&s.loadStep), kLoadStepKept);
+    if constexpr (kKeep) CopyLoadStep(&s.loadStep, &c.loadStep, outputs);
+    else CopyLoadStep(&c.loadStep, &s.loadStep, outputs);
     for (int k = 0; k < 10; ++k) {
         if constexpr (kKeep) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
         else if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
