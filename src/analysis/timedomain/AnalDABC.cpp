@@ -207,18 +207,25 @@ constexpr size_t kEngineAfterWatch = offsetof(EngineStore, watch) + sizeof(StepW
 
 // The copy in blocks of a fixed size, which the compiler moves with vector loads and stores:
 // a library copy of this size moves byte by byte in the instruction counts the runs are
-// measured by.
+// measured by. Sizes known when compiled are moved inline to their last bytes.
+constexpr size_t kBlock = 256;
 void CopyBytes(void* to, const void* from, size_t n) {
-    constexpr size_t kBlock = 256;
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
     for (; n >= kBlock; n -= kBlock, d += kBlock, s += kBlock) __builtin_memcpy(d, s, kBlock);
     if (n) std::memcpy(d, s, n);
 }
+template <size_t N>
+[[gnu::always_inline]] inline void CopyBytes(void* to, const void* from) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (size_t k = 0; k < N / kBlock; ++k) __builtin_memcpy(d + k * kBlock, s + k * kBlock, kBlock);
+    if constexpr (N % kBlock != 0) __builtin_memcpy(d + N / kBlock * kBlock, s + N / kBlock * kBlock, N % kBlock);
+}
 template <class T>
 void Copy(T* to, const T* from, size_t count = 1) {
     static_assert(std::is_trivially_copyable_v<T>);
-    CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
+    for (size_t k = 0; k < count; ++k) CopyBytes<sizeof(T)>(static_cast<void*>(to + k), from + k);
 }
 
 // The engine's store without the step limits' watch, and with the outputs in use only.
@@ -228,10 +235,10 @@ void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32
     Copy(&to->xfmr, &from->xfmr);
     auto* d = reinterpret_cast<unsigned char*>(to);
     const auto* s = reinterpret_cast<const unsigned char*>(from);
-    CopyBytes(d + kEngineAfterWatch, s + kEngineAfterWatch, kEngineOutputs - kEngineAfterWatch);
+    CopyBytes<kEngineOutputs - kEngineAfterWatch>(d + kEngineAfterWatch, s + kEngineAfterWatch);
     Copy(to->output, from->output, outputs);
-    CopyBytes(d + kEngineAfterOutputs, s + kEngineAfterOutputs,
-              (lossActive ? sizeof(EngineStore) : kEngineWithoutLosses) - kEngineAfterOutputs);
+    if (lossActive) CopyBytes(d + kEngineAfterOutputs, s + kEngineAfterOutputs, sizeof(EngineStore) - kEngineAfterOutputs);
+    else CopyBytes<kEngineWithoutLosses - kEngineAfterOutputs>(d + kEngineAfterOutputs, s + kEngineAfterOutputs);
 }
 // The load's store without its values, which a step takes from the records once per run (a
 // redo takes the same again).
@@ -255,7 +262,7 @@ void CopyOutputs(T (&to)[N], const T (&from)[N], int32_t outputs) {
 }
 void CopyLoadStep(LoadStepStore* to, const LoadStepStore* from, int32_t outputs) {
     if (outputs >= kMaxOutputs) {
-        CopyBytes(static_cast<void*>(to), from, kLoadStepKept);
+        CopyBytes<kLoadStepKept>(static_cast<void*>(to), from);
         return;
     }
     std::apply([&](auto... m) { (CopyOutputs(to->*m, from->*m, outputs), ...); }, kLoadStepArrays);
