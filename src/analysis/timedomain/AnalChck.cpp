@@ -29,6 +29,7 @@ UINT g_breakdownReportedId[kBreakdownCheckCount] = {};
 // and keeps these, and the other steps look at these only (a run keeps its circuit).
 BreakdownCheck g_present[kBreakdownCheckCount];
 int32_t g_presentCount = 0;
+const AnalysisContext* g_presentContext = nullptr;
 
 // Two checks watch each bulk capacitor (its voltage and its held value, the same quantity
 // at every step): the capacitor is reported once.
@@ -109,12 +110,15 @@ void CheckBreakdownVoltages(int32_t firstStep) {
         g_breakdownReportedId[c.order] = c.messageId;
         ReportBreakdownProblem(c.messageId, c.voltage, c.rating);
     };
-    if (firstStep) {
+    // The list points into the run's records: a step of another run than the one it was taken
+    // in takes it again.
+    if (firstStep || ctx != g_presentContext) {
         g_presentCount = 0;
-        ForEachBreakdownCheck(*ctx, [&judge](const BreakdownCheck& c) {
-            g_breakdownReportedId[c.order] = 0;
+        g_presentContext = ctx;
+        ForEachBreakdownCheck(*ctx, [&judge, firstStep](const BreakdownCheck& c) {
+            if (firstStep) g_breakdownReportedId[c.order] = 0;
             if (!c.guard) return;
-            g_breakdownReported[c.order] = 0;
+            if (firstStep) g_breakdownReported[c.order] = 0;
             g_present[g_presentCount++] = c;
             judge(c);
         });
