@@ -349,7 +349,10 @@ int32_t CheckLineFilterImpedance() {
 
 void StorePreviousStateVariables() {
     AnalysisContext* ctx = GetAnalysisContext();
-    for (int32_t p = 0; p < kMaxLinePhases; ++p) ctx->linePhaseSnapshot[p].CopyFrom(ctx->linePhase[p]);
+    // The line's phases in use only: the run computes no other.
+    const int32_t lineCount = ctx->pSettings->linePhaseCount;
+    const int32_t phases = lineCount >= 1 && lineCount <= kMaxLinePhases ? lineCount : 1;
+    for (int32_t p = 0; p < phases; ++p) ctx->linePhaseSnapshot[p].CopyFrom(ctx->linePhase[p]);
     ctx->lineRectifierSnapshot.CopyFrom(ctx->lineRectifier);
     ctx->inputCapacitorSnapshot.CopyFrom(ctx->inputCapacitor);
     ctx->primarySnapshot.CopyFrom(ctx->primary);

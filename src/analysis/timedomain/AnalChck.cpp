@@ -25,6 +25,11 @@ constexpr double kCoreWalkGrowth = 0.01;
 int32_t g_breakdownReported[kBreakdownCheckCount] = {};
 // The message each check reported this run (0: none yet).
 UINT g_breakdownReportedId[kBreakdownCheckCount] = {};
+// The checks of the parts in the circuit, in their order: the run's first step visits all 71
+// and keeps these, and the other steps look at these only (a run keeps its circuit).
+BreakdownCheck g_present[kBreakdownCheckCount];
+int32_t g_presentCount = 0;
+const AnalysisContext* g_presentContext = nullptr;
 
 // Two checks watch each bulk capacitor (its voltage and its held value, the same quantity
 // at every step): the capacitor is reported once.
@@ -97,17 +102,37 @@ void ReportBreakdownProblem(UINT messageId, double voltage, double rating) {
 void CheckBreakdownVoltages(int32_t firstStep) {
     const AnalysisContext* ctx = GetAnalysisContext();
     if (!ctx) return;
-    ForEachBreakdownCheck(*ctx, [firstStep](const BreakdownCheck& c) {
-        if (firstStep) g_breakdownReportedId[c.order] = 0;
-        if (!c.guard) return;
+    const auto judge = [](const BreakdownCheck& c) {
         int32_t& latch = g_breakdownReported[c.order];
-        if (firstStep) latch = 0;
         if (latch || !Exceeds(c)) return;
         latch = 1;
         if (PartReported(c.messageId)) return;
         g_breakdownReportedId[c.order] = c.messageId;
         ReportBreakdownProblem(c.messageId, c.voltage, c.rating);
-    });
+    };
+    // The list points into the run's records: a step of another run than the one it was taken
+    // in takes it again.
+    if (firstStep || ctx != g_presentContext) {
+        g_presentCount = 0;
+        g_presentContext = ctx;
+        ForEachBreakdownCheck(*ctx, [&judge, firstStep](const BreakdownCheck& c) {
+            if (firstStep) g_breakdownReportedId[c.order] = 0;
+            if (!c.guard) return;
+            if (firstStep) g_breakdownReported[c.order] = 0;
+            g_present[g_presentCount++] = c;
+            judge(c);
+        });
+        return;
+    }
+    for (int32_t k = 0; k < g_presentCount; ++k) {
+        BreakdownCheck& c = g_present[k];
+        const double v = *c.voltageAt, r = *c.ratingAt;
+        // Most steps find every voltage well inside its rating: that is told by one comparison.
+        if ((c.compare == BreakdownCompare::kReverse ? -v : std::fabs(v)) < r) continue;
+        c.voltage = v;
+        c.rating = r;
+        judge(c);
+    }
 }
 
 // The core walks when the reset cannot undo each on-time: the switch turns on again while the

@@ -44,7 +44,8 @@ enum class BreakdownCompare {
 };
 
 // One of the 71 checks as it stands at this step: its place in the order (0..70), its
-// message, whether its part is in the circuit, the present voltage and the rating.
+// message, whether its part is in the circuit, the present voltage and the rating, and where
+// the run keeps those two.
 struct BreakdownCheck {
     int32_t order;
     UINT messageId;
@@ -52,6 +53,8 @@ struct BreakdownCheck {
     double voltage;
     double rating;
     BreakdownCompare compare;
+    const double* voltageAt;
+    const double* ratingAt;
 };
 constexpr int32_t kBreakdownCheckCount = 71;
 
@@ -122,8 +125,8 @@ void ForEachBreakdownCheck(const AnalysisContext& ctx, Visit&& visit) {
     const LineRectifierStateRec& lr = ctx.lineRectifier;
     const InputCapacitorStateRec& ic = ctx.inputCapacitor;
     int32_t order = 0;
-    auto check = [&](UINT id, bool guard, double v, double r, C compare) {
-        visit(BreakdownCheck{order++, id, guard, v, r, compare});
+    auto check = [&](UINT id, bool guard, const double& v, const double& r, C compare) {
+        visit(BreakdownCheck{order++, id, guard, v, r, compare, &v, &r});
     };
     const bool pair = pi.diode1On != 0;
     const bool passiveClamp = pi.resetDiodeOn && !pi.resetWindingOn;
@@ -137,10 +140,11 @@ void ForEachBreakdownCheck(const AnalysisContext& ctx, Visit&& visit) {
 
     const int32_t linePresent[8] = {li.diode1Present, li.diode2Present, li.diode3Present, li.diode4Present,
                                     li.diode5Present, li.diode6Present, li.diode7Present, li.diode8Present};
-    const double lineVoltage[8] = {lr.diode1Voltage, lr.diode2Voltage, lr.diode3Voltage, lr.diode4Voltage,
-                                   lr.diode5Voltage, lr.diode6Voltage, lr.diode7Voltage, lr.diode8Voltage};
+    const double* const lineVoltage[8] = {&lr.diode1Voltage, &lr.diode2Voltage, &lr.diode3Voltage,
+                                          &lr.diode4Voltage, &lr.diode5Voltage, &lr.diode6Voltage,
+                                          &lr.diode7Voltage, &lr.diode8Voltage};
     for (int32_t d = 0; d < 8; ++d)
-        check(UINT(51001 + d), linePresent[d] != 0, lineVoltage[d], li.rectifierBreakdownVoltage,
+        check(UINT(51001 + d), linePresent[d] != 0, *lineVoltage[d], li.rectifierBreakdownVoltage,
               d == 0 ? C::kReverse : C::kMagnitudeAtLeast);
 
     // The opto-isolator's light emitting diode is there in every variant but "None" (6).
@@ -174,7 +178,7 @@ void ForEachBreakdownCheck(const AnalysisContext& ctx, Visit&& visit) {
 
     const int32_t rectCase = set.lineRectifierVariant;
     const int32_t capVariant = set.inputCapacitorVariant;
-    const double bulk = li.bulkCapacitorBreakdownVoltage;
+    const double& bulk = li.bulkCapacitorBreakdownVoltage;
     check(51050, rectCase == 5 || rectCase == 7 || rectCase == 9, ic.capacitorVoltage2, bulk, C::kMagnitudeAtLeast);
     check(51051, true, ic.capacitorVoltage1, bulk, C::kMagnitudeAtLeast);
     check(51052, capVariant == 2 || capVariant == 3, ic.capSlot1VoltageHeld, bulk, C::kMagnitudeAtLeast);

@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
@@ -205,18 +207,25 @@ constexpr size_t kEngineAfterWatch = offsetof(EngineStore, watch) + sizeof(StepW
 
 // The copy in blocks of a fixed size, which the compiler moves with vector loads and stores:
 // a library copy of this size moves byte by byte in the instruction counts the runs are
-// measured by.
+// measured by. Sizes known when compiled are moved inline to their last bytes.
+constexpr size_t kBlock = 256;
 void CopyBytes(void* to, const void* from, size_t n) {
-    constexpr size_t kBlock = 256;
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
     for (; n >= kBlock; n -= kBlock, d += kBlock, s += kBlock) __builtin_memcpy(d, s, kBlock);
     if (n) std::memcpy(d, s, n);
 }
+template <size_t N>
+[[gnu::always_inline]] inline void CopyBytes(void* to, const void* from) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (size_t k = 0; k < N / kBlock; ++k) __builtin_memcpy(d + k * kBlock, s + k * kBlock, kBlock);
+    if constexpr (N % kBlock != 0) __builtin_memcpy(d + N / kBlock * kBlock, s + N / kBlock * kBlock, N % kBlock);
+}
 template <class T>
 void Copy(T* to, const T* from, size_t count = 1) {
     static_assert(std::is_trivially_copyable_v<T>);
-    CopyBytes(static_cast<void*>(to), from, count * sizeof(T));
+    for (size_t k = 0; k < count; ++k) CopyBytes<sizeof(T)>(static_cast<void*>(to + k), from + k);
 }
 
 // The engine's store without the step limits' watch, and with the outputs in use only.
@@ -226,10 +235,10 @@ void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32
     Copy(&to->xfmr, &from->xfmr);
     auto* d = reinterpret_cast<unsigned char*>(to);
     const auto* s = reinterpret_cast<const unsigned char*>(from);
-    CopyBytes(d + kEngineAfterWatch, s + kEngineAfterWatch, kEngineOutputs - kEngineAfterWatch);
+    CopyBytes<kEngineOutputs - kEngineAfterWatch>(d + kEngineAfterWatch, s + kEngineAfterWatch);
     Copy(to->output, from->output, outputs);
-    CopyBytes(d + kEngineAfterOutputs, s + kEngineAfterOutputs,
-              (lossActive ? sizeof(EngineStore) : kEngineWithoutLosses) - kEngineAfterOutputs);
+    if (lossActive) CopyBytes(d + kEngineAfterOutputs, s + kEngineAfterOutputs, sizeof(EngineStore) - kEngineAfterOutputs);
+    else CopyBytes<kEngineWithoutLosses - kEngineAfterOutputs>(d + kEngineAfterOutputs, s + kEngineAfterOutputs);
 }
 // The load's store without its values, which a step takes from the records once per run (a
 // redo takes the same again).
@@ -237,6 +246,27 @@ constexpr size_t kLoadStepKept = offsetof(LoadStepStore, values);
 static_assert(kLoadStepKept + sizeof(LoadStepStore::values) == offsetof(LoadStepStore, valuesReady));
 static_assert(sizeof(LoadStepStore) - offsetof(LoadStepStore, valuesReady) <= alignof(LoadStepStore),
               "the load's store ends with its values");
+// Below its values the load's store is arrays by output, of which a step writes those in use only.
+constexpr auto kLoadStepArrays = std::make_tuple(
+    &LoadStepStore::output, &LoadStepStore::secondStage, &LoadStepStore::firstStageDamping,
+    &LoadStepStore::capacitorSense, &LoadStepStore::sensedBranch, &LoadStepStore::senseCurrentSlope,
+    &LoadStepStore::loadVoltage, &LoadStepStore::chokeMutual, &LoadStepStore::sourceCurrent,
+    &LoadStepStore::chokePeak, &LoadStepStore::tableCursor, &LoadStepStore::tableActive);
+static_assert(std::apply([](auto... m) { return (sizeof(std::declval<LoadStepStore&>().*m) + ...); },
+                         kLoadStepArrays) == kLoadStepKept,
+              "every array below the load's values is kept");
+template <class T, size_t N>
+void CopyOutputs(T (&to)[N], const T (&from)[N], int32_t outputs) {
+    static_assert(N == kMaxOutputs);
+    for (int32_t j = 0; j < outputs; ++j) Copy(&to[j], &from[j]);
+}
+void CopyLoadStep(LoadStepStore* to, const LoadStepStore* from, int32_t outputs) {
+    if (outputs >= kMaxOutputs) {
+        CopyBytes<kLoadStepKept>(static_cast<void*>(to), from);
+        return;
+    }
+    std::apply([&](auto... m) { (CopyOutputs(to->*m, from->*m, outputs), ...); }, kLoadStepArrays);
+}
 
 // Only the outputs and line phases in use, and the core-loss store only where a part has a
 // loss: the copy is taken on every step that may need it. One list for both ways, kept (the
@@ -248,10 +278,6 @@ void MoveStepStart(AnalysisContext& c, StepStart& s) {
     auto move = [](auto* live, auto* kept, size_t count = 1) {
         if constexpr (kKeep) Copy(kept, live, count);
         else Copy(live, kept, count);
-    };
-    auto moveBytes = [](void* live, void* kept, size_t n) {
-        if constexpr (kKeep) CopyBytes(kept, live, n);
-        else CopyBytes(live, kept, n);
     };
     move(&c.stepState, &s.step);
     move(c.linePhase, s.linePhase, phases);
@@ -270,7 +296,8 @@ void MoveStepStart(AnalysisContext& c, StepStart& s) {
         CopyEngine(&c.engine, &s.engine, outputs, s.lossActive);
     }
     move(&c.lineStep, &s.lineStep);
-    moveBytes(static_cast<void*>(&c.loadStep), static_cast<void*>(&s.loadStep), kLoadStepKept);
+    if constexpr (kKeep) CopyLoadStep(&s.loadStep, &c.loadStep, outputs);
+    else CopyLoadStep(&c.loadStep, &s.loadStep, outputs);
     for (int k = 0; k < 10; ++k) {
         if constexpr (kKeep) s.cursor101[k] = c.pTable101[k] ? c.pTable101[k]->cursor : 0;
         else if (c.pTable101[k]) c.pTable101[k]->cursor = s.cursor101[k];
