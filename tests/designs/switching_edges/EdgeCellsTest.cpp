@@ -74,4 +74,20 @@ TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
     EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
 }
 
+// line_dropout's steady state: at 1 ms its DC line falls to 0 V in 1 us, and the bridge's
+// current falls ever faster behind the line inductance. Its end was planned at 0.7 of the way
+// its last rate gave, but the step was not watched (a line diode was watched only from 0.9 of
+// the way), and it ended with the diodes at -0.114 A, 22 % of the most they carried; the next
+// step forced that through the line inductance to zero.
+TEST(EdgeCells, ALineDiodesCurrentThatBendsDownEndsWhereItEnds) {
+    EdgeCell cell{"line_dropout", "nominal", 1.0, 1, 0.0};
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(1.1e-3 * f);  // past the drop-out's edge
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
 }  // namespace
