@@ -444,6 +444,10 @@ uint32_t Clamping(uint32_t on) {
     return legs | legs << 1;
 }
 
+// Diode d conducted through the last step. One put on after it still shows the open
+// resistance's current: it has not risen, and has no end or turn to land on.
+bool Conducted(const LineRectifierStateRec& lr, int32_t d, double open) { return lr.*kDiode[d].resistance < open; }
+
 }  // namespace
 
 double ProposeLineDiodeEvents(StepStateRec& step) {
@@ -474,7 +478,7 @@ bool LineDiodeTrickles(const AnalysisContext& ctx) {
     for (uint32_t m = on; m; m &= m - 1) {
         const int32_t d = std::countr_zero(m);
         const double i = lr.*kDiode[d].current;
-        if (i > 0.0 && i < trickle) return true;
+        if (i > 0.0 && i < trickle && Conducted(lr, d, ctx.pSettings->openResistance)) return true;
     }
     return false;
 }
@@ -484,11 +488,12 @@ uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, b
     const uint32_t on = ConductingDiodes(lr, LineCaseDiodes(ctx.lineStep.in.rectifierCase));
     const bool clamps = turning && Clamping(on) != 0;
     const double trickle = turning && trickles ? kLineTrickleShare * std::fabs(ctx.engine.bulkDraw) : 0.0;
+    const double open = ctx.pSettings->openResistance;
     uint32_t landing = 0;
     for (uint32_t m = on; m; m &= m - 1) {
         const int32_t d = std::countr_zero(m);
         const double i = lr.*kDiode[d].current;
-        if (i > 0.0 && (clamps || -(lr.*kDiode[d].slope) * h >= share * i || i < trickle))
+        if (i > 0.0 && (clamps || -(lr.*kDiode[d].slope) * h >= share * i || (i < trickle && Conducted(lr, d, open))))
             landing |= 1u << d;
     }
     return landing;
