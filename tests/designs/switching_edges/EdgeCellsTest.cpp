@@ -90,4 +90,20 @@ TEST(EdgeCells, ALineDiodesCurrentThatBendsDownEndsWhereItEnds) {
     EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
 }
 
+// line_dropout's turn-on with 1 nH of leakage (the least the editor takes): a bridge diode put on
+// after a step carries only its open resistance's current. Watched as a trickle and redone to that
+// current's "zero", the step beside the leakage's hand-over was cut to picoseconds: the freewheel
+// rectifier ended 197 V past its knee and the line diodes 206 A reversed (at 71 us). A diode that
+// has not conducted through a step has no end to land on.
+TEST(EdgeCells, ALineDiodeJustPutOnIsNotLandedOn) {
+    EdgeCell cell{"line_dropout", "leakage", 1e-9, 0, 0.0};
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(80e-6 * f);
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
 }  // namespace
