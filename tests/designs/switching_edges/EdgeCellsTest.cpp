@@ -106,4 +106,17 @@ TEST(EdgeCells, ALineDiodeJustPutOnIsNotLandedOn) {
     EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
 }
 
+// line_dropout switched at 1 kHz, its transformer saturating, as a steady state: while the line
+// is out the bridge holds the bulk at two drops below the return, 22.4 A in each diode. The ideal
+// switch's turn-off reverses the primary's draw (44.8 A) at once, and the bulk capacitor's ESL
+// keeps its current, so that step leaves the bridge reversed whatever its length: 14.9 A over the
+// edge's 1 ns step. Redone shorter for the diodes' zero, the ESL's L·dI/h only grew it (21.6 A
+// over 93 ps): a switch edge's first step is not cut for a line diode.
+TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
+    EdgeCell cell{"line_dropout", "frequency", 1e3, 1, 2.0};
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LE(r.reverseShare, 0.45) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
 }  // namespace
