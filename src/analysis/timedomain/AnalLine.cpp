@@ -1,10 +1,13 @@
 #include "analysis/timedomain/AnalLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalCtrlSrc.h"
 #include "analysis/models/AnalMBranch.h"
 #include "analysis/models/AnalMLrc.h"
@@ -43,6 +46,9 @@ constexpr UINT kModuleAnalMLrc = 56022;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A current end predicted this close counts as reached (as for the output rectifiers).
 constexpr double kEventReached = 1.5e-10;  // s
+// A conducting diode that carries less than this share of the primary's draw: on at the line's
+// zero crossing, where the bulk node's swing at a switch edge sets its current.
+constexpr double kLineTrickleShare = 0.01;
 // The nodal solve stamps each branch as 1/z: a conducting diode of 0 ohm (its editor takes 0)
 // conducts through this much instead: small beside the line's own impedance, so that an ideal
 // diode's figures stand.
@@ -169,7 +175,7 @@ int32_t AssembleLineSidePass1(double s) {
         CalcInductorBranchCoeffs(li.lineInductance, li.lineResistance, s, ph.lineCurrentHeld, &in.phase[p]);
         in.phase[p].e = ph.lineVoltage - in.phase[p].e;
     }
-    const uint32_t used = LineDiodesOfRectifierCase(in.rectifierCase);
+    const uint32_t used = LineCaseDiodes(in.rectifierCase);
     for (int32_t d = 0; d < kLineDiodes; ++d)
         if (used >> d & 1u)
             CalcRectifierCoeffs(lr.*kDiode[d].on, li.rectifierForwardVoltage,
@@ -360,7 +366,7 @@ int32_t AssembleLineSidePass2(double draw, double s) {
     }
 
     LineRectifierStateRec& lr = ctx->lineRectifier;
-    const uint32_t used = LineDiodesOfRectifierCase(in.rectifierCase);
+    const uint32_t used = LineCaseDiodes(in.rectifierCase);
     for (int32_t d = 0; d < kLineDiodes; ++d) {
         if (!(used >> d & 1u)) continue;
         const double previous = lr.*kDiode[d].current;
@@ -416,35 +422,86 @@ int32_t AssembleLineSidePass2(double draw, double s) {
     return 1;
 }
 
-void ProposeLineDiodeEvents(StepStateRec& step) {
+namespace {
+
+// The diodes of `used` that conduct, bit d for diode d.
+uint32_t ConductingDiodes(const LineRectifierStateRec& lr, uint32_t used) {
+    uint32_t on = 0;
+    for (uint32_t m = used; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
+        if (lr.*kDiode[d].on) on |= 1u << d;
+    }
+    return on;
+}
+
+// Of the conducting diodes `on`, those whose leg's other diode conducts too (diodes 2k and 2k+1:
+// the upper from the phase's terminal to P, the lower from M to it; a half-wave case has no
+// lower ones): the bridge holds the bulk node two drops below the return, as where a switch
+// edge's jump of the draw drives the bulk capacitor's ESL below it. Their currents then move at
+// the ESL's rate and turn within a step.
+uint32_t Clamping(uint32_t on) {
+    const uint32_t legs = on & on >> 1 & 0x55u;
+    return legs | legs << 1;
+}
+
+// Diode d conducted through the last step. One put on after it still shows the open
+// resistance's current: it has not risen, and has no end or turn to land on.
+bool Conducted(const LineRectifierStateRec& lr, int32_t d, double open) { return lr.*kDiode[d].resistance < open; }
+
+}  // namespace
+
+double ProposeLineDiodeEvents(StepStateRec& step) {
     const AnalysisContext* ctx = GetAnalysisContext();
+    const uint32_t used = LineCaseDiodes(ctx->lineStep.in.rectifierCase);
     const LineRectifierStateRec& lr = ctx->lineRectifier;
-    const uint32_t used = LineDiodesOfRectifierCase(ctx->lineStep.in.rectifierCase);
-    for (int32_t d = 0; d < kLineDiodes; ++d) {
-        if (!(used >> d & 1u)) continue;
+    uint32_t conducting = 0;
+    for (uint32_t m = used; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
         const double current = lr.*kDiode[d].current, slope = lr.*kDiode[d].slope;
         if (current == NOT_SET) continue;
         // A conducting diode's current running out, or an open one's reverse current (its
         // voltage over the open resistance) running up to zero as it comes forward.
-        const bool on = lr.*kDiode[d].on != 0;
-        if ((on && current > 0.0 && slope < 0.0) || (!on && current < 0.0 && slope > 0.0))
+        if (lr.*kDiode[d].on) {
+            conducting |= 1u << d;
+            if (current > 0.0 && slope < 0.0) step.LimitTimeStep(-current / slope, 1, 1);
+        } else if (current < 0.0 && slope > 0.0) {
             step.LimitTimeStep(-current / slope, 1, 1);
+        }
     }
+    return Clamping(conducting) ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
-uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share) {
+bool LineDiodeTrickles(const AnalysisContext& ctx) {
     const LineRectifierStateRec& lr = ctx.lineRectifier;
-    uint32_t landing = 0;
-    for (int32_t d = 0; d < kLineDiodes; ++d) {
+    const uint32_t on = ConductingDiodes(lr, LineCaseDiodes(ctx.lineStep.in.rectifierCase));
+    const double trickle = kLineTrickleShare * std::fabs(ctx.engine.bulkDraw);
+    for (uint32_t m = on; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
         const double i = lr.*kDiode[d].current;
-        if (lr.*kDiode[d].on && i > 0.0 && -(lr.*kDiode[d].slope) * h >= share * i) landing |= 1u << d;
+        if (i > 0.0 && i < trickle && Conducted(lr, d, ctx.pSettings->openResistance)) return true;
     }
-    return landing ? landing & LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) : 0u;
+    return false;
+}
+
+uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, bool turning, bool trickles) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    const uint32_t on = ConductingDiodes(lr, LineCaseDiodes(ctx.lineStep.in.rectifierCase));
+    const bool clamps = turning && Clamping(on) != 0;
+    const double trickle = turning && trickles ? kLineTrickleShare * std::fabs(ctx.engine.bulkDraw) : 0.0;
+    const double open = ctx.pSettings->openResistance;
+    uint32_t landing = 0;
+    for (uint32_t m = on; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
+        const double i = lr.*kDiode[d].current;
+        if (i > 0.0 && (clamps || -(lr.*kDiode[d].slope) * h >= share * i || (i < trickle && Conducted(lr, d, open))))
+            landing |= 1u << d;
+    }
+    return landing;
 }
 
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {
     const LineRectifierStateRec& lr = ctx.lineRectifier;
-    if (d < 0 || d >= kLineDiodes || !(LineDiodesOfRectifierCase(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;
+    if (d < 0 || d >= kLineDiodes || !(LineCaseDiodes(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;
     *current = lr.*kDiode[d].current;
     *slope = lr.*kDiode[d].slope;
     return lr.*kDiode[d].on != 0 && *current != NOT_SET;
@@ -452,17 +509,27 @@ bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current,
 
 int32_t UpdateLineDiodeConduction() {
     AnalysisContext* ctx = GetAnalysisContext();
+    const uint32_t used = LineCaseDiodes(ctx->pSettings->lineRectifierVariant);
+    if (!used) return 0;
     LineRectifierStateRec& lr = ctx->lineRectifier;
     const double vf = ctx->pLineSourceInput->rectifierForwardVoltage;
-    const uint32_t used = LineDiodesOfRectifierCase(ctx->pSettings->lineRectifierVariant);
     int32_t event = 0;
-    for (int32_t d = 0; d < kLineDiodes; ++d) {
-        if (!(used >> d & 1u)) continue;
+    uint32_t ended = 0;
+    for (uint32_t m = used; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
         const double current = lr.*kDiode[d].current, slope = lr.*kDiode[d].slope;
         if (current == NOT_SET) continue;  // not through a step yet
         int32_t& on = lr.*kDiode[d].on;
         if (on) {
-            if (current <= 0.0 || (slope < 0.0 && -current / slope <= kEventReached)) on = 0, event = 1;
+            if (current > 0.0 && !(slope < 0.0 && -current / slope <= kEventReached)) continue;
+            // While its leg's other diode conducts too, the currents move at the ESL's rate, which
+            // neither keeps once one ends: each ends at its own zero, where its step was redone to
+            // end. They differ by the phase's current: where a step (the shortest a redo takes)
+            // carries both past zero, the one further past ends and the other takes it on.
+            const int32_t p = d ^ 1;
+            const bool clamp = (used >> p & 1u) && (lr.*kDiode[p].on || (ended >> p & 1u));
+            if (clamp && (current > 0.0 || current > lr.*kDiode[p].current)) continue;
+            on = 0, event = 1, ended |= 1u << d;
         } else if (lr.*kDiode[d].voltage > vf) {
             on = 1, event = 1;
         }

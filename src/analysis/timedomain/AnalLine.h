@@ -17,14 +17,23 @@ int32_t AssembleLineSidePass1(double s);
 // Reverse pass from the current the primary drew from the bulk node. 1, or 0 after reporting.
 int32_t AssembleLineSidePass2(double draw, double s);
 // Proposes the line diodes' next events: a conducting diode's current ending, an open one's
-// reverse current reaching zero.
-void ProposeLineDiodeEvents(StepStateRec& step);
+// reverse current reaching zero. Returns 0 while both diodes of a phase's leg conduct (the bridge
+// holding the bulk node below the return: the currents move at the bulk capacitor's ESL's rate
+// and may turn within any step), else infinity.
+double ProposeLineDiodeEvents(StepStateRec& step);
+// A conducting line diode carries a trickle beside the primary's draw: near the line's zero
+// crossing, where a switch edge's swing of the bulk node sets its current, whose rate over a
+// short step tells nothing of a much longer next one.
+bool LineDiodeTrickles(const AnalysisContext& ctx);
+// The conducting line diodes of the rectifier in use that a step of h may carry through their
+// end, bit d for diode d: a falling current that the step takes at its last rate at least
+// `share` of the way to zero; where `turning`, also every one while a leg's two diodes conduct,
+// and, where `trickles` (a step much longer than the last), one that carries a trickle.
+uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, bool turning, bool trickles);
 // Line diode d (0..7) of the rectifier in use: true while it conducts, with its current and
 // its rate over the last step.
-// The conducting line diodes of the rectifier in use whose falling current a step of h takes at
-// its last rate at least `share` of the way to zero, bit d for diode d.
-uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share);
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope);
-// Switches the line diodes after the step: off when its current has ended, on when its
-// voltage exceeds the forward voltage. 1 when any diode changed.
+// Switches the line diodes after the step: off when its current has ended (while its leg's other
+// diode conducts too, only past zero, and of the two the one further past), on when its voltage
+// exceeds the forward voltage. 1 when any diode changed.
 int32_t UpdateLineDiodeConduction();

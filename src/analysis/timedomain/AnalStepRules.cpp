@@ -138,6 +138,8 @@ void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
 // The nearest end of a conducting rectifier's falling current proposed for this step (s): a
 // step that reaches it is watched for having passed it (AnalDABC.cpp).
 thread_local double t_nearestCurrentEnd = 0.0;
+// The step before the one DetermineTimeStep chose (s).
+thread_local double t_lastStep = 0.0;
 
 // Predicted end of a falling current as an event proposal.
 void ProposeCurrentEnd(StepStateRec& step, double current, double slope, int32_t shrink = 1) {
@@ -555,8 +557,16 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
 constexpr double kReverseShare = 0.05;
 // A step whose last rate takes a current this share of the way to zero lands on its end.
 constexpr double kLandingShare = 0.9;
+// A line diode's end is proposed short of it (0.7 of the way, 0.8 under 20 ns), and its current
+// curves as the line's source moves (a drop-out's edge): a step from this share of the way may
+// end past it.
+constexpr double kLineLandingShare = 0.6;
 // An output rectifier's trickle: below this share of the most its choke has carried.
 constexpr double kTrickleShare = 0.01;
+// A step this many times longer than the last grows past what the rates over the last tell
+// (steps double at most, except after a restart's 1 ns).
+constexpr double kRateGrowth = 3.0;
+bool LongAfterShort(double h) { return t_lastStep > 0.0 && h > kRateGrowth * t_lastStep; }
 
 // What WatchRectifiers asks before it looks at the rectifiers one by one: where none of it
 // holds, it watches none (most steps of most designs).
@@ -575,7 +585,7 @@ bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     for (int32_t j = 0; j < outputs; ++j)
         if (ctx.outputFilter[j].filterFlagA)
             due |= static_cast<int32_t>(turning(ctx.outputFilter[j].senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
-    return due != 0;
+    return due != 0 || (LongAfterShort(h) && LineDiodeTrickles(ctx));
 }
 
 }  // namespace
@@ -589,8 +599,10 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
     // lands on its predicted end. A sense rectifier's current follows the sensed current's sign,
     // which may turn within a step: it is watched from halfway down, and while it rises at a
     // rate that would double it. (An output rectifier's current rises with its choke or its
-    // leakage's hand-over, a line diode's over a share of the line's period that its
-    // one-per-cent steps divide, and neither turns within one step.)
+    // leakage's hand-over and does not turn within one step.) A line diode's likewise, except
+    // where a switch edge's jump of the draw swings the bulk node through the bulk capacitor's
+    // ESL: while a leg's two diodes conduct, every conducting one is watched, and one that
+    // carries a trickle where the step grows past what its rate tells (AnalLine.h).
     const auto falling = [h](double current, double slope, double share) {
         return current > 0.0 && -slope * h >= share * current;
     };
@@ -623,8 +635,20 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
                 watch(kFreewheelIds + j, kAny);
         }
     }
+    // The line diodes where the step reaches a predicted end, or their bridge holds the bulk
+    // node (AnalLine.h), or the step is much longer than the last. A switch edge's first step
+    // carries the draw's jump through the bulk capacitor's ESL, L·dI/h across the bridge, which a
+    // step shortened to a line diode's turn would multiply: there only an end its rate lands on
+    // is watched.
+    const bool ends = h >= kLandingShare * t_nearestCurrentEnd, grown = LongAfterShort(h);
+    if (ends || grown) {
+        const bool edge = st.switchStateChanged != 0;
+        for (uint32_t landing = LineDiodesLanding(ctx, h, edge ? kLandingShare : kLineLandingShare, !edge, grown), d = 0;
+             landing; landing >>= 1, ++d)
+            if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kAny);
+    }
     // The others only where the step reaches a predicted end (most steps reach none).
-    if (!(h >= kLandingShare * t_nearestCurrentEnd)) return watched->count > 0;
+    if (!ends) return watched->count > 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];
@@ -634,8 +658,6 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
     }
     if (ResetInterval(pri.switchState)) watch(kResetPathId, kLanding);
     if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, kLanding);
-    for (uint32_t landing = LineDiodesLanding(ctx, h, kLandingShare), d = 0; landing; landing >>= 1, ++d)
-        if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kLanding);
     return watched->count > 0;
 }
 
@@ -659,6 +681,7 @@ int32_t DetermineTimeStep() {
     EngineStore& st = ctx->engine;
     const double lastStep = step.inverseTimeStepTermA;
     t_nearestCurrentEnd = std::numeric_limits<double>::infinity();
+    t_lastStep = lastStep;
 
     // An output rectifier whose current runs out leaves its choke's current flowing on
     // smoothly: the step picks up where the approach to it began rather than at the
@@ -763,8 +786,8 @@ int32_t DetermineTimeStep() {
         // take the smallest whatever their order).
         const double before = step.nextTimeStep;
         step.nextTimeStep = std::numeric_limits<double>::infinity();
-        ProposeLineDiodeEvents(step);
-        t_nearestCurrentEnd = std::min(t_nearestCurrentEnd, step.nextTimeStep);
+        const double turn = ProposeLineDiodeEvents(step);
+        t_nearestCurrentEnd = std::min({t_nearestCurrentEnd, step.nextTimeStep, turn});
         step.nextTimeStep = std::min(before, step.nextTimeStep);
     }
     ProposeFilterSenseEvents(step);

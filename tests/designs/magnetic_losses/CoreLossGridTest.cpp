@@ -263,20 +263,27 @@ INSTANTIATE_TEST_SUITE_P(CircuitBox, CoreLossGrid,
                                                    "passive_clamp_choke_23W"}),
                          CellName);
 
+// ac_loop's transformer at 100 times its output power (0.186 ohm across its primary): each
+// switch edge moves the primary's draw by some 90 A, which the bulk capacitor's 0.1 nH ESL
+// turns into a swing of the bulk node below the return until the bridge holds it there, its
+// four diodes on. Their currents then move at the ESL's rate and turn within a step; near the
+// line's zero crossing a diode carries microamperes that the swing turns. A diode left with its
+// current reversed, or put off with the phase's current still in it, forced the line inductor's
+// current to zero in one step: -803 V across the bridge in the steady state, -999 V in the
+// turn-on, where the circuit (60 V peak through 1 uH and 0.1 ohm into 150 uF) holds the bridge
+// below about 65 V.
+INSTANTIATE_TEST_SUITE_P(LineBridge, CoreLossGrid,
+                         testing::Values(NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"}),
+                         CellName);
+
 // Still failing. uvlo's choke at 6 W: the steady state starts with its resistance taking
 // 6.17 W and drifts over some 5000 periods (the bulk charging through 10 ohm, which the lossless
 // run's output follows too) to 5.734 W, where the turn-on also ends: the search's windows, at
-// most 3000 periods, take c on that drift. ac_loop's transformer at 100 times its output power:
-// -803 V across the line bridge 31 us into the steady state, -999 V in the turn-on; the circuit
-// cannot put that there (60 V peak through 1 uH and 0.1 ohm into 150 uF, damped at 0.6 of
-// critical, holds the bulk below about 65 V, and an ideal bridge turns off at zero current), so
-// the bridge's turn-off steps with the line inductor's current not yet at zero. hysteretic_caps'
-// sense transformer at a milliwatt has not settled in either kind: the loss's model changes those
-// runs, not the search.
+// most 3000 periods, take c on that drift. hysteretic_caps' sense transformer at a milliwatt has
+// not settled in either kind: the loss's model changes those runs, not the search.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
     testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"},
-                    NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
                     NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
     CellName);
 

@@ -90,4 +90,49 @@ TEST(EdgeCells, TheForwardRectifierTakesTheCoreAtThePassiveClampsEnd) {
     }
 }
 
+// line_dropout's steady state: at 1 ms its DC line falls to 0 V in 1 us, and the bridge's
+// current falls ever faster behind the line inductance. Its end was planned at 0.7 of the way
+// its last rate gave, but the step was not watched (a line diode was watched only from 0.9 of
+// the way), and it ended with the diodes at -0.114 A, 22 % of the most they carried; the next
+// step forced that through the line inductance to zero.
+TEST(EdgeCells, ALineDiodesCurrentThatBendsDownEndsWhereItEnds) {
+    EdgeCell cell{"line_dropout", "nominal", 1.0, 1, 0.0};
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(1.1e-3 * f);  // past the drop-out's edge
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
+// line_dropout's turn-on with 1 nH of leakage (the least the editor takes): a bridge diode put on
+// after a step carries only its open resistance's current. Watched as a trickle and redone to that
+// current's "zero", the step beside the leakage's hand-over was cut to picoseconds: the freewheel
+// rectifier ended 197 V past its knee and the line diodes 206 A reversed (at 71 us). A diode that
+// has not conducted through a step has no end to land on.
+TEST(EdgeCells, ALineDiodeJustPutOnIsNotLandedOn) {
+    EdgeCell cell{"line_dropout", "leakage", 1e-9, 0, 0.0};
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(80e-6 * f);
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
+// line_dropout switched at 1 kHz, its transformer saturating, as a steady state: while the line
+// is out the bridge holds the bulk at two drops below the return, 22.4 A in each diode. The ideal
+// switch's turn-off reverses the primary's draw (44.8 A) at once, and the bulk capacitor's ESL
+// keeps its current, so that step leaves the bridge reversed whatever its length: 14.9 A over the
+// edge's 1 ns step. Redone shorter for the diodes' zero, the ESL's L·dI/h only grew it (21.6 A
+// over 93 ps): a switch edge's first step is not cut for a line diode.
+TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
+    EdgeCell cell{"line_dropout", "frequency", 1e3, 1, 2.0};
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LE(r.reverseShare, 0.45) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
 }  // namespace
