@@ -14,7 +14,8 @@
 //         windows is not settled, and the cell says so instead)
 //   PER   from 5 MHz: the primary's peak differs by more than 0.5 % between the periods of the
 //         last tenth (a core that walks is the circuit's own, and the cell says so)
-//   FAIL  the run started and stopped on the steady state's general failure, or gave no figures
+//   FAIL  the run started and stopped on the steady state's general failure or a floating-point
+//         error, or gave no figures
 //   REFUSED  the cell's run was refused by name; its message follows (not counted as failed)
 //   LEAK  (design row) the line power moves by more than 1 % between 10 nH and 1 nH of leakage
 //   DELAY (design row) the comparators' delay from 0.5 to 3 ns moves the 15 MHz output (with a

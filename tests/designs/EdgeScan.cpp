@@ -136,9 +136,9 @@ const char* WatchedName(int k) {
     return "line diode";
 }
 
-// The steady state's general failure: a run that started and stopped on it has not been
-// refused by name.
-constexpr uint32_t kSteadyStateFailed = 52135;
+// The steady state's general failure and a floating-point error: a run that started and
+// stopped on one has not been refused by name.
+constexpr uint32_t kGeneralFailures[] = {52135, 52227};
 
 // Output 1's average over the figures' window (the last tenth; on an AC line the whole line
 // periods that end the run) and over the window of the same length before it; the primary's
@@ -191,6 +191,9 @@ void Trace(const AnalysisContext& c) {
         std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
                      o.forwardCurrent, o.freewheelVoltage, o.freewheelCurrent, c.outputChoke[j].chokeCurrent,
                      o.outputVoltage);
+        if (c.pOutputFilterInput[j]->senseXfmrOn)
+            std::fprintf(stderr, ", sense %.4g V, its rectifier %.4g A", c.outputFilter[j].csValue14,
+                         c.outputFilter[j].senseDiodeCurrent);
     }
     std::fprintf(stderr, "\n");
 }
@@ -264,8 +267,13 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             if (c.pOutputFilterInput[j]->senseXfmrOn) {
                 const OutputFilterStateRec& of = c.outputFilter[j];
                 See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open);
-                if (j == 0 && std::isfinite(of.csValue14))
+                if (j == 0 && std::isfinite(of.csValue14)) {
+                    if (excesses && std::fabs(of.csValue14) > std::max(2.0 * f.senseWindingPeak, 20.0))
+                        std::fprintf(stderr, "sense winding %.4g V at %.10g s, switch state %d, step %.4g s\n",
+                                     of.csValue14, c.stepState.time, c.primary.switchState,
+                                     c.stepState.inverseTimeStepTermA);
                     f.senseWindingPeak = std::max(f.senseWindingPeak, std::fabs(of.csValue14));
+                }
             }
         }
         const PrimaryStateRec& pri = c.primary;
@@ -293,9 +301,11 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.ran = run.ran == 1;
     if (!f.ran && f.problem.empty()) f.problem = run.problem;
     for (const std::string& b : run.messages) f.boxes.push_back(FirstLine(b));
-    const std::string general = FirstLine(res::FindString(kSteadyStateFailed));
-    f.failed = !f.ran && (f.problem.find(general) != std::string::npos ||
-                          std::find(f.boxes.begin(), f.boxes.end(), general) != f.boxes.end());
+    for (const uint32_t id : kGeneralFailures) {
+        const std::string general = FirstLine(res::FindString(id));
+        f.failed = f.failed || (!f.ran && (f.problem.find(general) != std::string::npos ||
+                                           std::find(f.boxes.begin(), f.boxes.end(), general) != f.boxes.end()));
+    }
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
     f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;

@@ -27,8 +27,8 @@ struct EdgeFigures {
     bool ran = false;
     bool held = true;            // a loss cell: the design has the part (its core-loss resistance held)
     std::string problem;
-    // The run started and stopped on the steady state's general failure, naming nothing it
-    // cannot run (a refusal at Start names its value).
+    // The run started and stopped on the steady state's general failure or a floating-point
+    // error, naming nothing it cannot run (a refusal at Start names its value).
     bool failed = false;
     // Output 1's average over the run's last tenth, on an AC line over the whole line periods
     // that end the run (V); and over the window of the same length before it: a turn-on that
