@@ -86,6 +86,10 @@ TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
 //   the branch's current, so at the turn-off the node falls to the freewheel rectifier at once;
 //   the choke's shunt was taken for a second path and the fall followed, the open freewheel
 //   rectifier at +47 V for the first step.
+//   sense_droop's soft start: the sensed current, microamperes in the first periods, is below
+//   its 50 nH sense core's magnetising current, and the circuit's sense rectifier blocks; put
+//   on at the turn-on, it went on carrying the core's current backwards (-2.7 mA against the
+//   2.7 mA it carries forward later) through the first 13 us.
 // Both kinds; the runs end before four_outputs' dead time shows a fault of another kind (a
 // winding moved by another output's end on its open resistances, 2.25 V at 9.37 ms).
 TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
@@ -98,6 +102,7 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
     const Case cases[] = {
         {"four_outputs", "load", 10.0, 9e-3},
         {"skim_choke", "loss:choke", 2.28744, 1.2e-3},  // 10 % of its 22.87 W
+        {"sense_droop", "nominal", 0.0, 40e-6},
     };
     for (const Case& c : cases)
         for (int32_t kind : {0, 1}) {
