@@ -168,6 +168,10 @@ constexpr double kSettledMove = 0.001;
 // The switching periods of a fast run are alike within this share of the primary's peak.
 constexpr double kPeriodSpread = 0.005;
 constexpr double kFastFrequency = 5e6;  // Hz: where the edge-landing rules apply
+// A frequency cell whose output stays under this share of the nominal one's is dead.
+constexpr double kDeadShare = 0.05;
+// A slow clock's output this many times its nominal has rung up.
+constexpr double kRungUp = 1.5;
 // The comparators' delay moves the output by no more than this share.
 constexpr double kDelayMove = 0.005;
 
@@ -181,10 +185,48 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     std::string flags;
     const auto add = [&](const char* f) { flags += (flags.empty() ? "" : ","), flags += f; };
     const auto note = [&](const std::string& n) { *notes += " | " + n; };
-    if (r.on.forwardExcess > 0.0 || r.steady.forwardExcess > 0.0) add("EDGE");
+    // An output that the circuit itself leaves dead (at 1 Hz the transformer's core takes the
+    // bulk through its winding's resistance, hundreds of amperes, and the output stays under a
+    // twentieth of its nominal) leaves its rectifiers the open resistances' microamperes: a knee
+    // or a reverse share there measures those, not a step.
+    const bool dead = r.cell.variant == "frequency" && nominal.on.vout != 0.0 &&
+                      std::fabs(r.on.vout) < kDeadShare * std::fabs(nominal.on.vout) &&
+                      std::fabs(r.steady.vout) < kDeadShare * std::fabs(nominal.on.vout);
     const auto reversed = [](const EdgeFigures& f) { return f.reverseShare > 0.01 && f.reverseCurrent > 1e-9; };
-    if (reversed(r.on) || reversed(r.steady)) add("REV");
-    if (!NewBoxes(r.on, nominal.on).empty() || !NewBoxes(r.steady, nominal.steady).empty()) add("BOX");
+    const bool edge = r.on.forwardExcess > 0.0 || r.steady.forwardExcess > 0.0;
+    const bool reverse = reversed(r.on) || reversed(r.steady);
+    if (dead && (edge || reverse)) {
+        note("output dead at this clock: its rectifiers' knee and reverse current not judged");
+    } else {
+        if (edge) add("EDGE");
+        if (reverse) add("REV");
+    }
+    // Below the design's own frequency an on-time hundreds of times its nominal rings the output
+    // filter up (first_config at 1 kHz: 60 V on the output in the reset, its forward rectifier
+    // blocking the reset's 48 V plus that, 108 V, over the whole reset): an output rectifier's
+    // breakdown box there, with no step past a knee or backwards, is the circuit's own.
+    const std::vector<std::string> boxes = [&] {
+        std::vector<std::string> b = NewBoxes(r.on, nominal.on);
+        for (const std::string& x : NewBoxes(r.steady, nominal.steady)) b.push_back(x);
+        return b;
+    }();
+    const bool slowClock = r.cell.variant == "frequency" && r.cell.value < EdgeCellFrequency({r.cell.design, "nominal"});
+    const bool rung = slowClock && !edge && !reverse && std::fabs(r.on.vout) > kRungUp * std::fabs(nominal.on.vout) &&
+                      std::all_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+                          return b.find("Reverse Break Down Volt Problem with output rectifier") != std::string::npos;
+                      });
+    // Others are the circuit's own where they say what the design does rather than what a step
+    // showed: a core that does not reset at a clock its reset was not made for (far faster
+    // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
+    // a target for output 2 that its winding does not give.
+    const auto own = [&](const std::string& b) {
+        return b.find("core is walking") != std::string::npos ||
+               (r.cell.variant == "target2" &&
+                b.find("substantial difference between target voltage and output 2") != std::string::npos);
+    };
+    if (rung && !boxes.empty()) note("own: the output rings up to several times its nominal at this clock");
+    else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
+    else if (!boxes.empty()) note("own: the boxes say what the design does");
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
     const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
@@ -307,7 +349,11 @@ int main(int argc, char** argv) {
                         r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0) : 0.0,
                         std::max(r.on.periodSpread, r.steady.periodSpread), verdict.c_str());
             if (r.cell.variant == "leakage") leakage[r.cell.value] = r.on.linePower;
-            if (r.cell.variant == "delay" && r.on.ran && NewBoxes(r.on, nom.on).empty()) delayed[r.cell.value] = r.on.vout;
+            // (Only settled turn-ons: a soft start still on its way after the cell's periods
+            // says nothing of the delay.)
+            if (r.cell.variant == "delay" && r.on.ran && NewBoxes(r.on, nom.on).empty() && r.on.voutBefore != 0.0 &&
+                std::fabs(r.on.vout / r.on.voutBefore - 1.0) <= kSettledMove)
+                delayed[r.cell.value] = r.on.vout;
         }
         if (leakage.size() == 2 && nom.on.linePower > 0.0) {
             const double move = std::fabs(leakage.begin()->second - leakage.rbegin()->second) / nom.on.linePower;

@@ -277,8 +277,13 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             }
         }
         const PrimaryStateRec& pri = c.primary;
-        if (c.pPrimaryInput->currentSenseTransformerOn && c.engine.senseRectifierState == kSenseConducting)
+        if (c.pPrimaryInput->currentSenseTransformerOn && c.engine.senseRectifierState == kSenseConducting) {
+            if (excesses && pri.senseXfmrSecondaryCurrent < -0.01 * rev[kSense].peak)
+                std::fprintf(stderr, "sense rectifier %.4g A (most %.4g A) at %.10g s, switch state %d, switch %.4g A, step %.4g s\n",
+                             pri.senseXfmrSecondaryCurrent, rev[kSense].peak, c.stepState.time, pri.switchState,
+                             pri.switch1Current, c.stepState.inverseTimeStepTermA);
             See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open);
+        }
         if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
             See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open);
         if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
