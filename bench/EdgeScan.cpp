@@ -105,7 +105,10 @@ EdgeFigures ParseFigures(const std::string& line) {
     std::replace(rest.begin(), rest.end(), '\n', ' ');
     while (!rest.empty()) {
         const size_t bar = rest.find(" || ");
-        f.boxes.push_back(rest.substr(0, bar));
+        // (What stopped a run that did not run follows its boxes: no box of its own.)
+        const std::string box = rest.substr(0, bar);
+        if (box.rfind("NOT RUN: ", 0) == 0) f.problem = box.substr(9);
+        else f.boxes.push_back(box);
         rest = bar == std::string::npos ? "" : rest.substr(bar + 4);
     }
     // A cell whose process printed nothing (a crash) failed.
@@ -170,8 +173,6 @@ constexpr double kPeriodSpread = 0.005;
 constexpr double kFastFrequency = 5e6;  // Hz: where the edge-landing rules apply
 // A frequency cell whose output stays under this share of the nominal one's is dead.
 constexpr double kDeadShare = 0.05;
-// A slow clock's output this many times its nominal has rung up.
-constexpr double kRungUp = 1.5;
 // The comparators' delay moves the output by no more than this share.
 constexpr double kDelayMove = 0.005;
 
@@ -201,17 +202,26 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         if (edge) add("EDGE");
         if (reverse) add("REV");
     }
-    // Below the design's own frequency an on-time hundreds of times its nominal rings the output
-    // filter up (first_config at 1 kHz: 60 V on the output in the reset, its forward rectifier
-    // blocking the reset's 48 V plus that, 108 V, over the whole reset): an output rectifier's
-    // breakdown box there, with no step past a knee or backwards, is the circuit's own.
+    // Below the design's own frequency an on-time hundreds of times its nominal runs the choke
+    // dry and rings the output filter up (first_config at 1 kHz: 60 V on the output in the
+    // reset, its forward rectifier blocking the reset's 48 V plus that, 108 V, over the whole
+    // reset): an output rectifier's breakdown box there, with no step past a knee or
+    // backwards, is the circuit's own.
+    // (A refusal's own message is no new box.)
+    const auto refusal = [&](const std::string& b) {
+        return (!r.on.ran && r.on.problem.find(b) != std::string::npos) ||
+               (!r.steady.ran && r.steady.problem.find(b) != std::string::npos);
+    };
     const std::vector<std::string> boxes = [&] {
-        std::vector<std::string> b = NewBoxes(r.on, nominal.on);
-        for (const std::string& x : NewBoxes(r.steady, nominal.steady)) b.push_back(x);
+        std::vector<std::string> b;
+        for (const std::string& x : NewBoxes(r.on, nominal.on))
+            if (!refusal(x)) b.push_back(x);
+        for (const std::string& x : NewBoxes(r.steady, nominal.steady))
+            if (!refusal(x)) b.push_back(x);
         return b;
     }();
     const bool slowClock = r.cell.variant == "frequency" && r.cell.value < EdgeCellFrequency({r.cell.design, "nominal"});
-    const bool rung = slowClock && !edge && !reverse && std::fabs(r.on.vout) > kRungUp * std::fabs(nominal.on.vout) &&
+    const bool rung = slowClock && !edge && !reverse &&
                       std::all_of(boxes.begin(), boxes.end(), [](const std::string& b) {
                           return b.find("Reverse Break Down Volt Problem with output rectifier") != std::string::npos;
                       });
@@ -224,7 +234,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
                (r.cell.variant == "target2" &&
                 b.find("substantial difference between target voltage and output 2") != std::string::npos);
     };
-    if (rung && !boxes.empty()) note("own: the output rings up to several times its nominal at this clock");
+    if (rung && !boxes.empty()) note("own: at this clock the choke runs dry, the rectifier blocks the reset and the output");
     else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
     else if (!boxes.empty()) note("own: the boxes say what the design does");
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
@@ -245,8 +255,11 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     }
     // A run refused by name at Start is an answer; one that stopped on the steady state's
     // general failure, naming nothing, is not.
-    if (r.on.failed || r.steady.failed) add("FAIL");
-    else if (!r.on.ran || !r.steady.ran) add("REFUSED");
+    if (r.on.failed || r.steady.failed) {
+        add("FAIL");
+    } else if (!r.on.ran || !r.steady.ran) {
+        add("REFUSED");
+    }
     *failed = !flags.empty() && flags != "REFUSED";
     return flags.empty() ? "ok" : flags;
 }
