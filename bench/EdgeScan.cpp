@@ -1,21 +1,33 @@
 // The edge scan, run by hand on a Release build: every regression design and example at the
 // ends of the ranges a user reaches, each cell as a turn-on and as a steady state:
 //   nominal; the transformer's leakage at the editor's least (1 nH) and at 10 nH; switching at
-//   1 Hz, 1 kHz, 1, 10 and 20 MHz; a light load (ten times each load resistance); and a core
-//   loss of 1 mW and of 10 % of the output power on each magnetic part the design has.
+//   1 Hz, 1 kHz, 1, 10, 14, 15 and 20 MHz; 15 MHz with the comparators' delay from 0.5 to 3 ns;
+//   a light load (ten times each load resistance); output 2 at -1000 V; and a core loss of
+//   1 mW and of 10 % of the output power on each magnetic part the design has.
 // Each cell is judged:
 //   EDGE  a step ended with an output rectifier past its knee plus its resistance's drop (+0.1 V)
 //   REV   a step ended with a rectifier carrying reverse current past what its open resistance
 //         gives, by more than 1 % of the most it carried
 //   BOX   a message box the lossless nominal run of the same kind did not show
-//   SS    the steady state's output more than 0.5 % from the settled turn-on's
-//   REFUSED  the cell's run did not run; its message follows (not counted as failed)
+//   SS    the steady state's output more than 0.5 % from the settled turn-on's (on an AC line
+//         both over whole line periods; a turn-on still moving by 0.1 % between its last two
+//         windows is not settled, and the cell says so instead)
+//   PER   from 5 MHz: the primary's peak differs by more than 0.5 % between the periods of the
+//         last tenth (a core that walks is the circuit's own, and the cell says so)
+//   FAIL  the run started and stopped on the steady state's general failure or a floating-point
+//         error, or gave no figures
+//   REFUSED  the cell's run was refused by name; its message follows (not counted as failed)
 //   LEAK  (design row) the line power moves by more than 1 % between 10 nH and 1 nH of leakage
-// A flagged cell whose own circuit puts a voltage on a part (a transformer that saturates at
-// 1 Hz) is read by hand.
+//   DELAY (design row) the comparators' delay from 0.5 to 3 ns moves the 15 MHz output (with a
+//         fast stage's 2 uF output and 20 uF bulk) by more than 0.5 %
+// A flagged cell whose own circuit puts a voltage on a part (at 1 Hz and 1 kHz the on-time
+// runs the choke dry and the output up to the winding's peak) is read by hand.
 // Cells run as separate processes (the engine runs one analysis per process), several at once.
-//   pq_edge_scan [--jobs N] [DESIGN ...]      the table (every design when none is named)
-//   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures
+//   pq_edge_scan [--jobs N] [--only VARIANT,...] [DESIGN ...]   the table (every design when none
+//                                                  is named; only those variants besides the nominal)
+//   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures; with
+//     PQ_EDGE_TRACE=t0:t1 each step between those times, with PQ_EDGE_EXCESS each step past a
+//     knee, on stderr
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -39,13 +52,21 @@ namespace {
 constexpr double kSettledCycles = 2000;  // the turn-on, long enough to settle
 constexpr double kSteadyCycles = 300;
 constexpr double kMostCycles = 40000;
-const double kFrequencies[] = {1.0, 1e3, 1e6, 1e7, 2e7};
+const double kFrequencies[] = {1.0, 1e3, 1e6, 1e7, 1.4e7, 1.5e7, 2e7};
+// The comparators' common delay at 15 MHz: it shifts both edges alike and leaves the circuit's
+// on-time as it is.
+const double kDelays[] = {0.5e-9, 1e-9, 1.5e-9, 2e-9, 2.5e-9, 3e-9};
+// Their turn-on: the stage's 2 uF output settles within these periods.
+constexpr double kDelayCycles = 3000;
+// Output 2 (outside the feedback where a design has it) far from what its winding gives.
+constexpr double kFarTarget = -1000.0;  // V
 const char* const kExamples[] = {"ac_bridge", "closed_loop", "first_config", "four_outputs", "peak_current"};
 
 void PrintFigures(const EdgeFigures& f) {
-    std::printf("ran=%d held=%d vout=%.6g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s sense=%.4g boxes=",
-                f.ran ? 1 : 0, f.held ? 1 : 0, f.vout, f.linePower, f.outputPower, f.forwardExcess, f.excessTime, f.excessWhere.empty() ? "-" : f.excessWhere.c_str(), f.reverseCurrent,
-                f.reverseShare, f.reverseWhere.empty() ? "-" : f.reverseWhere.c_str(), f.senseWindingPeak);
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s sense=%.4g boxes=",
+                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.periodSpread, f.linePower,
+                f.outputPower, f.forwardExcess, f.excessTime, f.excessWhere.empty() ? "-" : f.excessWhere.c_str(),
+                f.reverseCurrent, f.reverseShare, f.reverseWhere.empty() ? "-" : f.reverseWhere.c_str(), f.senseWindingPeak);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
     if (!f.ran) {
         std::string problem = f.problem;
@@ -68,7 +89,10 @@ EdgeFigures ParseFigures(const std::string& line) {
     };
     f.ran = field("ran") == "1";
     f.held = field("held") != "0";
+    f.failed = field("failed") == "1";
     f.vout = std::atof(field("vout").c_str());
+    f.voutBefore = std::atof(field("before").c_str());
+    f.periodSpread = std::atof(field("spread").c_str());
     f.linePower = std::atof(field("line").c_str());
     f.outputPower = std::atof(field("out").c_str());
     f.forwardExcess = std::atof(field("excess").c_str());
@@ -81,10 +105,17 @@ EdgeFigures ParseFigures(const std::string& line) {
     std::replace(rest.begin(), rest.end(), '\n', ' ');
     while (!rest.empty()) {
         const size_t bar = rest.find(" || ");
-        f.boxes.push_back(rest.substr(0, bar));
+        // (What stopped a run that did not run follows its boxes: no box of its own.)
+        const std::string box = rest.substr(0, bar);
+        if (box.rfind("NOT RUN: ", 0) == 0) f.problem = box.substr(9);
+        else f.boxes.push_back(box);
         rest = bar == std::string::npos ? "" : rest.substr(bar + 4);
     }
-    if (line.empty()) f.problem = "no figures";
+    // A cell whose process printed nothing (a crash) failed.
+    if (line.empty()) {
+        f.problem = "no figures";
+        f.failed = true;
+    }
     return f;
 }
 
@@ -123,6 +154,8 @@ std::string Label(const EdgeCell& c) {
     if (c.variant == "leakage") std::snprintf(v, sizeof v, "leakage %.3g H", c.value);
     else if (c.variant == "frequency") std::snprintf(v, sizeof v, "f %.3g Hz", c.value);
     else if (c.variant == "load") std::snprintf(v, sizeof v, "load x%.3g", c.value);
+    else if (c.variant == "delay") std::snprintf(v, sizeof v, "15 MHz, comp. %.3g s", c.value);
+    else if (c.variant == "target2") std::snprintf(v, sizeof v, "output 2 at %.3g V", c.value);
     else std::snprintf(v, sizeof v, "%s %.3g W", c.variant.c_str(), c.value);
     return v;
 }
@@ -132,19 +165,101 @@ struct Row {
     EdgeFigures on, steady;
 };
 
-std::string Judge(const Row& r, const Row& nominal, bool* failed) {
+// A turn-on whose output moves by more than this share between the figures' window and the
+// one before has not settled: its steady state is not judged against it.
+constexpr double kSettledMove = 0.001;
+// The switching periods of a fast run are alike within this share of the primary's peak.
+constexpr double kPeriodSpread = 0.005;
+constexpr double kFastFrequency = 5e6;  // Hz: where the edge-landing rules apply
+// A frequency cell whose output stays under this share of the nominal one's is dead.
+constexpr double kDeadShare = 0.05;
+// The comparators' delay moves the output by no more than this share.
+constexpr double kDelayMove = 0.005;
+
+bool Has(const EdgeFigures& f, const char* text) {
+    for (const std::string& b : f.boxes)
+        if (b.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* notes) {
     std::string flags;
     const auto add = [&](const char* f) { flags += (flags.empty() ? "" : ","), flags += f; };
-    if (r.on.forwardExcess > 0.0 || r.steady.forwardExcess > 0.0) add("EDGE");
+    const auto note = [&](const std::string& n) { *notes += " | " + n; };
+    // An output that the circuit itself leaves dead (at 1 Hz the transformer's core takes the
+    // bulk through its winding's resistance, hundreds of amperes, and the output stays under a
+    // twentieth of its nominal) leaves its rectifiers the open resistances' microamperes: a knee
+    // or a reverse share there measures those, not a step.
+    const bool dead = r.cell.variant == "frequency" && nominal.on.vout != 0.0 &&
+                      std::fabs(r.on.vout) < kDeadShare * std::fabs(nominal.on.vout) &&
+                      std::fabs(r.steady.vout) < kDeadShare * std::fabs(nominal.on.vout);
     const auto reversed = [](const EdgeFigures& f) { return f.reverseShare > 0.01 && f.reverseCurrent > 1e-9; };
-    if (reversed(r.on) || reversed(r.steady)) add("REV");
-    if (!NewBoxes(r.on, nominal.on).empty() || !NewBoxes(r.steady, nominal.steady).empty()) add("BOX");
-    // (Not judged where the turn-on was cut short of the nominal one's time.)
-    const bool settled = r.cell.variant != "frequency" || r.cell.cycles < kMostCycles;
-    if (settled && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005)
-        add("SS");
-    // A run refused by name at Start is an answer; one that stopped without a name is not.
-    if (!r.on.ran || !r.steady.ran) add("REFUSED");
+    const bool edge = r.on.forwardExcess > 0.0 || r.steady.forwardExcess > 0.0;
+    const bool reverse = reversed(r.on) || reversed(r.steady);
+    if (dead && (edge || reverse)) {
+        note("output dead at this clock: its rectifiers' knee and reverse current not judged");
+    } else {
+        if (edge) add("EDGE");
+        if (reverse) add("REV");
+    }
+    // Below the design's own frequency an on-time hundreds of times its nominal runs the choke
+    // dry and rings the output filter up (first_config at 1 kHz: 60 V on the output in the
+    // reset, its forward rectifier blocking the reset's 48 V plus that, 108 V, over the whole
+    // reset): an output rectifier's breakdown box there, with no step past a knee or
+    // backwards, is the circuit's own.
+    // (A refusal's own message is no new box.)
+    const auto refusal = [&](const std::string& b) {
+        return (!r.on.ran && r.on.problem.find(b) != std::string::npos) ||
+               (!r.steady.ran && r.steady.problem.find(b) != std::string::npos);
+    };
+    const std::vector<std::string> boxes = [&] {
+        std::vector<std::string> b;
+        for (const std::string& x : NewBoxes(r.on, nominal.on))
+            if (!refusal(x)) b.push_back(x);
+        for (const std::string& x : NewBoxes(r.steady, nominal.steady))
+            if (!refusal(x)) b.push_back(x);
+        return b;
+    }();
+    const bool slowClock = r.cell.variant == "frequency" && r.cell.value < EdgeCellFrequency({r.cell.design, "nominal"});
+    const bool rung = slowClock && !edge && !reverse &&
+                      std::all_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+                          return b.find("Reverse Break Down Volt Problem with output rectifier") != std::string::npos;
+                      });
+    // Others are the circuit's own where they say what the design does rather than what a step
+    // showed: a core that does not reset at a clock its reset was not made for (far faster
+    // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
+    // a target for output 2 that its winding does not give.
+    const auto own = [&](const std::string& b) {
+        return b.find("core is walking") != std::string::npos ||
+               (r.cell.variant == "target2" &&
+                b.find("substantial difference between target voltage and output 2") != std::string::npos);
+    };
+    if (rung && !boxes.empty()) note("own: at this clock the choke runs dry, the rectifier blocks the reset and the output");
+    else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
+    else if (!boxes.empty()) note("own: the boxes say what the design does");
+    // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
+    // not settled: a light load's output still falling, uvlo's bulk still charging.)
+    const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
+    const double move = r.on.voutBefore != 0.0 ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
+    if (full && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005) {
+        char n[96];
+        if (std::fabs(move) <= kSettledMove) add("SS");
+        else std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
+    }
+    // Periodicity, where the fast runs' edge rules act.
+    const double f = r.cell.variant == "delay" ? 15e6 : r.cell.variant == "frequency" ? r.cell.value : 0.0;
+    if (f >= kFastFrequency && std::max(r.on.periodSpread, r.steady.periodSpread) > kPeriodSpread) {
+        // A core that does not reset walks from period to period: the circuit's own.
+        if (Has(r.on, "core is walking") || Has(r.steady, "core is walking")) note("periods differ: the core walks");
+        else add("PER");
+    }
+    // A run refused by name at Start is an answer; one that stopped on the steady state's
+    // general failure, naming nothing, is not.
+    if (r.on.failed || r.steady.failed) {
+        add("FAIL");
+    } else if (!r.on.ran || !r.steady.ran) {
+        add("REFUSED");
+    }
     *failed = !flags.empty() && flags != "REFUSED";
     return flags.empty() ? "ok" : flags;
 }
@@ -159,9 +274,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     int jobs = 6;
+    std::string only;  // the variants run besides the nominal cells (a comma list; all when empty)
     std::vector<std::string> designs;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--jobs") == 0 && k + 1 < argc) jobs = std::max(1, std::atoi(argv[++k]));
+        else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) only = argv[++k];
         else designs.push_back(argv[k]);
     }
     if (designs.empty()) {
@@ -181,7 +298,8 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < designs.size(); ++k) {
         const std::string& d = designs[k];
         const double power = base[2 * k].outputPower;
-        std::vector<EdgeCell> one = {{d, "leakage", 1e-9}, {d, "leakage", 1e-8}, {d, "load", 10.0}};
+        std::vector<EdgeCell> one = {{d, "leakage", 1e-9}, {d, "leakage", 1e-8}, {d, "load", 10.0}, {d, "target2", kFarTarget}};
+        for (double delay : kDelays) one.push_back({d, "delay", delay});
         for (double f : kFrequencies) one.push_back({d, "frequency", f});
         for (const char* part : kEdgeLossParts) {
             one.push_back({d, std::string("loss:") + part, 1e-3});
@@ -189,8 +307,15 @@ int main(int argc, char** argv) {
         }
         // Hysteretic control sets its own frequency.
         const bool hysteretic = d == "hysteretic" || d == "hysteretic_caps";
+        if (!only.empty())
+            one.erase(std::remove_if(one.begin(), one.end(),
+                                     [&](const EdgeCell& c) {
+                                         return ("," + only + ",").find("," + c.variant + ",") == std::string::npos;
+                                     }),
+                      one.end());
         for (EdgeCell& c : one) {
-            if (hysteretic && c.variant == "frequency") continue;
+            const bool fast = c.variant == "frequency" || c.variant == "delay";
+            if (hysteretic && fast) continue;
             // A settled turn-on of a slow clock would take hours: a few periods show its edges.
             // A faster one settles over the nominal turn-on's time, up to kMostCycles periods.
             const bool slow = c.variant == "frequency" && c.value < 100.0;
@@ -198,6 +323,7 @@ int main(int argc, char** argv) {
             c.cycles = slow ? 20 : kSettledCycles;
             if (c.variant == "frequency" && !slow && nominalFrequency[k] > 0.0)
                 c.cycles = std::clamp(kSettledCycles * c.value / nominalFrequency[k], kSettledCycles, kMostCycles);
+            if (c.variant == "delay") c.cycles = kDelayCycles;
             cells.push_back(c);
             c.kind = 1;
             c.cycles = slow ? 20 : kSteadyCycles;
@@ -206,33 +332,41 @@ int main(int argc, char** argv) {
     }
     const std::vector<EdgeFigures> figures = RunAll(cells, jobs);
 
-    std::printf("%-26s %-22s %10s %10s %8s %9s %-26s %10s %8s  %s\n", "design", "cell", "vout_on", "line_on",
-                "excess", "rev_share", "rev_where", "vout_ss", "ss_pct", "verdict / new boxes");
+    std::printf("%-26s %-22s %10s %10s %8s %9s %-26s %10s %8s %8s  %s\n", "design", "cell", "vout_on", "line_on",
+                "excess", "rev_share", "rev_where", "vout_ss", "ss_pct", "spread", "verdict / new boxes");
     int failedCells = 0;
     for (size_t k = 0; k < designs.size(); ++k) {
         const Row nom{nominal[2 * k], base[2 * k], base[2 * k + 1]};
         std::vector<Row> rows = {nom};
         for (size_t i = 0; i < cells.size(); i += 2)
             if (cells[i].design == designs[k]) rows.push_back({cells[i], figures[i], figures[i + 1]});
-        std::map<double, double> leakage;
+        std::map<double, double> leakage, delayed;
         for (const Row& r : rows) {
             // A part the design does not have takes no loss: not a cell.
             if (r.on.ran && r.steady.ran && !r.on.held && !r.steady.held) continue;
             bool failed = false;
-            std::string verdict = Judge(r, nom, &failed);
+            std::string notes;
+            std::string verdict = Judge(r, nom, &failed, &notes) + notes;
             std::vector<std::string> added = NewBoxes(r.on, nom.on);
             for (const std::string& b : NewBoxes(r.steady, nom.steady))
                 if (std::find(added.begin(), added.end(), b) == added.end()) added.push_back(b);
             for (const std::string& b : added) verdict += " | " + b;
             if (!r.on.ran) verdict += " | " + r.on.problem;
+            else if (!r.steady.ran) verdict += " | steady state: " + r.steady.problem;
             failedCells += failed ? 1 : 0;
             const EdgeFigures& worse = r.on.reverseShare >= r.steady.reverseShare ? r.on : r.steady;
-            std::printf("%-26s %-22s %10.5g %10.5g %8.3g %9.3g %-26s %10.5g %8.3f  %s\n", r.cell.design.c_str(),
+            std::printf("%-26s %-22s %10.5g %10.5g %8.3g %9.3g %-26s %10.5g %8.3f %8.3g  %s\n", r.cell.design.c_str(),
                         Label(r.cell).c_str(), r.on.vout, r.on.linePower,
                         std::max(r.on.forwardExcess, r.steady.forwardExcess), worse.reverseShare,
                         worse.reverseWhere.empty() ? "-" : worse.reverseWhere.c_str(), r.steady.vout,
-                        r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0) : 0.0, verdict.c_str());
+                        r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0) : 0.0,
+                        std::max(r.on.periodSpread, r.steady.periodSpread), verdict.c_str());
             if (r.cell.variant == "leakage") leakage[r.cell.value] = r.on.linePower;
+            // (Only settled turn-ons: a soft start still on its way after the cell's periods
+            // says nothing of the delay.)
+            if (r.cell.variant == "delay" && r.on.ran && NewBoxes(r.on, nom.on).empty() && r.on.voutBefore != 0.0 &&
+                std::fabs(r.on.vout / r.on.voutBefore - 1.0) <= kSettledMove)
+                delayed[r.cell.value] = r.on.vout;
         }
         if (leakage.size() == 2 && nom.on.linePower > 0.0) {
             const double move = std::fabs(leakage.begin()->second - leakage.rbegin()->second) / nom.on.linePower;
@@ -240,6 +374,15 @@ int main(int argc, char** argv) {
                         leakage.begin()->second, "", "", "line power moves (%)", "", 100.0 * move,
                         move > 0.01 ? "LEAK" : "ok");
             failedCells += move > 0.01 ? 1 : 0;
+        }
+        if (delayed.size() == std::size(kDelays) && delayed.begin()->second != 0.0) {
+            double least = delayed.begin()->second, most = least;
+            for (const auto& [delay, vout] : delayed) least = std::min(least, vout), most = std::max(most, vout);
+            const double move = (most - least) / least;
+            std::printf("%-26s %-22s %10.5g %10s %8s %9s %-26s %10s %8.3f %8s  %s\n", designs[k].c_str(),
+                        "15 MHz, comp. 0.5..3 ns", delayed.begin()->second, "", "", "", "output spread (%)", "",
+                        100.0 * move, "", move > kDelayMove ? "DELAY" : "ok");
+            failedCells += move > kDelayMove ? 1 : 0;
         }
         std::fflush(stdout);
     }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
@@ -80,9 +82,26 @@ void ScaleLoads(CPwrQuorraDoc& doc, double factor) {
     for (CLoadNetwork* l : loads) l->GetResistorLoad2().m_dResistance *= factor;
 }
 
+// 15 MHz, where a step's end against the drive's crossing moved the output by 2.4 % as the
+// comparators' common delay went from 0.5 to 3 ns (it shifts both edges alike). The output's
+// first capacitor at 2 uF and the bulk's at 20 uF, as a stage built for that speed has them:
+// its turn-on settles within a few thousand periods, where the delay's effect is not lost in
+// a turn-on still on its way.
+constexpr double kDelayFrequency = 15e6;  // Hz
+constexpr double kDelayOutputCapacitance = 2e-6, kDelayBulkCapacitance = 20e-6;  // F
+
 void Edit(CPwrQuorraDoc& doc, const EdgeCell& cell) {
     if (cell.variant == "leakage") SetLeakage(doc, cell.value);
     else if (cell.variant == "frequency") SetFrequency(doc, cell.value);
+    else if (cell.variant == "delay") {
+        SetFrequency(doc, kDelayFrequency);
+        doc.Get1StgOutputFilter1()->GetCapacitorOut1().m_dCapacitance = kDelayOutputCapacitance;
+        doc.GetInputCapacitor()->GetCapacitorIn().m_dCapacitance = kDelayBulkCapacitance;
+        doc.GetControlSection()->GetComparator1().m_dDelay = cell.value;
+        doc.GetControlSection()->GetComparator2().m_dDelay = cell.value;
+    } else if (cell.variant == "target2") {
+        if (doc.GetRequirements()->GetOutputCount() >= 2) doc.GetRequirements()->GetOutput(1)->SetTargetVoltage(cell.value);
+    }
     else if (cell.variant == "load") ScaleLoads(doc, cell.value);
     else if (cell.variant.rfind("loss:", 0) == 0) {
         if (double* loss = LossOf(doc, cell.variant.substr(5))) *loss = cell.value;
@@ -115,6 +134,68 @@ const char* WatchedName(int k) {
     if (k == kReset) return "reset rectifier";
     if (k == kSwitchDiode) return "switch 1 body diode";
     return "line diode";
+}
+
+// The steady state's general failure and a floating-point error: a run that started and
+// stopped on one has not been refused by name.
+constexpr uint32_t kGeneralFailures[] = {52135, 52227};
+
+// Output 1's average over the figures' window (the last tenth; on an AC line the whole line
+// periods that end the run) and over the window of the same length before it; the primary's
+// peak current in each switching period of the figures' window.
+struct Windows {
+    double area[2] = {}, span[2] = {};
+    double peak = 0.0;         // this period's so far
+    double peakMost = 0.0, peakLeast = 0.0;
+    int periods = 0;           // whole periods seen in the window
+    bool started = false;
+    int32_t state = -1;
+};
+void Measure(const AnalysisContext& c, Windows& m) {
+    const double end = c.pSettings->endTime, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
+    const double from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
+    const double bounds[3] = {from - (end - from), from, end};
+    const double v = c.outputFilter[0].outputVoltage;
+    for (int k = 0; k < 2 && std::isfinite(v) && h > 0.0; ++k) {
+        const double w = std::min(t, bounds[k + 1]) - std::max(t - h, bounds[k]);
+        if (w > 0.0) {
+            m.area[k] += v * w;
+            m.span[k] += w;
+        }
+    }
+    // A period runs from one turn-on to the next.
+    const int32_t state = c.primary.switchState;
+    if (t >= FigureWindowStart(end)) {
+        if (state == 2 && m.state >= 0 && m.state != 2) {
+            // (The part before the window's first turn-on is no whole period.)
+            if (m.started) {
+                if (m.periods++ == 0) m.peakMost = m.peakLeast = m.peak;
+                m.peakMost = std::max(m.peakMost, m.peak);
+                m.peakLeast = std::min(m.peakLeast, m.peak);
+            }
+            m.started = true;
+            m.peak = 0.0;
+        }
+        const double i = std::fabs(c.primary.primaryWindingCurrent);
+        if (std::isfinite(i)) m.peak = std::max(m.peak, i);
+    }
+    m.state = state;
+}
+
+// One step's figures on stderr (PQ_EDGE_TRACE=t0:t1 on a cell's run).
+void Trace(const AnalysisContext& c) {
+    std::fprintf(stderr, "t=%.10g h=%.4g state=%d Vp=%.5g Ip=%.5g", c.stepState.time, c.stepState.inverseTimeStepTermA,
+                 c.primary.switchState, c.primary.primaryWindingVoltage, c.primary.primaryWindingCurrent);
+    for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs); ++j) {
+        const OutputStepStore& o = c.engine.output[j];
+        std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
+                     o.forwardCurrent, o.freewheelVoltage, o.freewheelCurrent, c.outputChoke[j].chokeCurrent,
+                     o.outputVoltage);
+        if (c.pOutputFilterInput[j]->senseXfmrOn)
+            std::fprintf(stderr, ", sense %.4g V, its rectifier %.4g A", c.outputFilter[j].csValue14,
+                         c.outputFilter[j].senseDiodeCurrent);
+    }
+    std::fprintf(stderr, "\n");
 }
 
 }  // namespace
@@ -160,9 +241,15 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     const std::string part = loss ? cell.variant.substr(5) : "";
     Reverse rev[kWatched];
     double held = 0.0;
+    Windows m;
+    double trace[2] = {1.0, 0.0};
+    if (const char* t = std::getenv("PQ_EDGE_TRACE")) std::sscanf(t, "%lf:%lf", &trace[0], &trace[1]);
+    const bool excesses = std::getenv("PQ_EDGE_EXCESS") != nullptr;
     CRunFigures fig(0.0);
     const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
         if (loss && held == 0.0) held = HeldResistance(c, part);
+        if (c.stepState.time >= trace[0] && c.stepState.time <= trace[1]) Trace(c);
+        Measure(c, m);
         const double open = c.pSettings->openResistance;
         const int32_t n = std::min(c.pSettings->outputCount, kMaxOutputs);
         for (int32_t j = 0; j < n; ++j) {
@@ -172,6 +259,10 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                 const double v = p == 0 ? o.forwardVoltage : o.freewheelVoltage;
                 const double i = p == 0 ? o.forwardCurrent : o.freewheelCurrent;
                 const double e = RectifierExcess(c, j, p);
+                if (e > 0.0 && excesses)
+                    std::fprintf(stderr, "excess %.4g V at %.10g s: output %d %s, switch state %d, step %.4g s\n", e,
+                                 c.stepState.time, j + 1, p == 0 ? "forward" : "freewheel", c.primary.switchState,
+                                 c.stepState.inverseTimeStepTermA);
                 if (std::isfinite(e) && e > f.forwardExcess) {
                     f.forwardExcess = e;
                     f.excessTime = c.stepState.time;
@@ -182,13 +273,23 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             if (c.pOutputFilterInput[j]->senseXfmrOn) {
                 const OutputFilterStateRec& of = c.outputFilter[j];
                 See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open);
-                if (j == 0 && std::isfinite(of.csValue14))
+                if (j == 0 && std::isfinite(of.csValue14)) {
+                    if (excesses && std::fabs(of.csValue14) > std::max(2.0 * f.senseWindingPeak, 20.0))
+                        std::fprintf(stderr, "sense winding %.4g V at %.10g s, switch state %d, step %.4g s\n",
+                                     of.csValue14, c.stepState.time, c.primary.switchState,
+                                     c.stepState.inverseTimeStepTermA);
                     f.senseWindingPeak = std::max(f.senseWindingPeak, std::fabs(of.csValue14));
+                }
             }
         }
         const PrimaryStateRec& pri = c.primary;
-        if (c.pPrimaryInput->currentSenseTransformerOn && c.engine.senseRectifierState == kSenseConducting)
+        if (c.pPrimaryInput->currentSenseTransformerOn && c.engine.senseRectifierState == kSenseConducting) {
+            if (excesses && pri.senseXfmrSecondaryCurrent < -0.01 * rev[kSense].peak)
+                std::fprintf(stderr, "sense rectifier %.4g A (most %.4g A) at %.10g s, switch state %d, switch %.4g A, step %.4g s\n",
+                             pri.senseXfmrSecondaryCurrent, rev[kSense].peak, c.stepState.time, pri.switchState,
+                             pri.switch1Current, c.stepState.inverseTimeStepTermA);
             See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open);
+        }
         if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
             See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open);
         if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
@@ -210,9 +311,16 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     }
     f.ran = run.ran == 1;
     if (!f.ran && f.problem.empty()) f.problem = run.problem;
-    for (const std::string& m : run.messages) f.boxes.push_back(FirstLine(m));
-    f.held = !loss || held > 0.0;
-    f.vout = fig.OutputAverage();
+    for (const std::string& b : run.messages) f.boxes.push_back(FirstLine(b));
+    for (const uint32_t id : kGeneralFailures) {
+        const std::string general = FirstLine(res::FindString(id));
+        f.failed = f.failed || (!f.ran && (f.problem.find(general) != std::string::npos ||
+                                           std::find(f.boxes.begin(), f.boxes.end(), general) != f.boxes.end()));
+    }
+    f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
+    f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
+    f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;
+    f.periodSpread = m.periods > 1 && m.peakMost > 0.0 ? (m.peakMost - m.peakLeast) / m.peakMost : 0.0;
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
     return f;

@@ -11,8 +11,10 @@
 
 struct EdgeCell {
     std::string design;   // a regression design's name, or "example:NAME" for examples/NAME.SEF
-    std::string variant;  // "nominal", "leakage", "frequency", "load", or "loss:PART"
-    double value = 0.0;   // leakage (H), frequency (Hz), load factor, core loss (W)
+    // "nominal", "leakage", "frequency", "load", "loss:PART", "delay" (15 MHz with the
+    // comparators' delay at the value) or "target2" (output 2's target voltage)
+    std::string variant;
+    double value = 0.0;   // leakage (H), frequency (Hz), load factor, core loss (W), delay (s), V
     int32_t kind = 0;     // 0 turn-on, 1 steady state
     double cycles = 300;  // switching periods run
 };
@@ -25,7 +27,17 @@ struct EdgeFigures {
     bool ran = false;
     bool held = true;            // a loss cell: the design has the part (its core-loss resistance held)
     std::string problem;
-    double vout = 0.0;           // output 1's average over the run's last tenth (V)
+    // The run started and stopped on the steady state's general failure or a floating-point
+    // error, naming nothing it cannot run (a refusal at Start names its value).
+    bool failed = false;
+    // Output 1's average over the run's last tenth, on an AC line over the whole line periods
+    // that end the run (V); and over the window of the same length before it: a turn-on that
+    // still moves between the two has not settled.
+    double vout = 0.0;
+    double voutBefore = 0.0;
+    // The spread of the primary's peak current from one switching period to the next over the
+    // last tenth, against the largest (0: every period alike).
+    double periodSpread = 0.0;
     double linePower = 0.0;      // W
     double outputPower = 0.0;    // W
     // The most a non-synchronous output rectifier's voltage passed its knee plus its

@@ -39,8 +39,6 @@ double RectifiedInputVoltage(const AnalysisContext& ctx) {
     }
 }
 
-namespace {
-
 // An output outside the feedback runs at what its winding gives at the regulated outputs' duty,
 // whatever its target: the estimate takes it at the first regulated output's target scaled by
 // the turns, with its own winding's sign. (Taken at its target, -1000 V on four_outputs' output
@@ -62,8 +60,6 @@ double EstimatedOutputVoltage(const AnalysisContext& ctx, int32_t j) {
     }
     return target;
 }
-
-}  // namespace
 
 int32_t ComputeSteadyStateInitialValues() {
     AnalysisContext* ctx = GetAnalysisContext();

@@ -20,6 +20,10 @@ struct SecondaryRectifierInputRec;
 
 double AbsValue(double x);
 
+// Output j's (0..3) voltage as the estimates take it: its target, or for an output outside the
+// feedback what its winding gives at the regulated outputs' duty (AnalInSS.cpp).
+double EstimatedOutputVoltage(const AnalysisContext& ctx, int32_t j);
+
 // Effective turns of output k (1..4) with the secondaries stacked as the primary's six
 // stacking flags say; outputCount outside 1..4 gives 0.
 double EffectiveSecondaryTurns(int32_t k);

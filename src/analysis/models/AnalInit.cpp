@@ -289,7 +289,9 @@ int32_t CheckLineFilterImpedance() {
     const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const LoadNetworkInputRec& ld = *ctx->pLoadNetworkInput[j];
-        const double v = ld.outputVoltage;
+        // (An output outside the feedback at what its winding gives: four_outputs' output 2 at
+        // a -1000 V target put 100 kW against the line filter, and its warning up.)
+        const double v = EstimatedOutputVoltage(*ctx, j);
         double i = ld.currentSourceOn ? ld.sourceCurrent : 0.0;
         if (ld.resistorOn) {
             const double r = ld.resistance + (ld.inductorOn ? ld.inductorResistance : 0.0);

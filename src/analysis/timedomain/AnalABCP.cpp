@@ -439,9 +439,14 @@ int32_t UpdateSenseRectifier() {
     const PrimaryStateRec& pri = ctx.primary;
     if (st.senseRectifierState == kSenseConducting) {
         // Its current ends where it falls to zero; one that has not risen yet (the step that
-        // begins the conduction, the core's voltage still below the drop) is no end.
-        if (!(ctx.primarySnapshot.senseXfmrSecondaryCurrent > 0.0) ||
-            !CurrentEnded(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope))
+        // begins the conduction, the core's voltage still below the drop) is no end, unless it
+        // runs on backwards after that step: below the magnetising current (sense_droop's
+        // soft start, a sensed current of microamperes against its 50 nH core) the circuit's
+        // rectifier blocks, where it went on carrying the core's current backwards, -2.7 mA
+        // over the first periods.
+        const double before = ctx.primarySnapshot.senseXfmrSecondaryCurrent;
+        if (!(before > 0.0) ? !(before < 0.0 && pri.senseXfmrSecondaryCurrent < before)
+                            : !CurrentEnded(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope))
             return 0;
         // A path whose current reversed resets the core in the next step anyway.
         if (pri.switch1Current < 0.0) return 0;

@@ -57,10 +57,22 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
 // timers' resolution (1 mW on first_config's choke: 4 ps); longer (2 W: 8 ns) the solve
 // follows the fall, and taken at once the freewheel rectifier would show -g·(Vn + Vf'), -0.24 A,
 // for a step.
+// An inductance Ls in series without a shunt of its own (an unshunted skim inductor, the
+// series element) splits the reversed loop with the leakage: the node jumps at once by
+// Ls/(Llk + Ls) of (Vn + E) and then falls with τ = (Llk + Ls)·g. With the skim's 50 uH
+// against the leakage that jump passes the clamp (skim_choke with 10 % on its choke, followed:
+// the open freewheel rectifier at +47 V for the first step); a sense resistor's 0.1 nH moves
+// nothing. Two shunted parts in series pass g_c·g_s/(g_c + g_s).
 bool FreewheelTakesTheChokeAtOnce(const AnalysisContext& ctx, int32_t j) {
     const MagneticLossStore& loss = ctx.engine.loss;
-    const InductorLoss& skim = loss.output[j][kLossSkim];
-    const double g = (loss.chokeOn[j] ? loss.chokeConductance[j] : 0.0) + (skim.on ? skim.conductance : 0.0);
+    const OutputChokeInputRec& ci = *ctx.pOutputChokeInput[j];
+    double g = loss.chokeOn[j] ? loss.chokeConductance[j] : 0.0;
+    double series = ci.seriesElementOn && ci.seriesInductance > 0.0 ? ci.seriesInductance : 0.0;
+    if (ci.skimWindingOn) {
+        const InductorLoss& skim = loss.output[j][kLossSkim];
+        if (skim.on && skim.conductance > 0.0) g = g > 0.0 ? g * skim.conductance / (g + skim.conductance) : 0.0;
+        else if (ctx.outputChoke[j].skimInductance > 0.0) series += ctx.outputChoke[j].skimInductance;
+    }
     if (!(g > 0.0)) return true;
     const RectifierDiode d = PositionDiode(*ctx.pSecondaryRectifierInput[j], 1);
     const double il = std::fabs(ctx.outputChoke[j].chokeCurrent);
@@ -68,13 +80,15 @@ bool FreewheelTakesTheChokeAtOnce(const AnalysisContext& ctx, int32_t j) {
     const double clamp = d.forwardVoltage + d.resistance * il;
     if (!(il > g * (vo + clamp))) return false;
     const TransformerParams& t = ctx.engine.xfmr;
-    const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : ctx.secondaryWinding[j].windingInductance;
+    const double leakage = std::fmax(
+        t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : ctx.secondaryWinding[j].windingInductance, 0.0);
     const double np = ctx.pPrimaryInput->primaryTurns;
     const double e = np > 0.0 ? std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * ctx.inputCapacitor.inputVoltage
                               : 0.0;
     if (!(e > clamp)) return false;
+    if (!(leakage + series > 0.0)) return true;
     const double vn = vo + std::fabs(ctx.outputChoke[j].windingVoltage);
-    const double fall = std::fmax(leakage, 0.0) * g * std::log((vn + e) / (e - clamp));
+    const double fall = (leakage + series) * g * std::log((vn + e) * leakage / (leakage + series) / (e - clamp));
     return fall < kTimerDue;
 }
 

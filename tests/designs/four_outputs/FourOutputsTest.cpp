@@ -15,6 +15,7 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/ForwardClosedForm.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -112,8 +113,10 @@ TEST(FourOutputs, HandOversLastTheirClosedForms) {
 // Output 2 is outside the feedback: its voltage is what its winding gives at output 1's duty,
 // and its target plays no part in the circuit. The steady state's estimate took that target for
 // the output's power: at -1000 V, 100 kW into its 10 ohm, the bulk at -160 V and the duty below
-// 0, and the steady state failed. Any target there runs both kinds, at the nominal run's output.
+// 0, and the steady state failed. Any target there runs both kinds, at the nominal run's output;
+// nor does the line filter's check take that power (it warned of its impedance at -1000 V).
 TEST(FourOutputs, AnOutputOutsideTheFeedbackRunsWhateverItsTarget) {
+    const std::string lineFilterWarning = std::string(res::FindString(53025)).substr(0, 40);
     constexpr double kRunCycles = 200;
     double nominal[2] = {};
     for (const double target : {10.7, -700.0, -1000.0, -1e5, 1e5}) {
@@ -131,6 +134,7 @@ TEST(FourOutputs, AnOutputOutsideTheFeedbackRunsWhateverItsTarget) {
             CRunFigures fig(FigureWindowStart(kRunCycles * 1e-5));
             const HeadlessRun run = RunDesignHeadless(*doc, kRunCycles, &fig, nullptr);
             ASSERT_EQ(run.ran, 1) << run.problem;
+            for (const std::string& m : run.messages) EXPECT_EQ(m.find(lineFilterWarning), std::string::npos) << m;
             if (target == 10.7) nominal[kind] = fig.OutputAverage(1);
             EXPECT_NEAR(fig.OutputAverage(1), nominal[kind], 0.01 * nominal[kind]);
         }

@@ -136,3 +136,46 @@ TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
 }
 
 }  // namespace
+
+// The switch's edges, where a rectifier's current starts or hands over.
+//   four_outputs at a tenth of its load: outputs 1, 2 and 4 run their chokes dry, and their
+//   open rectifiers carry the output capacitor's trickle backwards through the winding. The
+//   switch's turn-on puts the forward rectifier on; its current starts from that trickle
+//   (-15 uA) and rises through zero a picosecond into the first step. Read at -1.5 uA as ended,
+//   the rectifier was taken off, and the next step found it blocking the winding's 12 V.
+//   skim_choke with 10 % of its output power on its choke: the skim inductor in series holds
+//   the branch's current, so at the turn-off the node falls to the freewheel rectifier at once;
+//   the choke's shunt was taken for a second path and the fall followed, the open freewheel
+//   rectifier at +47 V for the first step.
+//   sense_droop's soft start: the sensed current, microamperes in the first periods, is below
+//   its 50 nH sense core's magnetising current, and the circuit's sense rectifier blocks; put
+//   on at the turn-on, it went on carrying the core's current backwards (-2.7 mA against the
+//   2.7 mA it carries forward later) through the first 13 us.
+// Both kinds; the runs end before four_outputs' dead time shows a fault of another kind (a
+// winding moved by another output's end on its open resistances, 2.25 V at 9.37 ms).
+TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double value;
+        double runTime;  // s, each kind
+    };
+    const Case cases[] = {
+        {"four_outputs", "load", 10.0, 9e-3},
+        {"skim_choke", "loss:choke", 2.28744, 1.2e-3},  // 10 % of its 22.87 W
+        {"sense_droop", "nominal", 0.0, 40e-6},
+    };
+    for (const Case& c : cases)
+        for (int32_t kind : {0, 1}) {
+            SCOPED_TRACE(std::string(c.design) + " " + c.variant + " kind " + std::to_string(kind));
+            EdgeCell cell{c.design, c.variant, c.value, kind, 0.0};
+            const double f = EdgeCellFrequency(cell);
+            ASSERT_GT(f, 0.0);
+            cell.cycles = std::ceil(c.runTime * f);
+            const EdgeFigures r = RunEdgeCell(cell);
+            ASSERT_TRUE(r.ran) << r.problem;
+            EXPECT_TRUE(r.held);
+            EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+            EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+        }
+}
