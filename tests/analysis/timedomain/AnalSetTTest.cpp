@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalTableIndex.h"
 #include "analysis/models/AnalInit.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalDABC.h"
@@ -709,26 +710,41 @@ TEST_F(StepSetUp, StepEndingARoundingShortOfTheEndTimeEndsOnIt) {
     }
 }
 
-// A whole run: a step ends exactly on each point of the DC line's transient table, and the
-// run ends exactly on its end time.
-TEST_F(StepSetUp, RunStepsOnEveryLineBreakpointAndEndsOnItsEndTime) {
-    rec_.settings.analysisKind = 1;
-    rec_.settings.skipInitializationLoop = 1;
-    rec_.settings.endTime = 63.3e-6;
-    TimeMagnitudeTable101 table;
+// A whole run: a step ends exactly on each point of the DC line's transient table and of an
+// output's load current table, and the run ends exactly on its end time. A step that ends on a
+// point leaves the table's cursor short of it, so a step redone shorter for a rectifier's current
+// end (AnalDABC.cpp) never takes back a point its first take passed (save a point closer than the
+// event floor, 0.1 ns, to the step's start, which the floored step passes).
+TEST_F(StepSetUp, RunStepsOnEveryTableBreakpointAndEndsOnItsEndTime) {
+    const struct {
+        const char* name;
+        int table;  // the context's place of the table (a load source's is its block's)
+        double magnitude;
+    } cases[] = {{"DC line offset", kLineOffsetTable, 0.5}, {"output 1 load current", kLoadSourceBlockTable, 0.05}};
     const double points[] = {13.337e-6, 27.5e-6, 41.0123e-6, 55.55e-6};
-    table.Insert(0.0, 0.0);
-    for (const double t : points) table.Insert(t, 0.5);
-    block_.pTable101[kTable101BlockIndex[kLineOffsetTable]] = &table;
-    Start();
-    std::vector<double> ends;
-    SetTimeStepObserver([&](const AnalysisContext& c) { ends.push_back(c.stepState.time); });
-    ASSERT_EQ(RunTimeDomainAnalysis(), 1);
-    SetTimeStepObserver(nullptr);
-    EXPECT_EQ(block_.runStatus, 1);
-    for (const double t : points) EXPECT_NE(std::find(ends.begin(), ends.end(), t), ends.end()) << t;
-    ASSERT_FALSE(ends.empty());
-    EXPECT_EQ(ends.back(), rec_.settings.endTime);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec_.settings.analysisKind = 1;
+        rec_.settings.skipInitializationLoop = 1;
+        rec_.settings.endTime = 63.3e-6;
+        rec_.load.currentSourceOn = c.table == kLoadSourceBlockTable;
+        TimeMagnitudeTable101 table;
+        table.Insert(0.0, 0.0);
+        for (const double t : points) table.Insert(t, c.magnitude);
+        block_.pTable101[kTable101BlockIndex[c.table]] = &table;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        std::vector<double> ends;
+        SetTimeStepObserver([&](const AnalysisContext& x) { ends.push_back(x.stepState.time); });
+        ASSERT_EQ(RunTimeDomainAnalysis(), 1);
+        SetTimeStepObserver(nullptr);
+        run_.reset();
+        block_.pTable101[kTable101BlockIndex[c.table]] = nullptr;
+        EXPECT_EQ(block_.runStatus, 1);
+        for (const double t : points)
+            EXPECT_NE(std::count(ends.begin(), ends.end(), t), 0) << "no step ends at " << t << " s";
+        ASSERT_FALSE(ends.empty());
+        EXPECT_EQ(ends.back(), rec_.settings.endTime);
+    }
 }
 
 TEST_F(StepSetUp, LoggedRunFindsNoFloatingPointFault) {
