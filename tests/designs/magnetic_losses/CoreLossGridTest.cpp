@@ -250,10 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCell{{"sense_droop", kPrimarySense, 0, 1e-3}, "sense_droop_primary_sense_1mW"}),
     CellName);
 
-// Still failing. uvlo's choke at 6 W: the steady state starts with its resistance taking
-// 6.17 W and drifts over some 5000 periods (the bulk charging through 10 ohm, which the lossless
-// run's output follows too) to 5.734 W, where the turn-on also ends: the search's windows, at
-// most 3000 periods, take c on that drift. ac_loop's transformer at 100 times its output power:
+// uvlo's choke at 6 W was carried 4.4 % low in both kinds: its bulk, charging through 10 ohm,
+// moves the choke's c by 0.05 % a window and 4.4 % over some 1000 periods, and the search took c
+// after two windows. It now takes c where the windows' block means point to one limit.
+INSTANTIATE_TEST_SUITE_P(SlowBulk, CoreLossGrid,
+                         testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"}), CellName);
+
+// Still failing. ac_loop's transformer at 100 times its output power:
 // -803 V across the line bridge 31 us into the steady state, -999 V in the turn-on; the circuit
 // cannot put that there (60 V peak through 1 uH and 0.1 ohm into 150 uF, damped at 0.6 of
 // critical, holds the bulk below about 65 V, and an ideal bridge turns off at zero current), so
@@ -263,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 // not the search.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
-    testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"},
-                    NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
+    testing::Values(NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
                     NamedCell{{"passive_clamp", kChoke, 0, 22.86}, "passive_clamp_choke_23W"},
                     NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
     CellName);
