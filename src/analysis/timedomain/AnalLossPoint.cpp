@@ -328,6 +328,10 @@ int32_t FindCoreLossPoint() {
             return 0;
         }
         if (done == 2) break;
+        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
     }
     // The search bounds its own trials; a loop run out of them has no point to hold, and a run
     // without its losses would be the wrong circuit.
