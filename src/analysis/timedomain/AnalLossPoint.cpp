@@ -160,6 +160,9 @@ int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
 constexpr int32_t kMostSettlePeriods = 3000;
 constexpr int32_t kLeastWindows = 2;
 constexpr double kSettledShare = 1e-3;
+// The longest way, in those shares, from the last window to a limit the blocks point to that
+// is taken before the windows run out.
+constexpr double kMostTail = 10.0;
 
 // Where c is headed after n windows, from the means of three blocks of n/3 windows each (the
 // oldest windows left out where n is not a multiple of 3): a slow state decaying runs the
@@ -240,7 +243,12 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
             taken[i] = c[0][i];
             if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= near) continue;
             if (std::isfinite(limit)) taken[i] = limit;
-            if (n >= 6 && std::isfinite(limit) && std::fabs(limit - earlier[size_t(2 * n / 3) * stride]) <= near &&
+            // Blocks of a few windows can point to one limit by chance while a slower state's
+            // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
+            // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
+            // once the way left to it is short.
+            if (n >= 6 && std::isfinite(limit) && std::fabs(limit - c[0][i]) <= kMostTail * near &&
+                std::fabs(limit - earlier[size_t(2 * n / 3) * stride]) <= near &&
                 std::fabs(limit - earlier[size_t(n / 2) * stride]) <= near)
                 continue;
             still = true;
