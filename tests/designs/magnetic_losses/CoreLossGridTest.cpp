@@ -261,9 +261,14 @@ INSTANTIATE_TEST_SUITE_P(SlowBulk, CoreLossGrid,
 // cannot put that there (60 V peak through 1 uH and 0.1 ohm into 150 uF, damped at 0.6 of
 // critical, holds the bulk below about 65 V, and an ideal bridge turns off at zero current), so
 // the bridge's turn-off steps with the line inductor's current not yet at zero. passive_clamp's
-// choke at 1 % shows a rectifier's breakdown the lossless run lacks, and hysteretic_caps' sense
-// transformer at a milliwatt has not settled in either kind: the loss's model changes those runs,
-// not the search.
+// choke at 1 % shows a rectifier's breakdown the lossless run lacks. hysteretic_caps' sense
+// transformer at a milliwatt takes it at 3.5 mohm across the primary (its voltage is held by the
+// reflected burden, so V²/Rp grows as Rp falls; the shunt carries half an ampere of the
+// capacitors' current and the sensed ripple falls): the winding's current then settles over
+// Lp/Rp, so slowly that the 2000-period turn-on takes 3.8 % less and says so (20000 periods take
+// 2.8 % less, and settled), while the steady state carries it within 0.2 % but warns that its
+// start has not settled (its shooting holds no slot for the sense winding's current: the likely
+// cause, not yet tried).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
     testing::Values(NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
