@@ -187,4 +187,33 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
     ExpectRunsAlike(most);
 }
 
+// A milliwatt on the capacitor sense transformer is taken at 3.5 mohm across its primary, where
+// the winding's current runs down over Lp/Rp, 29 periods. The steady state's shooting holds
+// that current among its slow states: without it the start ended away from its point and the
+// run warned that it had not settled (59040), though it carried the loss.
+TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+                                                          [](CPwrQuorraDoc& d) {
+        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-3;
+    }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    // The grid's run: over the last tenth of 400 periods the comparator's cycles alone move the
+    // loss by 3 %.
+    constexpr double kCycles = 2000;
+    double span = 0.0, energy = 0.0;
+    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+        const WindingLoss& w = ctx.engine.loss.output[0][kLossSensePrimary].w;
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        span += h;
+        energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    const std::string unsettled = res::FindString(59040);
+    for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
+    ASSERT_GT(span, 0.0);
+    EXPECT_NEAR(energy / span, 1e-3, 0.03 * 1e-3);
+}
+
 }  // namespace

@@ -262,13 +262,14 @@ INSTANTIATE_TEST_SUITE_P(SlowBulk, CoreLossGrid,
 // critical, holds the bulk below about 65 V, and an ideal bridge turns off at zero current), so
 // the bridge's turn-off steps with the line inductor's current not yet at zero. passive_clamp's
 // choke at 1 % shows a rectifier's breakdown the lossless run lacks. hysteretic_caps' sense
-// transformer at a milliwatt takes it at 3.5 mohm across the primary (its voltage is held by the
-// reflected burden, so V²/Rp grows as Rp falls; the shunt carries half an ampere of the
-// capacitors' current and the sensed ripple falls): the winding's current then settles over
-// Lp/Rp, so slowly that the 2000-period turn-on takes 3.8 % less and says so (20000 periods take
-// 2.8 % less, and settled), while the steady state carries it within 0.2 % but warns that its
-// start has not settled (its shooting holds no slot for the sense winding's current: the likely
-// cause, not yet tried).
+// transformer at a milliwatt takes it at 3.5 mohm across the primary (its voltage is held by
+// the reflected burden, so V²/Rp grows as Rp falls); that resistance takes half an ampere of the
+// capacitors' current from the sense, the comparator sees less ripple and both kinds warn that
+// the switching frequency differs from its target, which the lossless runs do not: a true
+// warning of that circuit, so the cell waits on what such a loss on a sense transformer should
+// do. The turn-on takes 3.8 % less in 2000 periods and says it has not settled (20000 periods
+// take 2.8 % less, settled); the steady state carries it within 0.1 % and, since its shooting
+// holds the sense winding's current, says nothing else (HystereticCaps).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
     testing::Values(NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"},
