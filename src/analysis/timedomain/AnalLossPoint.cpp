@@ -217,8 +217,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     // a window and far in all: uvlo's bulk, charging through 10 ohm, moved its choke's c 0.05 %
     // a window and 4.4 % in all, over some 1000 periods. So c is taken where a drift that went on
     // over all the windows a trial has would stay within a thousandth of it, or where the block
-    // means point to the same limit from n windows as from 2n/3 and n/2 of them, or, where the windows
-    // run out, at the limit the last blocks point to.
+    // means point to the same limit from n windows as from 2n/3 and n/2 of them, a limit near
+    // the last window, or, where the windows run out, at the limit the last blocks point to.
     const int32_t stride = kMostCoreLosses;
     // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
     std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
