@@ -680,6 +680,11 @@ void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c) {
 
 namespace {
 
+// A loss as the messages give it.
+std::string WattsText(double watts) {
+    return watts >= 1e3 && watts < 1e7 ? fw::Format("%.0f W", watts) : fw::Format("%.3g W", watts);
+}
+
 // The inductor's label on the pictures where the message names one of several ("" otherwise).
 const char* InductorLabel(const CoreLossSearch& s, const CoreLossRoot& r) {
     static const char* const kLine[kLossLineInductors] = {"In1", "In2", "Damp"};
@@ -716,7 +721,7 @@ std::string CoreLossPartName(UINT message, const char* label, int32_t output) {
 
 void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most) {
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-    const std::string text = fw::Substitute(res::FindString(message), std::to_string(output), most >= 1e3 && most < 1e7 ? fw::Format("%.0f W", most) : fw::Format("%.3g W", most));
+    const std::string text = fw::Substitute(res::FindString(message), std::to_string(output), WattsText(most));
     ReportTextFirstBox(Replace(text, "%3", label));
 }
 
@@ -760,40 +765,106 @@ void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {
 }
 
 constexpr UINT kChokeStepPastWindowMessage = 59008;
+constexpr UINT kChokeLossPastHystereticWindowMessage = 59009;
+
+namespace {
 
 // The step at an edge is the choke's whole swing over Rp: the secondary's on-voltage n·Vbulk
-// (from E - Vo to -Vo), each choke's scaled by its capacitor sense gain n_cs·Rcs·weight.
-// The sense's own rectifier passes the rise at the turn-on; once it takes the window the
-// comparator turns the drive off at once (hysteretic_caps' choke: 5.5 W ran on its window in
-// both kinds, 6 W flipped at 2.4 MHz, the transformer walked in the steady state and the two
-// kinds drew 27.7 W and 118 W from the line).
-int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx) {
+// (from E - Vo to -Vo), each choke's scaled by its capacitor sense gain n_cs·Rcs·weight, so
+// choke j's step in sense volts is gain[j]/Rp. The sense's own rectifier passes the rise at the
+// turn-on; once the steps take the window the comparator turns the drive off at once
+// (hysteretic_caps' choke: 5.5 W ran on its window in both kinds, 6 W flipped at 2.4 MHz, the
+// transformer walked in the steady state and the two kinds drew 27.7 W and 118 W from the line).
+struct HystereticWindow {
+    bool on = false;
+    double band = 0.0;  // the comparator's window in sense volts
+    double gain[kMaxOutputs] = {};
+};
+
+HystereticWindow HystereticWindowOf(const AnalysisContext& ctx) {
+    HystereticWindow w;
     const ControlInputRec& ci = *ctx.pControlInput;
-    if (ci.controlMode != 3 || ci.senseSource != 2) return 0;
+    if (ci.controlMode != 3 || ci.senseSource != 2) return w;
     const double bulk = ctx.inputCapacitor.inputVoltage;
     const HystNetwork net = HystNetworkOf(ci);
-    if (!(net.ra + net.rb > 0.0)) return 0;
-    const double band = HystereticLogicLevel(ci, bulk) * net.rb / (net.ra + net.rb);
-    double step = 0.0, most = 0.0;
-    int32_t named = 0;
-    for (int32_t j = 0; j < inss_parts::OutputsInUse(*ctx.pSettings); ++j) {
-        const double rp = ctx.engine.loss.point.choke[j];
-        if (!(rp > 0.0)) continue;
+    if (!(net.ra + net.rb > 0.0)) return w;
+    w.on = true;
+    w.band = std::fabs(HystereticLogicLevel(ci, bulk) * net.rb / (net.ra + net.rb));
+    for (int32_t j = 0; j < inss_parts::OutputsInUse(*ctx.pSettings) && j < kMaxOutputs; ++j) {
         const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[j];
         const double e = std::fabs(fi.secondaryTurns / ctx.pPrimaryInput->primaryTurns * bulk);
-        const double s = std::fabs(inss_parts::CapacitorSenseRatio(fi) * fi.senseResistance * ctx.pOutputChokeInput[j]->senseWeight) * e / rp;
+        w.gain[j] = std::fabs(inss_parts::CapacitorSenseRatio(fi) * fi.senseResistance * ctx.pOutputChokeInput[j]->senseWeight) * e;
+    }
+    return w;
+}
+
+// A trial held this far inside the window's limit, so that a root found there passes the
+// check after the search.
+constexpr double kInsideWindow = 1.01;
+
+}  // namespace
+
+int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* s, double time) {
+    const HystereticWindow w = HystereticWindowOf(ctx);
+    if (!w.on) return 0;
+    MagneticLossStore& l = ctx.engine.loss;
+    const int32_t n = std::min(inss_parts::OutputsInUse(*ctx.pSettings), kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        CoreLossRoot& r = s->choke[j];
+        double& held = l.point.choke[j];
+        const bool atWindow = s->atWindow[j];
+        s->atWindow[j] = false;
+        if (!l.chokeOn[j] || !HasCoreLoss(ChokeLossValues(ctx, j).coreLoss) || r.state != CoreLossRoot::kSeeking)
+            continue;
+        double others = 0.0;
+        for (int32_t i = 0; i < n; ++i)
+            if (i != j && l.point.choke[i] > 0.0) others += w.gain[i] / l.point.choke[i];
+        // Past the window with the others alone: the check after the search names it.
+        if (!(w.band - others > 0.0) || !(w.gain[j] > 0.0)) continue;
+        const double limit = kInsideWindow * w.gain[j] / (w.band - others);
+        if (!(held > 0.0) || held >= limit) continue;
+        // The root heads past the window from a trial at its edge: what that trial took is the
+        // most the choke's core loss can be here.
+        if (atWindow) {
+            const double most = time > 0.0 ? l.choke[j].heldSquareIntegral / time / s->windowResistance[j] : r.most;
+            ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+            const std::string text = fw::Substitute(res::FindString(kChokeLossPastHystereticWindowMessage),
+                                                    fw::Substitute(res::FindString(kChokeName), std::to_string(j + 1)),
+                                                    WattsText(most));
+            ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", w.band)));
+            return 1;
+        }
+        // Trials past the window run a comparator that flips on the edges, at megahertz, and
+        // settle nowhere (hysteretic_caps' choke at 7 W ran out of time in them): the next
+        // trial is at the window's edge.
+        s->atWindow[j] = true;
+        s->windowResistance[j] = limit;
+        held = r.resistance = limit;
+    }
+    return 0;
+}
+
+int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx) {
+    const HystereticWindow w = HystereticWindowOf(ctx);
+    if (!w.on) return 0;
+    double step = 0.0, most = 0.0;
+    int32_t named = 0;
+    for (int32_t j = 0; j < inss_parts::OutputsInUse(*ctx.pSettings) && j < kMaxOutputs; ++j) {
+        const double rp = ctx.engine.loss.point.choke[j];
+        if (!(rp > 0.0)) continue;
+        const double s = w.gain[j] / rp;
         step += s;
         if (s > most) {
             most = s;
             named = j + 1;
         }
     }
-    if (named == 0 || !(step >= std::fabs(band))) return 0;
+    if (named == 0 || !(step >= w.band)) return 0;
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
     const std::string text = fw::Substitute(res::FindString(kChokeStepPastWindowMessage),
                                             fw::Substitute(res::FindString(kChokeName), std::to_string(named)),
                                             fw::Format("%.3g V", step));
-    ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", std::fabs(band))));
+    ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", w.band)));
     return 1;
 }
 

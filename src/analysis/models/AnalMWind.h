@@ -54,6 +54,10 @@ int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, doub
 struct CoreLossSearch {
     CoreLossRoot primary, choke[kMaxOutputs], line[kMaxLinePhases][kLossLineInductors],
         output[kMaxOutputs][kLossOutputInductors], primarySense[kLossPrimarySenseWindings];
+    // Under hysteretic control sensing the output capacitors: the choke's last trial was held
+    // at the comparator window's edge, at this resistance (KeepChokeLossesInHystereticWindow).
+    bool atWindow[kMaxOutputs] = {};
+    double windowResistance[kMaxOutputs] = {};
 };
 // The held point back to none (the lossless circuit) and every root at its start: the count
 // of parts with a core loss.
@@ -81,6 +85,11 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
 // flips on the edge alone and the switching runs at its delays, not on the window: the run is
 // refused, naming the choke (1); 0 otherwise.
 int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx);
+// The same while the search runs, after a measure of the given length (s): a choke's next trial
+// resistance past the window is held at the window's edge instead; where the root heads past it
+// again from there, the core loss is refused, naming the choke and the most that trial took
+// (1); 0 otherwise.
+int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* s, double time);
 // The refusal of a core loss no resistance takes, naming its part (message, the inductor's
 // label where the message asks for one, its output) and the most it takes (W).
 void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most);

@@ -41,6 +41,7 @@ void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, d
         break;
     case SlotKind::InductorB: SetBlockValue(b, k.j, kInductorB, v); break;
     case SlotKind::Modulator: b.secondaryRectifier[k.j].modulatorVoltage = v; break;
+    case SlotKind::SenseWinding: b.outputFilter[k.j].csValue1 = v; break;
     default: b.control.*k.field = v; break;
     }
 }
@@ -82,6 +83,16 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
             Slot k = amps;
             k.kind = SlotKind::InductorB;
             add(k);
+        }
+        // The capacitor sense's winding current behind a core-loss resistance across it, where
+        // it runs down over more than a fifth of a period (Lp/Rp): thousands of periods at
+        // milliohms (hysteretic_caps' sense at a milliwatt, 3.5 mohm: the steady state's start
+        // ended away from its point without it). Lp is the design's where the run has not set it.
+        const InductorLoss& senseLoss = ctx.engine.loss.output[j][kLossSensePrimary];
+        const double lp = ctx.outputFilter[j].csInductanceC > 0.0 ? ctx.outputFilter[j].csInductanceC : fi.csScaleDen;
+        if (fi.senseXfmrOn && senseLoss.on && lp * senseLoss.conductance > 0.2 * ctx.stepState.switchingPeriod) {
+            const double scale = std::max(std::fabs(b.outputFilter[j].csValue1), 1e-3);
+            add(Slot{SlotKind::SenseWinding, j, nullptr, 1e-3 * scale, 1e-4 * scale, 0.5 * scale});
         }
         // The feedback's modulator lag, where it remembers more than e^-5 of its start over a
         // period.

@@ -1,12 +1,16 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <vector>
 #include <ctime>
+
+#include <pthread.h>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalSrcCycle.h"
@@ -16,6 +20,8 @@
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLpQk.h"
+#include "analysis/timedomain/AnalTime.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 
@@ -49,8 +55,11 @@ public:
     bool Taken() const { return taken_; }
     // The copy back, with the given held point.
     void Restore(AnalysisContext& ctx, MagneticLossStore::HeldPoint point) const {
+        // The quit event stays the one the steps look at now (the search's bound).
+        fw::Event* const quit = ctx.pQuitEvent;
         std::memcpy(static_cast<void*>(&ctx), copy_.get(), sizeof(AnalysisContext));
         ctx.engine.loss.point = point;
+        ctx.pQuitEvent = quit;
     }
 
 private:
@@ -60,11 +69,58 @@ private:
 
 // The most CPU time the search takes (s): past it, the run is refused, naming a part still sought.
 constexpr double kMostSearchSeconds = 20.0;
-double ThreadSeconds() {
+double g_mostSearchSeconds = kMostSearchSeconds;
+double ClockSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
+double ThreadSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The bound over the whole search, the lossless steady-state search within it included (13 of
+// the 15 s on ac_bridge behind a 1 mH / 1 uF filter): the steps see the search's own quit
+// event, which a watcher sets where the search thread's CPU time passes the deadline or the
+// run's own quit is set. The steps already look at the quit event at every step, so the bound
+// costs the stepping nothing.
+class SearchBound {
+public:
+    SearchBound(AnalysisContext& ctx, double deadline) : ctx_(ctx), quit_(ctx.pQuitEvent), deadline_(deadline) {
+        // Without the search thread's clock the watcher cannot read it; the windows' own checks
+        // still hold the bound, and the steps see the run's own quit event.
+        if (pthread_getcpuclockid(pthread_self(), &clock_) != 0) return;
+        ctx.pQuitEvent = &bound_;
+        watcher_.Start([this] { Watch(); });
+    }
+    ~SearchBound() {
+        done_.Set();
+        watcher_.Join();
+        ctx_.pQuitEvent = quit_;
+    }
+    SearchBound(const SearchBound&) = delete;
+    SearchBound& operator=(const SearchBound&) = delete;
+    // The run's own quit (Stop), and the bound passed without it.
+    bool Quit() const { return quit_ && quit_->IsSet(); }
+    bool OutOfTime() const { return !Quit() && (outOfTime_.load() || ThreadSeconds() > deadline_); }
+
+private:
+    static constexpr int kWatchMs = 10;
+    void Watch() {
+        while (!done_.Wait(kWatchMs)) {
+            if (Quit() || ClockSeconds(clock_) > deadline_) {
+                outOfTime_ = !Quit();
+                bound_.Set();
+                return;
+            }
+        }
+    }
+    AnalysisContext& ctx_;
+    fw::Event* const quit_;
+    const double deadline_;
+    clockid_t clock_{};
+    fw::Event bound_{true}, done_{true};
+    std::atomic<bool> outOfTime_{false};
+    fw::WorkerThread watcher_;
+};
 
 // The searches' own messages are not the run's: a trial resistance that stops the converter
 // says nothing, and the run's own start says what it has to.
@@ -104,20 +160,32 @@ int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
 constexpr int32_t kMostSettlePeriods = 3000;
 constexpr int32_t kLeastWindows = 2;
 constexpr double kSettledShare = 1e-3;
+// The longest way, in those shares, from the last window to a limit the blocks point to that
+// is taken before the windows run out.
+constexpr double kMostTail = 10.0;
 
-// Where c still moves after a window: the tail its last windows point to, as a geometric run
-// (a slow state decaying, c_n + d·q/(1 - q) with d the last change and q its ratio to the one
-// before), or the last change where the changes turn (ripple of a hysteretic cycle).
-double Tail(double c2, double c1, double c0) {
-    const double d = c0 - c1, before = c1 - c2;
-    if (d == 0.0) return 0.0;
-    const double q = before != 0.0 ? d / before : 0.0;
-    return q > 0.0 && q < 1.0 ? d * q / (1.0 - q) : (q >= 1.0 ? HUGE_VAL : d);
+// Where c is headed after n windows, from the means of three blocks of n/3 windows each (the
+// oldest windows left out where n is not a multiple of 3): a slow state decaying runs the
+// block means as a geometric series, B2 + e2·r/(1 - r) with e the steps between them and r
+// their ratio; means that turn (ripple) are settled at the last block's mean where they step by
+// less than near. NaN where neither holds (still rising, or a drift not yet shaped).
+double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, double near) {
+    const int32_t m = n / 3, s = n - 3 * m;
+    double b[3];
+    for (int32_t k = 0; k < 3; ++k) b[k] = (sums[(s + (k + 1) * m) * stride + i] - sums[(s + k * m) * stride + i]) / m;
+    const double e1 = b[1] - b[0], e2 = b[2] - b[1];
+    const double r = e1 != 0.0 ? e2 / e1 : 0.0;
+    if (r > 0.0 && r < 1.0) {
+        // A c that runs down to nothing (a near-short's circulating current dying away) takes
+        // nothing there.
+        return std::fmax(b[2] + e2 * r / (1.0 - r), 0.0);
+    }
+    return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
-// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are the
-// last window's, of length *time (set to the limit a slow state's run points to where taken).
+// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are set to
+// the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -127,46 +195,66 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     // filter ringing over the line's cycle: settled over 100 periods of a 250-period cycle, c
     // was 14 % off the run's (ac_bridge, 1 mH / 1 uF, 0.5 W); over one cycle 0.3 %, two 0.05 %.
     const int32_t settle = std::max(kSettlePeriods, kSettleCycles * measure);
-    const int32_t settled = RunSettlingSteps(step.time + settle * period);
+    const double window = measure * period;
+    int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
+    double settleEnd = step.time + settle * period;
+    // The resistance stands for the loss at the operating point the run starts from: where a
+    // steady state's table changes its sources, the windows end before the change, the
+    // settling cut short to leave room for the least of them (line_dropout's line falls 1 ms,
+    // 100 periods, in; c taken over the fall ran down to nothing).
+    const double change = FirstTableChange(ctx, HUGE_VAL);
+    if (change < HUGE_VAL) {
+        // A period to spare: the windows end at the period that ends after them.
+        settleEnd = std::fmin(settleEnd, std::fmax(step.time, change - kLeastWindows * window - period));
+        most = std::clamp(int32_t(std::floor((change - settleEnd) / window + 1e-9)), kLeastWindows, most);
+    }
+    const int32_t settled = RunSettlingSteps(settleEnd);
     if (settled != 0) return settled == 2 ? 2 : 1;
     // A resistance far below the winding's reactance holds a current round the winding and
     // itself for L/Rp, thousands of periods (closed_loop's choke at 4 mohm: c fell 1.2 % a
     // window), and a regulated loop follows; c taken while it moves was a loss the run never
-    // carried (1000 W "taken" at 0.03 ohm, which carried 0.7 W). So c is taken window by window
-    // until what it still moves by is below a thousandth of it, or, where the windows run out,
-    // at the limit the slow state runs to.
-    const int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
-    // Each winding's c of the last three windows, newest first, and the limit the last ones
-    // pointed to.
-    double c[3][kMostCoreLosses] = {}, before[kMostCoreLosses] = {};
-    for (int32_t n = 0; n < most; ++n) {
+    // carried (1000 W "taken" at 0.03 ohm, which carried 0.7 W). A slow state moves c by little
+    // a window and far in all: uvlo's bulk, charging through 10 ohm, moved its choke's c 0.05 %
+    // a window and 4.4 % in all, over some 1000 periods. So c is taken where a drift that went on
+    // over all the windows a trial has would stay within a thousandth of it, or where the block
+    // means point to the same limit from n windows as from 2n/3 and n/2 of them, a limit near
+    // the last window, or, where the windows run out, at the limit the last blocks point to.
+    const int32_t stride = kMostCoreLosses;
+    // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
+    std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
+    double c[2][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {};
+    for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
-        const int32_t run = RunSettlingSteps(from + measure * period);
+        const int32_t run = RunSettlingSteps(from + window);
         if (run != 0) return run == 2 ? 2 : 1;
         if (ThreadSeconds() > deadline) return 3;
         *time = step.time - from;
-        std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0]);
-        if (n + 1 < kLeastWindows) continue;
-        bool still = false, extrapolated = false;
-        double limit[kMostCoreLosses];
+        bool still = false;
         for (int32_t i = 0; i < count; ++i) {
-            const double tail = n >= 2 ? Tail(c[2][i], c[1][i], c[0][i]) : c[0][i] - c[1][i];
+            sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
             const double near = kSettledShare * std::fabs(c[0][i]);
-            limit[i] = std::isfinite(tail) && c[0][i] + tail > 0.0 ? c[0][i] + tail : c[0][i];
-            // A slow state's geometric run shows its limit before it gets there: two windows
-            // pointing to the same limit take it.
-            const bool steady = n >= 3 && std::isfinite(tail) && std::fabs(limit[i] - before[i]) <= near;
-            if (!(std::fabs(tail) <= near)) {
-                still = still || !steady;
-                extrapolated = true;
-            }
-            before[i] = limit[i];
+            const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near) : NAN;
+            limits[size_t(n) * stride + i] = limit;
+            const double* earlier = &limits[i];
+            // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
+            taken[i] = c[0][i];
+            if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= near) continue;
+            if (std::isfinite(limit)) taken[i] = limit;
+            // Blocks of a few windows can point to one limit by chance while a slower state's
+            // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
+            // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
+            // once the way left to it is short.
+            if (n >= 6 && std::isfinite(limit) && std::fabs(limit - c[0][i]) <= kMostTail * near &&
+                std::fabs(limit - earlier[size_t(2 * n / 3) * stride]) <= near &&
+                std::fabs(limit - earlier[size_t(n / 2) * stride]) <= near)
+                continue;
+            still = true;
         }
-        if (!still || n + 1 == most) {
-            if (extrapolated && n >= 2) SetCoreLossMeasures(ctx, *time, limit);
+        if (!still || n == most) {
+            SetCoreLossMeasures(ctx, *time, taken);
             return 0;
         }
     }
@@ -174,6 +262,12 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
 }
 
 }  // namespace
+
+double SetCoreLossSearchBound(double seconds) {
+    const double before = g_mostSearchSeconds;
+    g_mostSearchSeconds = seconds;
+    return before;
+}
 
 int32_t FindCoreLossPoint() {
     AnalysisContext& ctx = *GetAnalysisContext();
@@ -185,7 +279,9 @@ int32_t FindCoreLossPoint() {
         ctx.pParams->runStatus = 2;
         return 1;
     }
-    const double deadline = ThreadSeconds() + kMostSearchSeconds;
+    const double deadline = ThreadSeconds() + g_mostSearchSeconds;
+    // Declared before the copies: the context is restored first, then its quit event.
+    SearchBound bound(ctx, deadline);
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
     ContextCopy fresh, base;
@@ -216,6 +312,7 @@ int32_t FindCoreLossPoint() {
             if (r == 0) r = SettleAndMeasure(ctx, &time, deadline);
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
         }
+        if (r == 2 && bound.OutOfTime()) r = 3;
         if (r == 2) return 2;
         if (r == 3) {
             ReportCoreLossOutOfTime(ctx, search.get());
@@ -239,6 +336,10 @@ int32_t FindCoreLossPoint() {
             return 0;
         }
         if (done == 2) break;
+        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
     }
     // The search bounds its own trials; a loop run out of them has no point to hold, and a run
     // without its losses would be the wrong circuit.

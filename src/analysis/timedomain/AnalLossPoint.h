@@ -8,6 +8,10 @@
 // voltage and moves its resistance to the high root of Rp = c(Rp)/P, until each takes its
 // loss; the run that follows starts from its own start with those resistances. A design
 // without a core loss returns at once. The status bar shows the search's trial; past 20 s of
-// CPU the run is refused, naming a part still sought. 0: found (or none to find); 1: refused or failed, with
-// a message naming it (run status 2); 2: quit.
+// CPU, the lossless steady-state search included, the run is refused, naming a part still
+// sought. 0: found (or none to find); 1: refused or failed, with a message naming it (run
+// status 2); 2: quit.
 int32_t FindCoreLossPoint();
+
+// Tests' hook: the search's CPU bound (s) from the next search on; the bound it replaces.
+double SetCoreLossSearchBound(double seconds);

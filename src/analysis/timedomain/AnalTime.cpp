@@ -134,31 +134,6 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
     return 1;
 }
 
-// The first time within (0, end) at which a table that plays in the run changes its source (a
-// load step, a line's dip), or end. Only a steady state plays its tables.
-double FirstTableChange(const AnalysisContext& ctx, double end) {
-    if (ctx.pSettings->analysisKind != 1) return end;
-    const ControlInputRec& ci = *ctx.pControlInput;
-    double first = end;
-    const auto scan = [&](bool on, const TimeMagnitudeTable101* t) {
-        if (!on || !t) return;
-        for (int32_t i = 1; i < t->count && i < TimeMagnitudeTable101::kCapacity; ++i)
-            if (t->points[i].magnitude != t->points[i - 1].magnitude) {
-                if (t->points[i - 1].time > 0.0) first = std::fmin(first, t->points[i - 1].time);
-                return;
-            }
-    };
-    // The tables the step lands on the breakpoints of (AnalStepRules.cpp).
-    scan(true, ctx.pTable101[kLineOffsetTable]);
-    scan(true, ctx.pTable101[kLineMagnitudeTable]);
-    scan(ci.veaReferenceAcOn, ctx.pTable101[kVeaReferenceTable]);
-    scan(ci.errorInjectionOn, ctx.pTable101[kErrorInjectionTable]);
-    scan(ci.currentInjectionOn, ctx.pTable101[kCurrentInjectionTable]);
-    for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j)
-        scan(ctx.pLoadNetworkInput[j]->currentSourceOn, ctx.pTable101[kLoadSourceBlockTable + j]);
-    return first;
-}
-
 // The core-loss check's windows (AnalLossCheck.h), in whole source periods: the last a tenth of
 // the run, at least the search's measure (16 periods, or the sources' common period); the two
 // that show whether the run still moves a quarter each, at least as long. The resistance stands
@@ -185,6 +160,29 @@ int32_t Percent(const AnalysisContext& ctx) {
 }
 
 }  // namespace
+
+double FirstTableChange(const AnalysisContext& ctx, double end) {
+    if (ctx.pSettings->analysisKind != 1) return end;
+    const ControlInputRec& ci = *ctx.pControlInput;
+    double first = end;
+    const auto scan = [&](bool on, const TimeMagnitudeTable101* t) {
+        if (!on || !t) return;
+        for (int32_t i = 1; i < t->count && i < TimeMagnitudeTable101::kCapacity; ++i)
+            if (t->points[i].magnitude != t->points[i - 1].magnitude) {
+                if (t->points[i - 1].time > 0.0) first = std::fmin(first, t->points[i - 1].time);
+                return;
+            }
+    };
+    // The tables the step lands on the breakpoints of (AnalStepRules.cpp).
+    scan(true, ctx.pTable101[kLineOffsetTable]);
+    scan(true, ctx.pTable101[kLineMagnitudeTable]);
+    scan(ci.veaReferenceAcOn, ctx.pTable101[kVeaReferenceTable]);
+    scan(ci.errorInjectionOn, ctx.pTable101[kErrorInjectionTable]);
+    scan(ci.currentInjectionOn, ctx.pTable101[kCurrentInjectionTable]);
+    for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j)
+        scan(ctx.pLoadNetworkInput[j]->currentSourceOn, ctx.pTable101[kLoadSourceBlockTable + j]);
+    return first;
+}
 
 void SetTimeSampleEvaluatorFactory(TimeSampleEvaluatorFactory factory) { g_evaluatorFactory = std::move(factory); }
 void SetTimeStepObserver(TimeStepObserver observer) { g_stepObserver = std::move(observer); }

@@ -50,4 +50,7 @@ uint32_t NonFiniteStepMessage(int32_t loggingOn);
 // load, as the interface thread and the display server wake for each); every post yields the
 // processor to the user-interface thread.
 inline constexpr int32_t kLeastRunStatusIntervalMs = 250;
+// The first time within (0, end) at which a table that plays in the run changes its source (a
+// load step, a line's dip), or end. Only a steady state plays its tables.
+double FirstTableChange(const AnalysisContext& ctx, double end);
 void PostRunStatus(int32_t status, bool always = false);

@@ -106,54 +106,114 @@ TEST(HystereticCaps, PreciseStartAskedForSaysItStartsFast) {
 // the output) takes Rp = 193 ohm, a step of 0.024 V; 5.5 W takes 64 ohm, 0.074 V, just
 // inside. 6 W (30 %) takes 41 ohm, 0.115 V: the comparator flipped on the edge alone at
 // 2.4 MHz, the transformer walked in the steady state and the kinds drew 27.7 W and 118 W
-// from the line. It is refused by the choke's name in both kinds.
+// from the line. It is refused by the choke's name in both kinds, with the most a resistance
+// within the window takes, which itself runs. 6.2 W was refused as beyond reach, "the most one
+// took was 6.14 W", a loss the window refuses.
+struct ChokeLossRun {
+    HeadlessRun run;
+    double line = 0.0, taken = 0.0, output = 0.0;
+};
+
+ChokeLossRun RunChokeLoss(double watts, int32_t kind) {
+    ChokeLossRun r;
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind, [&](CPwrQuorraDoc& d) {
+        d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts;
+    }, &problem);
+    EXPECT_TRUE(doc) << problem;
+    if (!doc) return r;
+    constexpr double kCycles = 400;
+    CRunFigures fig(0.0);
+    double span = 0.0, energy = 0.0;
+    r.run = RunDesignHeadless(*doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
+        if (ctx.stepState.time < FigureWindowStart(kCycles * ctx.stepState.switchingPeriod)) return;
+        const WindingLoss& w = ctx.engine.loss.choke[0];
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        span += h;
+        energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+    });
+    if (span > 0.0) r.taken = energy / span;
+    r.line = fig.InputPower();
+    r.output = fig.OutputAverage();
+    return r;
+}
+
+// Runs the loss in both kinds: each carries it within 3 % at the regulated output, and the two
+// draw the same line power.
+void ExpectRunsAlike(double watts) {
+    SCOPED_TRACE(watts);
+    double line[2] = {};
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        const ChokeLossRun r = RunChokeLoss(watts, kind);
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        EXPECT_NEAR(r.taken, watts, 0.03 * watts);
+        EXPECT_NEAR(r.output, 10.0, 0.005 * 10.0);
+        line[kind] = r.line;
+    }
+    EXPECT_NEAR(line[1], line[0], 0.03 * line[0]);
+}
+
 TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) {
-    const std::string refusal = res::FindString(59008);
+    for (const double watts : {2.0, 5.5}) ExpectRunsAlike(watts);
+    const std::string refusal = res::FindString(59009);
     const std::string named =
-        fw::Substitute(refusal.substr(0, refusal.find("%2")), fw::Substitute(res::FindString(59002), "1"));
-    const struct {
-        double watts;
-        bool refused;
-    } cases[] = {{2.0, false}, {5.5, false}, {6.0, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.watts);
-        double line[2] = {}, taken[2] = {};
+        fw::Substitute(refusal.substr(0, refusal.find("%3")), fw::Substitute(res::FindString(59002), "1"));
+    const std::string before = "the most a resistance within the window takes is ";
+    ASSERT_NE(refusal.find(before), std::string::npos);
+    double most = 0.0;
+    for (const double watts : {6.0, 6.2}) {
+        SCOPED_TRACE(watts);
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             SCOPED_TRACE(kind);
-            std::string problem;
-            std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind, [&](CPwrQuorraDoc& d) {
-                d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;
-            }, &problem);
-            ASSERT_TRUE(doc) << problem;
-            constexpr double kCycles = 400;
-            CRunFigures fig(0.0);
-            double span = 0.0, energy = 0.0;
-            const HeadlessRun run = RunDesignHeadless(*doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
-                if (ctx.stepState.time < FigureWindowStart(kCycles * ctx.stepState.switchingPeriod)) return;
-                const WindingLoss& w = ctx.engine.loss.choke[0];
-                const double h = ctx.stepState.inverseTimeStepTermA;
-                span += h;
-                energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
-            });
-            if (c.refused) {
-                EXPECT_EQ(run.ran, 0);
-                const auto told = std::find_if(run.messages.begin(), run.messages.end(),
-                                               [&](const std::string& m) { return m.find(named) != std::string::npos; });
-                ASSERT_NE(told, run.messages.end()) << run.problem;
-                EXPECT_EQ(told->find('\n'), std::string::npos);
-                continue;
-            }
-            ASSERT_EQ(run.ran, 1) << run.problem;
-            ASSERT_GT(span, 0.0);
-            line[kind] = fig.InputPower();
-            taken[kind] = energy / span;
-            EXPECT_NEAR(taken[kind], c.watts, 0.03 * c.watts);
-            EXPECT_NEAR(fig.OutputAverage(), 10.0, 0.005 * 10.0);
-        }
-        if (!c.refused) {
-            EXPECT_NEAR(line[1], line[0], 0.03 * line[0]);
+            const ChokeLossRun r = RunChokeLoss(watts, kind);
+            EXPECT_EQ(r.run.ran, 0);
+            ASSERT_EQ(r.run.messages.size(), 1u) << r.run.problem;
+            const std::string& told = r.run.messages.front();
+            EXPECT_EQ(told.rfind(named, 0), 0u) << told;
+            EXPECT_EQ(told.find('\n'), std::string::npos);
+            const size_t at = told.find(before);
+            ASSERT_NE(at, std::string::npos) << told;
+            double figure = 0.0;
+            ASSERT_TRUE(fw::ParseDouble(told.substr(at + before.size(), told.find(" W.", at) - at - before.size()), figure))
+                << told;
+            // One figure, whatever was entered and whichever kind: the window's.
+            if (most == 0.0) most = figure;
+            EXPECT_EQ(figure, most);
         }
     }
+    EXPECT_GT(most, 5.5);
+    EXPECT_LT(most, 6.0);
+    ExpectRunsAlike(most);
+}
+
+// A milliwatt on the capacitor sense transformer is taken at 3.5 mohm across its primary, where
+// the winding's current runs down over Lp/Rp, 29 periods. The steady state's shooting holds
+// that current among its slow states: without it the start ended away from its point and the
+// run warned that it had not settled (59040), though it carried the loss.
+TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+                                                          [](CPwrQuorraDoc& d) {
+        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-3;
+    }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    // The grid's run: over the last tenth of 400 periods the comparator's cycles alone move the
+    // loss by 3 %.
+    constexpr double kCycles = 2000;
+    double span = 0.0, energy = 0.0;
+    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+        const WindingLoss& w = ctx.engine.loss.output[0][kLossSensePrimary].w;
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        span += h;
+        energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    const std::string unsettled = res::FindString(59040);
+    for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
+    ASSERT_GT(span, 0.0);
+    EXPECT_NEAR(energy / span, 1e-3, 0.03 * 1e-3);
 }
 
 }  // namespace

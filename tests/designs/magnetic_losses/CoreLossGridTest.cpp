@@ -276,14 +276,22 @@ INSTANTIATE_TEST_SUITE_P(LineBridge, CoreLossGrid,
                          testing::Values(NamedCell{{"ac_loop", kXfmr, 0, 2489}, "ac_loop_transformer_2489W"}),
                          CellName);
 
-// Still failing. uvlo's choke at 6 W: the steady state starts with its resistance taking
-// 6.17 W and drifts over some 5000 periods (the bulk charging through 10 ohm, which the lossless
-// run's output follows too) to 5.734 W, where the turn-on also ends: the search's windows, at
-// most 3000 periods, take c on that drift. hysteretic_caps' sense transformer at a milliwatt has
-// not settled in either kind: the loss's model changes those runs, not the search.
+// uvlo's choke at 6 W was carried 4.4 % low in both kinds: its bulk, charging through 10 ohm,
+// moves the choke's c by 0.05 % a window and 4.4 % over some 1000 periods, and the search took c
+// after two windows. It now takes c where the windows' block means point to one limit.
+INSTANTIATE_TEST_SUITE_P(SlowBulk, CoreLossGrid,
+                         testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"}), CellName);
+
+// Still failing. hysteretic_caps' sense transformer at a milliwatt takes it at 3.5 mohm across
+// the primary (its voltage is held by the reflected burden, so V²/Rp grows as Rp falls); that
+// resistance takes half an ampere of the capacitors' current from the sense, the comparator sees
+// less ripple and both kinds warn that the switching frequency differs from its target, which the
+// lossless runs do not: a true warning of that circuit, so the cell waits on what such a loss on a
+// sense transformer should do. The turn-on takes 3.8 % less in 2000 periods and says it has not
+// settled (20000 periods take 2.8 % less, settled); the steady state carries it within 0.1 % and,
+// since its shooting holds the sense winding's current, says nothing else (HystereticCaps).
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Waiting, CoreLossGrid,
-    testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"},
-                    NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
+    testing::Values(NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
     CellName);
 

@@ -10,6 +10,7 @@
 
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
+#include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "analysis/context/AnalContext.h"
 #include "designs/Designs.h"
@@ -102,6 +103,36 @@ TEST(Uvlo, TheLoopStopsWhenTheBulkFallsToTheTurnOffLevel) {
     // No pulse after the references stop, and they do not start again on the falling line.
     EXPECT_LT(lastTurnOn, stopTime);
     EXPECT_EQ(restarts, 0);
+}
+
+// The bulk charges through 10 ohm over some 1000 periods, and a core loss moves it: the
+// search's windows see c drift by 0.05 % a window and several per cent in all. Blocks of a few
+// windows once pointed to one limit by chance 28 windows in, and the transformer's 20 W was
+// carried 3 % low in both kinds; a limit is now taken only near the last window, and the loss is
+// carried as closely as the search's own tolerance allows.
+TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
+    double taken[2] = {};
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", kind, [](CPwrQuorraDoc& d) {
+            d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 20.0;
+        }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        double span = 0.0, energy = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, 0.0, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+            const WindingLoss& w = ctx.engine.loss.primary;
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        ASSERT_GT(span, 0.0);
+        taken[kind] = energy / span;
+        EXPECT_NEAR(taken[kind], 20.0, 0.015 * 20.0);
+    }
+    EXPECT_NEAR(taken[0], taken[1], 0.005 * taken[1]);
 }
 
 }  // namespace

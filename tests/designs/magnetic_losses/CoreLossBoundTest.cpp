@@ -1,0 +1,135 @@
+// The core-loss search's bound on its CPU time holds over the whole search, the lossless
+// steady-state search it starts with included: ac_bridge behind a 1 mH / 1 uF line filter
+// spent 13 of its 15 s there, unbounded. The bound is lowered through the search's hook; the
+// lossless search posts its progress every 200 steps, at most every 250 ms, so the trial-1
+// posts show whether it ran on (a dozen and more a run) or was cut.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalLossPoint.h"
+#include "analysis/timedomain/AnalThrd.h"
+#include "analysis/timedomain/AnalTime.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/Designs.h"
+#include "platform/core/Event.h"
+#include "platform/core/ReportSink.h"
+#include "records/DbParts.h"
+#include "records/Utils.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+struct BoundRun {
+    int32_t status = 0;
+    std::vector<std::string> boxes;
+    int32_t searchPosts = 0;  // progress posts of the search's first trial (the lossless one)
+    int32_t laterPosts = 0;   // of its later trials
+    int64_t steps = 0;
+};
+
+// The search's bound for one scope.
+struct Bound {
+    explicit Bound(double seconds) : before(SetCoreLossSearchBound(seconds)) {}
+    ~Bound() { SetCoreLossSearchBound(before); }
+    double before;
+};
+
+// Stop pressed as the search first shows its progress.
+class StopInSearch : public fw::RecordingSink {
+public:
+    explicit StopInSearch(fw::Event* quit) : quit_(quit) {}
+    bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        if (quit_ && message == WM_ANALYSIS_PROGRESS && wParam > kCoreLossProgress) quit_->Set();
+        return fw::RecordingSink::PostToMainWindow(message, wParam, lParam);
+    }
+
+private:
+    fw::Event* quit_;
+};
+
+// ac_bridge with the line filter and 0.5 W on its first inductor, a 2-period steady state;
+// with a quit event, Stop is pressed within the search.
+BoundRun RunFilteredLine(fw::Event* quit) {
+    BoundRun r;
+    std::string problem;
+    auto doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE, [](CPwrQuorraDoc& d) {
+        CLineFilter& f = *d.GetLineFilter();
+        f.SetTopology(3);
+        f.SetDefaults();
+        f.GetInductorIn1().m_dInductance = 1e-3;
+        f.GetCapacitorIn().m_dCapacitance = 1e-6;
+        f.GetInductorIn1().m_dCorePowerLoss = 0.5;
+        d.CheckAllSections();
+    }, &problem);
+    EXPECT_TRUE(doc) << problem;
+    if (!doc) return r;
+    StopInSearch sink(quit);
+    fw::ScopedReportSink scoped(&sink);
+    EXPECT_TRUE(doc->PrepareAnalysis());
+    AnalysisThreadParams& block = doc->GetThreadParams();
+    block.runStatus = 1;
+    block.hNotifyWnd = 1;
+    block.hQuitEvent = quit;
+    {
+        AnalysisRun run(block);
+        AnalysisContext* ctx = run.Context();
+        EXPECT_NE(ctx, nullptr);
+        if (ctx) {
+            ctx->pSettings->endTime = 2.0 * ctx->pSettings->switchingPeriodSetting;
+            SetTimeStepObserver([&r](const AnalysisContext&) { ++r.steps; });
+            RunAnalysisOfKind(ctx->pSettings->analysisKind);
+            SetTimeStepObserver(nullptr);
+        }
+    }
+    r.status = block.runStatus;
+    block.hQuitEvent = nullptr;
+    block.hNotifyWnd = 0;
+    doc->EndAnalysis();
+    r.boxes = sink.boxes;
+    for (const fw::RecordingSink::Post& p : sink.posts) {
+        if (p.message != WM_ANALYSIS_PROGRESS) continue;
+        if (p.wParam == kCoreLossProgress + 1) ++r.searchPosts;
+        if (p.wParam > kCoreLossProgress + 1) ++r.laterPosts;
+    }
+    return r;
+}
+
+// The words of the refusal at the bound, before the part's name.
+std::string TimeBoundHead() {
+    const std::string text = res::FindString(59000);
+    return text.substr(0, text.find("%1"));
+}
+
+// Past the bound, within the lossless search, the run is refused by the part's name before a
+// step; the lossless search does not run on to its end first.
+TEST(CoreLossBound, TheLosslessSearchIsHeldToTheBound) {
+    const Bound bound(0.0);
+    const BoundRun r = RunFilteredLine(nullptr);
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes.front().rfind(TimeBoundHead(), 0), 0u) << r.boxes.front();
+    EXPECT_NE(r.boxes.front().find("In1"), std::string::npos) << r.boxes.front();
+    EXPECT_EQ(r.steps, 0);
+    EXPECT_LE(r.searchPosts, 3);
+    EXPECT_EQ(r.laterPosts, 0);
+}
+
+// Stop within the search, the lossless part of it included, stops the run there, as it did
+// before the search had a bound of its own, and is no refusal.
+TEST(CoreLossBound, StopWithinTheSearchStopsTheRun) {
+    fw::Event quit(true);
+    const BoundRun r = RunFilteredLine(&quit);
+    EXPECT_EQ(r.status, 2);
+    for (const std::string& box : r.boxes) EXPECT_NE(box.rfind(TimeBoundHead(), 0), 0u) << box;
+    EXPECT_EQ(r.steps, 0);
+    EXPECT_LE(r.searchPosts, 3);
+    EXPECT_EQ(r.laterPosts, 0);
+}
+
+}  // namespace
