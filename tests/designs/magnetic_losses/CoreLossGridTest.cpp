@@ -282,16 +282,14 @@ INSTANTIATE_TEST_SUITE_P(LineBridge, CoreLossGrid,
 INSTANTIATE_TEST_SUITE_P(SlowBulk, CoreLossGrid,
                          testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"}), CellName);
 
-// Still failing. hysteretic_caps' sense transformer at a milliwatt takes it at 3.5 mohm across
-// the primary (its voltage is held by the reflected burden, so V²/Rp grows as Rp falls); that
-// resistance takes half an ampere of the capacitors' current from the sense, the comparator sees
-// less ripple and both kinds warn that the switching frequency differs from its target, which the
-// lossless runs do not: a true warning of that circuit, so the cell waits on what such a loss on a
-// sense transformer should do. The turn-on takes 3.8 % less in 2000 periods and says it has not
-// settled (20000 periods take 2.8 % less, settled); the steady state carries it within 0.1 % and,
-// since its shooting holds the sense winding's current, says nothing else (HystereticCaps).
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Waiting, CoreLossGrid,
-    testing::Values(NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3}, "hysteretic_caps_sense_1mW"}),
-    CellName);
+// hysteretic_caps' sense transformer at a milliwatt takes it at 3.5 mohm across the primary (its
+// voltage is held by the reflected burden, so V²/Rp grows as Rp falls); that resistance takes half
+// an ampere of the capacitors' current from the sense, the comparator sees less ripple and both
+// kinds warn that the switching frequency differs from its target, which the lossless runs do not:
+// the warning is that circuit's own. The turn-on takes 3.8 % less in 2000 periods and says it has
+// not settled (20000 periods take 2.8 % less, settled); the steady state carries it within 0.1 %.
+INSTANTIATE_TEST_SUITE_P(CircuitWarning, CoreLossGrid,
+                         testing::Values(NamedCell{{"hysteretic_caps", kCapacitorSense, 0, 1e-3, 0.0, 53026},
+                                                   "hysteretic_caps_sense_1mW"}),
+                         CellName);
 
