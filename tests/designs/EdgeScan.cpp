@@ -192,8 +192,9 @@ void Trace(const AnalysisContext& c) {
                      o.forwardCurrent, o.freewheelVoltage, o.freewheelCurrent, c.outputChoke[j].chokeCurrent,
                      o.outputVoltage);
         if (c.pOutputFilterInput[j]->senseXfmrOn)
-            std::fprintf(stderr, ", sense %.4g V, its rectifier %.4g A", c.outputFilter[j].csValue14,
-                         c.outputFilter[j].senseDiodeCurrent);
+            std::fprintf(stderr, ", sense %.4g V, its rectifier %.4g A (primary %.4g A %.4g V, capacitor %.4g A)",
+                         c.outputFilter[j].csValue14, c.outputFilter[j].senseDiodeCurrent, c.outputFilter[j].csValue1,
+                         c.outputFilter[j].csValue15, c.outputFilter[j].capacitorCurrent);
     }
     std::fprintf(stderr, "\n");
 }

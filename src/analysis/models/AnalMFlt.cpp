@@ -126,7 +126,8 @@ int32_t UpdateCapacitorSense(const CapacitorSenseValues& v, double s, const Capa
         out->diodeVoltage = v.diodeResistance * out->secondaryCurrent + v.diodeForwardVoltage;
         out->secondaryVoltage = out->diodeVoltage + out->nodeVoltage;
     } else {
-        out->secondaryVoltage = ms * (out->windingCurrent - start.primaryCurrent);
+        out->secondaryVoltage =
+            ms * (out->windingCurrent - start.primaryCurrent) + v.secondaryInductance * s * start.secondaryCurrent;
         out->diodeVoltage = out->secondaryVoltage - out->nodeVoltage;
     }
     out->senseResistorCurrent = out->nodeVoltage / v.senseResistance;

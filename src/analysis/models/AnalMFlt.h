@@ -99,8 +99,13 @@ int32_t CalcFirstStageDampingCoeffs(const FirstStageDamping& d, double s, double
 // Bias (Rb2 + zCb, eCb):  Vn = zN·Is + eN.
 // Diode conducting:  Vs = (Rd + zN)·Is + Vf + eN, so with Zs = Ls·s + Rs + Rd + zN
 //   Is = a·Ip + b,  a = M·s/Zs,  b = (Ls·s·Is0 - M·s·Ip0 - Vf - eN)/Zs
-// Diode open:  Is = 0 (a = b = 0); its current is taken as ended, so the open diode sees the
-// mutual part of the winding voltage, Vd = M·s·(Ip - Ip0) - eN.
+// Diode open:  Is = 0 (a = b = 0), and the open diode sees the whole winding voltage,
+//   Vd = M·s·(Ip - Ip0) + Ls·s·Is0 - eN.
+// The Ls·s·Is0 term is the secondary's own flux, which a step that opens the diode with current
+// left in it (a conducting step that ended past its zero) takes out through the leakage: the
+// primary keeps the flux (Lp·(Ip - Ip0) = -M·Is0 plus its own volt-seconds), so the winding
+// sees (Ls - M²/Lp)·s·Is0, a leakage's share. Without it a step that had ended at -Is0 was
+// followed by an open one showing +M²/Lp·s·|Is0|, which put the diode back on.
 // Either way the primary is the pair
 //   zP = Rp + Lp·s - M·s·a,  eP = -Lp·s·Ip0 + M·s·(Is0 - b)
 // in series with the sensed branch:  z = zB + zP, e = eB + eP (zB, eB Capacitor Out 1, or in

@@ -148,13 +148,16 @@ TEST(FirstStageDamping, BranchMatchesOracle) {
 // node: Capacitor Out 1 (with the damping branch beside it in variant 3) returning through
 // the sense transformer's primary; its secondary through the diode into Resistor Cap Sense,
 // Resistor Bias 1 from V Bias and Resistor Bias 2 into Capacitor Bias. With the diode open
-// the secondary carries nothing and the primary is its own inductance. A core-loss
+// the secondary carries nothing and the primary is its own inductance; a step that opens it
+// with current left in the secondary (forward, or reversed past its zero) takes that current out
+// through the leakage, and the open diode sees the winding's whole voltage. A core-loss
 // resistance across the primary's terminals takes its share of the branch's current.
 struct SenseCase {
     int32_t variant;
     int32_t diodeOn;
     double coupling;
     double coreConductance = 0.0;  // S
+    double openedFrom = 0.0;       // A: an open diode's secondary current at the step's start
 };
 
 class CapacitorSenseOracle : public ::testing::TestWithParam<SenseCase> {};
@@ -178,7 +181,7 @@ TEST_P(CapacitorSenseOracle, StepMatchesOracle) {
     v.biasCapacitor = BiasCapacitorGroup(2.2e-9);
     CapacitorSenseStart start;
     start.primaryCurrent = 0.9;
-    start.secondaryCurrent = k.diodeOn ? 0.011 : 0.0;
+    start.secondaryCurrent = k.diodeOn ? 0.011 : k.openedFrom;
     start.biasCapacitorVoltage = 0.31;
     start.biasCapacitorCurrent = 2e-5;
     start.diodeOn = k.diodeOn;
@@ -232,8 +235,14 @@ TEST_P(CapacitorSenseOracle, StepMatchesOracle) {
     o.Resistor(n, q1, v.biasResistance2 + CapacitorStepResistance(v.biasCapacitor, s));
     o.Inductor(q1, q2, v.biasCapacitor.esl, start.biasCapacitorCurrent);
     o.Capacitor(q2, 0, v.biasCapacitor.capacitance, start.biasCapacitorVoltage);
-    int secondary = -1;
-    if (k.diodeOn) {
+    int secondary = -1, open = -1;
+    if (!k.diodeOn) {
+        // The open diode as a resistance no current passes.
+        open = o.Node();
+        secondary = o.Inductor(0, open, v.secondaryInductance, start.secondaryCurrent);
+        o.Mutual(primary, secondary, -v.mutualInductance);
+        o.Resistor(open, n, 1e15);
+    } else {
         // The winding from the return to W, its current out of W into the diode; the mutual
         // term of a current leaving the dotted end is negative in the oracle's convention.
         const int w = o.Node(), a = o.Node(), kk = o.Node();
@@ -249,17 +258,16 @@ TEST_P(CapacitorSenseOracle, StepMatchesOracle) {
     ExpectNear(vout - o.V(x), across, "across the capacitors");
     ExpectNear(o.Current(capBranch), BranchCurrent(capacitor, across), "capacitor current");
     if (dampBranch >= 0) ExpectNear(o.Current(dampBranch), BranchCurrent(damping, across), "damping current");
-    ExpectNear(k.diodeOn ? o.Current(secondary) : 0.0, r.secondaryCurrent, "secondary current");
+    ExpectNear(o.Current(secondary), r.secondaryCurrent, "secondary current");
     ExpectNear(o.V(n), r.nodeVoltage, "sense node");
     ExpectNear(o.V(q2), r.biasCapacitorVoltage, "bias capacitor voltage");
     ExpectNear((o.V(n) - v.biasResistance2 * (o.V(n) - o.V(q1)) / (v.biasResistance2 + CapacitorStepResistance(v.biasCapacitor, s))),
                r.output, "sense output");
-    if (!k.diodeOn)
-        ExpectNear(v.mutualInductance * s * (o.Current(primary) - start.primaryCurrent) - o.V(n), r.diodeVoltage,
-                   "open diode voltage");
+    if (!k.diodeOn) ExpectNear(o.V(open) - o.V(n), r.diodeVoltage, "open diode voltage");
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstStageSensing, CapacitorSenseOracle,
                          ::testing::Values(SenseCase{2, 1, 0.995}, SenseCase{2, 0, 0.995}, SenseCase{3, 1, 0.995},
                                            SenseCase{3, 0, 0.995}, SenseCase{2, 1, 1.0}, SenseCase{3, 1, 0.6},
-                                           SenseCase{2, 1, 0.995, 0.5}, SenseCase{3, 0, 0.995, 0.5}));
+                                           SenseCase{2, 1, 0.995, 0.5}, SenseCase{3, 0, 0.995, 0.5},
+                                           SenseCase{2, 0, 0.995, 0.0, -2.5e-4}, SenseCase{3, 0, 0.995, 0.5, 0.011}));

@@ -59,6 +59,35 @@ TEST(EdgeCells, ARectifierCurrentThatTurnsWithinAStepEndsWhereItTurns) {
     }
 }
 
+// capacitor_sense with its transformer's leakage at 1 nH and 10 nH: at 540 us the loop skips a
+// period, the output capacitor discharges into the load at -2.38 A through the sense primary, and
+// the open sense winding's voltage dithers about zero. Put on at +0.41 V, the rectifier's current
+// ran backwards in its first step (-27 uA); the open step that followed took the secondary's
+// current as already ended and showed the primary's jump to match, M²/Lp·s·|Is|, forward: the
+// rectifier went on again, each round further, to 390 V and 1.7 kV on the winding and the 100 V
+// breakdown box. The open step now sees the winding's whole voltage, the leakage's share of that
+// current's end. The circuit's winding follows the output: -14.5 V at the turn-on's overshoot
+// (the output at 14.75 V, the nominal's 12.9 V), 1.9 V in the steady state.
+TEST(EdgeCells, AnOpenSenseWindingSeesTheCurrentItsStepEnds) {
+    constexpr double kRunTime = 560e-6;  // s, past the chatter's start at 540 us
+    for (const double leakage : {1e-9, 1e-8})
+        for (const int32_t kind : {0, 1}) {
+            SCOPED_TRACE(std::to_string(leakage) + " H, kind " + std::to_string(kind));
+            EdgeCell cell{"capacitor_sense", "leakage", leakage, kind, 0.0};
+            const double f = EdgeCellFrequency(cell);
+            ASSERT_GT(f, 0.0);
+            cell.cycles = std::ceil(kRunTime * f);
+            EdgeCell nominal = cell;
+            nominal.variant = "nominal";
+            const EdgeFigures base = RunEdgeCell(nominal);
+            const EdgeFigures r = RunEdgeCell(cell);
+            ASSERT_TRUE(r.ran) << r.problem;
+            EXPECT_TRUE(NewBoxes(r, base).empty()) << NewBoxes(r, base).front();
+            EXPECT_LE(r.senseWindingPeak, kind == 0 ? 14.9 : 2.0);
+            EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+        }
+}
+
 // current_limit at a tenth of its load: the choke runs dry, and the forward rectifier carries
 // the magnetising current's 73 uA into the dead time. The step after the freewheel rectifier's
 // end turned that trickle to -0.7 mA; forced to zero by the next step the winding showed 7.9 V,
