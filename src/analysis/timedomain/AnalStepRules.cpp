@@ -925,6 +925,7 @@ int32_t DetermineTimeStepAfterStep() {
         else pri.resetRectifiersOffRequest = 1;
         event = 1;
     }
+    const int32_t primaryEnd = event;
     if (pri.switchState == 0 && ResetPathForwardBiased(*ctx)) {
         st.resetPathOnRequest = 1;
         event = 1;
@@ -963,6 +964,7 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateFilterSenseDiodes()) event = 1;
     if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
+    st.currentEndThisStep = currentEnd | primaryEnd;
     event |= currentEnd;
     st.deviceEventThisStep = event;
     step.settlingFlagB = event;  // EventThisStep
