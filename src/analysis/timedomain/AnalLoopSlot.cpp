@@ -88,11 +88,14 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
         // it runs down over more than a fifth of a period (Lp/Rp): thousands of periods at
         // milliohms (hysteretic_caps' sense at a milliwatt, 3.5 mohm: the steady state's start
         // ended away from its point without it). Lp is the design's where the run has not set it.
+        // A Newton step takes at most 5 % of the current: far from the point the map bends (the
+        // rectifier, opening cleanly, conducts for other spans; 0.17 to 0.28 off per period there
+        // against 0.034 at the point), and a step of half the current threw the power stage away.
         const InductorLoss& senseLoss = ctx.engine.loss.output[j][kLossSensePrimary];
         const double lp = ctx.outputFilter[j].csInductanceC > 0.0 ? ctx.outputFilter[j].csInductanceC : fi.csScaleDen;
         if (fi.senseXfmrOn && senseLoss.on && lp * senseLoss.conductance > 0.2 * ctx.stepState.switchingPeriod) {
             const double scale = std::max(std::fabs(b.outputFilter[j].csValue1), 1e-3);
-            add(Slot{SlotKind::SenseWinding, j, nullptr, 1e-3 * scale, 1e-4 * scale, 0.5 * scale});
+            add(Slot{SlotKind::SenseWinding, j, nullptr, 1e-3 * scale, 1e-4 * scale, 0.05 * scale});
         }
         // The feedback's modulator lag, where it remembers more than e^-5 of its start over a
         // period.
