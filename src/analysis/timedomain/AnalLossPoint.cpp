@@ -163,6 +163,8 @@ constexpr double kSettledShare = 1e-3;
 // The longest way, in those shares, from the last window to a limit the blocks point to that
 // is taken before the windows run out.
 constexpr double kMostTail = 10.0;
+// The farthest above the last window, as a share of it, a limit is taken.
+constexpr double kFarthestLimit = 0.03;
 
 // Where c is headed after n windows, from the means of three blocks of n/3 windows each (the
 // oldest windows left out where n is not a multiple of 3): a slow state decaying runs the
@@ -252,7 +254,12 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, Cu
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
             if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= near) continue;
-            if (std::isfinite(limit)) taken[i] = limit;
+            // A limit above the last window by more than the run's own check allows is the noise of
+            // block means that step by next to nothing (four_outputs' transformer at 8257 W: c at
+            // 145 when the windows ran out, the blocks pointing to 192 to 313, and a resistance
+            // "taking" the loss carried 38 % less). One far below is a near-short's current dying
+            // away (peak_current's choke at 200 W), and is taken.
+            if (std::isfinite(limit) && limit - c[0][i] <= kFarthestLimit * std::fabs(c[0][i])) taken[i] = limit;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
             // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
