@@ -21,6 +21,7 @@
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 #include "support/FirstConfigRecords.h"
+#include "support/FirstConfigRun.h"
 #include "support/NodalOracle.h"
 
 namespace {
@@ -91,30 +92,16 @@ TEST(ClampEnd, TheOracleHoldsTheForwardRectifierOnWhereTheOpenWindingRises) {
     }
 }
 
-class ClampEndRule : public ::testing::Test {
+class ClampEndRule : public test_support::FirstConfigRun {
 protected:
     void SetUp() override {
-        run_.reset();
-        ResetFirstMessageFlag();
-        rec_.Attach(block_);
-        block_.runStatus = 1;
-        run_ = std::make_unique<AnalysisRun>(block_);
-        ASSERT_EQ(run_->GetStatus(), AnalysisRun::Status::kLive);
-        ctx_ = run_->Context();
-        ASSERT_EQ(InitializeAnalysis(), 1);
-        ASSERT_EQ(PrepareStepEngine(), 1);
+        FirstConfigRun::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start());
         ctx_->pPrimaryInput->topology = 9;
         ctx_->inputCapacitor.inputVoltage = kBulk;
         ctx_->outputFilter[0].outputVoltage = kOutput;
         ctx_->outputChoke[0].chokeCurrent = kChoke;
     }
-
-    fw::RecordingSink sink_;
-    fw::ScopedReportSink scoped_{&sink_};
-    test_support::FirstConfigRecords rec_;
-    AnalysisThreadParams block_;
-    std::unique_ptr<AnalysisRun> run_;
-    AnalysisContext* ctx_ = nullptr;
 };
 
 // The rule takes the oracle's choice at the clamp's end, from the core's current and the open

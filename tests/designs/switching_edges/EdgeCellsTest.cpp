@@ -24,6 +24,13 @@
 
 namespace {
 
+// No step ends with a rectifier past its knee and its resistance's drop, or carrying more than a
+// hundredth of its peak backwards.
+void ExpectNoRectifierPastItsKneeOrBackwards(const EdgeFigures& r) {
+    EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
 TEST(EdgeCells, ARectifierCurrentThatTurnsWithinAStepEndsWhereItTurns) {
     struct Case {
         const char* design;
@@ -114,8 +121,7 @@ TEST(EdgeCells, TheForwardRectifierTakesTheCoreAtThePassiveClampsEnd) {
         EdgeCell cell{"passive_clamp", "nominal", 0.0, kind, 20.0};
         const EdgeFigures r = RunEdgeCell(cell);
         ASSERT_TRUE(r.ran) << r.problem;
-        EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
-        EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+        ExpectNoRectifierPastItsKneeOrBackwards(r);
     }
 }
 
@@ -147,8 +153,7 @@ TEST(EdgeCells, ALineDiodeJustPutOnIsNotLandedOn) {
     cell.cycles = std::ceil(80e-6 * f);
     const EdgeFigures r = RunEdgeCell(cell);
     ASSERT_TRUE(r.ran) << r.problem;
-    EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
-    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
 }
 
 // line_dropout switched at 1 kHz, its transformer saturating, as a steady state: while the line
@@ -210,7 +215,6 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
             const EdgeFigures r = RunEdgeCell(cell);
             ASSERT_TRUE(r.ran) << r.problem;
             EXPECT_TRUE(r.held);
-            EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
-            EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+            ExpectNoRectifierPastItsKneeOrBackwards(r);
         }
 }
