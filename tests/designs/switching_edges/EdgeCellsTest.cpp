@@ -24,6 +24,13 @@
 
 namespace {
 
+// The cell's run made to cover `seconds` in whole periods of its own switching.
+void CoverTime(EdgeCell& cell, double seconds) {
+    const double f = EdgeCellFrequency(cell);
+    ASSERT_GT(f, 0.0);
+    cell.cycles = std::ceil(seconds * f);
+}
+
 // No step ends with a rectifier past its knee and its resistance's drop, or carrying more than a
 // hundredth of its peak backwards.
 void ExpectNoRectifierPastItsKneeOrBackwards(const EdgeFigures& r) {
@@ -48,9 +55,7 @@ TEST(EdgeCells, ARectifierCurrentThatTurnsWithinAStepEndsWhereItTurns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.watts) + " W");
         EdgeCell cell{c.design, c.variant, c.watts, 0, 0.0};
-        const double f = EdgeCellFrequency(cell);
-        ASSERT_GT(f, 0.0);
-        cell.cycles = std::ceil(kRunTime * f);
+        ASSERT_NO_FATAL_FAILURE(CoverTime(cell, kRunTime));
         EdgeCell nominal = cell;
         nominal.variant = "nominal";
         const EdgeFigures base = RunEdgeCell(nominal);
@@ -81,9 +86,7 @@ TEST(EdgeCells, AnOpenSenseWindingSeesTheCurrentItsStepEnds) {
         for (const int32_t kind : {0, 1}) {
             SCOPED_TRACE(std::to_string(leakage) + " H, kind " + std::to_string(kind));
             EdgeCell cell{"capacitor_sense", "leakage", leakage, kind, 0.0};
-            const double f = EdgeCellFrequency(cell);
-            ASSERT_GT(f, 0.0);
-            cell.cycles = std::ceil(kRunTime * f);
+            ASSERT_NO_FATAL_FAILURE(CoverTime(cell, kRunTime));
             EdgeCell nominal = cell;
             nominal.variant = "nominal";
             const EdgeFigures base = RunEdgeCell(nominal);
@@ -102,9 +105,7 @@ TEST(EdgeCells, AnOpenSenseWindingSeesTheCurrentItsStepEnds) {
 // put off after its first step and blocked the winding's 34 V for the next (at 8.03 ms).
 TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
     EdgeCell cell{"current_limit", "load", 10.0, 0, 0.0};
-    const double f = EdgeCellFrequency(cell);
-    ASSERT_GT(f, 0.0);
-    cell.cycles = std::ceil(8.1e-3 * f);
+    ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 8.1e-3));
     const EdgeFigures r = RunEdgeCell(cell);
     ASSERT_TRUE(r.ran) << r.problem;
     EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
@@ -132,9 +133,7 @@ TEST(EdgeCells, TheForwardRectifierTakesTheCoreAtThePassiveClampsEnd) {
 // step forced that through the line inductance to zero.
 TEST(EdgeCells, ALineDiodesCurrentThatBendsDownEndsWhereItEnds) {
     EdgeCell cell{"line_dropout", "nominal", 1.0, 1, 0.0};
-    const double f = EdgeCellFrequency(cell);
-    ASSERT_GT(f, 0.0);
-    cell.cycles = std::ceil(1.1e-3 * f);  // past the drop-out's edge
+    ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 1.1e-3));  // past the drop-out's edge
     const EdgeFigures r = RunEdgeCell(cell);
     ASSERT_TRUE(r.ran) << r.problem;
     EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
@@ -148,9 +147,7 @@ TEST(EdgeCells, ALineDiodesCurrentThatBendsDownEndsWhereItEnds) {
 // has not conducted through a step has no end to land on.
 TEST(EdgeCells, ALineDiodeJustPutOnIsNotLandedOn) {
     EdgeCell cell{"line_dropout", "leakage", 1e-9, 0, 0.0};
-    const double f = EdgeCellFrequency(cell);
-    ASSERT_GT(f, 0.0);
-    cell.cycles = std::ceil(80e-6 * f);
+    ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 80e-6));
     const EdgeFigures r = RunEdgeCell(cell);
     ASSERT_TRUE(r.ran) << r.problem;
     ExpectNoRectifierPastItsKneeOrBackwards(r);
@@ -209,9 +206,7 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
         for (int32_t kind : {0, 1}) {
             SCOPED_TRACE(std::string(c.design) + " " + c.variant + " kind " + std::to_string(kind));
             EdgeCell cell{c.design, c.variant, c.value, kind, 0.0};
-            const double f = EdgeCellFrequency(cell);
-            ASSERT_GT(f, 0.0);
-            cell.cycles = std::ceil(c.runTime * f);
+            ASSERT_NO_FATAL_FAILURE(CoverTime(cell, c.runTime));
             const EdgeFigures r = RunEdgeCell(cell);
             ASSERT_TRUE(r.ran) << r.problem;
             EXPECT_TRUE(r.held);
