@@ -11,6 +11,7 @@
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/frequency/AnalFSwp.h"
+#include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -186,6 +187,12 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         {"transformer", TransformerLoss(1e5), 58994, 0},
         {"choke", ChokeLoss(1e5), 58978, 1},
     };
+    // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
+    // near-shorts (CoreLossBound tests the bound itself).
+    struct Unbounded {
+        double before = SetCoreLossSearchBound(600.0);
+        ~Unbounded() { SetCoreLossSearchBound(before); }
+    } unbounded;
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
