@@ -163,8 +163,6 @@ constexpr double kSettledShare = 1e-3;
 // The longest way, in those shares, from the last window to a limit the blocks point to that
 // is taken before the windows run out.
 constexpr double kMostTail = 10.0;
-// The farthest above the last window, as a share of it, a limit is taken.
-constexpr double kFarthestLimit = 0.03;
 
 // Where c is headed after n windows, from the means of three blocks of n/3 windows each (the
 // oldest windows left out where n is not a multiple of 3): a slow state decaying runs the
@@ -185,18 +183,10 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
-// A trial's c still moving where the sources' first change leaves no more windows: the
-// part's place in the search's order (-1: none) and the change (s).
-struct CutShort {
-    int32_t part = -1;
-    double change = 0.0;
-};
-
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are set to
 // the c taken, as if over the last window, of length *time.
-int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, CutShort* cut) {
-    *cut = CutShort();
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
@@ -213,8 +203,6 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, Cu
     // settling cut short to leave room for the least of them (line_dropout's line falls 1 ms,
     // 100 periods, in; c taken over the fall ran down to nothing).
     const double change = FirstTableChange(ctx, HUGE_VAL);
-    const int32_t uncut = most;
-    const double uncutEnd = settleEnd;
     if (change < HUGE_VAL) {
         // A period to spare: the windows end at the period that ends after them.
         settleEnd = std::fmin(settleEnd, std::fmax(step.time, change - kLeastWindows * window - period));
@@ -254,12 +242,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, Cu
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
             if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= near) continue;
-            // A limit above the last window by more than the run's own check allows is the noise of
-            // block means that step by next to nothing (four_outputs' transformer at 8257 W: c at
-            // 145 when the windows ran out, the blocks pointing to 192 to 313, and a resistance
-            // "taking" the loss carried 38 % less). One far below is a near-short's current dying
-            // away (peak_current's choke at 200 W), and is taken.
-            if (std::isfinite(limit) && limit - c[0][i] <= kFarthestLimit * std::fabs(c[0][i])) taken[i] = limit;
+            if (std::isfinite(limit)) taken[i] = limit;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
             // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
@@ -270,12 +253,6 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, Cu
                 continue;
             still = true;
         }
-        // Where the change ends the windows, a c still moving by more than the search's own
-        // tolerance a window is no point (line_dropout's transformer at 2125 W: 67 periods and two
-        // windows before the line falls, c rising 0.9 % a window, and the run took 17 % more).
-        if (still && n == most && (most < uncut || settleEnd < uncutEnd))
-            for (int32_t i = 0; i < count && cut->part < 0; ++i)
-                if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
         if (!still || n == most) {
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
@@ -321,7 +298,6 @@ int32_t FindCoreLossPoint() {
     for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
         double time = 0.0;
         int32_t r = 0;
-        CutShort cut;
         quiet.trial = k + 1;
         {
             fw::ScopedReportSink scope(&quiet);
@@ -333,7 +309,7 @@ int32_t FindCoreLossPoint() {
                 r = StartAtOperatingPoint(ctx);
                 if (r == 0) base.Take(ctx);
             }
-            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, &cut);
+            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline);
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
         }
         if (r == 2 && bound.OutOfTime()) r = 3;
@@ -352,11 +328,6 @@ int32_t FindCoreLossPoint() {
         }
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
-            if (r == 0 && cut.part >= 0) {
-                ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
-                ctx.pParams->runStatus = 2;
-                return 1;
-            }
             if (RefuseChokeLossPastHystereticWindow(ctx)) {
                 ctx.pParams->runStatus = 2;
                 return 1;
