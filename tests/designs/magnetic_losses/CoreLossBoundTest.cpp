@@ -5,6 +5,8 @@
 // posts show whether it ran on (a dozen and more a run) or was cut.
 #include <gtest/gtest.h>
 
+#include "designs/AnalHeadless.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,13 +33,6 @@ struct BoundRun {
     int32_t searchPosts = 0;  // progress posts of the search's first trial (the lossless one)
     int32_t laterPosts = 0;   // of its later trials
     int64_t steps = 0;
-};
-
-// The search's bound for one scope.
-struct Bound {
-    explicit Bound(double seconds) : before(SetCoreLossSearchBound(seconds)) {}
-    ~Bound() { SetCoreLossSearchBound(before); }
-    double before;
 };
 
 // Stop pressed as the search first shows its progress.
@@ -109,7 +104,7 @@ std::string TimeBoundHead() {
 // Past the bound, within the lossless search, the run is refused by the part's name before a
 // step; the lossless search does not run on to its end first.
 TEST(CoreLossBound, TheLosslessSearchIsHeldToTheBound) {
-    const Bound bound(0.0);
+    const ScopedCoreLossSearchBound bound(0.0);
     const BoundRun r = RunFilteredLine(nullptr);
     EXPECT_EQ(r.status, 2);
     ASSERT_EQ(r.boxes.size(), 1u);

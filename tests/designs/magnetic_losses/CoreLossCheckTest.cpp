@@ -11,7 +11,6 @@
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/frequency/AnalFSwp.h"
-#include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -189,10 +188,7 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
     };
     // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
     // near-shorts (CoreLossBound tests the bound itself).
-    struct Unbounded {
-        double before = SetCoreLossSearchBound(600.0);
-        ~Unbounded() { SetCoreLossSearchBound(before); }
-    } unbounded;
+    const ScopedCoreLossSearchBound unbounded(600.0);
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
