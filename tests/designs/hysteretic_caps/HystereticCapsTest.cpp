@@ -192,11 +192,6 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
 // that current among its slow states: without it the start ended away from its point and the
 // run warned that it had not settled (59040), though it carried the loss.
 TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
-#ifdef PQ_SANITIZE
-    // Open: in the sanitizers' build (and under valgrind) this run is refused by the hysteresis
-    // estimate, while the plain and optimised builds run it; the cause is not yet found.
-    GTEST_SKIP() << "refused by the hysteresis estimate in this build; cause not yet found";
-#endif
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
                                                           [](CPwrQuorraDoc& d) {
