@@ -27,7 +27,7 @@
 //                                                  is named; only those variants besides the nominal)
 //   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures; with
 //     PQ_EDGE_TRACE=t0:t1 each step between those times, with PQ_EDGE_EXCESS each step past a
-//     knee, on stderr
+//     knee or with an output rectifier backwards, on stderr
 #include <unistd.h>
 
 #include <algorithm>

@@ -119,11 +119,15 @@ std::string FirstLine(const std::string& m) {
 struct Reverse {
     double most = 0.0, peak = 0.0;
 };
+// How far a current runs backwards past its open resistance's at `voltage` (A).
+double Backwards(double current, double voltage, double open) {
+    const double leak = std::isfinite(voltage) && voltage != NOT_SET && open > 0.0 ? std::min(0.0, voltage / open) : 0.0;
+    return leak - current;
+}
 void See(Reverse& r, double current, double voltage, double open) {
     if (!std::isfinite(current) || current == NOT_SET) return;
     r.peak = std::max(r.peak, std::fabs(current));
-    const double leak = std::isfinite(voltage) && voltage != NOT_SET && open > 0.0 ? std::min(0.0, voltage / open) : 0.0;
-    r.most = std::max(r.most, leak - current);
+    r.most = std::max(r.most, Backwards(current, voltage, open));
 }
 enum Watched { kForward, kFreewheel = 4, kCapacitorSense = 8, kSense = 12, kReset, kSwitchDiode, kLine, kWatched = kLine + 8 };
 const char* WatchedName(int k) {
@@ -269,6 +273,10 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                     f.excessTime = c.stepState.time;
                     f.excessWhere = p == 0 ? "forward rectifier" : "freewheel rectifier";
                 }
+                if (excesses && Backwards(i, v, open) > 0.01 * rev[(p == 0 ? kForward : kFreewheel) + j].peak)
+                    std::fprintf(stderr, "reverse %.4g A at %.10g s: output %d %s, switch state %d, step %.4g s\n", i,
+                                 c.stepState.time, j + 1, p == 0 ? "forward" : "freewheel", c.primary.switchState,
+                                 c.stepState.inverseTimeStepTermA);
                 See(rev[(p == 0 ? kForward : kFreewheel) + j], i, v, open);
             }
             if (c.pOutputFilterInput[j]->senseXfmrOn) {

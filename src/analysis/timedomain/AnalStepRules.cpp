@@ -404,14 +404,40 @@ bool HandOverPending(const AnalysisContext& ctx) {
     return false;
 }
 
+// While both of an output's rectifiers conduct, one hands its current to the other through the
+// leakage in Llk·I/E: 38 ps for ac_bridge's 2 A at 1 nH, so an end kEventReached ahead can be most
+// of the hand-over, not a landing's rest. Ended there, the next step forced the 1.19 A left
+// through the leakage at once: the winding swung the open freewheel rectifier 20 V forward, and on
+// again it ran 4.5 A backwards. While a tenth of the choke's current is left, the end is reached
+// only within a tenth of the step just taken; the next step lands on it from the slope this one
+// showed. Not within 5 ps: where several outputs hand over at once the first step's winding voltage
+// grows as the step shrinks (four_outputs at 1 nH: -216 V over 7.5 ps, -144 V over 1.4 ps, past
+// the open forward rectifiers' 100 V rating).
+constexpr double kHandOverLeft = 0.1;
+constexpr double kHandOverReach = 0.1;
+constexpr double kShortestHandOver = 5e-12;  // s
+// Of output j's rectifier at position p (0 forward, 1 freewheel), whose current seems to end with
+// the step of h. (Out of line: asked only of such a current.)
+[[gnu::noinline]] bool HandOverEndAhead(const AnalysisContext& ctx, int32_t j, int32_t p, double h) {
+    const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+    if (!(p == 0 ? rs.diodeConducting : rs.rectifier1On)) return false;
+    const OutputStepStore& o = ctx.engine.output[j];
+    const double current = p == 0 ? o.forwardCurrent : o.freewheelCurrent;
+    const double slope = p == 0 ? o.forwardSlope : o.freewheelSlope;
+    if (!(current >= kHandOverLeft * std::fabs(o.chokeCurrent)) || !(current > 0.0) || !(slope < 0.0)) return false;
+    return -current / slope > std::max(kHandOverReach * h, kShortestHandOver);
+}
+
 // At a switch edge an output's two rectifiers overlap: the outgoing one hands its current I to
 // the other through the winding's leakage Llk in tc = Llk·I/E, E the winding's voltage (n·Vbulk
 // at the turn-on, the reset's about as much at the turn-off). With a few nanohenries that is
 // shorter than the restart step, and a step across it drives the current through zero and on:
 // 1 nH on first_config gave -41 A in the forward rectifier at the turn-off, the reset diodes
 // backwards with it, the reset ended at once and the magnetising energy dropped (+14 % of line
-// power). The first step goes half of tc; with the slope that step shows the next lands on the
-// current's end, or finds it within the event floor and hands it over.
+// power). The first step goes half of tc, also where tc is up to twice the step (10 nH on
+// hysteretic_caps: 1.0 ns against the 1 ns restart step, whole, ran 3.9 % past the end); with
+// the slope that step shows the next lands on the current's end, or finds it within the event
+// floor and hands it over.
 [[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
@@ -429,7 +455,7 @@ bool HandOverPending(const AnalysisContext& ctx) {
         const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : 0.0;
         const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
         const double tc = leakage * i / e;
-        if (tc > 0.0 && tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
+        if (tc > 0.0 && 0.5 * tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
     }
 }
 
@@ -567,6 +593,10 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
 // A step that ends with a rectifier's current reversed by up to this share of what it carried
 // at the step's start has landed on its end (a predicted end is linear, the current not quite).
 constexpr double kReverseShare = 0.05;
+// In a hand-over through the leakage the current falls at the winding's voltage over it, all but
+// straight; where that voltage still moves (a turn-on straight from the reset: opto_loop at 1 nH,
+// its primary from 38 to 40 V) the landing ran 4.4 % past the end, 2 % of the most it carried.
+constexpr double kHandOverReverseShare = 0.005;
 // A step whose last rate takes a current this share of the way to zero lands on its end.
 constexpr double kLandingShare = 0.9;
 // A line diode's end is proposed short of it (0.7 of the way, 0.8 under 20 ns), and its current
@@ -598,6 +628,13 @@ bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
         if (ctx.outputFilter[j].filterFlagA)
             due |= static_cast<int32_t>(turning(ctx.outputFilter[j].senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
     return due != 0 || (LongAfterShort(h) && LineDiodeTrickles(ctx));
+}
+
+// Watched rectifier `id` is an output's, both of whose rectifiers conduct.
+bool HandsOver(const AnalysisContext& ctx, int32_t id) {
+    if (id >= kCapacitorSenseIds) return false;
+    const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[id % 4];
+    return rs.rectifier1On && rs.diodeConducting;
 }
 
 }  // namespace
@@ -676,9 +713,11 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
 double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifiers& watched) {
     double share = 1.0;
     for (int32_t k = 0; k < watched.count; ++k) {
-        const RectifierNow r = RectifierOf(ctx, watched.id[k]);
+        const int32_t id = watched.id[k];
+        const RectifierNow r = RectifierOf(ctx, id);
         const double i0 = watched.current[k];
-        if (!Known(r.current) || !(r.current < -kReverseShare * i0)) continue;
+        if (!Known(r.current) || !(r.current < -kHandOverReverseShare * i0)) continue;
+        if (!(r.current < -kReverseShare * i0) && !HandsOver(ctx, id)) continue;
         share = std::min(share, i0 / (i0 - r.current));
     }
     return share;
@@ -911,7 +950,8 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 0) && rs.switchPathAOn) {
             if (!rs.rectifier1On) rs.rectifier1On = event = 1;
         } else if (rs.rectifier1On) {
-            if (CurrentEndedHere(o.forwardCurrent, o.forwardSlope, h)) {
+            if (CurrentEndedHere(o.forwardCurrent, o.forwardSlope, h) &&
+                !HandOverEndAhead(*ctx, j, 0, h)) {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
@@ -922,7 +962,8 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 1) && rs.switchPathBOn) {
             if (!rs.diodeConducting) rs.diodeConducting = event = 1;
         } else if (rs.diodeConducting) {
-            if (CurrentEndedHere(o.freewheelCurrent, o.freewheelSlope, h)) {
+            if (CurrentEndedHere(o.freewheelCurrent, o.freewheelSlope, h) &&
+                !HandOverEndAhead(*ctx, j, 1, h)) {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }

@@ -207,3 +207,55 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
             ExpectNoRectifierPastItsKneeOrBackwards(r);
         }
 }
+
+// An output's hand-over through the transformer's leakage at the editor's least (1 nH) and at
+// 10 nH: a step ends where the outgoing rectifier's current does.
+//   The AC designs at 1 nH: at the turn-on the freewheel rectifier hands ac_bridge's 2.04 A to
+//   the forward one in 38 ps. After a first step of half that, its end 26 ps ahead was taken as
+//   reached (anything within 150 ps was), and the next step forced the 1.19 A left through the
+//   leakage at once: the winding swung the open freewheel rectifier 20 V forward (ac_loop 51 V,
+//   ac_doubler 135 V with five breakdown boxes) and, on again, it carried the choke backwards.
+//   resonant_reset at 1 nH turns on in the reset's ring-back with 11 mA left in the freewheel
+//   rectifier, 0.23 ps of the leakage's rate; the switch's first, slow step did not show that
+//   end, and the next ran the current to -1.48 A.
+//   At 10 nH the forward rectifier's hand-over at the turn-off (1.0 ns of 4.79 A on
+//   hysteretic_caps) was a hair longer than the edge's 1 ns first step, taken whole: it ended
+//   3.9 % of the current past the end, which the redo took as landed. Where the winding's
+//   voltage still moves (opto_loop's turn-on straight from its reset) a landing ran 4.4 % past.
+// Both kinds; each run covers the first such period.
+TEST(EdgeCells, AHandOverThroughTheLeakageEndsWhereItsCurrentEnds) {
+    struct Case {
+        const char* design;
+        double leakage;  // H
+        int32_t kind;
+        double cycles;
+    };
+    const Case cases[] = {
+        {"ac_bridge", 1e-9, 0, 100},        {"ac_bridge", 1e-9, 1, 100},      {"ac_loop", 1e-9, 0, 100},
+        {"ac_loop", 1e-9, 1, 100},          {"ac_doubler", 1e-9, 0, 100},     {"ac_doubler", 1e-9, 1, 100},
+        {"resonant_reset", 1e-9, 0, 70},    {"opto_loop", 1e-9, 0, 1000},     {"opto_loop", 1e-8, 0, 1000},
+        {"feed_forward", 1e-8, 0, 100},     {"resonant_reset", 1e-8, 0, 100}, {"four_outputs", 1e-8, 0, 20},
+        {"four_outputs", 1e-8, 1, 20},      {"load_source", 1e-8, 0, 100},    {"skim_choke", 1e-8, 0, 20},
+        {"line_filter", 1e-8, 0, 20},       {"hysteretic_caps", 1e-8, 0, 100}, {"magnetic_losses", 1e-8, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + std::to_string(c.leakage) + " H, kind " + std::to_string(c.kind));
+        const EdgeFigures r = RunEdgeCell({c.design, "leakage", c.leakage, c.kind, c.cycles});
+        ASSERT_TRUE(r.ran) << r.problem;
+        ExpectNoRectifierPastItsKneeOrBackwards(r);
+        EXPECT_TRUE(NewBoxes(r, EdgeFigures{}).empty()) << NewBoxes(r, EdgeFigures{}).front();
+    }
+}
+
+// four_outputs at 1 nH: at the turn-off its four outputs hand over at once, and the first step's
+// winding voltage grows as the step shrinks (-216 V over 7.5 ps, -144 V over 1.4 ps). Chasing a
+// forward rectifier's end 1.4 ps ahead put 142 V on the open ones of outputs 2 and 4, past their
+// 100 V rating (boxes at 443.5 us); an end within 5 ps is reached. (Its turn-on still leaves
+// those outputs' forward rectifiers a step late, past their knee: not judged here.)
+TEST(EdgeCells, AnEndWithinPicosecondsOfAHandOverIsNotChased) {
+    EdgeCell cell{"four_outputs", "leakage", 1e-9, 0, 0.0};
+    ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 500e-6));
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_TRUE(NewBoxes(r, EdgeFigures{}).empty()) << NewBoxes(r, EdgeFigures{}).front();
+}
