@@ -215,9 +215,9 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
 //   reached (anything within 150 ps was), and the next step forced the 1.19 A left through the
 //   leakage at once: the winding swung the open freewheel rectifier 20 V forward (ac_loop 51 V,
 //   ac_doubler 135 V with five breakdown boxes) and, on again, it carried the choke backwards.
-//   resonant_reset at 1 nH turns on in the reset's ring-back with 11 mA left in the freewheel
-//   rectifier, 0.23 ps of the leakage's rate; the switch's first, slow step did not show that
-//   end, and the next ran the current to -1.48 A.
+//   Such an end is held off only while a tenth of the choke's current is left: resonant_reset at
+//   1 nH turns on in the reset's ring-back with 11 mA (3 %) left in the freewheel rectifier, whose
+//   end the switch's first, slow step does not show; held off, the next step ran it to -1.48 A.
 //   At 10 nH the forward rectifier's hand-over at the turn-off (1.0 ns of 4.79 A on
 //   hysteretic_caps) was a hair longer than the edge's 1 ns first step, taken whole: it ended
 //   3.9 % of the current past the end, which the redo took as landed. Where the winding's
