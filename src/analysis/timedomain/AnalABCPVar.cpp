@@ -211,8 +211,8 @@ namespace {
 // mutuals to the opening winding, whose current I stops,
 //   C·(i0 - i) = m·I
 // gives their currents i0 just after the cut; the energy the cut's spike takes is what the
-// stored energy loses. A secondary whose current that would reverse ends at the cut (its
-// rectifier blocks) and keeps no linkage; the others are solved again without it.
+// stored energy loses. A diode's secondary that the cut drives backwards past zero ends at the
+// cut (its rectifier blocks) and keeps no linkage; the others are solved again without it.
 // Taking the centre's linkage alone (i0 = i + m·I/L for the centre, the secondaries left as
 // they were) left each secondary with the opening winding's flux seen through the centre
 // rather than its own: with 2 uH between each pair, reset_winding at 15 MHz kept about the
@@ -292,7 +292,8 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
         bool reversed = false;
         for (int32_t r = 1; r < size; ++r) {
             const int32_t j = index[r];
-            if (paths.conducting[j] == 1 && (secondary[j] + change[r]) * paths.forward[j] < 0.0)
+            if (paths.conducting[j] == 1 && secondary[j] * paths.forward[j] > 0.0 &&
+                (secondary[j] + change[r]) * paths.forward[j] < 0.0)
                 kept[j] = false, reversed = true;
         }
         if (reversed) continue;
@@ -305,6 +306,9 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
         return;
     }
 }
+
+// A current the opening winding carries (not one its record has never been given).
+bool Cuts(double current) { return current != 0.0 && current != NOT_SET && std::isfinite(current); }
 
 }  // namespace
 
@@ -327,13 +331,15 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     r.rr = st.loss.active ? st.loss.reset.windingResistance : pi.resetWindingResistance;
     r.mpr = pi.couplingPriReset * std::sqrt(t.lp * r.lr);
     for (int32_t j = 0; j < n; ++j) r.mrs[j] = sign * krs[j] * std::sqrt(r.lr * t.ls[j]);
+    // A reset winding the records leave without its inductance or coupling fails the step.
+    if (!(r.lr > 0.0) || !std::isfinite(r.lr) || !std::isfinite(r.mpr)) return 0;
     for (int32_t j = 0; j < n; ++j)
         st.secondaryCurrentPrev[j] = -st.output[j].polarity * ctx.secondaryWinding[j].windingCurrent;
 
     if (pri.switchState == 1) {
         // The reset winding carries the core's current; the primary is open.
         st.resetCurrentPrev = pri.resetWindingCurrent;
-        if (pri.primaryWindingCurrent != 0.0 && std::isfinite(pri.primaryWindingCurrent))
+        if (Cuts(pri.primaryWindingCurrent))
             CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps}, pri.primaryWindingCurrent, &st.resetCurrentPrev,
                          st.secondaryCurrentPrev);
         st.primaryCurrentPrev = 0.0;
@@ -345,7 +351,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     } else {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
-        if (pri.resetWindingCurrent != 0.0 && std::isfinite(pri.resetWindingCurrent))
+        if (Cuts(pri.resetWindingCurrent))
             CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs}, pri.resetWindingCurrent, &st.primaryCurrentPrev,
                          st.secondaryCurrentPrev);
         st.resetCurrentPrev = 0.0;
