@@ -308,7 +308,7 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
 }
 
 // A current the opening winding carries (not one its record has never been given).
-bool Cuts(double current) { return current != 0.0 && current != NOT_SET && std::isfinite(current); }
+bool Cuts(double current) { return current != 0.0 && current != NOT_SET && !std::isnan(current); }
 
 }  // namespace
 
@@ -332,7 +332,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     r.mpr = pi.couplingPriReset * std::sqrt(t.lp * r.lr);
     for (int32_t j = 0; j < n; ++j) r.mrs[j] = sign * krs[j] * std::sqrt(r.lr * t.ls[j]);
     // A reset winding the records leave without its inductance or coupling fails the step.
-    if (!(r.lr > 0.0) || !std::isfinite(r.lr) || !std::isfinite(r.mpr)) return 0;
+    if (!(r.lr > 0.0) || std::isnan(r.mpr)) return 0;
     for (int32_t j = 0; j < n; ++j)
         st.secondaryCurrentPrev[j] = -st.output[j].polarity * ctx.secondaryWinding[j].windingCurrent;
 
