@@ -241,3 +241,14 @@ TEST(EdgeCells, ASecondaryTheCutEndsMovesTheOthersLinkage) {
     EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
     ExpectNoRectifierPastItsKneeOrBackwards(r);
 }
+
+// reset_winding at a hundredth of its load: at the turn-off the core's current is most of the
+// primary's, and the share the cut takes from the secondary passes its forward current. Kept in
+// the solve, the forward rectifier ended the step after the edge carrying up to 0.11 A
+// backwards (1.5 % of the most it carried, by 20 ms); it ends at the cut instead.
+TEST(EdgeCells, ACutThatDrivesARectifierBackwardsEndsIt) {
+    EdgeCell cell{"reset_winding", "load", 100.0, 0, 2000.0};
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
+}
