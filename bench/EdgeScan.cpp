@@ -13,7 +13,8 @@
 //         both over whole line periods; a turn-on still moving by 0.1 % between its last two
 //         windows is not settled, and the cell says so instead)
 //   PER   from 5 MHz: the primary's peak differs by more than 0.5 % between the periods of the
-//         last tenth (a core that walks is the circuit's own, and the cell says so)
+//         last tenth (a core that walks is the circuit's own, and the cell says so; a turn-on
+//         still moving, or a design whose nominal periods already differ, is not judged)
 //   FAIL  the run started and stopped on the steady state's general failure or a floating-point
 //         error, or gave no figures
 //   REFUSED  the cell's run was refused by name; its message follows (not counted as failed)
@@ -246,12 +247,21 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         if (std::fabs(move) <= kSettledMove) add("SS");
         else std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
     }
-    // Periodicity, where the fast runs' edge rules act.
+    // Periodicity, where the fast runs' edge rules act. Only at an operating point: a turn-on
+    // still on its way (a soft start that takes its time, not its periods: closed_loop's first
+    // pulses at 10 MHz, on-times of a few nanoseconds beside the comparators' 2 ns) changes from
+    // period to period, and a design whose own sources vary the load or the line (load_source's
+    // 5.9 % at its own clock) does at any clock.
     const double f = r.cell.variant == "delay" ? 15e6 : r.cell.variant == "frequency" ? r.cell.value : 0.0;
+    const double onSpread = std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
     if (f >= kFastFrequency && std::max(r.on.periodSpread, r.steady.periodSpread) > kPeriodSpread) {
+        char n[96];
         // A core that does not reset walks from period to period: the circuit's own.
         if (Has(r.on, "core is walking") || Has(r.steady, "core is walking")) note("periods differ: the core walks");
-        else add("PER");
+        else if (std::max(nominal.on.periodSpread, nominal.steady.periodSpread) > kPeriodSpread)
+            note("periods not judged: the design's own sources vary them at its own clock");
+        else if (std::max(onSpread, r.steady.periodSpread) > kPeriodSpread) add("PER");
+        else std::snprintf(n, sizeof n, "periods not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
     }
     // A run refused by name at Start is an answer; one that stopped on the steady state's
     // general failure, naming nothing, is not.

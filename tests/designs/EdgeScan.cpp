@@ -190,6 +190,9 @@ void Measure(const AnalysisContext& c, Windows& m) {
 void Trace(const AnalysisContext& c) {
     std::fprintf(stderr, "t=%.10g h=%.4g state=%d Vp=%.5g Ip=%.5g", c.stepState.time, c.stepState.inverseTimeStepTermA,
                  c.primary.switchState, c.primary.primaryWindingVoltage, c.primary.primaryWindingCurrent);
+    if (c.primary.resetRectifierOn || c.primary.resetRectifiersOn)
+        std::fprintf(stderr, " reset %.5g A", c.primary.resetWindingCurrent);
+    std::fprintf(stderr, " Im %.5g A", c.primary.magnetizingCurrent);
     for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs); ++j) {
         const OutputStepStore& o = c.engine.output[j];
         std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
