@@ -168,8 +168,9 @@ struct Result {
     bool held = false;
     double resistance = 0.0;  // the held core-loss resistance of the part (ohm; the first phase's)
     double vout = 0.0, taken = 0.0, line = 0.0, output = 0.0;
-    // CPU of this thread from the run's start to its first step (s): the core-loss search and
-    // the run's own start; the lossless run's is the start alone.
+    // CPU of this thread from the run's start to its first step, or to its end where it took
+    // none (s): the core-loss search and the run's own start; the lossless run's is the start
+    // alone.
     double start = 0.0;
     std::string messages;  // " | " between them
 };
@@ -228,6 +229,8 @@ Result Run(const std::string& design, const std::string& part, double watts, int
         }
         if (count > 0) r.resistance = slots[0]->parallelResistance;
     });
+    // Refused before a step: the search and the start were all of it.
+    if (count < 0) r.start = ThreadSeconds() - begun;
     CRunFigures unused(0.0);
     r.ran = run.ran != 0;
     r.stepped = run.steps > 0;
