@@ -17,6 +17,8 @@
 // observer, the checks' latches, so two runs in one process are not independent), -j of them
 // at once. Prints one row per cell and a summary.
 //     pq_core_loss_scan [-j N] [DESIGN...]                  the grid (all designs by default)
+//     pq_core_loss_scan --time [-j N] [DESIGN...]           the DC designs at 10 % and 30 %, with
+//                                                           the search's CPU per cell and kind
 //     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run
 // PART: xfmr, psense, line1, line2, lined, choke, skim, out2, out3, csense (output 1), the
 // output parts with @k for output k (choke@4), none; or lc1: a line filter of 1 mH (In1) and
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -165,8 +168,18 @@ struct Result {
     bool held = false;
     double resistance = 0.0;  // the held core-loss resistance of the part (ohm; the first phase's)
     double vout = 0.0, taken = 0.0, line = 0.0, output = 0.0;
+    // CPU of this thread from the run's start to its first step, or to its end where it took
+    // none (s): the core-loss search and the run's own start; the lossless run's is the start
+    // alone.
+    double start = 0.0;
     std::string messages;  // " | " between them
 };
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 std::string OneLine(std::string s) {
     for (char& ch : s)
@@ -199,8 +212,10 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     double from = -1.0, span = 0.0, energy[kMaxLinePhases] = {};
     const WindingLoss* slots[kMaxLinePhases] = {};
     int count = -1;
+    const double begun = ThreadSeconds();
     HeadlessRun run = RunDesignHeadless(*doc, periods, nullptr, nullptr, [&](const AnalysisContext& c) {
         if (count < 0) {
+            r.start = ThreadSeconds() - begun;
             count = SlotsOf(c, part, slots);
             const double end = c.pSettings->endTime;
             from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
@@ -214,6 +229,8 @@ Result Run(const std::string& design, const std::string& part, double watts, int
         }
         if (count > 0) r.resistance = slots[0]->parallelResistance;
     });
+    // Refused before a step: the search and the start were all of it.
+    if (count < 0) r.start = ThreadSeconds() - begun;
     CRunFigures unused(0.0);
     r.ran = run.ran != 0;
     r.stepped = run.steps > 0;
@@ -241,7 +258,12 @@ Result RunLossless(const std::string& design, int32_t kind, double periods) {
         return r;
     }
     CRunFigures fig(0.0);
-    HeadlessRun run = RunDesignHeadless(*doc, periods, &fig, nullptr);
+    const double begun = ThreadSeconds();
+    bool first = true;
+    HeadlessRun run = RunDesignHeadless(*doc, periods, &fig, nullptr, [&](const AnalysisContext&) {
+        if (first) r.start = ThreadSeconds() - begun;
+        first = false;
+    });
     r.ran = run.ran != 0;
     r.stepped = run.steps > 0;
     for (const std::string& m : run.messages) r.messages += (r.messages.empty() ? "" : " | ") + OneLine(m);
@@ -253,9 +275,9 @@ Result RunLossless(const std::string& design, int32_t kind, double periods) {
 }
 
 void PrintMachine(const Result& r) {
-    std::printf("ran=%d stepped=%d held=%d rp=%.6g vout=%.6g taken=%.6g line=%.6g output=%.6g messages=%s\n",
+    std::printf("ran=%d stepped=%d held=%d rp=%.6g vout=%.6g taken=%.6g line=%.6g output=%.6g start=%.6g messages=%s\n",
                 r.ran ? 1 : 0, r.stepped ? 1 : 0, r.held ? 1 : 0, r.resistance, r.vout, r.taken, r.line, r.output,
-                r.messages.c_str());
+                r.start, r.messages.c_str());
     std::fflush(stdout);
 }
 
@@ -277,6 +299,7 @@ Result ParseMachine(const std::string& line) {
     r.taken = Field(line, "taken");
     r.line = Field(line, "line");
     r.output = Field(line, "output");
+    r.start = Field(line, "start");
     const size_t m = line.find(" messages=");
     if (m != std::string::npos) r.messages = line.substr(m + 10);
     while (!r.messages.empty() && (r.messages.back() == '\n' || r.messages.back() == '\r')) r.messages.pop_back();
@@ -375,11 +398,14 @@ void RunAll(std::vector<Job>& jobs, int n) {
     for (std::thread& t : pool) t.join();
 }
 
-int Grid(int threads, const std::vector<std::string>& only) {
+// timing: the DC designs alone at 10 % and 30 %, with the search's CPU per cell.
+int Grid(int threads, const std::vector<std::string>& only, bool timing) {
     constexpr double kPeriods = 2000;
-    const double kShares[] = {0.01, 0.1, 0.3, 1.0, 10.0, 100.0};
+    const std::vector<double> kShares = timing ? std::vector<double>{0.1, 0.3}
+                                               : std::vector<double>{0.01, 0.1, 0.3, 1.0, 10.0, 100.0};
     struct Design {
         std::string name;
+        bool ac = false;
         double periods = kPeriods;
         Result base[2];
         std::vector<std::string> parts;
@@ -402,12 +428,13 @@ int Grid(int threads, const std::vector<std::string>& only) {
             // On an AC line at least five line periods: the measure holds whole ones. A design
             // that keeps a longer analysis time (a bulk charging slowly) runs that long.
             if (shape.opened && shape.switchingPeriod > 0.0) {
+                x.ac = x.ac || shape.linePeriod > 0.0;
                 if (shape.linePeriod > 0.0)
                     x.periods = std::max(x.periods, std::ceil(5.0 * shape.linePeriod / shape.switchingPeriod));
                 if (shape.time > 0.0) x.periods = std::max(x.periods, std::ceil(shape.time / shape.switchingPeriod));
             }
         }
-        designs.push_back(x);
+        if (!(timing && x.ac)) designs.push_back(x);
     }
     std::vector<std::function<void()>> jobs;
     for (Design& d : designs)
@@ -420,7 +447,8 @@ int Grid(int threads, const std::vector<std::string>& only) {
             std::printf("design=%s lossless steady state not run: %s\n", d.name.c_str(), d.base[1].messages.c_str());
             continue;
         }
-        std::vector<double> losses = {1e-6, 1e-3};
+        std::vector<double> losses;
+        if (!timing) losses = {1e-6, 1e-3};
         for (double s : kShares) losses.push_back(s * d.base[1].output);
         for (const std::string& part : d.parts)
             for (double w : losses) {
@@ -445,6 +473,30 @@ int Grid(int threads, const std::vector<std::string>& only) {
     RunAll(jobs, threads);
     std::map<std::string, const Design*> byName;
     for (const Design& d : designs) byName[d.name] = &d;
+    if (timing) {
+        // The search's CPU: the cell's time to its first step less the lossless run's.
+        std::printf("%-16s %-9s %-11s %-9s %-9s %-26s %-26s\n", "design", "part", "loss W", "search0 s", "search1 s",
+                    "kind 0 carried", "kind 1 carried");
+        double most = 0.0, sum = 0.0;
+        int over = 0, n = 0;
+        for (Cell& c : cells) {
+            const Design& d = *byName[c.design];
+            double s[2];
+            for (int k = 0; k < 2; ++k) {
+                s[k] = std::max(0.0, c.r[k].start - d.base[k].start);
+                most = std::max(most, s[k]);
+                sum += s[k];
+                over += s[k] > 0.1 ? 1 : 0;
+                ++n;
+            }
+            std::printf("%-16s %-9s %-11.4g %-9.3f %-9.3f %-26s %-26s\n", c.design.c_str(), c.part.c_str(), c.watts,
+                        s[0], s[1], Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str());
+        }
+        std::printf("\nsummary: %d searches, %d above 0.1 s, mean %.3f s, most %.3f s\n", n, over,
+                    n ? sum / n : 0.0, most);
+        std::fflush(stdout);
+        return 0;
+    }
     std::printf("%-16s %-9s %-11s %-26s %-26s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
                 "verdict");
     int taken = 0, refused = 0, failed = 0;
@@ -481,10 +533,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     int threads = 3;
+    bool timing = false;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-j" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
+        if (a == "--time") timing = true;
+        else if (a == "-j" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
         else if (i == 1 && argc >= 6 && a != "-j") {
             const double load = argc >= 7 ? std::atof(argv[6]) : 0.0;
             const Result r = Run(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), load);
@@ -493,5 +547,5 @@ int main(int argc, char** argv) {
             return 0;
         } else only.push_back(a);
     }
-    return Grid(threads, only);
+    return Grid(threads, only, timing);
 }

@@ -58,10 +58,12 @@
 // once with the others', one trial per step, until every one takes its loss within 0.5 %
 // (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
 // point is searched once, lossless; each trial starts from a copy of it with its own
-// resistances, never from what the last trial left behind. A new search per trial left a
-// loop's slow states (a search ending at its limit) somewhere else each time: c jumped by 15 %
-// between resistances 1e-5 apart, and the root was not found, or found elsewhere in another
-// build; run on from the last trial instead, the trials' clock ran into a line's drop-out a
+// resistances, or, on a DC line whose sources no table changes, runs on from where the last
+// trial settled where every resistance lies within a factor 2 of that trial's (its slow states
+// are then near their point already). A new search per trial left a loop's slow states (a
+// search ending at its limit) somewhere else each time: c jumped by 15 % between resistances
+// 1e-5 apart, and the root was not found, or found elsewhere in another build; run on from the
+// last trial before a table's change, the trials' clock ran into a line's drop-out a
 // millisecond in, and a transformer's loss of 1 % was refused as beyond reach.
 //   c is measured as the step holds it: each step's end voltage over the step (what the step's
 // conductance takes, which the segment's exact square underrates across a switching edge by a
@@ -72,7 +74,12 @@
 // winding's reactance holds a current round the winding for L/Rp, thousands of periods, and a
 // regulated loop follows for hundreds; c taken in that transient gave roots the run never
 // carried (1000 W "taken" at 0.03 ohm across closed_loop's choke, which carried 0.7 W). A slow
-// state's geometric run is taken at the limit it points to once two windows agree on it.
+// state's geometric run is taken at the limit it points to once two windows agree on it. Where
+// the trials run on (above), the lossless point is settled so before the first trial starts
+// from it, and each trial settles one window before its measure. A trial whose c lies a share
+// m (in ln c) from the one its resistance takes its loss at is no root: its c steers the next
+// trial only, and stops once its drift stays within m/10 of c (within 1e-3 below m = 1 %, so a
+// root is only ever taken at the full settling).
 //   The golden section's upper end, where no point above the best one was measured (the first
 // resistance c0/P already past Pmax, or below the low root where c rises as R falls), lies a
 // factor e above the best point at least, and moves up while the best point does; a point there

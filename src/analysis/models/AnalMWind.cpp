@@ -661,11 +661,18 @@ void ClearCoreLossMeasure(AnalysisContext& ctx) {
     });
 }
 
-int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c) {
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss) {
     CoreLossSearch none;
     int32_t n = 0;
-    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
-        c[n++] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, UINT, int32_t) {
+        c[n] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
+        // Tested before dividing: the steps watch the floating-point flags.
+        const double held = c[n] > 0.0 ? CoreLossResistance(c[n], loss) : 0.0;
+        if (miss)
+            miss[n] = !(w.parallelResistance > 0.0) ? 0.0
+                      : held > 0.0             ? std::fabs(std::log(held) - std::log(w.parallelResistance))
+                                               : HUGE_VAL;
+        ++n;
     });
     return n;
 }

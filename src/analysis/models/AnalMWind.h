@@ -71,8 +71,9 @@ void ClearCoreLossMeasure(AnalysisContext& ctx);
 constexpr int32_t kMostCoreLosses =
     1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
 // Each core-loss winding's c over a measure of the given length (V², in the search's order into
-// c); the count.
-int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c);
+// c); the count. Where miss is given, how far each c is from the one at which its held
+// resistance takes its loss, |ln(c/(Rp·P))| (0 without a resistance, infinite for a c of 0).
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss = nullptr);
 // The measure set to the given c, as if taken over the given length.
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // The measure of the given length (s) ended: each root's next resistance into the held point.

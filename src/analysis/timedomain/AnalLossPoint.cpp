@@ -17,6 +17,7 @@
 #include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalFigures.h"
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLpQk.h"
@@ -66,6 +67,9 @@ private:
     std::unique_ptr<std::byte[]> copy_;
     bool taken_ = false;
 };
+
+// The most a trial's resistances differ from the last trial's (in ln R) for it to run on from it.
+constexpr double kRunOnSpread = 0.7;
 
 // The most CPU time the search takes (s): past it, the run is refused, naming a part still sought.
 constexpr double kMostSearchSeconds = 20.0;
@@ -142,14 +146,17 @@ private:
     fw::ReportSink& to_;
 };
 
+bool HystereticOnCapacitors(const AnalysisContext& ctx) {
+    return ctx.pControlInput->controlMode == 3 && ctx.pControlInput->senseSource == 2;
+}
+
 // The operating point, searched as a precise steady-state start whatever the run's kind and
 // start (the resistances are the design's, the same for every run): 0, 1 failed, 2 quit.
 int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
     if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
     ctx.pSettings->skipInitializationLoop = 0;
-    const ControlInputRec& ci = *ctx.pControlInput;
     // Hysteretic control sensing the capacitors starts as the quick start does (AnalLoop.cpp).
-    int32_t start = ci.controlMode == 3 && ci.senseSource == 2 ? 3 : RunInitializationLoop();
+    int32_t start = HystereticOnCapacitors(ctx) ? 3 : RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
     if (start == 0 && !PrepareStepEngine()) start = 1;
     return start == 0 || start == 2 ? start : 1;
@@ -160,6 +167,9 @@ int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
 constexpr int32_t kMostSettlePeriods = 3000;
 constexpr int32_t kLeastWindows = 2;
 constexpr double kSettledShare = 1e-3;
+// A trial whose c lies far from its resistance's own takes no root there: its c is needed only
+// to this share of how far (in ln c) it lies, which steers the next trial as well.
+constexpr double kTrialShare = 0.1;
 // The longest way, in those shares, from the last window to a limit the blocks point to that
 // is taken before the windows run out.
 constexpr double kMostTail = 10.0;
@@ -186,7 +196,7 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are set to
 // the c taken, as if over the last window, of length *time.
-int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled) {
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
@@ -194,7 +204,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     // current) run out first. A trial resistance across a line filter's inductor sets the
     // filter ringing over the line's cycle: settled over 100 periods of a 250-period cycle, c
     // was 14 % off the run's (ac_bridge, 1 mH / 1 uF, 0.5 W); over one cycle 0.3 %, two 0.05 %.
-    const int32_t settle = std::max(kSettlePeriods, kSettleCycles * measure);
+    // From a point that has settled already (the lossless one, or a trial's nearby) one window.
+    const int32_t settle = fromSettled ? measure : std::max(kSettlePeriods, kSettleCycles * measure);
     const double window = measure * period;
     int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
     double settleEnd = step.time + settle * period;
@@ -222,7 +233,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
     const int32_t stride = kMostCoreLosses;
     // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
     std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
-    double c[2][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {};
+    double c[2][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
@@ -231,17 +242,18 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
         if (ThreadSeconds() > deadline) return 3;
         *time = step.time - from;
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
-        const int32_t count = CoreLossMeasures(ctx, *time, c[0]);
+        const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
         bool still = false;
         for (int32_t i = 0; i < count; ++i) {
             sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
             const double near = kSettledShare * std::fabs(c[0][i]);
+            const double loose = std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)) * std::fabs(c[0][i]);
             const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near) : NAN;
             limits[size_t(n) * stride + i] = limit;
             const double* earlier = &limits[i];
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
-            if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= near) continue;
+            if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= loose) continue;
             if (std::isfinite(limit)) taken[i] = limit;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
@@ -259,6 +271,25 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline) {
         }
     }
     return 0;
+}
+
+// The largest factor, in ln R, between two points' resistances (a resistance in one and none in
+// the other: infinite).
+double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
+    double most = 0.0;
+    const auto one = [&most](double x, double y) {
+        if (x == y) return;
+        most = x > 0.0 && y > 0.0 ? std::fmax(most, std::fabs(std::log(x / y))) : HUGE_VAL;
+    };
+    one(a.primary, b.primary);
+    for (int32_t j = 0; j < kMaxOutputs; ++j) {
+        one(a.choke[j], b.choke[j]);
+        for (int32_t k = 0; k < kLossOutputInductors; ++k) one(a.output[j][k], b.output[j][k]);
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (int32_t k = 0; k < kLossLineInductors; ++k) one(a.line[p][k], b.line[p][k]);
+    for (int32_t k = 0; k < kLossPrimarySenseWindings; ++k) one(a.primarySense[k], b.primarySense[k]);
+    return most;
 }
 
 }  // namespace
@@ -284,9 +315,19 @@ int32_t FindCoreLossPoint() {
     SearchBound bound(ctx, deadline);
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
-    ContextCopy fresh, base;
+    ContextCopy fresh, base, last;
     fresh.Take(ctx);
-    MagneticLossStore::HeldPoint found;
+    MagneticLossStore::HeldPoint found, lastPoint;
+    // On a DC line with no table to change the sources, time moves nothing but the circuit (a
+    // periodic load's windows hold whole cycles wherever they start): a trial near the last one
+    // runs on from where that one settled, its slow states already near their point, rather than
+    // settling again from the lossless one. Not on an AC line, whose filter rings over its cycles
+    // from a trial's start; not before a table's change, which comes at its time; not under
+    // hysteretic control sensing the capacitors, which has no smooth periodic point (AnalLoop.cpp):
+    // run on from the last trial's comparator cycle, a milliwatt on its sense transformer found a
+    // resistance 4 % off, and the run from it started unsettled. Known once the start has made the
+    // search's run a steady state's, whose tables it looks at.
+    bool runOn = false;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -302,15 +343,25 @@ int32_t FindCoreLossPoint() {
         {
             fw::ScopedReportSink scope(&quiet);
             if (base.Taken()) {
-                base.Restore(ctx, ctx.engine.loss.point);
+                const bool near =
+                    runOn && last.Taken() && PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
+                (near ? last : base).Restore(ctx, ctx.engine.loss.point);
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 r = StartAtOperatingPoint(ctx);
+                runOn = loop_parts::SourceCyclePeriods() >= 1 && LinePeriod(ctx) == 0.0 &&
+                        FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
                 if (r == 0) base.Take(ctx);
             }
-            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline);
+            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn);
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
+            // There the trials start from the lossless point settled.
+            if (r == 0 && k == 0 && runOn) base.Take(ctx);
+            if (r == 0 && k > 0) {
+                last.Take(ctx);
+                lastPoint = ctx.engine.loss.point;
+            }
         }
         if (r == 2 && bound.OutOfTime()) r = 3;
         if (r == 2) return 2;

@@ -282,6 +282,13 @@ INSTANTIATE_TEST_SUITE_P(LineBridge, CoreLossGrid,
 INSTANTIATE_TEST_SUITE_P(SlowBulk, CoreLossGrid,
                          testing::Values(NamedCell{{"uvlo", kChoke, 0, 6}, "uvlo_choke_6W"}), CellName);
 
+// line_dropout's line falls 1 ms into its steady state. On a DC line the search's trials run on
+// from the last one's settled state, but not before a table's change: run on there, the trials'
+// clock reached the fall, and the transformer's 30 % was carried 17 % high.
+INSTANTIATE_TEST_SUITE_P(TableChange, CoreLossGrid,
+                         testing::Values(NamedCell{{"line_dropout", kXfmr, 0, 6.375}, "line_dropout_transformer_6W"}),
+                         CellName);
+
 // hysteretic_caps' sense transformer at a milliwatt takes it at 3.5 mohm across the primary (its
 // voltage is held by the reflected burden, so V²/Rp grows as Rp falls); that resistance takes half
 // an ampere of the capacitors' current from the sense, the comparator sees less ripple and both
