@@ -305,3 +305,12 @@ INSTANTIATE_TEST_SUITE_P(CircuitWarning, CoreLossGrid,
                                                    "hysteretic_caps_sense_1mW"}),
                          CellName);
 
+
+// average_current's choke at 20 W, 18.7 ohm across it: the shunt swings the sensed current, and
+// the current amplifier with it, so the control voltage closes on the clock faster than the
+// clock alone. Steps landed by the clock's rate passed the crossing and ended the pulse at a
+// step's end: the duty moved in whole steps, the steady state's Newton steps on that staircase
+// found no point, and the run warned that it had not settled (19.5 W and 20 W did, 20.5 W not).
+INSTANTIATE_TEST_SUITE_P(MovingControl, CoreLossGrid,
+                         testing::Values(NamedCell{{"average_current", kChoke, 0, 20}, "average_current_choke_20W"}),
+                         CellName);
