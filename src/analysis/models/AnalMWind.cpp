@@ -147,6 +147,7 @@ void ClearIntegrals(WindingLoss* w) {
 constexpr UINT kTransformerCoreLossMessage = 58994;
 constexpr UINT kNoOperatingPointMessage = 58995;
 constexpr UINT kOutOfTimeMessage = 59000;
+constexpr UINT kBeforeChangeMessage = 59017;
 constexpr UINT kTransformerName = 59001, kChokeName = 59002, kLineInductorName = 59003, kOutputInductorName = 59004,
                kSenseName = 59005, kPrimarySenseName = 59006;
 
@@ -760,6 +761,16 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
         return 2;
     }
     return all ? 1 : 0;
+}
+
+void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t part, double change) {
+    std::string name;
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, UINT message, int32_t j) {
+        if (n++ == part) name = CoreLossPartName(message, InductorLabel(*s, r), j);
+    });
+    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+    ReportTextFirstBox(fw::Substitute(res::FindString(kBeforeChangeMessage), name, fw::Format("%.3g", change)));
 }
 
 void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {

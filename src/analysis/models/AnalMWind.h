@@ -96,6 +96,9 @@ int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* 
 void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most);
 // The refusal of the core losses where the search ran out of time, naming a part still sought.
 void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s);
+// The refusal of the core losses where a steady state's sources first change (s) before the
+// converter settles with the resistances found, naming the part (its place in the search's order).
+void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t part, double change);
 // The refusal of the core losses where the operating point cannot be found.
 void ReportNoCoreLossPoint();
 

@@ -173,16 +173,20 @@ constexpr double kTrialShare = 0.1;
 // The longest way, in those shares, from the last window to a limit the blocks point to that
 // is taken before the windows run out.
 constexpr double kMostTail = 10.0;
+// The farthest above where c stands, as a share of the last window, a limit is taken.
+constexpr double kFarthestLimit = 0.03;
 
 // Where c is headed after n windows, from the means of three blocks of n/3 windows each (the
 // oldest windows left out where n is not a multiple of 3): a slow state decaying runs the
 // block means as a geometric series, B2 + e2·r/(1 - r) with e the steps between them and r
 // their ratio; means that turn (ripple) are settled at the last block's mean where they step by
-// less than near. NaN where neither holds (still rising, or a drift not yet shaped).
-double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, double near) {
+// less than near. NaN where neither holds (still rising, or a drift not yet shaped). *last: the
+// last block's mean.
+double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, double near, double* last) {
     const int32_t m = n / 3, s = n - 3 * m;
     double b[3];
     for (int32_t k = 0; k < 3; ++k) b[k] = (sums[(s + (k + 1) * m) * stride + i] - sums[(s + k * m) * stride + i]) / m;
+    *last = b[2];
     const double e1 = b[1] - b[0], e2 = b[2] - b[1];
     const double r = e1 != 0.0 ? e2 / e1 : 0.0;
     if (r > 0.0 && r < 1.0) {
@@ -193,10 +197,18 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
+// A trial's c still moving where the sources' first change leaves no more windows: the
+// part's place in the search's order (-1: none) and the change (s).
+struct CutShort {
+    int32_t part = -1;
+    double change = 0.0;
+};
+
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are set to
 // the c taken, as if over the last window, of length *time.
-int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled) {
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled, CutShort* cut) {
+    *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
@@ -214,6 +226,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     // settling cut short to leave room for the least of them (line_dropout's line falls 1 ms,
     // 100 periods, in; c taken over the fall ran down to nothing).
     const double change = FirstTableChange(ctx, HUGE_VAL);
+    const int32_t uncut = most;
+    const double uncutEnd = settleEnd;
     if (change < HUGE_VAL) {
         // A period to spare: the windows end at the period that ends after them.
         settleEnd = std::fmin(settleEnd, std::fmax(step.time, change - kLeastWindows * window - period));
@@ -248,13 +262,24 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
             sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
             const double near = kSettledShare * std::fabs(c[0][i]);
             const double loose = std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)) * std::fabs(c[0][i]);
-            const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near) : NAN;
+            double block = c[0][i];
+            const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near, &block) : NAN;
             limits[size_t(n) * stride + i] = limit;
             const double* earlier = &limits[i];
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
             if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= loose) continue;
-            if (std::isfinite(limit)) taken[i] = limit;
+            // A limit above where c stands by more than the run's own check allows is the noise of
+            // block means that step by next to nothing (four_outputs' transformer at 8257 W: c at
+            // 145 when the windows ran out, the blocks pointing to 192 to 313, and a resistance
+            // "taking" the loss carried 38 % less). One far below is a near-short's current dying
+            // away (peak_current's choke at 200 W), and is taken. Where the windows scatter about
+            // their mean, c stands at the last block's mean, not at the last window (hysteretic_caps'
+            // sense at a milliwatt, its comparator's cycles moving c 20 % from one window to the
+            // next: a limit 9 % above a low last window, near the blocks' own mean, was thrown out,
+            // and the search ended at 3.48 mohm, where the run's start is refused).
+            if (std::isfinite(limit) && limit - std::fmax(c[0][i], block) <= kFarthestLimit * std::fabs(c[0][i]))
+                taken[i] = limit;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
             // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
@@ -265,6 +290,12 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
                 continue;
             still = true;
         }
+        // Where the change ends the windows, a c still moving by more than the search's own
+        // tolerance a window is no point (line_dropout's transformer at 2125 W: 67 periods and two
+        // windows before the line falls, c rising 0.9 % a window, and the run took 17 % more).
+        if (still && n == most && (most < uncut || settleEnd < uncutEnd))
+            for (int32_t i = 0; i < count && cut->part < 0; ++i)
+                if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
         if (!still || n == most) {
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
@@ -339,6 +370,7 @@ int32_t FindCoreLossPoint() {
     for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
         double time = 0.0;
         int32_t r = 0;
+        CutShort cut;
         quiet.trial = k + 1;
         {
             fw::ScopedReportSink scope(&quiet);
@@ -354,7 +386,7 @@ int32_t FindCoreLossPoint() {
                         FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
                 if (r == 0) base.Take(ctx);
             }
-            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn);
+            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut);
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
             // There the trials start from the lossless point settled.
             if (r == 0 && k == 0 && runOn) base.Take(ctx);
@@ -379,6 +411,11 @@ int32_t FindCoreLossPoint() {
         }
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
+            if (r == 0 && cut.part >= 0) {
+                ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
+                ctx.pParams->runStatus = 2;
+                return 1;
+            }
             if (RefuseChokeLossPastHystereticWindow(ctx)) {
                 ctx.pParams->runStatus = 2;
                 return 1;

@@ -51,6 +51,12 @@ constexpr int kLoadSourceTable = 6;  // the context table of output j's load cur
 // The last step is not shortened to the end time for less than this: a step of rounding size
 // would swamp the states with its 1/h.
 constexpr double kEndLandingSlack = 1e-10;  // s
+// The share of the way to a crossing the control's own rate predicts that one step goes, where
+// the difference falls at more than this many times the clock's rate: a control voltage that
+// barely moves leaves the two rates equal to rounding, and a choice on rounding ran a line's
+// two polarities apart (average_current's choke at 20 W falls at 1.5 to 2 times the clock's).
+constexpr double kControlApproach = 0.5;
+constexpr double kControlLead = 1.25;
 
 // The step ends at the next event, t seconds ahead (t <= 0: none). What is due now happens
 // at once where the set-up decides it (a timer, the drive's comparator): no step for it. A
@@ -776,6 +782,19 @@ int32_t DetermineTimeStep() {
             else
                 Land(step, crossing);
         }
+        // The control voltage moves too (an average-current loop's amplifier following its sensed
+        // current, which a core-loss shunt across the choke swings): closing on the clock faster
+        // than the clock alone, a step landed by the clock's rate passed the crossing and the
+        // pulse ended at the step's end, the duty moving in whole steps (the steady state's
+        // Newton steps then found no point: average_current's choke at 20 W). The step goes
+        // part of the way to where the difference's own rate over the last step takes it to 0:
+        // that rate is no prediction past a turn (a fast sine's trough stopping short of the
+        // clock), and a step landed on it left the difference within the drive's resolution
+        // there, which ended the pulse a sine period early. The drive still judges the crossing
+        // by the clock, since a sensed jump shows a rate its circuit does not keep up.
+        if (!RampMode(ci) && ctl.pwmComparatorDifferential > 0.0 && Known(ctl.pwmComparatorDifferentialSlope) &&
+            -ctl.pwmComparatorDifferentialSlope > kControlLead * ctl.clockSlope)
+            Land(step, kControlApproach * ctl.pwmComparatorDifferential / -ctl.pwmComparatorDifferentialSlope);
         // While the comparator closes in on its crossing, the control-side sines that move it.
         if (crossing > 0.0) {
             ProposeSourcePhaseStep(step, ci.veaReferenceAcOn, ci.veaReferenceAmplitude, ci.veaReferenceFrequency);

@@ -603,11 +603,20 @@ TEST_F(StepSetUp, StepRulesPropose) {
     ci.errorInjectionFrequency = 1e6;
     ctl.pwmComparatorDifferential = 1.0;
     ctl.clockSlope = 1e3;
+    ctl.pwmComparatorDifferentialSlope = -1e3;  // the clock alone closes in
     const int32_t mode = ci.controlMode;
     ci.controlMode = 2;
     EXPECT_NEAR(choose(), 5e-8, 1e-20);
     ci.errorInjectionAmplitude = 0.0;  // no sine: nothing
     EXPECT_NEAR(choose(), 1e-7, 1e-20);
+    // The control running towards the clock as well, the difference falling at 20 V/us: its
+    // crossing 50 ns ahead, the step goes half the way; falling at no more than a quarter
+    // above the clock's own rate, the clock alone lands the step.
+    ctl.pwmComparatorDifferentialSlope = -2e7;
+    EXPECT_NEAR(choose(), 2.5e-8, 1e-20);
+    ctl.pwmComparatorDifferentialSlope = -1.2e3;
+    EXPECT_NEAR(choose(), 1e-7, 1e-20);
+    ctl.pwmComparatorDifferentialSlope = -1e3;
     ci.controlMode = mode;
     ci.errorInjectionOn = 0;
     ctl.pwmComparatorDifferential = -1.0;

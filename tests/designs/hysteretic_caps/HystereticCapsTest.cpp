@@ -192,6 +192,9 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
 // that current among its slow states: without it the start ended away from its point and the
 // run warned that it had not settled (59040), though it carried the loss.
 TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
+    // Its verdict, not the machine's speed: a sanitizer's build on a loaded machine reaches the
+    // search's CPU bound (18.9 s one time, past 20 s the next).
+    const ScopedCoreLossSearchBound unbounded(600.0);
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
                                                           [](CPwrQuorraDoc& d) {

@@ -289,6 +289,18 @@ INSTANTIATE_TEST_SUITE_P(TableChange, CoreLossGrid,
                          testing::Values(NamedCell{{"line_dropout", kXfmr, 0, 6.375}, "line_dropout_transformer_6W"}),
                          CellName);
 
+// Cells the block-mean limits once broke. four_outputs' transformer at 10,000 % of its output
+// power was run and carried 38 % low: where its windows ran out, the block means stepped by next
+// to nothing and pointed 33 to 116 % above the last window, and that limit was taken; it is
+// beyond reach again. line_dropout's transformer at 2125 W is searched in the 67 periods and two
+// windows before the line falls at 1 ms, where c still rose 0.9 % a window: carried 17 % high, it
+// is refused by name for the change.
+INSTANTIATE_TEST_SUITE_P(BlockLimit, CoreLossGrid,
+                         testing::Values(NamedCell{{"four_outputs", kXfmr, 0, 8256.75}, "four_outputs_transformer_8257W"},
+                                         NamedCell{{"line_dropout", kXfmr, 0, 2125, 1e-3},
+                                                   "line_dropout_transformer_2125W"}),
+                         CellName);
+
 // hysteretic_caps' sense transformer at a milliwatt takes it at 3.5 mohm across the primary (its
 // voltage is held by the reflected burden, so V²/Rp grows as Rp falls); that resistance takes half
 // an ampere of the capacitors' current from the sense, the comparator sees less ripple and both
@@ -300,3 +312,12 @@ INSTANTIATE_TEST_SUITE_P(CircuitWarning, CoreLossGrid,
                                                    "hysteretic_caps_sense_1mW"}),
                          CellName);
 
+
+// average_current's choke at 20 W, 18.7 ohm across it: the shunt swings the sensed current, and
+// the current amplifier with it, so the control voltage closes on the clock faster than the
+// clock alone. Steps landed by the clock's rate passed the crossing and ended the pulse at a
+// step's end: the duty moved in whole steps, the steady state's Newton steps on that staircase
+// found no point, and the run warned that it had not settled (19.5 W and 20 W did, 20.5 W not).
+INSTANTIATE_TEST_SUITE_P(MovingControl, CoreLossGrid,
+                         testing::Values(NamedCell{{"average_current", kChoke, 0, 20}, "average_current_choke_20W"}),
+                         CellName);
