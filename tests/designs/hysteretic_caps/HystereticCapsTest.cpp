@@ -192,6 +192,9 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
 // that current among its slow states: without it the start ended away from its point and the
 // run warned that it had not settled (59040), though it carried the loss.
 TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
+    // Its start, not the machine's speed: the sanitizers' build takes some 20 s of CPU over the
+    // search and was refused at the search's bound (59000), whether or not a step was redone.
+    const ScopedCoreLossSearchBound unbounded(600.0);
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
                                                           [](CPwrQuorraDoc& d) {
