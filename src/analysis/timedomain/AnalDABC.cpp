@@ -318,10 +318,12 @@ thread_local StepStart t_stepStart;
 thread_local WatchedRectifiers t_watched;
 thread_local StepStart t_eventStart;
 
-[[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx) {
+// `kept`: the step's start, where the caller has kept it already.
+[[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
     StepStateRec& step = ctx.stepState;
     if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
-    MoveStepStart<true>(ctx, t_stepStart);
+    StepStart& start = kept ? *kept : t_stepStart;
+    if (!kept) MoveStepStart<true>(ctx, t_stepStart);
 #ifndef NDEBUG
     static thread_local ControlStateRec control;
     static thread_local StepWatchStore watch;
@@ -337,7 +339,7 @@ thread_local StepStart t_eventStart;
         const double h = step.inverseTimeStepTermA;
         const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
         if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
-        MoveStepStart<false>(ctx, t_stepStart);
+        MoveStepStart<false>(ctx, start);
         const double taken = step.inverseTimeStepTermA;
         step.time -= taken - shorter;
         step.cycleTime -= taken - shorter;
@@ -347,9 +349,11 @@ thread_local StepStart t_eventStart;
 }
 
 [[gnu::noinline]] int32_t AssembleStepAfterCurrentEnd(AnalysisContext& ctx) {
-    auto assemble = [&ctx] { return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx); };
+    auto assemble = [&ctx](StepStart* kept) {
+        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
+    };
     MoveStepStart<true>(ctx, t_eventStart);
-    if (!assemble()) return 0;
+    if (!assemble(&t_eventStart)) return 0;
     const int32_t past = OpenRectifiersPastTheirKnee(ctx);
     if (!past) return 1;
     // A rectifier that the step with it on leaves carrying its current backwards does not conduct
@@ -359,13 +363,13 @@ thread_local StepStart t_eventStart;
     for (int32_t on = past; on;) {
         MoveStepStart<false>(ctx, t_eventStart);
         PutRectifiersOn(ctx, on);
-        if (!assemble()) return 0;
+        if (!assemble(nullptr)) return 0;
         const int32_t back = RectifiersTurningBack(ctx, on);
         if (!back) return 1;
         on &= ~back;
     }
     MoveStepStart<false>(ctx, t_eventStart);
-    return assemble();
+    return assemble(&t_eventStart);
 }
 
 }  // namespace

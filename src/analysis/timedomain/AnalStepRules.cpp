@@ -981,7 +981,8 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateFilterSenseDiodes()) event = 1;
     if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
-    st.currentEndThisStep = currentEnd | primaryEnd;
+    // While the switch is on the line holds the windings: an end then frees none.
+    st.currentEndThisStep = (currentEnd | primaryEnd) && pri.switchState != 2;
     event |= currentEnd;
     st.deviceEventThisStep = event;
     step.settlingFlagB = event;  // EventThisStep
