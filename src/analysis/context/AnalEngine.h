@@ -284,6 +284,9 @@ struct EngineStore {
     int32_t rectifierWatchDue = 0;
     // Every device change after the last step was an output rectifier's current running out.
     int32_t outputCurrentEndsOnly = 0;
+    // A current ran out after the last step (an output rectifier's, or the reset or clamp path's):
+    // the windings it held are free to move in the next.
+    int32_t currentEndThisStep = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off

@@ -179,6 +179,7 @@ int32_t TurnOnInitialValues() {
     st.IdleEdgeTimers();
     st.switchStateChanged = 0;
     st.deviceEventThisStep = 0;
+    st.currentEndThisStep = 0;
     st.stepRampPeak = 0.0;
     st.resetPathOnRequest = 0;
     st.resetRingBegun = 0;

@@ -316,11 +316,14 @@ constexpr double kShortestRedo = 1e-12;  // s
 
 thread_local StepStart t_stepStart;
 thread_local WatchedRectifiers t_watched;
+thread_local StepStart t_eventStart;
 
-[[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx) {
+// `kept`: the step's start, where the caller has kept it already.
+[[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
     StepStateRec& step = ctx.stepState;
     if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
-    MoveStepStart<true>(ctx, t_stepStart);
+    StepStart& start = kept ? *kept : t_stepStart;
+    if (!kept) MoveStepStart<true>(ctx, t_stepStart);
 #ifndef NDEBUG
     static thread_local ControlStateRec control;
     static thread_local StepWatchStore watch;
@@ -336,7 +339,7 @@ thread_local WatchedRectifiers t_watched;
         const double h = step.inverseTimeStepTermA;
         const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
         if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
-        MoveStepStart<false>(ctx, t_stepStart);
+        MoveStepStart<false>(ctx, start);
         const double taken = step.inverseTimeStepTermA;
         step.time -= taken - shorter;
         step.cycleTime -= taken - shorter;
@@ -345,12 +348,42 @@ thread_local WatchedRectifiers t_watched;
     }
 }
 
+[[gnu::noinline]] int32_t AssembleStepAfterCurrentEnd(AnalysisContext& ctx) {
+    auto assemble = [&ctx](StepStart* kept) {
+        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
+    };
+    MoveStepStart<true>(ctx, t_eventStart);
+    if (!assemble(&t_eventStart)) return 0;
+    const int32_t past = OpenRectifiersPastTheirKnee(ctx);
+    if (!past) return 1;
+    // A rectifier that the step with it on leaves carrying its current backwards does not conduct
+    // through the step either: it stays open, and the others are tried without it. Each round
+    // puts fewer on, and none is put on again, so a rectifier sitting at its knee (a choke run
+    // dry at a 1 Hz clock) cannot turn every later step into a redo.
+    for (int32_t on = past; on;) {
+        MoveStepStart<false>(ctx, t_eventStart);
+        PutRectifiersOn(ctx, on);
+        if (!assemble(nullptr)) return 0;
+        const int32_t back = RectifiersTurningBack(ctx, on);
+        if (!back) return 1;
+        on &= ~back;
+    }
+    MoveStepStart<false>(ctx, t_eventStart);
+    return assemble(&t_eventStart);
+}
+
 }  // namespace
 
 // The step as chosen; where it carried a conducting rectifier's current through its end, it is
 // taken again from its start, ending where the current (linear over the step) reached zero.
 // Most steps can carry none through (DetermineTimeStep says so) and are taken once, as chosen.
+//
+// A current's end (an output rectifier's, the reset's) frees the windings it held: an idle
+// winding's rectifier may be taken past its knee by the very step after it, which the rule
+// after the step would put on only for the next. Such a step is taken again from its start
+// with those of them on that conduct through it.
 int32_t AssembleStateMatrices() {
     AnalysisContext& ctx = *GetAnalysisContext();
+    if (ctx.engine.currentEndThisStep) return AssembleStepAfterCurrentEnd(ctx);
     return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }

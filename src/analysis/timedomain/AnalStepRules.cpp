@@ -915,6 +915,50 @@ int32_t DetermineTimeStep() {
     return 1;
 }
 
+int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx) {
+    int32_t past = 0;
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        if (!rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn) &&
+            o.forwardVoltage > PositionDiode(ri, 0).forwardVoltage)
+            past |= 1 << (2 * j);
+        if (!rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn) &&
+            o.freewheelVoltage > PositionDiode(ri, 1).forwardVoltage)
+            past |= 1 << (2 * j + 1);
+    }
+    return past;
+}
+
+void PutRectifiersOn(AnalysisContext& ctx, int32_t rectifiers) {
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (rectifiers & (1 << (2 * j))) rs.rectifier1On = 1;
+        if (rectifiers & (1 << (2 * j + 1))) rs.diodeConducting = 1;
+        rs.outputConducting = rs.rectifier1On || rs.diodeConducting;
+    }
+}
+
+int32_t RectifiersTurningBack(const AnalysisContext& ctx, int32_t rectifiers) {
+    const double h = ctx.stepState.inverseTimeStepTermA;
+    // Backwards at the step's end, not merely falling: a current falling fast towards its end is
+    // the short conduction the winding's swing gives, and its end is the rule's after the step.
+    const auto back = [h](double current, double slope) {
+        return current <= 0.0 && !CurrentStarting(current, slope, h);
+    };
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    int32_t turned = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        const OutputStepStore& o = ctx.engine.output[j];
+        if ((rectifiers & (1 << (2 * j))) && back(o.forwardCurrent, o.forwardSlope)) turned |= 1 << (2 * j);
+        if ((rectifiers & (1 << (2 * j + 1))) && back(o.freewheelCurrent, o.freewheelSlope)) turned |= 1 << (2 * j + 1);
+    }
+    return turned;
+}
+
 int32_t DetermineTimeStepAfterStep() {
     AnalysisContext* ctx = GetAnalysisContext();
     StepStateRec& step = ctx->stepState;
@@ -956,6 +1000,7 @@ int32_t DetermineTimeStepAfterStep() {
         else pri.resetRectifiersOffRequest = 1;
         event = 1;
     }
+    const int32_t primaryEnd = event;
     if (pri.switchState == 0 && ResetPathForwardBiased(*ctx)) {
         st.resetPathOnRequest = 1;
         event = 1;
@@ -996,6 +1041,8 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateFilterSenseDiodes()) event = 1;
     if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
+    // While the switch is on the line holds the windings: an end then frees none.
+    st.currentEndThisStep = (currentEnd | primaryEnd) && pri.switchState != 2;
     event |= currentEnd;
     st.deviceEventThisStep = event;
     step.settlingFlagB = event;  // EventThisStep

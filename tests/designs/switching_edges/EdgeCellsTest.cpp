@@ -182,19 +182,32 @@ TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
 //   its 50 nH sense core's magnetising current, and the circuit's sense rectifier blocks; put
 //   on at the turn-on, it went on carrying the core's current backwards (-2.7 mA against the
 //   2.7 mA it carries forward later) through the first 13 us.
-// Both kinds; the runs end before four_outputs' dead time shows a fault of another kind (a
-// winding moved by another output's end on its open resistances, 2.25 V at 9.37 ms).
+//   four_outputs again, in the dead time: output 4's freewheel current ends, and the step after
+//   it swings the idle windings of outputs 1 to 3 on their open resistances, their forward
+//   rectifiers 2.25 V past the knee (at 9.37 ms) until the next step put them on; the step after
+//   a current's end is now taken again with them on.
+//   first_config's stage at 15 MHz (2 uF output, 1 ns comparator delay): the reset's end frees
+//   the winding, and the step after it left the forward rectifier open 1.66 V past its knee.
+//   four_outputs with 1 nH of leakage: a current's end in the turn-off's ring left all four
+//   forward rectifiers open 53 V past their knee for a 4 ps step. Taken again with all four
+//   on, two of them ended it backwards (-0.56 and -1.58 A): only the other two conduct.
+//   (Its commutation elsewhere still leaves a forward rectifier backwards, a fault of its own:
+//   that cell is judged on the knee only.)
+// Both kinds.
 TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
     struct Case {
         const char* design;
         const char* variant;
         double value;
         double runTime;  // s, each kind
+        bool judgeReverse;
     };
     const Case cases[] = {
-        {"four_outputs", "load", 10.0, 9e-3},
-        {"skim_choke", "loss:choke", 2.28744, 1.2e-3},  // 10 % of its 22.87 W
-        {"sense_droop", "nominal", 0.0, 40e-6},
+        {"four_outputs", "load", 10.0, 9.4e-3, true},  // past the dead time's event at 9.37 ms
+        {"skim_choke", "loss:choke", 2.28744, 1.2e-3, true},  // 10 % of its 22.87 W
+        {"sense_droop", "nominal", 0.0, 40e-6, true},
+        {"first_config", "delay", 1e-9, 21e-6, true},  // the reset's end at 20.18 us
+        {"four_outputs", "leakage", 1e-9, 0.42e-3, false},  // the first such end at 0.4135 ms
     };
     for (const Case& c : cases)
         for (int32_t kind : {0, 1}) {
@@ -204,8 +217,26 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
             const EdgeFigures r = RunEdgeCell(cell);
             ASSERT_TRUE(r.ran) << r.problem;
             EXPECT_TRUE(r.held);
-            ExpectNoRectifierPastItsKneeOrBackwards(r);
+            if (c.judgeReverse) {
+                ExpectNoRectifierPastItsKneeOrBackwards(r);
+            } else {
+                EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
+            }
         }
+}
+
+// first_config at a 1 Hz clock: its choke has run dry when the switch turns on, and the freewheel
+// rectifier sits at its knee, a microampere through it. After its current ends, the next step
+// held open takes it 0.27 V past the knee, and with it on the choke runs backwards through it
+// within the step. Kept on, it ended each step at up to -0.73 A, each end's step was taken again
+// with it on, and a period took 370 000 steps of a nanosecond instead of 1400. It stays open.
+TEST(EdgeCells, ARectifierThatTurnsBackInTheStepAfterAnEndStaysOpen) {
+    for (int32_t kind : {0, 1}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        const EdgeFigures r = RunEdgeCell({"first_config", "frequency", 1.0, kind, 1.0});
+        ASSERT_TRUE(r.ran) << r.problem;
+        EXPECT_LT(r.reverseCurrent, 1e-3) << r.reverseWhere;
+    }
 }
 
 // An output's hand-over through the transformer's leakage at the editor's least (1 nH) and at
