@@ -1042,7 +1042,7 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
     // While the switch is on the line holds the windings: an end then frees none.
-    st.currentEndThisStep = (currentEnd | primaryEnd) && pri.switchState != 2;
+    st.currentEndThisStep = currentEnd | primaryEnd;
     event |= currentEnd;
     st.deviceEventThisStep = event;
     step.settlingFlagB = event;  // EventThisStep
