@@ -63,10 +63,16 @@ constexpr double kFarTarget = -1000.0;  // V
 const char* const kExamples[] = {"ac_bridge", "closed_loop", "first_config", "four_outputs", "peak_current"};
 
 void PrintFigures(const EdgeFigures& f) {
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s sense=%.4g boxes=",
+    // (A part's name is one field: its spaces written as '_'.)
+    const auto word = [](std::string s) {
+        if (s.empty()) return std::string("-");
+        std::replace(s.begin(), s.end(), ' ', '_');
+        return s;
+    };
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.periodSpread, f.linePower,
-                f.outputPower, f.forwardExcess, f.excessTime, f.excessWhere.empty() ? "-" : f.excessWhere.c_str(),
-                f.reverseCurrent, f.reverseShare, f.reverseWhere.empty() ? "-" : f.reverseWhere.c_str(), f.senseWindingPeak);
+                f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
+                f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
     if (!f.ran) {
         std::string problem = f.problem;
@@ -99,8 +105,15 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.reverseCurrent = std::atof(field("rev").c_str());
     f.reverseShare = std::atof(field("share").c_str());
     f.senseWindingPeak = std::atof(field("sense").c_str());
-    f.reverseWhere = field("where");
-    f.excessWhere = field("excess_where");
+    const auto words = [](std::string s) {
+        if (s == "-") return std::string();
+        std::replace(s.begin(), s.end(), '_', ' ');
+        return s;
+    };
+    f.reverseWhere = words(field("where"));
+    f.reverseTime = std::atof(field("rev_at").c_str());
+    f.excessWhere = words(field("excess_where"));
+    f.excessTime = std::atof(field("at").c_str());
     std::string rest = field("boxes");
     std::replace(rest.begin(), rest.end(), '\n', ' ');
     while (!rest.empty()) {

@@ -118,12 +118,13 @@ std::string FirstLine(const std::string& m) {
 // the most it carried.
 struct Reverse {
     double most = 0.0, peak = 0.0;
+    double at = 0.0;  // s, where the most was
 };
-void See(Reverse& r, double current, double voltage, double open) {
+void See(Reverse& r, double current, double voltage, double open, double t) {
     if (!std::isfinite(current) || current == NOT_SET) return;
     r.peak = std::max(r.peak, std::fabs(current));
     const double leak = std::isfinite(voltage) && voltage != NOT_SET && open > 0.0 ? std::min(0.0, voltage / open) : 0.0;
-    r.most = std::max(r.most, leak - current);
+    if (leak - current > r.most) r.most = leak - current, r.at = t;
 }
 enum Watched { kForward, kFreewheel = 4, kCapacitorSense = 8, kSense = 12, kReset, kSwitchDiode, kLine, kWatched = kLine + 8 };
 const char* WatchedName(int k) {
@@ -269,11 +270,11 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                     f.excessTime = c.stepState.time;
                     f.excessWhere = p == 0 ? "forward rectifier" : "freewheel rectifier";
                 }
-                See(rev[(p == 0 ? kForward : kFreewheel) + j], i, v, open);
+                See(rev[(p == 0 ? kForward : kFreewheel) + j], i, v, open, c.stepState.time);
             }
             if (c.pOutputFilterInput[j]->senseXfmrOn) {
                 const OutputFilterStateRec& of = c.outputFilter[j];
-                See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open);
+                See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open, c.stepState.time);
                 if (j == 0 && std::isfinite(of.csValue14)) {
                     if (excesses && std::fabs(of.csValue14) > std::max(2.0 * f.senseWindingPeak, 20.0))
                         std::fprintf(stderr, "sense winding %.4g V at %.10g s, switch state %d, step %.4g s\n",
@@ -289,18 +290,18 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                 std::fprintf(stderr, "sense rectifier %.4g A (most %.4g A) at %.10g s, switch state %d, switch %.4g A, step %.4g s\n",
                              pri.senseXfmrSecondaryCurrent, rev[kSense].peak, c.stepState.time, pri.switchState,
                              pri.switch1Current, c.stepState.inverseTimeStepTermA);
-            See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open);
+            See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open, c.stepState.time);
         }
         if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
-            See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open);
+            See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open, c.stepState.time);
         if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
-            See(rev[kSwitchDiode], -pri.primaryWindingCurrent, NOT_SET, open);
+            See(rev[kSwitchDiode], -pri.primaryWindingCurrent, NOT_SET, open, c.stepState.time);
         const LineRectifierStateRec& lr = c.lineRectifier;
         const double i[8] = {lr.diode1Current, lr.diode2Current, lr.diode3Current, lr.diode4Current,
                              lr.diode5Current, lr.diode6Current, lr.diode7Current, lr.diode8Current};
         const double v[8] = {lr.diode1Voltage, lr.diode2Voltage, lr.diode3Voltage, lr.diode4Voltage,
                              lr.diode5Voltage, lr.diode6Voltage, lr.diode7Voltage, lr.diode8Voltage};
-        for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open);
+        for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open, c.stepState.time);
     });
     for (int k = 0; k < kWatched; ++k) {
         const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;
@@ -308,6 +309,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             f.reverseShare = share;
             f.reverseCurrent = rev[k].most;
             f.reverseWhere = WatchedName(k);
+            f.reverseTime = rev[k].at;
         }
     }
     f.ran = run.ran == 1;

@@ -51,6 +51,7 @@ struct EdgeFigures {
     double reverseCurrent = 0.0;
     double reverseShare = 0.0;
     std::string reverseWhere;
+    double reverseTime = 0.0;  // s
     double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
     std::vector<std::string> boxes;  // each message box's first line
 };
