@@ -569,6 +569,8 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
 constexpr double kReverseShare = 0.05;
 // A step whose last rate takes a current this share of the way to zero lands on its end.
 constexpr double kLandingShare = 0.9;
+// One whose current may bend down within it, or turn (a sense rectifier's): from this share.
+constexpr double kBentLandingShare = 0.5;
 // A line diode's end is proposed short of it (0.7 of the way, 0.8 under 20 ns), and its current
 // curves as the line's source moves (a drop-out's edge): a step from this share of the way may
 // end past it.
@@ -579,6 +581,27 @@ constexpr double kTrickleShare = 0.01;
 // (steps double at most, except after a restart's 1 ns).
 constexpr double kRateGrowth = 3.0;
 bool LongAfterShort(double h) { return t_lastStep > 0.0 && h > kRateGrowth * t_lastStep; }
+
+// The resonant reset's and the active clamp's ring (switch state 3) bends the currents it
+// carries: the forward rectifier's hand-over follows it, its rate up by two thirds from one step
+// to the next, and a step longer than the last, whose rate was taken over less than itself, ends
+// the current before its last rate does (active_clamp at 1 kHz: a step that rate took 0.87 of
+// the way ended with 5.9 A reversed). Where the nearest predicted end comes nearer than time
+// alone takes it, an output rectifier's current is watched from kBentLandingShare of the way.
+constexpr double kBendingShare = 0.9;  // of the time the last prediction left
+// The last step's nearest predicted end in the ring and when it was made (s, the run's clock;
+// a run started again is behind it); whether this step's bends.
+thread_local double t_ringEndAt = 0.0, t_ringEndFrom = 0.0;
+thread_local bool t_ringBends = false;
+// (After the step's time has moved on by h.)
+bool RingBends(const AnalysisContext& ctx, double h) {
+    const double now = ctx.stepState.time - h, endAt = now + t_nearestCurrentEnd;
+    const bool bends = h > t_lastStep && std::isfinite(t_ringEndAt) && t_ringEndFrom <= now &&
+                       t_nearestCurrentEnd < kBendingShare * (t_ringEndAt - now);
+    t_ringEndAt = endAt;
+    t_ringEndFrom = now;
+    return bends;
+}
 
 // What WatchRectifiers asks before it looks at the rectifiers one by one: where none of it
 // holds, it watches none (most steps of most designs).
@@ -591,6 +614,10 @@ bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     };
     int32_t due = st.deviceEventThisStep | st.switchStateChanged | pri.clampSwitchDiodeConducting |
                   static_cast<int32_t>(h >= kLandingShare * t_nearestCurrentEnd);
+    if (pri.switchState == 3) {
+        t_ringBends = RingBends(ctx, h);
+        if (t_ringBends && h >= kBentLandingShare * t_nearestCurrentEnd) return true;
+    }
     if (st.senseRectifierState == kSenseConducting)
         due |= static_cast<int32_t>(turning(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope));
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
@@ -618,12 +645,13 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
     const auto falling = [h](double current, double slope, double share) {
         return current > 0.0 && -slope * h >= share * current;
     };
-    enum Watch { kLanding, kSense, kAny };
+    enum Watch { kLanding, kBent, kSense, kAny };
     const auto watch = [&](int32_t id, Watch how) {
         const RectifierNow r = RectifierOf(ctx, id);
         // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
         if (!r.on || !(r.current > 0.0)) return;
-        if (how != kAny && !(falling(r.current, r.slope, how == kSense ? 0.5 : kLandingShare) ||
+        const double share = how == kSense || how == kBent ? kBentLandingShare : kLandingShare;
+        if (how != kAny && !(falling(r.current, r.slope, share) ||
                              (how == kSense && r.slope * h >= r.current)))
             return;
         watched->id[watched->count] = id;
@@ -659,15 +687,19 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
              landing; landing >>= 1, ++d)
             if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kAny);
     }
-    // The others only where the step reaches a predicted end (most steps reach none).
-    if (!ends) return watched->count > 0;
+    // In a ring (RingBends) an output rectifier's current from kBentLandingShare of the way.
+    const Watch output = ends ? kLanding : kBent;
+    if (!ends && !(pri.switchState == 3 && t_ringBends)) return watched->count > 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];
-        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, kLandingShare)) watch(kForwardIds + j, kLanding);
-        if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, kLandingShare))
-            watch(kFreewheelIds + j, kLanding);
+        const double share = output == kLanding ? kLandingShare : kBentLandingShare;
+        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, share)) watch(kForwardIds + j, output);
+        if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, share))
+            watch(kFreewheelIds + j, output);
     }
+    // The others only where the step reaches a predicted end (most steps reach none).
+    if (!ends) return watched->count > 0;
     if (ResetInterval(pri.switchState)) watch(kResetPathId, kLanding);
     if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, kLanding);
     return watched->count > 0;
