@@ -74,6 +74,10 @@ void PrintFigures(const EdgeFigures& f) {
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
                 f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
+    // (On stderr: what each breakdown box saw, for reading a cell by hand.)
+    for (const EdgeFigures::Breakdown& b : f.breakdowns)
+        std::fprintf(stderr, "breakdown %s %.5g V (rating %.5g V) at %.9g s, switch state %d, bulk %.5g V, output %.5g V, primary winding %.5g V\n",
+                     b.box.c_str(), b.voltage, b.rating, b.time, b.switchState, b.bulk, b.output, b.winding);
     if (!f.ran) {
         std::string problem = f.problem;
         std::replace(problem.begin(), problem.end(), '\n', ' ');

@@ -15,6 +15,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
+#include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/AnalCfg.h"
@@ -185,8 +186,9 @@ void Measure(const AnalysisContext& c, Windows& m) {
 
 // One step's figures on stderr (PQ_EDGE_TRACE=t0:t1 on a cell's run).
 void Trace(const AnalysisContext& c) {
-    std::fprintf(stderr, "t=%.10g h=%.4g state=%d Vp=%.5g Ip=%.5g", c.stepState.time, c.stepState.inverseTimeStepTermA,
-                 c.primary.switchState, c.primary.primaryWindingVoltage, c.primary.primaryWindingCurrent);
+    std::fprintf(stderr, "t=%.10g h=%.4g state=%d bulk=%.5g Vp=%.5g Ip=%.5g", c.stepState.time,
+                 c.stepState.inverseTimeStepTermA, c.primary.switchState, c.inputCapacitor.inputVoltage,
+                 c.primary.primaryWindingVoltage, c.primary.primaryWindingCurrent);
     for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs); ++j) {
         const OutputStepStore& o = c.engine.output[j];
         std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
@@ -296,6 +298,21 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open, c.stepState.time);
         if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
             See(rev[kSwitchDiode], -pri.primaryWindingCurrent, NOT_SET, open, c.stepState.time);
+        ForEachBreakdownCheck(c, [&](const BreakdownCheck& b) {
+            if (!b.guard || b.rating == NOT_SET || !std::isfinite(b.voltage)) return;
+            const double v = b.compare == BreakdownCompare::kReverse ? -b.voltage : std::fabs(b.voltage);
+            if (v < b.rating) return;
+            auto at = std::find_if(f.breakdowns.begin(), f.breakdowns.end(),
+                                   [&](const EdgeFigures::Breakdown& x) { return x.box == FirstLine(res::FindString(b.messageId)); });
+            if (at == f.breakdowns.end()) {
+                f.breakdowns.push_back({FirstLine(res::FindString(b.messageId))});
+                at = f.breakdowns.end() - 1;
+            } else if (v <= std::fabs(at->voltage)) {
+                return;
+            }
+            *at = {at->box, b.voltage, b.rating, c.stepState.time, pri.switchState, c.inputCapacitor.inputVoltage,
+                   c.outputFilter[0].outputVoltage, pri.primaryWindingVoltage};
+        });
         const LineRectifierStateRec& lr = c.lineRectifier;
         const double i[8] = {lr.diode1Current, lr.diode2Current, lr.diode3Current, lr.diode4Current,
                              lr.diode5Current, lr.diode6Current, lr.diode7Current, lr.diode8Current};

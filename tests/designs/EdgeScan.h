@@ -54,6 +54,16 @@ struct EdgeFigures {
     double reverseTime = 0.0;  // s
     double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
     std::vector<std::string> boxes;  // each message box's first line
+    // Each breakdown check past its rating: the most the part's voltage reached, and what stood
+    // around it at that step.
+    struct Breakdown {
+        std::string box;  // the message's first line
+        double voltage = 0.0, rating = 0.0;  // V
+        double time = 0.0;  // s
+        int32_t switchState = 0;
+        double bulk = 0.0, output = 0.0, winding = 0.0;  // V: bulk, output 1, primary winding
+    };
+    std::vector<Breakdown> breakdowns;
 };
 
 // How far the voltage of output j's rectifier at position p (0 forward, 1 freewheel) passed its
