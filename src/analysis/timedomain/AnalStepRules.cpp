@@ -411,11 +411,11 @@ bool HandOverPending(const AnalysisContext& ctx) {
 // 1 nH on first_config gave -41 A in the forward rectifier at the turn-off, the reset diodes
 // backwards with it, the reset ended at once and the magnetising energy dropped (+14 % of line
 // power). The first step goes half of tc; with the slope that step shows the next lands on the
-// current's end, or finds it within the event floor and hands it over. A trickle (under
-// kTrickleShare of the most its choke has carried) has nothing to hand over: at a 1 Hz clock the
-// choke runs dry, and its 4e-16 A made tc of rounding size, 4e-22 s at 0.35 s, whose first step
-// took the primary's 470 A off through the bulk capacitor's ESL at 2.3e14 V.
-constexpr double kTrickleShare = 0.01;
+// current's end, or finds it within the event floor and hands it over. A first step under a
+// picosecond hands over nothing a step can show: at a 1 Hz clock the choke runs dry, and its
+// 4e-16 A made one of rounding size, 4e-22 s at 0.35 s, which took the primary's 470 A off
+// through the bulk capacitor's ESL at 2.3e14 V.
+constexpr double kShortestHandOverStep = 1e-12;  // s
 [[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
@@ -430,11 +430,10 @@ constexpr double kTrickleShare = 0.01;
         if (!rs.rectifier1On || !rs.diodeConducting) continue;
         const OutputStepStore& o = ctx.engine.output[j];
         const double i = std::fabs(on ? o.freewheelCurrent : o.forwardCurrent);
-        if (!(i >= kTrickleShare * ctx.engine.watch.chokeCurrentPeak[j])) continue;
         const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : 0.0;
         const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
         const double tc = leakage * i / e;
-        if (tc > 0.0 && tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
+        if (0.5 * tc >= kShortestHandOverStep && tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
     }
 }
 
@@ -580,7 +579,8 @@ constexpr double kBentLandingShare = 0.5;
 // curves as the line's source moves (a drop-out's edge): a step from this share of the way may
 // end past it.
 constexpr double kLineLandingShare = 0.6;
-// An output rectifier's trickle: below kTrickleShare of the most its choke has carried.
+// An output rectifier's trickle: below this share of the most its choke has carried.
+constexpr double kTrickleShare = 0.01;
 // A step this many times longer than the last grows past what the rates over the last tell
 // (steps double at most, except after a restart's 1 ns).
 constexpr double kRateGrowth = 3.0;
