@@ -138,6 +138,36 @@ const char* WatchedName(int k) {
     return "line diode";
 }
 
+// The run's peaks that bound what the circuit puts on its parts (EdgeFigures::bulkBound ...).
+struct Peaks {
+    double source = 0.0, line = 0.0, lineInductance = 0.0, bulkCapacitance = 0.0;
+    double primary = 0.0, lp = 0.0, resetCapacitance = 0.0, turns = 0.0;
+    static double Of(double x) { return std::isfinite(x) && x != NOT_SET ? std::fabs(x) : 0.0; }
+    void See(const AnalysisContext& c) {
+        const LinePhaseStateRec& lp0 = c.linePhase[0];
+        source = std::max(source, Of(lp0.sourceVoltage));
+        line = std::max(line, Of(lp0.firstInductorCurrent));
+        lineInductance = Of(lp0.firstInductance) + Of(lp0.dampingInductance) + Of(lp0.secondInductance);
+        primary = std::max(primary, Of(c.primary.primaryWindingCurrent));
+        this->lp = Of(c.engine.xfmr.lp);
+        const PrimaryInputRec& pi = *c.pPrimaryInput;
+        resetCapacitance = pi.hasClampCapacitor || IsResonantReset(pi.topology) ? Of(pi.clampCapacitance) : 0.0;
+        const double np = Of(pi.primaryTurns);
+        for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs) && np > 0.0; ++j)
+            turns = std::max(turns, Of(c.pOutputFilterInput[j]->secondaryTurns) / np);
+    }
+    void Bound(EdgeFigures& f) const {
+        const double kick = lineInductance > 0.0 && bulkCapacitance > 0.0 ? line * std::sqrt(lineInductance / bulkCapacitance) : 0.0;
+        const double returned = lp > 0.0 && bulkCapacitance > 0.0 ? primary * std::sqrt(lp / bulkCapacitance) : 0.0;
+        f.bulkBound = source + kick + returned;
+        f.ringCurrent = primary;
+        f.ringImpedance = resetCapacitance > 0.0 && lp > 0.0 ? std::sqrt(lp / resetCapacitance) : 0.0;
+        f.resetBound = f.bulkBound + f.ringCurrent * f.ringImpedance;
+        f.primaryBound = f.bulkBound + f.resetBound;
+        f.secondaryBound = turns * (f.resetBound + 2.0 * f.bulkBound);
+    }
+};
+
 // The steady state's general failure and a floating-point error: a run that started and
 // stopped on one has not been refused by name.
 constexpr uint32_t kGeneralFailures[] = {52135, 52227};
@@ -244,6 +274,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     const bool loss = cell.variant.rfind("loss:", 0) == 0;
     const std::string part = loss ? cell.variant.substr(5) : "";
     Reverse rev[kWatched];
+    Peaks peaks;
+    peaks.bulkCapacitance = Peaks::Of(doc->GetInputCapacitor()->GetCapacitorIn().m_dCapacitance);
     double held = 0.0;
     Windows m;
     double trace[2] = {1.0, 0.0};
@@ -313,6 +345,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             *at = {at->box, b.voltage, b.rating, c.stepState.time, pri.switchState, c.inputCapacitor.inputVoltage,
                    c.outputFilter[0].outputVoltage, pri.primaryWindingVoltage};
         });
+        peaks.See(c);
         const LineRectifierStateRec& lr = c.lineRectifier;
         const double i[8] = {lr.diode1Current, lr.diode2Current, lr.diode3Current, lr.diode4Current,
                              lr.diode5Current, lr.diode6Current, lr.diode7Current, lr.diode8Current};
@@ -329,6 +362,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             f.reverseTime = rev[k].at;
         }
     }
+    peaks.Bound(f);
     f.ran = run.ran == 1;
     if (!f.ran && f.problem.empty()) f.problem = run.problem;
     for (const std::string& b : run.messages) f.boxes.push_back(FirstLine(b));
@@ -344,6 +378,16 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
     return f;
+}
+
+double CircuitBound(const EdgeFigures& f, const std::string& box) {
+    if (box.find("output") != std::string::npos) return f.secondaryBound;
+    if (box.find("bulk capacitor") != std::string::npos || box.find("line rectifier") != std::string::npos ||
+        box.find("primary rectifier") != std::string::npos)
+        return f.bulkBound;
+    if (box.find("reset capacitor") != std::string::npos || box.find("clamp capacitor") != std::string::npos)
+        return f.resetBound;
+    return f.primaryBound;
 }
 
 bool IsNotReachedNote(const std::string& message) {

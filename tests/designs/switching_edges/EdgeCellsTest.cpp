@@ -225,9 +225,9 @@ TEST(EdgeCells, AForwardCurrentBentByTheClampsRingEndsWhereItEnds) {
 // channel's 4e-16 A through the leakage in a first step of half tc = Llk·I/E, 4e-22 s: the step
 // took the primary's 470 A off through the bulk capacitor's ESL, L·dI/h = 2.3e14 V on the bulk,
 // and boxed both switches and both primary rectifiers. load_source likewise at 3.35 s (8e-13 s,
-// 1.2e5 V). The circuit's reset puts the bulk and the line's kick, under 100 V, on them; their
-// ratings are 10 kV and 100 V.
-TEST(EdgeCells, ATrickleAtTheSwitchsEdgeTakesNoHandOverStep) {
+// 1.2e5 V). A hand-over under a picosecond is none a step can show; the circuit's reset puts the
+// bulk and the line's kick, under 100 V, on those parts, rated 10 kV and 100 V.
+TEST(EdgeCells, AHandOverUnderAPicosecondTakesNoStep) {
     struct Case {
         const char* design;
         double cycles;  // of 1 s, past the first faulty edge
