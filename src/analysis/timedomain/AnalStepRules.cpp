@@ -253,6 +253,18 @@ void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) 
 
 void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
 
+// A blocking output rectifier has reached its knee past it, or where the step landed within the
+// band below it (ProposeTurnOn) and its voltage rises so fast that the shortest step an event
+// gets, 0.1 ns, would take it past the band: a ring's 3.6 V/ns took resonant_reset's freewheel
+// rectifier at 1 kHz from its knee to 0.35 V past it, open, for that step. `w` holds the voltage
+// before this step.
+constexpr double kEventFloorStep = 1e-10;  // s: the step limiter's floor for an event
+bool KneeReached(double v, double vf, const StepWatch& w, double h) {
+    if (v > vf) return true;
+    const double band = 0.01 * std::fabs(vf);
+    return v >= vf - band && w.seen && Known(v) && (v - w.value) / h * kEventFloorStep > vf + band - v;
+}
+
 // The output's scales: its target voltage (or the node, when larger) and the current that
 // target drives through the load resistor (or the choke's mean, present or largest current,
 // when larger: a lightly loaded choke's ripple is its scale).
@@ -951,7 +963,7 @@ int32_t DetermineTimeStepAfterStep() {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
-        } else if (o.forwardVoltage > PositionDiode(ri, 0).forwardVoltage) {
+        } else if (KneeReached(o.forwardVoltage, PositionDiode(ri, 0).forwardVoltage, st.watch.output[j][kWatchForwardVoltage], h)) {
             rs.rectifier1On = 1;
             event = 1;
         }
@@ -962,7 +974,7 @@ int32_t DetermineTimeStepAfterStep() {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }
-        } else if (o.freewheelVoltage > PositionDiode(ri, 1).forwardVoltage) {
+        } else if (KneeReached(o.freewheelVoltage, PositionDiode(ri, 1).forwardVoltage, st.watch.output[j][kWatchFreewheelVoltage], h)) {
             rs.diodeConducting = 1;
             event = 1;
         }
