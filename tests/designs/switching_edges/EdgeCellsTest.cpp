@@ -239,3 +239,15 @@ TEST(EdgeCells, AHandOverUnderAPicosecondTakesNoStep) {
         EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
     }
 }
+
+// resonant_reset switched at 1 kHz: after the turn-off the reset's ring takes the winding down at
+// 3.6 V/ns. The freewheel rectifier's turn-on was landed on at its 0.7 V knee (within the band
+// below it that its turn-on aims past), but not taken there; the next step could be no shorter
+// than an event's 0.1 ns floor and ended with the rectifier open 0.35 V past its knee, each
+// period (1.35 ms, 2.35 ms ...).
+TEST(EdgeCells, AKneeLandedOnInAFastRingIsTakenThere) {
+    EdgeCell cell{"resonant_reset", "frequency", 1e3, 0, 2.0};
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
+}
