@@ -23,8 +23,9 @@
 // A flagged cell whose own circuit puts a voltage on a part (at 1 Hz and 1 kHz the on-time
 // runs the choke dry and the output up to the winding's peak) is read by hand.
 // Cells run as separate processes (the engine runs one analysis per process), several at once.
-//   pq_edge_scan [--jobs N] [--only VARIANT,...] [DESIGN ...]   the table (every design when none
-//                                                  is named; only those variants besides the nominal)
+//   pq_edge_scan [--jobs N] [--only VARIANT,...] [--frequencies F,...] [DESIGN ...]   the table
+//     (every design when none is named; only those variants besides the nominal; the frequency
+//     cells at those clocks, Hz)
 //   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures; with
 //     PQ_EDGE_TRACE=t0:t1 each step between those times, with PQ_EDGE_EXCESS each step past a
 //     knee, on stderr
@@ -335,10 +336,19 @@ int main(int argc, char** argv) {
     }
     int jobs = 6;
     std::string only;  // the variants run besides the nominal cells (a comma list; all when empty)
+    std::vector<double> frequencies(std::begin(kFrequencies), std::end(kFrequencies));
     std::vector<std::string> designs;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--jobs") == 0 && k + 1 < argc) jobs = std::max(1, std::atoi(argv[++k]));
         else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) only = argv[++k];
+        else if (std::strcmp(argv[k], "--frequencies") == 0 && k + 1 < argc) {
+            frequencies.clear();
+            for (std::stringstream list(argv[++k]); list.good();) {
+                std::string f;
+                std::getline(list, f, ',');
+                if (!f.empty()) frequencies.push_back(std::atof(f.c_str()));
+            }
+        }
         else designs.push_back(argv[k]);
     }
     if (designs.empty()) {
@@ -360,7 +370,7 @@ int main(int argc, char** argv) {
         const double power = base[2 * k].outputPower;
         std::vector<EdgeCell> one = {{d, "leakage", 1e-9}, {d, "leakage", 1e-8}, {d, "load", 10.0}, {d, "target2", kFarTarget}};
         for (double delay : kDelays) one.push_back({d, "delay", delay});
-        for (double f : kFrequencies) one.push_back({d, "frequency", f});
+        for (double f : frequencies) one.push_back({d, "frequency", f});
         for (const char* part : kEdgeLossParts) {
             one.push_back({d, std::string("loss:") + part, 1e-3});
             if (power > 0.0) one.push_back({d, std::string("loss:") + part, 0.1 * power});
