@@ -285,7 +285,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
             }
         return false;
     };
-    const bool rung = slowClock && !edge && !reverse && std::all_of(boxes.begin(), boxes.end(), circuitOwn);
+    // (A dead output's knee and reverse current are not judged: nor do they speak against a box.)
+    const bool rung = slowClock && (dead || (!edge && !reverse)) && std::all_of(boxes.begin(), boxes.end(), circuitOwn);
     // Others are the circuit's own where they say what the design does rather than what a step
     // showed: a core that does not reset at a clock its reset was not made for (far faster
     // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
