@@ -255,14 +255,19 @@ void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
 
 // A blocking output rectifier has reached its knee past it, or where the step landed within the
 // band below it (ProposeTurnOn) and its voltage rises so fast that the shortest step an event
-// gets, 0.1 ns, would take it past the band: a ring's 3.6 V/ns took resonant_reset's freewheel
+// gets, 0.1 ns, would take it past the band: the resonant reset's ring at 3.6 V/ns took resonant_reset's freewheel
 // rectifier at 1 kHz from its knee to 0.35 V past it, open, for that step. `w` holds the voltage
 // before this step.
 constexpr double kEventFloorStep = 1e-10;  // s: the step limiter's floor for an event
-bool KneeReached(double v, double vf, const StepWatch& w, double h) {
-    if (v > vf) return true;
+// (Out of line: a voltage within the band is rare, and this is asked of every open rectifier.)
+[[gnu::noinline]] bool KneeReachedInBand(double v, double vf, const StepWatch& w, double h) {
     const double band = 0.01 * std::fabs(vf);
     return v >= vf - band && w.seen && Known(v) && (v - w.value) / h * kEventFloorStep > vf + band - v;
+}
+// Only in a ring (switch state 3, `ring`): elsewhere the winding's voltage moves no faster than
+// the switch's own edge, which the step lands on.
+inline bool KneeReached(double v, double vf, const StepWatch& w, double h, bool ring) {
+    return v > vf || (ring && v >= 0.99 * vf && KneeReachedInBand(v, vf, w, h));
 }
 
 // The output's scales: its target voltage (or the node, when larger) and the current that
@@ -951,6 +956,7 @@ int32_t DetermineTimeStepAfterStep() {
         event = 1;
     }
     int32_t currentEnd = 0;
+    const bool ring = pri.switchState == 3;
     for (int32_t j = 0; j < set.outputCount; ++j) {
         SecondaryRectifierStateRec& rs = ctx->secondaryRectifier[j];
         const SecondaryRectifierInputRec& ri = *ctx->pSecondaryRectifierInput[j];
@@ -963,7 +969,7 @@ int32_t DetermineTimeStepAfterStep() {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
-        } else if (KneeReached(o.forwardVoltage, PositionDiode(ri, 0).forwardVoltage, st.watch.output[j][kWatchForwardVoltage], h)) {
+        } else if (KneeReached(o.forwardVoltage, PositionDiode(ri, 0).forwardVoltage, st.watch.output[j][kWatchForwardVoltage], h, ring)) {
             rs.rectifier1On = 1;
             event = 1;
         }
@@ -974,7 +980,7 @@ int32_t DetermineTimeStepAfterStep() {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }
-        } else if (KneeReached(o.freewheelVoltage, PositionDiode(ri, 1).forwardVoltage, st.watch.output[j][kWatchFreewheelVoltage], h)) {
+        } else if (KneeReached(o.freewheelVoltage, PositionDiode(ri, 1).forwardVoltage, st.watch.output[j][kWatchFreewheelVoltage], h, ring)) {
             rs.diodeConducting = 1;
             event = 1;
         }
