@@ -20,8 +20,11 @@
 //   LEAK  (design row) the line power moves by more than 1 % between 10 nH and 1 nH of leakage
 //   DELAY (design row) the comparators' delay from 0.5 to 3 ns moves the 15 MHz output (with a
 //         fast stage's 2 uF output and 20 uF bulk) by more than 0.5 %
-// A flagged cell whose own circuit puts a voltage on a part (at 1 Hz and 1 kHz the on-time
-// runs the choke dry and the output up to the winding's peak) is read by hand.
+// Below the design's own clock (1 Hz, 1 kHz) the on-time runs the choke dry and takes the
+// magnetising current to what the winding's resistance passes: a breakdown box there is the
+// circuit's own where the part's voltage stays within what the circuit can put on it, from the
+// run's peaks (EdgeFigures::bulkBound ...), and the cell says so with those figures (stderr of
+// --cell lists each box's most, its rating and the bulk, output and winding at that step).
 // Cells run as separate processes (the engine runs one analysis per process), several at once.
 //   pq_edge_scan [--jobs N] [--only VARIANT,...] [--frequencies F,...] [DESIGN ...]   the table
 //     (every design when none is named; only those variants besides the nominal; the frequency
