@@ -21,11 +21,15 @@
 //   LEAK  (design row) the line power moves by more than 1 % between 10 nH and 1 nH of leakage
 //   DELAY (design row) the comparators' delay from 0.5 to 3 ns moves the 15 MHz output (with a
 //         fast stage's 2 uF output and 20 uF bulk) by more than 0.5 %
-// A flagged cell whose own circuit puts a voltage on a part (at 1 Hz and 1 kHz the on-time
-// runs the choke dry and the output up to the winding's peak) is read by hand.
+// Below the design's own clock (1 Hz, 1 kHz) the on-time runs the choke dry and takes the
+// magnetising current to what the winding's resistance passes: a breakdown box there is the
+// circuit's own where the part's voltage stays within what the circuit can put on it, from the
+// run's peaks (EdgeFigures::bulkBound ...), and the cell says so with those figures (stderr of
+// --cell lists each box's most, its rating and the bulk, output and winding at that step).
 // Cells run as separate processes (the engine runs one analysis per process), several at once.
-//   pq_edge_scan [--jobs N] [--only VARIANT,...] [DESIGN ...]   the table (every design when none
-//                                                  is named; only those variants besides the nominal)
+//   pq_edge_scan [--jobs N] [--only VARIANT,...] [--frequencies F,...] [DESIGN ...]   the table
+//     (every design when none is named; only those variants besides the nominal; the frequency
+//     cells at those clocks, Hz)
 //   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures; with
 //     PQ_EDGE_TRACE=t0:t1 each step between those times, with PQ_EDGE_EXCESS each step past a
 //     knee or with an output rectifier backwards, on stderr
@@ -64,16 +68,30 @@ constexpr double kFarTarget = -1000.0;  // V
 const char* const kExamples[] = {"ac_bridge", "closed_loop", "first_config", "four_outputs", "peak_current"};
 
 void PrintFigures(const EdgeFigures& f) {
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s sense=%.4g boxes=",
+    // (A part's name is one field: its spaces written as '_'.)
+    const auto word = [](std::string s) {
+        if (s.empty()) return std::string("-");
+        std::replace(s.begin(), s.end(), ' ', '_');
+        return s;
+    };
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.periodSpread, f.linePower,
-                f.outputPower, f.forwardExcess, f.excessTime, f.excessWhere.empty() ? "-" : f.excessWhere.c_str(),
-                f.reverseCurrent, f.reverseShare, f.reverseWhere.empty() ? "-" : f.reverseWhere.c_str(), f.senseWindingPeak);
+                f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
+                f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.bulkBound,
+                f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
+    // (On stderr: what each breakdown box saw, for reading a cell by hand.)
+    for (const EdgeFigures::Breakdown& b : f.breakdowns)
+        std::fprintf(stderr, "breakdown %s %.5g V (rating %.5g V) at %.9g s, switch state %d, bulk %.5g V, output %.5g V, primary winding %.5g V\n",
+                     b.box.c_str(), b.voltage, b.rating, b.time, b.switchState, b.bulk, b.output, b.winding);
     if (!f.ran) {
         std::string problem = f.problem;
         std::replace(problem.begin(), problem.end(), '\n', ' ');
         std::printf("%sNOT RUN: %s", f.boxes.empty() ? "" : " || ", problem.c_str());
     }
+    // Each breakdown's most, after the boxes: " ## V|box || V|box".
+    for (size_t k = 0; k < f.breakdowns.size(); ++k)
+        std::printf("%s%.6g|%s", k ? " || " : " ## ", f.breakdowns[k].voltage, f.breakdowns[k].box.c_str());
     std::printf("\n");
 }
 
@@ -100,10 +118,34 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.reverseCurrent = std::atof(field("rev").c_str());
     f.reverseShare = std::atof(field("share").c_str());
     f.senseWindingPeak = std::atof(field("sense").c_str());
-    f.reverseWhere = field("where");
-    f.excessWhere = field("excess_where");
+    const auto words = [](std::string s) {
+        if (s == "-") return std::string();
+        std::replace(s.begin(), s.end(), '_', ' ');
+        return s;
+    };
+    f.reverseWhere = words(field("where"));
+    f.reverseTime = std::atof(field("rev_at").c_str());
+    f.excessWhere = words(field("excess_where"));
+    f.excessTime = std::atof(field("at").c_str());
+    std::sscanf(field("bounds").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &f.bulkBound, &f.resetBound, &f.primaryBound,
+                &f.secondaryBound, &f.ringCurrent, &f.ringImpedance);
     std::string rest = field("boxes");
     std::replace(rest.begin(), rest.end(), '\n', ' ');
+    if (const size_t worst = rest.find(" ## "); worst != std::string::npos) {
+        std::string list = rest.substr(worst + 4);
+        rest = rest.substr(0, worst);
+        while (!list.empty()) {
+            const size_t bar = list.find(" || ");
+            const std::string one = list.substr(0, bar);
+            if (const size_t sep = one.find('|'); sep != std::string::npos) {
+                EdgeFigures::Breakdown b;
+                b.voltage = std::atof(one.substr(0, sep).c_str());
+                b.box = one.substr(sep + 1);
+                f.breakdowns.push_back(b);
+            }
+            list = bar == std::string::npos ? "" : list.substr(bar + 4);
+        }
+    }
     while (!rest.empty()) {
         const size_t bar = rest.find(" || ");
         // (What stopped a run that did not run follows its boxes: no box of its own.)
@@ -176,6 +218,9 @@ constexpr double kFastFrequency = 5e6;  // Hz: where the edge-landing rules appl
 constexpr double kDeadShare = 0.05;
 // The comparators' delay moves the output by no more than this share.
 constexpr double kDelayMove = 0.005;
+// A part's voltage within this share past the circuit's bound is inside it (the bound takes
+// peaks from steps, not the instants between them).
+constexpr double kBoundSlack = 1.05;
 
 bool Has(const EdgeFigures& f, const char* text) {
     for (const std::string& b : f.boxes)
@@ -222,10 +267,30 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         return b;
     }();
     const bool slowClock = r.cell.variant == "frequency" && r.cell.value < EdgeCellFrequency({r.cell.design, "nominal"});
-    const bool rung = slowClock && !edge && !reverse &&
-                      std::all_of(boxes.begin(), boxes.end(), [](const std::string& b) {
-                          return b.find("Reverse Break Down Volt Problem with output rectifier") != std::string::npos;
-                      });
+    // At such a clock a part's breakdown box is the circuit's own where its voltage stays within
+    // what the circuit can put there (EdgeFigures::bulkBound ...): the bulk with the line's
+    // current kicked into it when the switch lets go, the on-time's magnetising current (up to
+    // what the winding's resistance passes) ringing into a reset or clamp capacitor, an output
+    // charged to the winding's peak. The steady state's estimate saying the output will not
+    // meet its target there says what the design does.
+    std::string within;
+    const auto circuitOwn = [&](const std::string& b) {
+        if (b.find("Preliminary calculations predict a substantial difference") != std::string::npos) return true;
+        for (const EdgeFigures* f : {&r.on, &r.steady})
+            for (const EdgeFigures::Breakdown& d : f->breakdowns) {
+                if (d.box != b) continue;
+                const double bound = CircuitBound(*f, b);
+                if (!(std::fabs(d.voltage) <= kBoundSlack * bound)) return false;
+                char n[320];
+                std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V; %.4g A into %.4g ohm)",
+                              b.c_str(), std::fabs(d.voltage), bound, f->bulkBound, f->ringCurrent, f->ringImpedance);
+                within += std::string(within.empty() ? "" : "; ") + n;
+                return true;
+            }
+        return false;
+    };
+    // (A dead output's knee and reverse current are not judged: nor do they speak against a box.)
+    const bool rung = slowClock && (dead || (!edge && !reverse)) && std::all_of(boxes.begin(), boxes.end(), circuitOwn);
     // Others are the circuit's own where they say what the design does rather than what a step
     // showed: a core that does not reset at a clock its reset was not made for (far faster
     // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
@@ -235,7 +300,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
                (r.cell.variant == "target2" &&
                 b.find("substantial difference between target voltage and output 2") != std::string::npos);
     };
-    if (rung && !boxes.empty()) note("own: at this clock the choke runs dry, the rectifier blocks the reset and the output");
+    if (rung && !boxes.empty()) note("own: at this clock " + within);
     else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
     else if (!boxes.empty()) note("own: the boxes say what the design does");
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
@@ -285,10 +350,19 @@ int main(int argc, char** argv) {
     }
     int jobs = 6;
     std::string only;  // the variants run besides the nominal cells (a comma list; all when empty)
+    std::vector<double> frequencies(std::begin(kFrequencies), std::end(kFrequencies));
     std::vector<std::string> designs;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--jobs") == 0 && k + 1 < argc) jobs = std::max(1, std::atoi(argv[++k]));
         else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) only = argv[++k];
+        else if (std::strcmp(argv[k], "--frequencies") == 0 && k + 1 < argc) {
+            frequencies.clear();
+            for (std::stringstream list(argv[++k]); list.good();) {
+                std::string f;
+                std::getline(list, f, ',');
+                if (!f.empty()) frequencies.push_back(std::atof(f.c_str()));
+            }
+        }
         else designs.push_back(argv[k]);
     }
     if (designs.empty()) {
@@ -310,7 +384,7 @@ int main(int argc, char** argv) {
         const double power = base[2 * k].outputPower;
         std::vector<EdgeCell> one = {{d, "leakage", 1e-9}, {d, "leakage", 1e-8}, {d, "load", 10.0}, {d, "target2", kFarTarget}};
         for (double delay : kDelays) one.push_back({d, "delay", delay});
-        for (double f : kFrequencies) one.push_back({d, "frequency", f});
+        for (double f : frequencies) one.push_back({d, "frequency", f});
         for (const char* part : kEdgeLossParts) {
             one.push_back({d, std::string("loss:") + part, 1e-3});
             if (power > 0.0) one.push_back({d, std::string("loss:") + part, 0.1 * power});

@@ -15,6 +15,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
+#include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/AnalCfg.h"
@@ -118,16 +119,18 @@ std::string FirstLine(const std::string& m) {
 // the most it carried.
 struct Reverse {
     double most = 0.0, peak = 0.0;
+    double at = 0.0;  // s, where the most was
 };
 // How far a current runs backwards past its open resistance's at `voltage` (A).
 double Backwards(double current, double voltage, double open) {
     const double leak = std::isfinite(voltage) && voltage != NOT_SET && open > 0.0 ? std::min(0.0, voltage / open) : 0.0;
     return leak - current;
 }
-void See(Reverse& r, double current, double voltage, double open) {
+void See(Reverse& r, double current, double voltage, double open, double t) {
     if (!std::isfinite(current) || current == NOT_SET) return;
     r.peak = std::max(r.peak, std::fabs(current));
-    r.most = std::max(r.most, Backwards(current, voltage, open));
+    const double back = Backwards(current, voltage, open);
+    if (back > r.most) r.most = back, r.at = t;
 }
 enum Watched { kForward, kFreewheel = 4, kCapacitorSense = 8, kSense = 12, kReset, kSwitchDiode, kLine, kWatched = kLine + 8 };
 const char* WatchedName(int k) {
@@ -139,6 +142,36 @@ const char* WatchedName(int k) {
     if (k == kSwitchDiode) return "switch 1 body diode";
     return "line diode";
 }
+
+// The run's peaks that bound what the circuit puts on its parts (EdgeFigures::bulkBound ...).
+struct Peaks {
+    double source = 0.0, line = 0.0, lineInductance = 0.0, bulkCapacitance = 0.0;
+    double primary = 0.0, lp = 0.0, resetCapacitance = 0.0, turns = 0.0;
+    static double Of(double x) { return std::isfinite(x) && x != NOT_SET ? std::fabs(x) : 0.0; }
+    void See(const AnalysisContext& c) {
+        const LinePhaseStateRec& lp0 = c.linePhase[0];
+        source = std::max(source, Of(lp0.sourceVoltage));
+        line = std::max(line, Of(lp0.firstInductorCurrent));
+        lineInductance = Of(lp0.firstInductance) + Of(lp0.dampingInductance) + Of(lp0.secondInductance);
+        primary = std::max(primary, Of(c.primary.primaryWindingCurrent));
+        this->lp = Of(c.engine.xfmr.lp);
+        const PrimaryInputRec& pi = *c.pPrimaryInput;
+        resetCapacitance = pi.hasClampCapacitor || IsResonantReset(pi.topology) ? Of(pi.clampCapacitance) : 0.0;
+        const double np = Of(pi.primaryTurns);
+        for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs) && np > 0.0; ++j)
+            turns = std::max(turns, Of(c.pOutputFilterInput[j]->secondaryTurns) / np);
+    }
+    void Bound(EdgeFigures& f) const {
+        const double kick = lineInductance > 0.0 && bulkCapacitance > 0.0 ? line * std::sqrt(lineInductance / bulkCapacitance) : 0.0;
+        const double returned = lp > 0.0 && bulkCapacitance > 0.0 ? primary * std::sqrt(lp / bulkCapacitance) : 0.0;
+        f.bulkBound = source + kick + returned;
+        f.ringCurrent = primary;
+        f.ringImpedance = resetCapacitance > 0.0 && lp > 0.0 ? std::sqrt(lp / resetCapacitance) : 0.0;
+        f.resetBound = f.bulkBound + f.ringCurrent * f.ringImpedance;
+        f.primaryBound = f.bulkBound + f.resetBound;
+        f.secondaryBound = turns * (f.resetBound + 2.0 * f.bulkBound);
+    }
+};
 
 // The steady state's general failure and a floating-point error: a run that started and
 // stopped on one has not been refused by name.
@@ -188,8 +221,9 @@ void Measure(const AnalysisContext& c, Windows& m) {
 
 // One step's figures on stderr (PQ_EDGE_TRACE=t0:t1 on a cell's run).
 void Trace(const AnalysisContext& c) {
-    std::fprintf(stderr, "t=%.10g h=%.4g state=%d Vp=%.5g Ip=%.5g", c.stepState.time, c.stepState.inverseTimeStepTermA,
-                 c.primary.switchState, c.primary.primaryWindingVoltage, c.primary.primaryWindingCurrent);
+    std::fprintf(stderr, "t=%.10g h=%.4g state=%d bulk=%.5g Vp=%.5g Ip=%.5g", c.stepState.time,
+                 c.stepState.inverseTimeStepTermA, c.primary.switchState, c.inputCapacitor.inputVoltage,
+                 c.primary.primaryWindingVoltage, c.primary.primaryWindingCurrent);
     if (c.primary.resetRectifierOn || c.primary.resetRectifiersOn)
         std::fprintf(stderr, " reset %.5g A", c.primary.resetWindingCurrent);
     std::fprintf(stderr, " Im %.5g A", c.primary.magnetizingCurrent);
@@ -248,6 +282,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     const bool loss = cell.variant.rfind("loss:", 0) == 0;
     const std::string part = loss ? cell.variant.substr(5) : "";
     Reverse rev[kWatched];
+    Peaks peaks;
+    peaks.bulkCapacitance = Peaks::Of(doc->GetInputCapacitor()->GetCapacitorIn().m_dCapacitance);
     double held = 0.0;
     Windows m;
     double trace[2] = {1.0, 0.0};
@@ -280,11 +316,11 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                     std::fprintf(stderr, "reverse %.4g A at %.10g s: output %d %s, switch state %d, step %.4g s\n", i,
                                  c.stepState.time, j + 1, p == 0 ? "forward" : "freewheel", c.primary.switchState,
                                  c.stepState.inverseTimeStepTermA);
-                See(rev[(p == 0 ? kForward : kFreewheel) + j], i, v, open);
+                See(rev[(p == 0 ? kForward : kFreewheel) + j], i, v, open, c.stepState.time);
             }
             if (c.pOutputFilterInput[j]->senseXfmrOn) {
                 const OutputFilterStateRec& of = c.outputFilter[j];
-                See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open);
+                See(rev[kCapacitorSense + j], of.senseDiodeCurrent, of.senseDiodeAux, open, c.stepState.time);
                 if (j == 0 && std::isfinite(of.csValue14)) {
                     if (excesses && std::fabs(of.csValue14) > std::max(2.0 * f.senseWindingPeak, 20.0))
                         std::fprintf(stderr, "sense winding %.4g V at %.10g s, switch state %d, step %.4g s\n",
@@ -300,18 +336,34 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                 std::fprintf(stderr, "sense rectifier %.4g A (most %.4g A) at %.10g s, switch state %d, switch %.4g A, step %.4g s\n",
                              pri.senseXfmrSecondaryCurrent, rev[kSense].peak, c.stepState.time, pri.switchState,
                              pri.switch1Current, c.stepState.inverseTimeStepTermA);
-            See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open);
+            See(rev[kSense], pri.senseXfmrSecondaryCurrent, pri.currentSenseRectifierAnodeToCathodeVoltage, open, c.stepState.time);
         }
         if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
-            See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open);
+            See(rev[kReset], pri.resetWindingCurrent, NOT_SET, open, c.stepState.time);
         if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
-            See(rev[kSwitchDiode], -pri.primaryWindingCurrent, NOT_SET, open);
+            See(rev[kSwitchDiode], -pri.primaryWindingCurrent, NOT_SET, open, c.stepState.time);
+        ForEachBreakdownCheck(c, [&](const BreakdownCheck& b) {
+            if (!b.guard || b.rating == NOT_SET || !std::isfinite(b.voltage)) return;
+            const double v = b.compare == BreakdownCompare::kReverse ? -b.voltage : std::fabs(b.voltage);
+            if (v < b.rating) return;
+            auto at = std::find_if(f.breakdowns.begin(), f.breakdowns.end(),
+                                   [&](const EdgeFigures::Breakdown& x) { return x.box == FirstLine(res::FindString(b.messageId)); });
+            if (at == f.breakdowns.end()) {
+                f.breakdowns.push_back({FirstLine(res::FindString(b.messageId))});
+                at = f.breakdowns.end() - 1;
+            } else if (v <= std::fabs(at->voltage)) {
+                return;
+            }
+            *at = {at->box, b.voltage, b.rating, c.stepState.time, pri.switchState, c.inputCapacitor.inputVoltage,
+                   c.outputFilter[0].outputVoltage, pri.primaryWindingVoltage};
+        });
+        peaks.See(c);
         const LineRectifierStateRec& lr = c.lineRectifier;
         const double i[8] = {lr.diode1Current, lr.diode2Current, lr.diode3Current, lr.diode4Current,
                              lr.diode5Current, lr.diode6Current, lr.diode7Current, lr.diode8Current};
         const double v[8] = {lr.diode1Voltage, lr.diode2Voltage, lr.diode3Voltage, lr.diode4Voltage,
                              lr.diode5Voltage, lr.diode6Voltage, lr.diode7Voltage, lr.diode8Voltage};
-        for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open);
+        for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open, c.stepState.time);
     });
     for (int k = 0; k < kWatched; ++k) {
         const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;
@@ -319,8 +371,10 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             f.reverseShare = share;
             f.reverseCurrent = rev[k].most;
             f.reverseWhere = WatchedName(k);
+            f.reverseTime = rev[k].at;
         }
     }
+    peaks.Bound(f);
     f.ran = run.ran == 1;
     if (!f.ran && f.problem.empty()) f.problem = run.problem;
     for (const std::string& b : run.messages) f.boxes.push_back(FirstLine(b));
@@ -336,6 +390,16 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
     return f;
+}
+
+double CircuitBound(const EdgeFigures& f, const std::string& box) {
+    if (box.find("output") != std::string::npos) return f.secondaryBound;
+    if (box.find("bulk capacitor") != std::string::npos || box.find("line rectifier") != std::string::npos ||
+        box.find("primary rectifier") != std::string::npos)
+        return f.bulkBound;
+    if (box.find("reset capacitor") != std::string::npos || box.find("clamp capacitor") != std::string::npos)
+        return f.resetBound;
+    return f.primaryBound;
 }
 
 bool IsNotReachedNote(const std::string& message) {

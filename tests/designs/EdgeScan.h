@@ -51,9 +51,32 @@ struct EdgeFigures {
     double reverseCurrent = 0.0;
     double reverseShare = 0.0;
     std::string reverseWhere;
+    double reverseTime = 0.0;  // s
     double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
     std::vector<std::string> boxes;  // each message box's first line
+    // Each breakdown check past its rating: the most the part's voltage reached, and what stood
+    // around it at that step.
+    struct Breakdown {
+        std::string box;  // the message's first line
+        double voltage = 0.0, rating = 0.0;  // V
+        double time = 0.0;  // s
+        int32_t switchState = 0;
+        double bulk = 0.0, output = 0.0, winding = 0.0;  // V: bulk, output 1, primary winding
+    };
+    std::vector<Breakdown> breakdowns;
+    // What the circuit can put on its parts, by hand from the run's peaks (V): the bulk, the line
+    // source's peak plus the line's and the primary's peak currents let go into the bulk
+    // capacitor (the line's inductance and the magnetising one the reset returns),
+    // Vs + Il·sqrt(Lline/Cbulk) + Ip·sqrt(Lp/Cbulk); the winding's reverse in the reset, the
+    // bulk plus, with a reset or clamp capacitor, the primary's peak current ringing into it,
+    // Ip·sqrt(Lp/C); a primary part, the bulk and that reverse in series; a secondary part, the
+    // turns ratio times that reverse and an output rung up to twice the winding's peak (an LC
+    // filter's step response). 0: not computed.
+    double bulkBound = 0.0, resetBound = 0.0, primaryBound = 0.0, secondaryBound = 0.0;
+    double ringCurrent = 0.0, ringImpedance = 0.0;  // A, ohm
 };
+// The bound of `bound` (EdgeFigures) that the part a breakdown box names stands under.
+double CircuitBound(const EdgeFigures& f, const std::string& box);
 
 // How far the voltage of output j's rectifier at position p (0 forward, 1 freewheel) passed its
 // knee plus its resistance's drop at the larger of its and its choke's current, less 0.1 V

@@ -259,6 +259,23 @@ void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) 
 
 void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
 
+// A blocking output rectifier has reached its knee past it, or where the step landed within the
+// band below it (ProposeTurnOn) and its voltage rises so fast that the shortest step an event
+// gets, 0.1 ns, would take it past the band: the resonant reset's ring at 3.6 V/ns took resonant_reset's freewheel
+// rectifier at 1 kHz from its knee to 0.35 V past it, open, for that step. `w` holds the voltage
+// before this step.
+constexpr double kEventFloorStep = 1e-10;  // s: the step limiter's floor for an event
+// (Out of line: a voltage within the band is rare, and this is asked of every open rectifier.)
+[[gnu::noinline]] bool KneeReachedInBand(double v, double vf, const StepWatch& w, double h) {
+    const double band = 0.01 * std::fabs(vf);
+    return v >= vf - band && w.seen && Known(v) && (v - w.value) / h * kEventFloorStep > vf + band - v;
+}
+// Only in a ring (switch state 3, `ring`): elsewhere the winding's voltage moves no faster than
+// the switch's own edge, which the step lands on.
+inline bool KneeReached(double v, double vf, const StepWatch& w, double h, bool ring) {
+    return v > vf || (ring && v >= 0.99 * vf && KneeReachedInBand(v, vf, w, h));
+}
+
 // The output's scales: its target voltage (or the node, when larger) and the current that
 // target drives through the load resistor (or the choke's mean, present or largest current,
 // when larger: a lightly loaded choke's ripple is its scale).
@@ -443,7 +460,10 @@ constexpr double kShortestHandOver = 5e-12;  // s
 // power). The first step goes half of tc, also where tc is up to twice the step (10 nH on
 // hysteretic_caps: 1.0 ns against the 1 ns restart step, whole, ran 3.9 % past the end); with
 // the slope that step shows the next lands on the current's end, or finds it within the event
-// floor and hands it over.
+// floor and hands it over. A first step under a picosecond hands over nothing a step can show:
+// at a 1 Hz clock the choke runs dry, and its 4e-16 A made one of rounding size, 4e-22 s at
+// 0.35 s, which took the primary's 470 A off through the bulk capacitor's ESL at 2.3e14 V.
+constexpr double kShortestHandOverStep = 1e-12;  // s
 [[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
@@ -461,7 +481,7 @@ constexpr double kShortestHandOver = 5e-12;  // s
         const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : 0.0;
         const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
         const double tc = leakage * i / e;
-        if (tc > 0.0 && 0.5 * tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
+        if (0.5 * tc >= kShortestHandOverStep && 0.5 * tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
     }
 }
 
@@ -605,6 +625,8 @@ constexpr double kReverseShare = 0.05;
 constexpr double kHandOverReverseShare = 0.005;
 // A step whose last rate takes a current this share of the way to zero lands on its end.
 constexpr double kLandingShare = 0.9;
+// One whose current may bend down within it, or turn (a sense rectifier's): from this share.
+constexpr double kBentLandingShare = 0.5;
 // A line diode's end is proposed short of it (0.7 of the way, 0.8 under 20 ns), and its current
 // curves as the line's source moves (a drop-out's edge): a step from this share of the way may
 // end past it.
@@ -615,6 +637,27 @@ constexpr double kTrickleShare = 0.01;
 // (steps double at most, except after a restart's 1 ns).
 constexpr double kRateGrowth = 3.0;
 bool LongAfterShort(double h) { return t_lastStep > 0.0 && h > kRateGrowth * t_lastStep; }
+
+// The resonant reset's and the active clamp's ring (switch state 3) bends the currents it
+// carries: the forward rectifier's hand-over follows it, its rate up by two thirds from one step
+// to the next, and a step longer than the last, whose rate was taken over less than itself, ends
+// the current before its last rate does (active_clamp at 1 kHz: a step that rate took 0.87 of
+// the way ended with 5.9 A reversed). Where the nearest predicted end comes nearer than time
+// alone takes it, an output rectifier's current is watched from kBentLandingShare of the way.
+constexpr double kBendingShare = 0.9;  // of the time the last prediction left
+// The last step's nearest predicted end in the ring and when it was made (s, the run's clock;
+// a run started again is behind it); whether this step's bends.
+thread_local double t_ringEndAt = 0.0, t_ringEndFrom = 0.0;
+thread_local bool t_ringBends = false;
+// (After the step's time has moved on by h.)
+bool RingBends(const AnalysisContext& ctx, double h) {
+    const double now = ctx.stepState.time - h, endAt = now + t_nearestCurrentEnd;
+    const bool bends = h > t_lastStep && std::isfinite(t_ringEndAt) && t_ringEndFrom <= now &&
+                       t_nearestCurrentEnd < kBendingShare * (t_ringEndAt - now);
+    t_ringEndAt = endAt;
+    t_ringEndFrom = now;
+    return bends;
+}
 
 // What WatchRectifiers asks before it looks at the rectifiers one by one: where none of it
 // holds, it watches none (most steps of most designs).
@@ -627,6 +670,10 @@ bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     };
     int32_t due = st.deviceEventThisStep | st.switchStateChanged | pri.clampSwitchDiodeConducting |
                   static_cast<int32_t>(h >= kLandingShare * t_nearestCurrentEnd);
+    if (pri.switchState == 3) {
+        t_ringBends = RingBends(ctx, h);
+        if (t_ringBends && h >= kBentLandingShare * t_nearestCurrentEnd) return true;
+    }
     if (st.senseRectifierState == kSenseConducting)
         due |= static_cast<int32_t>(turning(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope));
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
@@ -661,12 +708,13 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
     const auto falling = [h](double current, double slope, double share) {
         return current > 0.0 && -slope * h >= share * current;
     };
-    enum Watch { kLanding, kSense, kAny };
+    enum Watch { kLanding, kBent, kSense, kAny };
     const auto watch = [&](int32_t id, Watch how) {
         const RectifierNow r = RectifierOf(ctx, id);
         // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
         if (!r.on || !(r.current > 0.0)) return;
-        if (how != kAny && !(falling(r.current, r.slope, how == kSense ? 0.5 : kLandingShare) ||
+        const double share = how == kSense || how == kBent ? kBentLandingShare : kLandingShare;
+        if (how != kAny && !(falling(r.current, r.slope, share) ||
                              (how == kSense && r.slope * h >= r.current)))
             return;
         watched->id[watched->count] = id;
@@ -702,15 +750,19 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
              landing; landing >>= 1, ++d)
             if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kAny);
     }
-    // The others only where the step reaches a predicted end (most steps reach none).
-    if (!ends) return watched->count > 0;
+    // In a ring (RingBends) an output rectifier's current from kBentLandingShare of the way.
+    const Watch output = ends ? kLanding : kBent;
+    if (!ends && !(pri.switchState == 3 && t_ringBends)) return watched->count > 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];
-        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, kLandingShare)) watch(kForwardIds + j, kLanding);
-        if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, kLandingShare))
-            watch(kFreewheelIds + j, kLanding);
+        const double share = output == kLanding ? kLandingShare : kBentLandingShare;
+        if (rs.rectifier1On && falling(o.forwardCurrent, o.forwardSlope, share)) watch(kForwardIds + j, output);
+        if (rs.diodeConducting && falling(o.freewheelCurrent, o.freewheelSlope, share))
+            watch(kFreewheelIds + j, output);
     }
+    // The others only where the step reaches a predicted end (most steps reach none).
+    if (!ends) return watched->count > 0;
     if (ResetInterval(pri.switchState)) watch(kResetPathId, kLanding);
     if (pri.switch1DiodeConducting) watch(kSwitchDiodeId, kLanding);
     return watched->count > 0;
@@ -1006,6 +1058,7 @@ int32_t DetermineTimeStepAfterStep() {
         event = 1;
     }
     int32_t currentEnd = 0;
+    const bool ring = pri.switchState == 3;
     for (int32_t j = 0; j < set.outputCount; ++j) {
         SecondaryRectifierStateRec& rs = ctx->secondaryRectifier[j];
         const SecondaryRectifierInputRec& ri = *ctx->pSecondaryRectifierInput[j];
@@ -1019,7 +1072,7 @@ int32_t DetermineTimeStepAfterStep() {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
-        } else if (o.forwardVoltage > PositionDiode(ri, 0).forwardVoltage) {
+        } else if (KneeReached(o.forwardVoltage, PositionDiode(ri, 0).forwardVoltage, st.watch.output[j][kWatchForwardVoltage], h, ring)) {
             rs.rectifier1On = 1;
             event = 1;
         }
@@ -1031,7 +1084,7 @@ int32_t DetermineTimeStepAfterStep() {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }
-        } else if (o.freewheelVoltage > PositionDiode(ri, 1).forwardVoltage) {
+        } else if (KneeReached(o.freewheelVoltage, PositionDiode(ri, 1).forwardVoltage, st.watch.output[j][kWatchFreewheelVoltage], h, ring)) {
             rs.diodeConducting = 1;
             event = 1;
         }

@@ -335,3 +335,47 @@ TEST(EdgeCells, ACutThatDrivesARectifierBackwardsEndsIt) {
     ASSERT_TRUE(r.ran) << r.problem;
     ExpectNoRectifierPastItsKneeOrBackwards(r);
 }
+
+// active_clamp switched at 1 kHz: in the clamp's ring after the turn-off the forward rectifier
+// hands its 33 A over to the freewheel one, its current falling ever faster with the ring (28.4 A,
+// 19.8 A, then -16 and -27 A/us over the last two steps). The step that doubled to 0.64 us went
+// 0.87 of the way the last rate gave and ended with the forward rectifier at -5.9 A (a tenth of
+// the most it carried); the next step forced that to zero and the primary's current jumped 5.9 A.
+TEST(EdgeCells, AForwardCurrentBentByTheClampsRingEndsWhereItEnds) {
+    EdgeCell cell{"active_clamp", "frequency", 1e3, 0, 1.0};  // the ring at 0.35 ms
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
+}
+
+// At a 1 Hz clock the on-time takes the primary to what its winding's resistance lets through
+// (470 A) and runs the choke dry. sync_rect's turn-off at 0.35 s handed over the forward
+// channel's 4e-16 A through the leakage in a first step of half tc = Llk·I/E, 4e-22 s: the step
+// took the primary's 470 A off through the bulk capacitor's ESL, L·dI/h = 2.3e14 V on the bulk,
+// and boxed both switches and both primary rectifiers. load_source likewise at 3.35 s (8e-13 s,
+// 1.2e5 V). A hand-over under a picosecond is none a step can show; the circuit's reset puts the
+// bulk and the line's kick, under 100 V, on those parts, rated 10 kV and 100 V.
+TEST(EdgeCells, AHandOverUnderAPicosecondTakesNoStep) {
+    struct Case {
+        const char* design;
+        double cycles;  // of 1 s, past the first faulty edge
+    };
+    for (const Case& c : {Case{"sync_rect", 1.0}, Case{"load_source", 4.0}}) {
+        SCOPED_TRACE(c.design);
+        const EdgeFigures r = RunEdgeCell({c.design, "frequency", 1.0, 0, c.cycles});
+        ASSERT_TRUE(r.ran) << r.problem;
+        EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    }
+}
+
+// resonant_reset switched at 1 kHz: after the turn-off the reset's ring takes the winding down at
+// 3.6 V/ns. The freewheel rectifier's turn-on was landed on at its 0.7 V knee (within the band
+// below it that its turn-on aims past), but not taken there; the next step could be no shorter
+// than an event's 0.1 ns floor and ended with the rectifier open 0.35 V past its knee, each
+// period (1.35 ms, 2.35 ms ...).
+TEST(EdgeCells, AKneeLandedOnInAFastRingIsTakenThere) {
+    EdgeCell cell{"resonant_reset", "frequency", 1e3, 0, 2.0};
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
+}
