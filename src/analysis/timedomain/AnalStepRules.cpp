@@ -464,6 +464,7 @@ constexpr double kShortestHandOver = 5e-12;  // s
 // at a 1 Hz clock the choke runs dry, and its 4e-16 A made one of rounding size, 4e-22 s at
 // 0.35 s, which took the primary's 470 A off through the bulk capacitor's ESL at 2.3e14 V.
 constexpr double kShortestHandOverStep = 1e-12;  // s
+constexpr double kHandOverTrickle = 1e-6;  // of the primary's current
 [[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
@@ -481,7 +482,14 @@ constexpr double kShortestHandOverStep = 1e-12;  // s
         const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : 0.0;
         const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
         const double tc = leakage * i / e;
-        if (0.5 * tc >= kShortestHandOverStep && 0.5 * tc < step.nextTimeStep) step.nextTimeStep = 0.5 * tc;
+        // The floor only at a turn-off whose current is nothing beside the primary's: a small
+        // current's hand-over still matters (ac_bridge from rest, its bulk at 4.4 V, 6.8 mA in the
+        // freewheel rectifier at 1 nH, tc 1.5 ps: a step without the proposal ran across the end
+        // and carried the whole forward current backwards through it).
+        const double ip = ctx.primarySnapshot.primaryWindingCurrent;
+        const bool trickle = !on && Known(ip) && i < kHandOverTrickle * std::fabs(ip);
+        if (tc > 0.0 && (!trickle || 0.5 * tc >= kShortestHandOverStep) && 0.5 * tc < step.nextTimeStep)
+            step.nextTimeStep = 0.5 * tc;
     }
 }
 
