@@ -34,9 +34,8 @@ TEST(ResetWinding, SettlesOnTheClosedForms) {
     const HeadlessRun run = RunDesignHeadless(*doc, kCycles, &fig, nullptr);
     ASSERT_EQ(run.ran, 1) << run.problem;
 
-    // The output is the first configuration's with one switch in the primary path: at the
-    // turn-off the primary's current goes to the reset winding and the secondary through their
-    // leakages, which moves the reset, not the on-time.
+    // The output is the first configuration's with one switch in the primary path: the reset
+    // winding takes the primary's current at turn-off as the two-switch rectifiers do.
     const designs::ForwardSteadyState cf = designs::SolveForward(
         {48.0, 0.1, kDuty, 1e-5, 200e-6, 200e-6, 2e-6, 0.7, 0.01, 1e-3 + 1e-6, 100e-6 + 1e-10, 2e-6, 100e-6, 5.0});
     EXPECT_NEAR(fig.OutputAverage(), cf.vout, 0.01 * cf.vout);

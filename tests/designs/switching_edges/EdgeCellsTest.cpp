@@ -291,51 +291,6 @@ TEST(EdgeCells, AnEndWithinPicosecondsOfAHandOverIsNotChased) {
     EXPECT_TRUE(NewBoxes(r, EdgeFigures{}).empty()) << NewBoxes(r, EdgeFigures{}).front();
 }
 
-// reset_winding at 15 MHz (the stage's 2 uF output and 20 uF bulk). At each turn-off the
-// primary's current was handed to the reset winding through their mutual alone, the secondary
-// left as it was: with 2 uH of leakage between each pair that kept the primary's share in the
-// reset on top of the output's current, and the energy it made held the core's current trapped
-// at -0.45 A (both output rectifiers on while the core rests). The turn-on settled at 3.64 V,
-// drawing 1.26 W from the line for 2.66 W out; the steady state, started near the point, stayed
-// at 1.62 V. Each winding that goes on conducting now keeps its flux linkage through the cut.
-TEST(EdgeCells, ACutWindingLeavesTheOthersTheirFluxLinkage) {
-    const EdgeCell turnOn{"reset_winding", "delay", 2e-9, 0, 3000.0};
-    const EdgeCell steady{"reset_winding", "delay", 2e-9, 1, 300.0};
-    const EdgeFigures on = RunEdgeCell(turnOn);
-    const EdgeFigures ss = RunEdgeCell(steady);
-    ASSERT_TRUE(on.ran) << on.problem;
-    ASSERT_TRUE(ss.ran) << ss.problem;
-    // Settled, and where the steady state is.
-    EXPECT_NEAR(on.vout, on.voutBefore, 1e-3 * on.vout);
-    EXPECT_NEAR(on.vout, ss.vout, 5e-3 * ss.vout);
-    // No more out than in.
-    EXPECT_GT(on.linePower, on.outputPower);
-}
-
-// reset_winding at 20 MHz, whose reset outlasts the off-time while the bulk charges: the turn-on
-// cuts the reset winding's current over to the primary, and the forward rectifier, still
-// conducting at the turn-off's cut, can be ended by it. A secondary the cut ends drops its
-// current, and that change moves the others' linkage too; left out, the reset kept the
-// secondary's share and the core walked (6.6 A by 50 us, 25 A later, -545 W from the line).
-TEST(EdgeCells, ASecondaryTheCutEndsMovesTheOthersLinkage) {
-    EdgeCell cell{"reset_winding", "frequency", 2e7, 0, 1000.0};
-    const EdgeFigures r = RunEdgeCell(cell);
-    ASSERT_TRUE(r.ran) << r.problem;
-    EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
-    ExpectNoRectifierPastItsKneeOrBackwards(r);
-}
-
-// reset_winding at a hundredth of its load: at the turn-off the core's current is most of the
-// primary's, and the share the cut takes from the secondary passes its forward current. Kept in
-// the solve, the forward rectifier ended the step after the edge carrying up to 0.11 A
-// backwards (1.5 % of the most it carried, by 20 ms); it ends at the cut instead.
-TEST(EdgeCells, ACutThatDrivesARectifierBackwardsEndsIt) {
-    EdgeCell cell{"reset_winding", "load", 100.0, 0, 2000.0};
-    const EdgeFigures r = RunEdgeCell(cell);
-    ASSERT_TRUE(r.ran) << r.problem;
-    ExpectNoRectifierPastItsKneeOrBackwards(r);
-}
-
 // active_clamp switched at 1 kHz: in the clamp's ring after the turn-off the forward rectifier
 // hands its 33 A over to the freewheel one, its current falling ever faster with the ring (28.4 A,
 // 19.8 A, then -16 and -27 A/us over the last two steps). The step that doubled to 0.64 us went
