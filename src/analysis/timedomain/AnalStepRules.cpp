@@ -465,6 +465,7 @@ constexpr double kShortestHandOver = 5e-12;  // s
 // 0.35 s, which took the primary's 470 A off through the bulk capacitor's ESL at 2.3e14 V.
 constexpr double kShortestHandOverStep = 1e-12;  // s
 constexpr double kHandOverTrickle = 1e-6;  // of the primary's current
+constexpr double kLeastHandOverStep = 1e-15;  // s
 [[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
@@ -487,7 +488,9 @@ constexpr double kHandOverTrickle = 1e-6;  // of the primary's current
         // freewheel rectifier at 1 nH, tc 1.5 ps: a step without the proposal ran across the end
         // and carried the whole forward current backwards through it).
         const double ip = ctx.primarySnapshot.primaryWindingCurrent;
-        const bool trickle = !on && Known(ip) && i < kHandOverTrickle * std::fabs(ip);
+        // At a turn-on from a dry choke the current is rounding's (1e-30 A: a step of 1e-38 s,
+        // below the clock's own resolution, put 4e14 V on sync_rect's primary rectifiers).
+        const bool trickle = (!on && Known(ip) && i < kHandOverTrickle * std::fabs(ip)) || 0.5 * tc < kLeastHandOverStep;
         if (tc > 0.0 && (!trickle || 0.5 * tc >= kShortestHandOverStep) && 0.5 * tc < step.nextTimeStep)
             step.nextTimeStep = 0.5 * tc;
     }

@@ -321,6 +321,12 @@ TEST(EdgeCells, AHandOverUnderAPicosecondTakesNoStep) {
         ASSERT_TRUE(r.ran) << r.problem;
         EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
     }
+    // The turn-ons after: the dry choke's freewheel current is rounding's (1e-30 A), and its
+    // hand-over step, 1e-38 s, is below what the clock at seconds resolves; taken, it put 4e14 V on
+    // the primary rectifiers at 2.1 s. (Output 1's rectifier sees the circuit's own 105 V there.)
+    const EdgeFigures r = RunEdgeCell({"sync_rect", "frequency", 1.0, 0, 3.0});
+    ASSERT_TRUE(r.ran) << r.problem;
+    for (const std::string& box : r.boxes) EXPECT_EQ(box.find("primary"), std::string::npos) << box;
 }
 
 // resonant_reset switched at 1 kHz: after the turn-off the reset's ring takes the winding down at
