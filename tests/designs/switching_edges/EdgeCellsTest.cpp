@@ -31,6 +31,13 @@ void CoverTime(EdgeCell& cell, double seconds) {
     cell.cycles = std::ceil(seconds * f);
 }
 
+// The same design's nominal run over the cell's time and kind: what the cell's boxes are judged
+// against.
+EdgeFigures RunNominalOf(EdgeCell cell) {
+    cell.variant = "nominal";
+    return RunEdgeCell(cell);
+}
+
 // No step ends with a rectifier past its knee and its resistance's drop, or carrying more than a
 // hundredth of its peak backwards.
 void ExpectNoRectifierPastItsKneeOrBackwards(const EdgeFigures& r) {
@@ -56,9 +63,7 @@ TEST(EdgeCells, ARectifierCurrentThatTurnsWithinAStepEndsWhereItTurns) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.watts) + " W");
         EdgeCell cell{c.design, c.variant, c.watts, 0, 0.0};
         ASSERT_NO_FATAL_FAILURE(CoverTime(cell, kRunTime));
-        EdgeCell nominal = cell;
-        nominal.variant = "nominal";
-        const EdgeFigures base = RunEdgeCell(nominal);
+        const EdgeFigures base = RunNominalOf(cell);
         const EdgeFigures r = RunEdgeCell(cell);
         ASSERT_TRUE(r.ran) << r.problem;
         EXPECT_TRUE(r.held);
@@ -87,9 +92,7 @@ TEST(EdgeCells, AnOpenSenseWindingSeesTheCurrentItsStepEnds) {
             SCOPED_TRACE(std::to_string(leakage) + " H, kind " + std::to_string(kind));
             EdgeCell cell{"capacitor_sense", "leakage", leakage, kind, 0.0};
             ASSERT_NO_FATAL_FAILURE(CoverTime(cell, kRunTime));
-            EdgeCell nominal = cell;
-            nominal.variant = "nominal";
-            const EdgeFigures base = RunEdgeCell(nominal);
+            const EdgeFigures base = RunNominalOf(cell);
             const EdgeFigures r = RunEdgeCell(cell);
             ASSERT_TRUE(r.ran) << r.problem;
             EXPECT_TRUE(NewBoxes(r, base).empty()) << NewBoxes(r, base).front();
