@@ -261,7 +261,3 @@ double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double c
 
 // The reset winding as the centre winding of the transformer terms (the secondaries unchanged).
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r);
-// The centre's current at the start of the step with the open winding's handed over.
-inline double HandOverCurrent(double centrePrev, double openPrev, double mutual, double centreInductance) {
-    return centrePrev + openPrev * mutual / centreInductance;
-}

@@ -1,6 +1,8 @@
 #include "analysis/timedomain/AnalABCPVar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMOut.h"
@@ -201,6 +203,126 @@ int32_t UpdatePriActiveClampSenseResQuantities() {
     return Checked(vbulk, pri.clampCapacitorVoltage);
 }
 
+namespace {
+
+// The winding that opens at the switch's edge (the primary at the turn-off, the reset winding
+// at the turn-on) drops its current at once. Every winding that goes on conducting keeps its
+// flux linkage through that cut: the centre's (the one that takes the core over) and each
+// secondary's whose rectifier conducts. With C the inductances of those windings and m their
+// mutuals to the opening winding, whose current I stops,
+//   C·(i0 - i) = m·I
+// gives their currents i0 just after the cut; the energy the cut's spike takes is what the
+// stored energy loses. A diode's secondary that the cut drives backwards past zero ends at the
+// cut (its rectifier blocks) and keeps no linkage; the others are solved again without it.
+// Taking the centre's linkage alone (i0 = i + m·I/L for the centre, the secondaries left as
+// they were) left each secondary with the opening winding's flux seen through the centre
+// rather than its own: with 2 uH between each pair, reset_winding at 15 MHz kept about the
+// primary's 0.26 A in its reset winding on top of the output's current, and the energy that
+// made held the core's current trapped at -0.45 A (both output rectifiers on while the core
+// rests), the output at twice the circuit's and more power out than in.
+struct CutWindings {
+    int32_t n = 0;                      // secondaries
+    double lc = 0.0;                    // the centre's inductance (H)
+    const double* mcs = nullptr;        // centre-secondary mutuals (H)
+    double mco = 0.0;                   // centre-opening mutual (H)
+    const double* mos = nullptr;        // opening-secondary mutuals (H)
+};
+// How each secondary's forward path conducts at the edge: not, as a diode (its current's sign
+// the forward one), or as a driven channel that carries either way.
+// Its current can move at the cut only where the freewheel path conducts beside it and takes
+// what the winding drops from the choke's current; with that path open the winding is in series
+// with the choke, whose inductance holds it, and it takes no part in the cut. (Kept with the
+// freewheel open, a choke's core-loss shunt alone carried the drop: 690 V past the freewheel
+// rectifier's knee with 10 % of the output's power lost in the choke.)
+struct ForwardPaths {
+    int32_t conducting[kMaxOutputs] = {};  // 0 open or held by the choke, 1 diode, 2 channel
+    double forward[kMaxOutputs] = {};      // the forward current's sign in the step's terms
+};
+ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
+    ForwardPaths f;
+    for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const bool freewheel = rs.diodeConducting || rs.switchPathBOn;
+        f.conducting[j] = !freewheel ? 0 : rs.switchPathAOn ? 2 : rs.rectifier1On ? 1 : 0;
+        // The step's secondary current is the rectifiers' drawn less, whatever the output's sign.
+        f.forward[j] = -1.0;
+    }
+    return f;
+}
+// (Out of line: it runs at an edge, the step's set-up every step.)
+[[gnu::noinline]] void CutAtTheEdge(const AnalysisContext& ctx, const CutWindings& w, double opening, double* centre,
+                                    double* secondary, bool* ended = nullptr) {
+    const TransformerParams& t = ctx.engine.xfmr;
+    const ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
+    constexpr int32_t kMost = kMaxOutputs + 1;
+    bool kept[kMaxOutputs];
+    for (int32_t j = 0; j < w.n; ++j) kept[j] = paths.conducting[j] != 0;
+    for (int32_t pass = 0; pass <= w.n; ++pass) {
+        // Unknowns: the centre's change, then each kept secondary's.
+        int32_t index[kMost] = {-1};
+        int32_t size = 1;
+        for (int32_t j = 0; j < w.n; ++j)
+            if (kept[j]) index[size++] = j;
+        double a[kMost][kMost + 1] = {};
+        const auto mutual = [&](int32_t r, int32_t c) {
+            if (r == 0 && c == 0) return w.lc;
+            if (r == 0) return w.mcs[index[c]];
+            if (c == 0) return w.mcs[index[r]];
+            return r == c ? t.ls[index[r]] : t.mss[index[r]][index[c]];
+        };
+        // A secondary whose rectifier the cut ends drops its current: that change, too, moves
+        // the others' linkage.
+        const auto toDropped = [&](int32_t r, int32_t j) {
+            if (r == 0) return w.mcs[j];
+            return index[r] == j ? t.ls[j] : t.mss[index[r]][j];
+        };
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = 0; c < size; ++c) a[r][c] = mutual(r, c);
+            a[r][size] = (r == 0 ? w.mco : w.mos[index[r]]) * opening;
+            for (int32_t j = 0; j < w.n; ++j)
+                if (!kept[j] && paths.conducting[j] != 0) a[r][size] += toDropped(r, j) * secondary[j];
+        }
+        // (A solve of at most five rows, once at each edge.)
+        for (int32_t k = 0; k < size; ++k) {
+            int32_t pivot = k;
+            for (int32_t r = k + 1; r < size; ++r)
+                if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
+            if (!(std::fabs(a[pivot][k]) > 0.0)) return;
+            for (int32_t c = 0; c <= size; ++c) std::swap(a[k][c], a[pivot][c]);
+            for (int32_t r = 0; r < size; ++r) {
+                if (r == k) continue;
+                const double f = a[r][k] / a[k][k];
+                for (int32_t c = k; c <= size; ++c) a[r][c] -= f * a[k][c];
+            }
+        }
+        double change[kMost];
+        for (int32_t r = 0; r < size; ++r) change[r] = a[r][size] / a[r][r];
+        bool reversed = false;
+        for (int32_t r = 1; r < size; ++r) {
+            const int32_t j = index[r];
+            if (paths.conducting[j] == 1 && secondary[j] * paths.forward[j] > 0.0 &&
+                (secondary[j] + change[r]) * paths.forward[j] < 0.0)
+                kept[j] = false, reversed = true;
+        }
+        if (reversed) continue;
+        if (!std::isfinite(change[0])) return;
+        *centre += change[0];
+        for (int32_t r = 1; r < size; ++r) secondary[index[r]] += change[r];
+        // (An open secondary keeps its open resistance's trickle.)
+        for (int32_t j = 0; j < w.n; ++j)
+            if (!kept[j] && paths.conducting[j] != 0) {
+                secondary[j] = 0.0;
+                if (ended) ended[j] = true;
+            }
+        return;
+    }
+}
+
+// A current the opening winding carries (not one its record has never been given).
+bool Cuts(double current) { return current != 0.0 && current != NOT_SET && !std::isnan(current); }
+
+}  // namespace
+
 int32_t BuildPriResetWindingSenseResCoeffs() {
     AnalysisContext& ctx = Ctx();
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -220,12 +342,23 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     r.rr = st.loss.active ? st.loss.reset.windingResistance : pi.resetWindingResistance;
     r.mpr = pi.couplingPriReset * std::sqrt(t.lp * r.lr);
     for (int32_t j = 0; j < n; ++j) r.mrs[j] = sign * krs[j] * std::sqrt(r.lr * t.ls[j]);
+    // A reset winding the records leave without its inductance or coupling fails the step.
+    if (!(r.lr > 0.0) || std::isnan(r.mpr)) return 0;
     for (int32_t j = 0; j < n; ++j)
         st.secondaryCurrentPrev[j] = -st.output[j].polarity * ctx.secondaryWinding[j].windingCurrent;
 
     if (pri.switchState == 1) {
         // The reset winding carries the core's current; the primary is open.
-        st.resetCurrentPrev = HandOverCurrent(pri.resetWindingCurrent, pri.primaryWindingCurrent, r.mpr, r.lr);
+        st.resetCurrentPrev = pri.resetWindingCurrent;
+        if (Cuts(pri.primaryWindingCurrent)) {
+            bool ended[kMaxOutputs] = {};
+            CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps}, pri.primaryWindingCurrent, &st.resetCurrentPrev,
+                         st.secondaryCurrentPrev, ended);
+            // A forward rectifier the cut ends blocks from the step's start, the freewheel one
+            // carrying the choke: left on, the step ran its current backwards from zero.
+            for (int32_t j = 0; j < n; ++j)
+                if (ended[j]) ctx.secondaryRectifier[j].rectifier1On = 0;
+        }
         st.primaryCurrentPrev = 0.0;
         CalcTransformerCoeffs(ResetWindingAsCentre(t, r), s, st.resetCurrentPrev, st.secondaryCurrentPrev, &st);
         // The core's loss resistance referred to the reset winding's turns.
@@ -234,7 +367,10 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         st.loopB = -(st.bulk.e + pi.sectionQuantityParamJ);
     } else {
         // The primary carries it; the reset winding is open.
-        st.primaryCurrentPrev = HandOverCurrent(pri.primaryWindingCurrent, pri.resetWindingCurrent, r.mpr, t.lp);
+        st.primaryCurrentPrev = pri.primaryWindingCurrent;
+        if (Cuts(pri.resetWindingCurrent))
+            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs}, pri.resetWindingCurrent, &st.primaryCurrentPrev,
+                         st.secondaryCurrentPrev);
         st.resetCurrentPrev = 0.0;
         CalcTransformerCoeffs(t, s, st.primaryCurrentPrev, st.secondaryCurrentPrev, &st);
         st.loopA = -(st.bulk.z + SwitchResistance(ctx) + st.senseResistor.z);
@@ -243,6 +379,29 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     if (!std::isfinite(st.loopA) || !std::isfinite(st.loopB) || !std::isfinite(st.ep)) return 0;
     BuildPrimaryCentre(n, &st);
     return Checked(st.loopA, st.b);
+}
+
+void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
+    const EngineStore& st = ctx.engine;
+    const PrimaryStateRec& pri = ctx.primary;
+    const ResetWindingParams& r = st.reset;
+    const TransformerParams& t = st.xfmr;
+    const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    double secondary[kMaxOutputs] = {};
+    for (int32_t j = 0; j < n; ++j) {
+        forward[j] = ctx.secondaryWinding[j].windingCurrent;
+        secondary[j] = -st.output[j].polarity * forward[j];
+    }
+    if (!(r.lr > 0.0) || std::isnan(r.mpr)) return;
+    double centre = 0.0;
+    if (pri.switchState == 1) {
+        if (!Cuts(pri.primaryWindingCurrent)) return;
+        CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps}, pri.primaryWindingCurrent, &centre, secondary);
+    } else {
+        if (!Cuts(pri.resetWindingCurrent)) return;
+        CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs}, pri.resetWindingCurrent, &centre, secondary);
+    }
+    for (int32_t j = 0; j < n; ++j) forward[j] = -st.output[j].polarity * secondary[j];
 }
 
 int32_t UpdatePriResetWindingSenseResQuantities() {

@@ -20,3 +20,7 @@ int32_t UpdatePriActiveClampSenseResQuantities();
 // Single switch, reset winding, current-sense resistor.
 int32_t BuildPriResetWindingSenseResCoeffs();
 int32_t UpdatePriResetWindingSenseResQuantities();
+// Each output's forward current (A, its records' sign) just after the cut the reset winding's
+// next step starts from, at a switch edge (AnalABCPVar.cpp); the records' own where none.
+class AnalysisContext;
+void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward);

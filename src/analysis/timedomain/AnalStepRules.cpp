@@ -14,6 +14,7 @@
 #include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalLine.h"
@@ -475,11 +476,18 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
     if (!on && ctx.primarySnapshot.switchState != 2) return;
     const TransformerParams& t = ctx.engine.xfmr;
     StepStateRec& step = ctx.stepState;
+    // A reset winding's cut moves the forward currents at the edge itself: what is left to hand
+    // over is what the cut leaves (taken from before it, the first step ran a third past the
+    // forward current's end at 1 nH of leakage, 0.64 A backwards).
+    double cut[kMaxOutputs] = {};
+    const bool resetWinding = IsResetWinding(ctx.pPrimaryInput->topology);
+    if (resetWinding) ForwardCurrentsAfterResetCut(ctx, cut);
     for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         if (!rs.rectifier1On || !rs.diodeConducting) continue;
         const OutputStepStore& o = ctx.engine.output[j];
-        const double i = std::fabs(on ? o.freewheelCurrent : o.forwardCurrent);
+        const double moved = resetWinding ? std::fabs(cut[j]) - std::fabs(ctx.secondaryWinding[j].windingCurrent) : 0.0;
+        const double i = on ? std::fabs(o.freewheelCurrent) - moved : std::fabs(o.forwardCurrent) + moved;
         const double leakage = t.lp > 0.0 ? t.ls[j] - t.mps[j] * t.mps[j] / t.lp : 0.0;
         const double e = std::fabs(ctx.pOutputFilterInput[j]->secondaryTurns) / np * vin;
         const double tc = leakage * i / e;

@@ -277,7 +277,7 @@ TEST_P(AssemblyOracle, StepMatchesNodalSolution) {
     }
     const double irPrev = 0.35;
     ctx.primary.resetWindingCurrent = irPrev;
-    const double isPrev[4] = {-1.9, 0.7, -0.4, -3.3};
+    double isPrev[4] = {-1.9, 0.7, -0.4, -3.3};
     const double ilPrev[4] = {2.1, 1.1, 0.5, 4.2};
     const double vcPrev[4] = {10.4, 5.2, 24.1, 3.3};
     const double icPrev[4] = {0.2, -0.3, 0.05, 0.9};
@@ -315,19 +315,52 @@ TEST_P(AssemblyOracle, StepMatchesNodalSolution) {
     const int dot = o.Node(), w1 = o.Node(), undot = o.Node();
     const double lp = c.saturating ? kSaturatedLp : rec_.primary.magnetizingInductanceNominal;
     const double saturation = lp / rec_.primary.magnetizingInductanceNominal;  // every secondary's
-    // With a reset winding, the open one of the two starts from zero, its current handed to the
-    // conducting one by their mutual.
+    // With a reset winding, the open one of the two stops its current at the switch's edge, and
+    // the step starts from that cut: found here by the oracle itself over a vanishing step, the
+    // open winding unconnected and every winding that goes on conducting (the other of the two,
+    // each secondary whose forward and freewheel paths both conduct) shorted, so that each keeps
+    // its flux linkage. A secondary with either path open takes no part in the cut: its choke
+    // holds its current.
     double ipPrevOracle = 2.3, irPrevOracle = irPrev;
     if (resetWinding) {
-        const double lr = rec_.primary.resetWindingNominal;
-        const double mpr = rec_.primary.couplingPriReset * std::sqrt(lp * lr);
-        if (c.switchState == 1) {
-            irPrevOracle = irPrev + 2.3 * mpr / lr;
-            ipPrevOracle = 0.0;
-        } else {
-            ipPrevOracle = 2.3 + irPrev * mpr / lp;
-            irPrevOracle = 0.0;
+        const PrimaryInputRec& pi = rec_.primary;
+        const double lr = pi.resetWindingNominal;
+        const double kps[4] = {pi.couplingPriSec1, pi.couplingPriSec2, pi.couplingPriSec3, pi.couplingPriSec4};
+        const double krs[4] = {pi.couplingResetSec1, pi.couplingResetSec2, pi.couplingResetSec3,
+                               pi.couplingResetSec4};
+        const double kss[4][4] = {{0.0, pi.couplingSec1Sec2, pi.couplingSec1Sec3, pi.couplingSec1Sec4},
+                                  {0.0, 0.0, pi.couplingSec2Sec3, pi.couplingSec2Sec4},
+                                  {0.0, 0.0, 0.0, pi.couplingSec3Sec4},
+                                  {0.0, 0.0, 0.0, 0.0}};
+        NodalOracle cut(1e18);
+        const bool primaryOpens = c.switchState == 1;
+        const auto winding = [&](double l, double prev, bool conducts) {
+            const int a = cut.Node(), b = cut.Node();
+            const int branch = cut.Inductor(a, b, l, prev);
+            cut.VoltageSource(a, 0, 0.0);
+            if (conducts) cut.VoltageSource(b, 0, 0.0);
+            return branch;
+        };
+        const int p = winding(lp, 2.3, !primaryOpens), r = winding(lr, irPrev, primaryOpens);
+        cut.Mutual(p, r, pi.couplingPriReset * std::sqrt(lp * lr));
+        int sec[4] = {-1, -1, -1, -1};
+        double ls[4] = {};
+        for (int j = 0; j < c.outputs; ++j) {
+            if (!c.forwardOn[j] && !(sync && (c.syncDrive & 1))) continue;
+            if (!c.freewheelOn[j] && !(sync && (c.syncDrive & 2))) continue;
+            ls[j] = saturation * recs[j]->rectifier.nominalWindingInductance;
+            sec[j] = winding(ls[j], isPrev[j], true);
+            cut.Mutual(p, sec[j], kps[j] * std::sqrt(lp * ls[j]));
+            cut.Mutual(r, sec[j], krs[j] * std::sqrt(lr * recs[j]->rectifier.nominalWindingInductance));
         }
+        for (int j = 0; j < c.outputs; ++j)
+            for (int m = j + 1; m < c.outputs; ++m)
+                if (sec[j] >= 0 && sec[m] >= 0) cut.Mutual(sec[j], sec[m], kss[j][m] * std::sqrt(ls[j] * ls[m]));
+        ASSERT_TRUE(cut.Solve());
+        ipPrevOracle = primaryOpens ? 0.0 : cut.Current(p);
+        irPrevOracle = primaryOpens ? cut.Current(r) : 0.0;
+        for (int j = 0; j < c.outputs; ++j)
+            if (sec[j] >= 0) isPrev[j] = cut.Current(sec[j]);
     }
     const int pw = o.Inductor(dot, w1, lp, ipPrevOracle);
     o.Resistor(w1, undot, rec_.primary.primaryWindingResistance);
