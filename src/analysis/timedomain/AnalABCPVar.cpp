@@ -226,6 +226,7 @@ struct CutWindings {
     const double* mcs = nullptr;        // centre-secondary mutuals (H)
     double mco = 0.0;                   // centre-opening mutual (H)
     const double* mos = nullptr;        // opening-secondary mutuals (H)
+    double esl = 0.0;                   // the bulk capacitor's ESL (H)
 };
 // How each secondary's forward path conducts at the edge: not, as a diode (its current's sign
 // the forward one), or as a driven channel that carries either way.
@@ -251,7 +252,7 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
 }
 // (Out of line: it runs at an edge, the step's set-up every step.)
 [[gnu::noinline]] void CutAtTheEdge(const AnalysisContext& ctx, const CutWindings& w, double opening, double* centre,
-                                    double* secondary, bool* ended = nullptr) {
+                                    double* secondary, bool* ended = nullptr, double* swung = nullptr) {
     const TransformerParams& t = ctx.engine.xfmr;
     const ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
     constexpr int32_t kMost = kMaxOutputs + 1;
@@ -297,12 +298,21 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
         }
         double change[kMost];
         for (int32_t r = 0; r < size; ++r) change[r] = a[r][size] / a[r][r];
+        // The step after the edge drives the bulk capacitor's ESL from the opening winding's
+        // draw to the centre's, a linkage esl·ΔI on the centre whatever the step's length; a
+        // forward current the cut leaves below what that moves in its winding ends within that
+        // step, and ends at the cut instead (1 nH of leakage on reset_winding: 0.17 A left,
+        // the step took 0.29 A and ran it 0.12 A backwards).
+        const double swing = w.esl * (std::fabs(opening) + std::fabs(*centre + change[0]));
         bool reversed = false;
         for (int32_t r = 1; r < size; ++r) {
             const int32_t j = index[r];
-            if (paths.conducting[j] == 1 && secondary[j] * paths.forward[j] > 0.0 &&
-                (secondary[j] + change[r]) * paths.forward[j] < 0.0)
-                kept[j] = false, reversed = true;
+            if (paths.conducting[j] != 1 || !(secondary[j] * paths.forward[j] > 0.0)) continue;
+            const double left = (secondary[j] + change[r]) * paths.forward[j];
+            const double own = w.lc * t.ls[j] - w.mcs[j] * w.mcs[j];
+            const double moved = own > 0.0 ? std::fabs(swing * w.mcs[j] / own) : 0.0;
+            if (left < 0.0 || left < moved) kept[j] = false, reversed = true;
+            if (swung) swung[j] = moved;
         }
         if (reversed) continue;
         if (!std::isfinite(change[0])) return;
@@ -316,6 +326,11 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             }
         return;
     }
+}
+
+double BulkEsl(const AnalysisContext& ctx) {
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
+    return esl > 0.0 && std::isfinite(esl) ? esl : 0.0;
 }
 
 // A current the opening winding carries (not one its record has never been given).
@@ -352,8 +367,8 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         st.resetCurrentPrev = pri.resetWindingCurrent;
         if (Cuts(pri.primaryWindingCurrent)) {
             bool ended[kMaxOutputs] = {};
-            CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps}, pri.primaryWindingCurrent, &st.resetCurrentPrev,
-                         st.secondaryCurrentPrev, ended);
+            CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx)}, pri.primaryWindingCurrent,
+                         &st.resetCurrentPrev, st.secondaryCurrentPrev, ended);
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.
             for (int32_t j = 0; j < n; ++j)
@@ -369,8 +384,8 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
         if (Cuts(pri.resetWindingCurrent))
-            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs}, pri.resetWindingCurrent, &st.primaryCurrentPrev,
-                         st.secondaryCurrentPrev);
+            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx)}, pri.resetWindingCurrent,
+                         &st.primaryCurrentPrev, st.secondaryCurrentPrev);
         st.resetCurrentPrev = 0.0;
         CalcTransformerCoeffs(t, s, st.primaryCurrentPrev, st.secondaryCurrentPrev, &st);
         st.loopA = -(st.bulk.z + SwitchResistance(ctx) + st.senseResistor.z);
@@ -387,21 +402,28 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
     const ResetWindingParams& r = st.reset;
     const TransformerParams& t = st.xfmr;
     const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
-    double secondary[kMaxOutputs] = {};
+    double secondary[kMaxOutputs] = {}, swung[kMaxOutputs] = {};
     for (int32_t j = 0; j < n; ++j) {
         forward[j] = ctx.secondaryWinding[j].windingCurrent;
         secondary[j] = -st.output[j].polarity * forward[j];
     }
     if (!(r.lr > 0.0) || std::isnan(r.mpr)) return;
-    double centre = 0.0;
-    if (pri.switchState == 1) {
+    const bool off = pri.switchState == 1;
+    double centre = off ? pri.resetWindingCurrent : pri.primaryWindingCurrent;
+    if (off) {
         if (!Cuts(pri.primaryWindingCurrent)) return;
-        CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps}, pri.primaryWindingCurrent, &centre, secondary);
+        CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx)}, pri.primaryWindingCurrent, &centre, secondary,
+                     nullptr, swung);
     } else {
         if (!Cuts(pri.resetWindingCurrent)) return;
-        CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs}, pri.resetWindingCurrent, &centre, secondary);
+        CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx)}, pri.resetWindingCurrent, &centre, secondary);
     }
-    for (int32_t j = 0; j < n; ++j) forward[j] = -st.output[j].polarity * secondary[j];
+    // At the turn-off what the ESL's swing takes in that step is not left for the winding's
+    // voltage to hand over.
+    for (int32_t j = 0; j < n; ++j) {
+        const double left = -st.output[j].polarity * secondary[j];
+        forward[j] = std::copysign(std::fmax(std::fabs(left) - swung[j], 0.0), left);
+    }
 }
 
 int32_t UpdatePriResetWindingSenseResQuantities() {
