@@ -343,3 +343,58 @@ TEST(EdgeCells, AKneeLandedOnInAFastRingIsTakenThere) {
     ASSERT_TRUE(r.ran) << r.problem;
     ExpectNoRectifierPastItsKneeOrBackwards(r);
 }
+
+// reset_winding with the fast stage (2 uF output, 20 uF bulk) at 15 MHz. At each turn-off the
+// primary's current was handed to the reset winding through their mutual alone, the secondary
+// left as it was: with 2 uH of leakage between each pair that left the secondary the primary's
+// flux seen through the reset winding rather than its own, and the energy it made held the core's
+// current trapped at -0.47 A (both output rectifiers on while the core rests). The turn-on settled
+// at 3.64 V, drawing 1.26 W from the line for 2.66 W out; the steady state, started near the
+// point, stayed at 1.62 V. Every winding that goes on conducting now keeps its flux linkage.
+TEST(EdgeCells, AResetWindingsCutLeavesEachConductingWindingItsFlux) {
+    const EdgeFigures on = RunEdgeCell({"reset_winding", "delay", 2e-9, 0, 3000.0});
+    const EdgeFigures ss = RunEdgeCell({"reset_winding", "delay", 2e-9, 1, 300.0});
+    ASSERT_TRUE(on.ran) << on.problem;
+    ASSERT_TRUE(ss.ran) << ss.problem;
+    // Settled, and where the steady state is.
+    EXPECT_NEAR(on.vout, on.voutBefore, 1e-3 * on.vout);
+    EXPECT_NEAR(on.vout, ss.vout, 5e-3 * ss.vout);
+    // No more out than in.
+    EXPECT_GT(on.linePower, on.outputPower);
+    ExpectNoRectifierPastItsKneeOrBackwards(on);
+}
+
+// reset_winding's cut at its edges where it can go wrong: each output's current moves at the cut
+// only where its freewheel rectifier conducts beside the forward one.
+//   10 % of the output's power on the choke: its shunt delays the freewheel rectifier at the
+//   turn-off. Cut with that rectifier open, the forward current's drop went into the shunt alone:
+//   690 V past the freewheel rectifier's knee and breakdown boxes.
+//   1 and 10 nH of leakage: the hand-over after the cut is a few picoseconds, and the step after
+//   the edge moves a current through the bulk capacitor's ESL whatever its length (at 1 nH the
+//   forward current ran 0.12 A backwards, the reset's a whole share backwards, with the first
+//   step taken from the current before the cut).
+//   20 MHz, whose reset outlasts the off-time while the bulk charges: the turn-on cuts the reset
+//   winding's current over to the primary; a secondary the cut ends drops its current, and that
+//   drop moves the others' linkage (left out, the core walked to 25 A, -545 W from the line).
+//   A hundredth of the load: the core's current is most of the primary's, and the share the cut
+//   takes from the secondary passes its forward current (kept, 0.11 A backwards by 20 ms).
+TEST(EdgeCells, AResetWindingsCutLeavesNoRectifierPastItsKneeOrBackwards) {
+    struct Case {
+        const char* variant;
+        double value;
+        int32_t kind;
+        double cycles;
+    };
+    const Case cases[] = {
+        {"loss:choke", 2.29, 0, 300}, {"loss:choke", 2.29, 1, 300}, {"leakage", 1e-9, 0, 300},
+        {"leakage", 1e-9, 1, 300},    {"leakage", 1e-8, 0, 300},    {"frequency", 2e7, 0, 1000},
+        {"load", 100.0, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.value) + ", kind " + std::to_string(c.kind));
+        const EdgeFigures r = RunEdgeCell({"reset_winding", c.variant, c.value, c.kind, c.cycles});
+        ASSERT_TRUE(r.ran) << r.problem;
+        ExpectNoRectifierPastItsKneeOrBackwards(r);
+        EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    }
+}
