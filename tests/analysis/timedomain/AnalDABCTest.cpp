@@ -634,6 +634,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Reset winding: resetting with the primary open; on with the reset winding
                       // open while its current of the last step falls to zero; idle, two outputs.
                       StepCase{"reset winding: resetting", 1, {1, 0}, {1, 1}, 2, {1, -1, 1, 1}, 3},
+                      // Both outputs' rectifiers on at the cut, one output negative, one of them
+                      // carrying its current backwards: each keeps its flux linkage.
+                      StepCase{"reset winding: resetting, both outputs through", 1, {1, 1}, {1, 1}, 2, {1, -1, 1, 1}, 3},
+                      StepCase{"reset winding: on, both outputs through", 2, {1, 1}, {1, 1}, 2, {-1, 1, 1, 1}, 3},
                       StepCase{"reset winding: on", 2, {1}, {0}, 1, {1, 1, 1, 1}, 3},
                       StepCase{"reset winding: idle", 0, {0, 0}, {1, 0}, 2, {1, 1, 1, 1}, 3},
                       StepCase{"reset winding, sense transformer: on", 2, {1, 1, 0}, {0, 1, 1}, 3, {1, 1, -1, 1}, 2},
