@@ -208,8 +208,8 @@ namespace {
 // The winding that opens at the switch's edge (the primary at the turn-off, the reset winding
 // at the turn-on) drops its current at once. Every winding that goes on conducting keeps its
 // flux linkage through that cut: the centre's (the one that takes the core over) and each
-// secondary's whose rectifier conducts. With C the inductances of those windings and m their
-// mutuals to the opening winding, whose current I stops,
+// secondary's whose forward and freewheel paths both conduct. With C the inductances of those
+// windings and m their mutuals to the opening winding, whose current I stops,
 //   C·(i0 - i) = m·I
 // gives their currents i0 just after the cut; the energy the cut's spike takes is what the
 // stored energy loses. A diode's secondary that the cut drives backwards past zero ends at the
@@ -218,7 +218,7 @@ namespace {
 // they were) left each secondary with the opening winding's flux seen through the centre
 // rather than its own: with 2 uH between each pair, reset_winding at 15 MHz kept about the
 // primary's 0.26 A in its reset winding on top of the output's current, and the energy that
-// made held the core's current trapped at -0.45 A (both output rectifiers on while the core
+// made held the core's current trapped at -0.47 A (both output rectifiers on while the core
 // rests), the output at twice the circuit's and more power out than in.
 struct CutWindings {
     int32_t n = 0;                      // secondaries

@@ -477,8 +477,8 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
     const TransformerParams& t = ctx.engine.xfmr;
     StepStateRec& step = ctx.stepState;
     // A reset winding's cut moves the forward currents at the edge itself: what is left to hand
-    // over is what the cut leaves (taken from before it, the first step ran a third past the
-    // forward current's end at 1 nH of leakage, 0.64 A backwards).
+    // over is what the cut leaves (taken from before it, at 1 nH of leakage the first step ran
+    // the forward current 0.64 A backwards).
     double cut[kMaxOutputs] = {};
     const bool resetWinding = IsResetWinding(ctx.pPrimaryInput->topology);
     if (resetWinding) ForwardCurrentsAfterResetCut(ctx, cut);
