@@ -344,24 +344,36 @@ TEST(EdgeCells, AKneeLandedOnInAFastRingIsTakenThere) {
     ExpectNoRectifierPastItsKneeOrBackwards(r);
 }
 
-// reset_winding with the fast stage (2 uF output, 20 uF bulk) at 15 MHz. At each turn-off the
-// primary's current was handed to the reset winding through their mutual alone, the secondary
-// left as it was: with 2 uH of leakage between each pair that left the secondary the primary's
-// flux seen through the reset winding rather than its own, and the energy it made held the core's
-// current trapped at -0.47 A (both output rectifiers on while the core rests). The turn-on settled
-// at 3.64 V, drawing 1.26 W from the line for 2.66 W out; the steady state, started near the
-// point, stayed at 1.62 V. Every winding that goes on conducting now keeps its flux linkage.
+// reset_winding at 15 MHz, with the fast stage (2 uF output, 20 uF bulk) and with its own. At
+// each turn-off the primary's current was handed to the reset winding through their mutual
+// alone, the secondary left as it was: with 2 uH of leakage between each pair that left the
+// secondary the primary's flux seen through the reset winding rather than its own, and the energy
+// it made held the core's current trapped at -0.47 A (both output rectifiers on while the core
+// rests). The turn-on settled at 3.64 V, drawing 1.26 W from the line for 2.66 W out; the steady
+// state, started near the point, stayed at 1.62 V. With the core's current reversed the reset
+// winding's current ended while the forward rectifier still handed over, and ran on backwards
+// (1.3 % of its peak, on the design's own stage). Every winding that goes on conducting now keeps
+// its flux linkage.
 TEST(EdgeCells, AResetWindingsCutLeavesEachConductingWindingItsFlux) {
-    const EdgeFigures on = RunEdgeCell({"reset_winding", "delay", 2e-9, 0, 3000.0});
-    const EdgeFigures ss = RunEdgeCell({"reset_winding", "delay", 2e-9, 1, 300.0});
-    ASSERT_TRUE(on.ran) << on.problem;
-    ASSERT_TRUE(ss.ran) << ss.problem;
-    // Settled, and where the steady state is.
-    EXPECT_NEAR(on.vout, on.voutBefore, 1e-3 * on.vout);
-    EXPECT_NEAR(on.vout, ss.vout, 5e-3 * ss.vout);
-    // No more out than in.
-    EXPECT_GT(on.linePower, on.outputPower);
-    ExpectNoRectifierPastItsKneeOrBackwards(on);
+    struct Case {
+        const char* variant;
+        double value;
+        double cycles;  // of the turn-on, settled
+    };
+    for (const Case& c : {Case{"delay", 2e-9, 3000.0}, Case{"frequency", 1.5e7, 40000.0}}) {
+        SCOPED_TRACE(c.variant);
+        const EdgeFigures on = RunEdgeCell({"reset_winding", c.variant, c.value, 0, c.cycles});
+        const EdgeFigures ss = RunEdgeCell({"reset_winding", c.variant, c.value, 1, 300.0});
+        ASSERT_TRUE(on.ran) << on.problem;
+        ASSERT_TRUE(ss.ran) << ss.problem;
+        // Settled, and where the steady state is.
+        EXPECT_NEAR(on.vout, on.voutBefore, 5e-3 * on.vout);
+        EXPECT_NEAR(on.vout, ss.vout, 5e-3 * ss.vout);
+        // No more out than in.
+        EXPECT_GT(on.linePower, on.outputPower);
+        ExpectNoRectifierPastItsKneeOrBackwards(on);
+        ExpectNoRectifierPastItsKneeOrBackwards(ss);
+    }
 }
 
 // reset_winding's cut at its edges where it can go wrong: each output's current moves at the cut
