@@ -131,7 +131,7 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
                             bool* converged, TrialMemo* memo);
 
 // The shooting refinement's slow states (AnalLoopSlot.cpp).
-enum class SlotKind { CapA, Choke, CapB, InductorB, Modulator, SenseWinding, Control };
+enum class SlotKind { CapA, Choke, CapB, InductorB, Modulator, SenseWinding, Clamp, Control };
 
 struct Slot {
     SlotKind kind = SlotKind::Control;
@@ -153,6 +153,7 @@ double& SlotValue(State& s, const Slot& k) {
     case SlotKind::InductorB: return s.outputFilter[k.j].inductorBCurrent;
     case SlotKind::Modulator: return s.secondaryRectifier[k.j].modulatorVoltage;
     case SlotKind::SenseWinding: return s.outputFilter[k.j].csValue1;
+    case SlotKind::Clamp: return s.primary.clampCapacitorVoltage;
     default: return s.control.*k.field;
     }
 }

@@ -42,6 +42,7 @@ void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, d
     case SlotKind::InductorB: SetBlockValue(b, k.j, kInductorB, v); break;
     case SlotKind::Modulator: b.secondaryRectifier[k.j].modulatorVoltage = v; break;
     case SlotKind::SenseWinding: b.outputFilter[k.j].csValue1 = v; break;
+    case SlotKind::Clamp: SetBlockValue(b, 0, kClamp, v); break;
     default: b.control.*k.field = v; break;
     }
 }
@@ -106,6 +107,15 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
             k.j = j;
             add(k);
         }
+    }
+    // A passive clamp's capacitor discharges through its resistor over many periods (Rc·Cc); the
+    // estimate charges it with the magnetising energy alone, and where the leakage's energy
+    // dominates (passive_clamp at 15 MHz: 3.5 V against a settled 26.5 V) the core walks from
+    // that start for thousands of periods. Its scale is the bulk, which the clamp stands on.
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    if (pi.hasClampCapacitor && pi.clampResistorOn && pi.clampResistance * pi.clampCapacitance > 0.2 * ctx.stepState.switchingPeriod) {
+        const double scale = std::max({std::fabs(b.primary.clampCapacitorVoltage), std::fabs(b.inputCapacitor.inputVoltage), 1.0});
+        add(Slot{SlotKind::Clamp, 0, nullptr, 1e-3 * scale, 1e-4 * scale, 0.2 * scale});
     }
     const ControlInputRec& ci = *ctx.pControlInput;
     const auto control = [&](double ControlStateRec::*field, double scale) {

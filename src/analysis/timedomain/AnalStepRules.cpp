@@ -122,6 +122,7 @@ void VisitOutputCurrentEnds(const AnalysisContext& ctx, Visit visit) {
         if (rs.diodeConducting && !rs.switchPathBOn) visit(CurrentEndAhead(o.freewheelCurrent, o.freewheelSlope));
     }
 }
+void LeaveNoResetStub(AnalysisContext& ctx, double currentEnd);
 double NearestOutputCurrentEnd(const AnalysisContext& ctx) {
     double next = std::numeric_limits<double>::infinity();
     VisitOutputCurrentEnds(ctx, [&next](double t) { next = std::min(next, t); });
@@ -140,6 +141,7 @@ void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
     const double currentEnd = NearestOutputCurrentEnd(ctx);
     LeaveNoStubs(ctx, currentEnd);
     LeaveNoCurrentStubs(ctx, currentEnd);
+    LeaveNoResetStub(ctx, currentEnd);
 }
 
 // The nearest end of a conducting rectifier's falling current proposed for this step (s): a
@@ -198,6 +200,27 @@ ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
             return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
     }
     return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
+}
+
+// The reset path's current end likewise: taken a tenth of a nanosecond early, its rest was
+// forced to zero and left in the core (four_outputs at 15 MHz, 1.5 ns of comparator delay: 8.5
+// mA at 28.24 us, carried on by output 3's forward rectifier through every off-time and grown
+// to -0.11 A, output 3 10 % high).
+void LeaveNoResetStub(AnalysisContext& ctx, double currentEnd) {
+    const PrimaryStateRec& pri = ctx.primary;
+    if (!ResetInterval(pri.switchState)) return;
+    const int32_t topology = ctx.pPrimaryInput->topology;
+    if (IsActiveClamp(topology) || IsResonantReset(topology)) return;
+    double t = std::numeric_limits<double>::infinity();
+    if (pri.resetRectifierOn) {
+        t = CurrentEndAhead(pri.resetWindingCurrent, ctx.engine.resetCurrentSlope);
+    } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
+        const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
+        t = CurrentEndAhead(d.current, d.slope);
+    }
+    StepStateRec& step = ctx.stepState;
+    const double h = step.nextTimeStep;
+    if (t > h && t - h <= kEventReached) step.nextTimeStep = std::min(t, std::max(h, currentEnd));
 }
 
 bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
