@@ -618,10 +618,6 @@ private:
     int32_t sign2_ = 0, previousSign2_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // The reset capacitor's ring with the magnetising inductance, 2·pi·sqrt(Lp·Cr), spans more than
 // the window its decay is read over (kRingWindow periods). A drift still left after the run-out
 // where the ring itself dies within a few periods is the magnetising current's relaxation
