@@ -45,6 +45,10 @@ constexpr double kBulkDriftToSolve = 5e-4;
 // The quick start's run-out of a resonant reset's ring: it dies to a millivolt within about
 // twenty periods; forty as the precise start's relaxation takes.
 constexpr int32_t kResetRingPeriods = 40;
+// The ring's decay read over windows of this many periods, and the share of the capacitor
+// voltage still to go that leaves the start away from its point.
+constexpr int32_t kRingWindow = 10;
+constexpr double kRingLeft = 0.01;
 
 class InitLoop {
 public:
@@ -239,11 +243,21 @@ public:
     // point moves with it. The converter runs on from the Newton point, period by period, until
     // the capacitor voltage and the primary current at the period start repeat within 1 mV and
     // 1 mA over two periods running (at most `limit` periods), and that state is the start.
-    int32_t RunOutResetRing(int32_t limit) {
+    // *settled is false where the limit came first with the ring still far from its end: the
+    // capacitor's drift a period, shrinking by r a period over the last kRingWindow periods
+    // (each end the mean of three, so that a drift passing zero does not decide), has
+    // dv r / (1 - r) still to go, and more than kRingLeft of the voltage is far. (A switching
+    // period short against the ring's, 1 MHz and up, leaves r next to 1 and the ring, with the
+    // output filter's point that follows it, far off.)
+    int32_t RunOutResetRing(int32_t limit, bool* settled) {
+        *settled = true;
         LoadAnalysisSnapshot(block_);
         double v = ctx_.primary.capacitorVoltage, i = ctx_.primary.primaryWindingCurrent;
         int32_t still = 0;
-        for (int32_t k = 0; k < limit && still < 2; ++k) {
+        constexpr int32_t kKept = kRingWindow + 3;
+        double drift[kKept] = {};  // |dv| of the last periods, by k modulo the size
+        int32_t k = 0;
+        for (; k < limit && still < 2; ++k) {
             LoopCyclesResult r;
             if (const int32_t run = RunLoopCycles(&start_, &end_, r, 0, 0.0)) {
                 Code(run == 1 ? 5007 : 5008);
@@ -254,6 +268,16 @@ public:
             v = ctx_.primary.capacitorVoltage;
             i = ctx_.primary.primaryWindingCurrent;
             still = std::fabs(dv) < 0.001 && std::fabs(di) < 0.001 ? still + 1 : 0;
+            drift[k % kKept] = std::fabs(dv);
+        }
+        if (still < 2 && k >= kKept) {
+            double last = 0.0, first = 0.0;
+            for (int32_t m = 1; m <= 3; ++m) {
+                last += drift[(k - m) % kKept];
+                first += drift[(k - kRingWindow - m) % kKept];
+            }
+            const double r = first > 0.0 ? std::pow(last / first, 1.0 / kRingWindow) : 0.0;
+            *settled = r < 1.0 && last / 3.0 * r / (1.0 - r) <= kRingLeft * std::max(std::fabs(v), 1.0);
         }
         TakeEndState();
         LoadAnalysisSnapshot(block_);
@@ -594,6 +618,22 @@ private:
     int32_t sign2_ = 0, previousSign2_ = 0;
 };
 
+// The reset capacitor's ring with the magnetising inductance, 2·pi·sqrt(Lp·Cr), spans more than
+// the window its decay is read over (kRingWindow periods). A drift still left after the run-out
+// where the ring itself dies within a few periods is the magnetising current's relaxation
+// through a core-loss resistance across the winding, which the outputs' point hardly follows:
+// resonant_reset at its own 100 kHz (a ring of 13 us, 1.3 periods) with 1 kW and 2.7 kW on its
+// transformer (0.7 ohm, L/R about 280 us) started 0.04 % and 0.18 % from the turn-on's output.
+// Where the ring spans more (1 MHz up) the outputs follow it: 0.64 % at 1 MHz, 39 % at 2 MHz,
+// 377 % at 10 MHz.
+bool RingSpansTheWindow(const AnalysisContext& ctx) {
+    constexpr double kTwoPi = 6.283185307179586;
+    const double lp = ctx.engine.xfmr.lp, cr = ctx.pPrimaryInput->clampCapacitance;
+    const double period = ctx.stepState.switchingPeriod;
+    if (!(lp > 0.0) || !(cr > 0.0) || !(period > 0.0)) return true;
+    return kTwoPi * std::sqrt(lp * cr) > kRingWindow * period;
+}
+
 }  // namespace
 
 int32_t RunQuickShootingStep() {
@@ -621,8 +661,12 @@ int32_t RunQuickShootingStep() {
         if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
-    if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods)) return r;
-    return loop->Shoot(&converged, kQuickShootingIterations);
+    bool ringSettled = true;
+    if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &ringSettled)) return r;
+    if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
+    // The outputs' point found on a ring still far from its end moves with it through the run.
+    if (!ringSettled && RingSpansTheWindow(ctx)) ctx.steadyStateUnsettled = true;
+    return 0;
 }
 
 namespace {

@@ -70,6 +70,9 @@ void ProposeEvent(StepStateRec& step, double t, bool shownBySolve) {
 }
 void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 
+// The nearest blocking output rectifier's knee the step's proposals saw ahead (s).
+thread_local double t_nearestKnee = 0.0;
+
 // A step that ends short of an event by no more than the resolution leaves it due now, taken
 // at the step's end up to the resolution early: the drive's edge on the clock, and with it the
 // switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
@@ -78,7 +81,9 @@ void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 // on-time's hold ends half a nanosecond after the freewheel rectifier's current). Only runs whose largest step is 2 ns or less (switching at 5 MHz or
 // faster) are looked at: slower, a stub is under 0.05 % of the period, and the look would cost
 // every step.
-// `currentEnd`: the nearest output rectifier's current end, which no step passes.
+// `currentEnd`: the nearest output rectifier's current end or blocking one's knee, which no step
+// passes (resonant_reset at 10 MHz: a step taken onto the drive's edge 0.4 ns past the freewheel
+// rectifier's knee in the ring ended with it open, 0.16 V past).
 void LeaveNoStub(StepStateRec& step, double t, double currentEnd) {
     const double h = step.nextTimeStep;
     if (!(t > h) || t - h > kTimerResolution) return;
@@ -138,7 +143,7 @@ void LeaveNoCurrentStubs(AnalysisContext& ctx, double currentEnd) {
 // The step's end on every edge and current end it would stop just short of (kept out of line: the
 // slower runs never come here).
 [[gnu::noinline]] void LandOnEdges(AnalysisContext& ctx) {
-    const double currentEnd = NearestOutputCurrentEnd(ctx);
+    const double currentEnd = std::min(NearestOutputCurrentEnd(ctx), t_nearestKnee);
     LeaveNoStubs(ctx, currentEnd);
     LeaveNoCurrentStubs(ctx, currentEnd);
     LeaveNoResetStub(ctx, currentEnd);
@@ -275,10 +280,18 @@ void Watch(StepWatch& w, double value, double h) {
 // creeps up to its knee without crossing it would otherwise hold every step at its approach's
 // time constant, and one that races at it, landing short each step as a fast decay does, must
 // still be stopped at the knee rather than run through it, off, for a whole step.
-void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf) {
+// In a ring (`ring`) a knee nearer than an event's floor step (0.1 ns) is stepped onto, down to a
+// picosecond: the floor step ran past it by up to its whole reach (resonant_reset at 10 to 20 MHz,
+// its core's 30 A ringing the capacitor at 1.4 to 2.8 V/ns: the freewheel rectifier up to 0.24 V
+// past its knee, open).
+constexpr double kRingKneeFloor = 1e-10, kRingKneeLeast = 1e-12;  // s
+void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf, bool ring) {
     if (!(w.seen && w.rate > kStalledRate && Known(v) && Known(vf) && v < vf)) return;
     const double band = 0.01 * std::fabs(vf);
-    step.LimitTimeStep((v < vf - band ? vf - v : vf + band - v) / w.rate, 0, 1);
+    const double t = (v < vf - band ? vf - v : vf + band - v) / w.rate;
+    step.LimitTimeStep(t, 0, 1);
+    if (ring && t < kRingKneeFloor) step.nextTimeStep = std::min(step.nextTimeStep, std::max(t, kRingKneeLeast));
+    t_nearestKnee = std::min(t_nearestKnee, t);
 }
 
 void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
@@ -832,6 +845,7 @@ int32_t DetermineTimeStep() {
     EngineStore& st = ctx->engine;
     const double lastStep = step.inverseTimeStepTermA;
     t_nearestCurrentEnd = std::numeric_limits<double>::infinity();
+    t_nearestKnee = std::numeric_limits<double>::infinity();
     t_lastStep = lastStep;
 
     // An output rectifier whose current runs out leaves its choke's current flowing on
@@ -919,6 +933,7 @@ int32_t DetermineTimeStep() {
     // commutation from one period to the next.
     const int32_t shrink = set.analysisKind >= 2 ? 1 : 0;
     const int32_t n = set.outputCount;
+    const bool ring = pri.switchState == 3;
     for (int32_t j = 0; j < n; ++j) {
         const SecondaryRectifierStateRec& rs = ctx->secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];
@@ -933,9 +948,9 @@ int32_t DetermineTimeStep() {
         const SecondaryRectifierInputRec& ri = *ctx->pSecondaryRectifierInput[j];
         const StepWatch* w = st.watch.output[j];
         if (!rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn))
-            ProposeTurnOn(step, o.freewheelVoltage, w[kWatchFreewheelVoltage], PositionDiode(ri, 1).forwardVoltage);
+            ProposeTurnOn(step, o.freewheelVoltage, w[kWatchFreewheelVoltage], PositionDiode(ri, 1).forwardVoltage, ring);
         if (!rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn))
-            ProposeTurnOn(step, o.forwardVoltage, w[kWatchForwardVoltage], PositionDiode(ri, 0).forwardVoltage);
+            ProposeTurnOn(step, o.forwardVoltage, w[kWatchForwardVoltage], PositionDiode(ri, 0).forwardVoltage, ring);
     }
     if (ResetInterval(pri.switchState)) {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);

@@ -410,3 +410,68 @@ TEST(EdgeCells, AResetWindingsCutLeavesNoRectifierPastItsKneeOrBackwards) {
         EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
     }
 }
+
+// resonant_reset switched at 10 MHz: the core cannot reset in the off-time, and 30 A of
+// magnetising current ring the reset capacitor at 1.4 V/ns. A step stretched 0.4 ns onto the
+// drive's edge passed the freewheel rectifier's knee in that ring: open, 0.14 V past it (turn-on,
+// at 81 us), and in the steady state the rectifier came on only with the switch and the step
+// after carried 23 mA backwards through it (all it had carried, at 26.7 us). Where the knee came
+// nearer than an event's 0.1 ns floor step, that step ran 0.14 V past it (turn-on, at 818 us). A
+// knee in a ring is now stepped onto, and no step stretched onto an edge passes one.
+TEST(EdgeCells, AFreewheelKneeInAFastResetRingIsSteppedOnto) {
+    struct Case {
+        int32_t kind;
+        double cycles;  // past the first faulty step
+    };
+    for (const Case& c : {Case{0, 8300.0}, Case{1, 300.0}}) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        const EdgeFigures r = RunEdgeCell({"resonant_reset", "frequency", 1e7, c.kind, c.cycles});
+        ASSERT_TRUE(r.ran) << r.problem;
+        ExpectNoRectifierPastItsKneeOrBackwards(r);
+    }
+}
+
+// resonant_reset switched from 1 MHz up: its reset capacitor (22 nF) rings with the magnetising
+// inductance over about 13 us, tens to hundreds of switching periods, and dies away slowly; the
+// quick start's forty periods of run-out leave it far from its end. At 10 MHz the core cannot
+// reset in the off-time and the turn-on settles near 3 V, while the steady state started with the
+// forward rectifier conducting through the ring and drifted at 15-16 V with no word of it. Such
+// a start says that the steady state has not settled; where the ring dies within the run-out
+// (its own 100 kHz, 300 kHz) the steady state is the turn-on's and says nothing. So does a core
+// loss of 1 kW or 2.7 kW on its transformer at 100 kHz: the magnetising current relaxes through
+// the loss's 0.7 to 2 ohm for tens of periods after the run-out, but the ring is done and the
+// outputs' point stays (0.04 % and 0.18 % from the turn-on).
+TEST(EdgeCells, AResonantResetsSteadyStateFarFromItsTurnOnSaysSo) {
+    struct Case {
+        const char* variant;
+        double value;  // Hz for the clock, W for the transformer's core loss
+        // s, the turn-on's run to its settled output (at 10 MHz still falling from above at 2 ms,
+        // 3.65 V against 3.29 V at 4 ms: far enough for what the steady state shows)
+        double onTime;
+        bool mayWarn;      // a ring too slow for the run-out: the steady state may say it has not settled
+    };
+    const Case cases[] = {{"nominal", 0.0, 10e-3, false},     {"frequency", 3e5, 13e-3, false},
+                          {"frequency", 1e6, 4e-3, true},     {"frequency", 1e7, 2e-3, true},
+                          {"loss:xfmr", 1000.0, 20e-3, false}, {"loss:xfmr", 2689.0, 20e-3, false}};
+    const auto unsettled = [](const EdgeFigures& r) {
+        for (const std::string& b : r.boxes)
+            if (b.find("steady state has not settled") != std::string::npos) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.value));
+        EdgeCell on{"resonant_reset", c.variant, c.value, 0, 0.0};
+        ASSERT_NO_FATAL_FAILURE(CoverTime(on, c.onTime));
+        const EdgeFigures settled = RunEdgeCell(on);
+        const EdgeFigures steady = RunEdgeCell({"resonant_reset", c.variant, c.value, 1, 300.0});
+        ASSERT_TRUE(settled.ran) << settled.problem;
+        ASSERT_TRUE(steady.ran) << steady.problem;
+        const double off = std::fabs(steady.vout / settled.vout - 1.0);
+        if (!c.mayWarn) {
+            EXPECT_FALSE(unsettled(steady)) << steady.vout << " V against " << settled.vout << " V";
+            EXPECT_LE(off, 0.005) << steady.vout << " V against " << settled.vout << " V";
+        } else {
+            EXPECT_TRUE(off <= 0.005 || unsettled(steady)) << steady.vout << " V against " << settled.vout << " V";
+        }
+    }
+}
