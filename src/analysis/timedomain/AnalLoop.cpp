@@ -100,7 +100,7 @@ public:
         for (int32_t iter = 0; iter < iterations; ++iter) {
             ++shootingSteps_;
             double g0[kMaxSlots];
-            if (const int32_t r = Drift(slots, n, g0)) return r;
+            if (const int32_t r = Drift(slots, n, g0, true)) return r;
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
@@ -239,7 +239,9 @@ public:
     // point moves with it. The converter runs on from the Newton point, period by period, until
     // the capacitor voltage and the primary current at the period start repeat within 1 mV and
     // 1 mA over two periods running (at most `limit` periods), and that state is the start.
-    int32_t RunOutResetRing(int32_t limit) {
+    // *settled: it repeated within the limit.
+    int32_t RunOutResetRing(int32_t limit, bool* settled) {
+        *settled = false;
         LoadAnalysisSnapshot(block_);
         double v = ctx_.primary.capacitorVoltage, i = ctx_.primary.primaryWindingCurrent;
         int32_t still = 0;
@@ -255,10 +257,15 @@ public:
             i = ctx_.primary.primaryWindingCurrent;
             still = std::fabs(dv) < 0.001 && std::fabs(di) < 0.001 ? still + 1 : 0;
         }
+        *settled = still >= 2;
         TakeEndState();
         LoadAnalysisSnapshot(block_);
         return 0;
     }
+
+    // The last refinement of the filters (with the primary's capacitor and current) ended
+    // on their periodic point.
+    bool Periodic() const { return periodic_; }
 
     // The block with the offset found (already folded into its error amplifier state).
     void FoldOffset() { LoadAnalysisSnapshot(block_); }
@@ -300,10 +307,13 @@ private:
     }
 
     // One trial period from the block: each slot's drift into g. 0, or 1/2 as the loop.
-    int32_t Drift(const Slot* slots, int32_t n, double* g) {
+    // With `fold`, the block then takes the trial's share of a choke's core-loss resistance
+    // (FoldChokeShares) for the trials that follow.
+    int32_t Drift(const Slot* slots, int32_t n, double* g, bool fold = false) {
         if (memo_.periods == std::max(SourceCyclePeriods(), 1) &&
             std::memcmp(&memo_.start, &block_, sizeof block_) == 0) {
             for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(memo_.end, slots[i]) - SlotValue(block_, slots[i]);
+            if (fold) FoldChokeShares(block_, memo_.end.outputChoke);
             return 0;
         }
         LoadAnalysisSnapshot(block_);
@@ -317,6 +327,7 @@ private:
             return run;
         }
         for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(ctx_, slots[i]) - SlotValue(block_, slots[i]);
+        if (fold) FoldChokeShares(block_, ctx_.outputChoke);
         return 0;
     }
 
@@ -621,8 +632,18 @@ int32_t RunQuickShootingStep() {
         if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
-    if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods)) return r;
-    return loop->Shoot(&converged, kQuickShootingIterations);
+    bool settled = false;
+    if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &settled)) return r;
+    if (settled) return loop->Shoot(&converged, kQuickShootingIterations);
+    // Far above the ring's own frequency the switch cuts it short every period and the
+    // capacitor and magnetising current walk to their point over a hundred periods and more
+    // (resonant_reset at 1 MHz: 88.7 V of 95.9 V after the forty): the output's Newton point
+    // would be solved against a primary still on its way. The filters' solve takes the
+    // primary's capacitor and current with them.
+    if (const int32_t r = loop->Refine()) return r;
+    if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
+    if (!loop->Periodic()) ctx.steadyStateUnsettled = true;
+    return 0;
 }
 
 namespace {
