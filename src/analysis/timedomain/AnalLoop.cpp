@@ -46,6 +46,43 @@ constexpr double kBulkDriftToSolve = 5e-4;
 // twenty periods; forty as the precise start's relaxation takes.
 constexpr int32_t kResetRingPeriods = 40;
 
+// A periodic point whose period map grows a disturbance by more than this per period is one
+// the converter leaves (a loop that alternates its pulses: opto_loop at 1 kHz, -1.54): the run
+// from it drifts to the orbit the converter settles on. (A slow integrator sits just under 1.)
+constexpr double kUnstableGrowth = 1.1;
+
+// The largest growth per period of the map whose Jacobian of the drift is `jac` (the map's
+// own Jacobian is jac + 1), each slot in its tolerances: the spectral radius, from the powers
+// of the map on a start vector (their geometric mean growth, so that a complex pair's turning
+// averages out).
+double PeriodMapGrowth(int32_t n, const double (&jac)[kMaxSlots][kMaxSlots], const Slot* slots) {
+    double m[kMaxSlots][kMaxSlots], v[kMaxSlots], w[kMaxSlots];
+    for (int32_t r = 0; r < n; ++r) {
+        for (int32_t c = 0; c < n; ++c)
+            m[r][c] = jac[r][c] * slots[c].tolerance / slots[r].tolerance + (r == c ? 1.0 : 0.0);
+        v[r] = 1.0 + 0.1 * r;
+    }
+    constexpr int32_t kPowers = 80, kCounted = 40;
+    double logGrowth = 0.0;
+    int32_t counted = 0;
+    for (int32_t k = 0; k < kPowers; ++k) {
+        double size = 0.0, was = 0.0;
+        for (int32_t r = 0; r < n; ++r) {
+            w[r] = 0.0;
+            for (int32_t c = 0; c < n; ++c) w[r] += m[r][c] * v[c];
+            size = std::max(size, std::fabs(w[r]));
+            was = std::max(was, std::fabs(v[r]));
+        }
+        if (!(size > 0.0) || !std::isfinite(size)) break;
+        if (k >= kPowers - kCounted) {
+            logGrowth += std::log(size / was);
+            ++counted;
+        }
+        for (int32_t r = 0; r < n; ++r) v[r] = w[r] / size;
+    }
+    return counted > 0 ? std::exp(logGrowth / counted) : 0.0;
+}
+
 class InitLoop {
 public:
     explicit InitLoop(AnalysisContext& ctx) : ctx_(ctx), limit_(ctx.pSettings->initIterationLimit) {}
@@ -104,7 +141,7 @@ public:
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
-                ctx_.steadyStateUnsettled = false;
+                ctx_.steadyStateUnsettled = unstable_;
                 return 0;
             }
             if (relaxing) {
@@ -140,6 +177,7 @@ public:
             relaxingSlots_ = n;
             for (int32_t i = 0; i < n; ++i)
                 if (!(std::fabs(own[i]) >= 0.5)) relaxingSlots_ = 0;
+            unstable_ = PeriodMapGrowth(n, jac, slots) > kUnstableGrowth;
             if (!::SolveDense(n, jac, rhs, dx)) break;
             double score = 0.0, outputScore = 0.0;
             shrink = 1.0;
@@ -168,7 +206,8 @@ public:
             if (score < 1.0) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
-                ctx_.steadyStateUnsettled = false;
+                // The point found, but one the converter leaves: said as a start away from it.
+                ctx_.steadyStateUnsettled = unstable_;
                 return 0;
             }
             stepped = true;
@@ -239,12 +278,18 @@ public:
     // point moves with it. The converter runs on from the Newton point, period by period, until
     // the capacitor voltage and the primary current at the period start repeat within 1 mV and
     // 1 mA over two periods running (at most `limit` periods), and that state is the start.
-    // *settled: it repeated within the limit.
+    // *settled: it repeated, or what is left of the capacitor's walk, taken on as the last
+    // stretches of kRingStretch periods shrank, is under kRingLeft of its voltage.
     int32_t RunOutResetRing(int32_t limit, bool* settled) {
         *settled = false;
         LoadAnalysisSnapshot(block_);
         double v = ctx_.primary.capacitorVoltage, i = ctx_.primary.primaryWindingCurrent;
         int32_t still = 0;
+        // The voltage at the last three stretches' ends (an even count of periods apart, so
+        // that the ring's alternation does not read as a walk).
+        constexpr int32_t kRingStretch = 10;
+        constexpr double kRingLeft = 0.005;
+        double marks[3] = {NOT_SET, NOT_SET, NOT_SET};
         for (int32_t k = 0; k < limit && still < 2; ++k) {
             LoopCyclesResult r;
             if (const int32_t run = RunLoopCycles(&start_, &end_, r, 0, 0.0)) {
@@ -256,8 +301,19 @@ public:
             v = ctx_.primary.capacitorVoltage;
             i = ctx_.primary.primaryWindingCurrent;
             still = std::fabs(dv) < 0.001 && std::fabs(di) < 0.001 ? still + 1 : 0;
+            if ((k + 1) % kRingStretch == 0) {
+                marks[0] = marks[1];
+                marks[1] = marks[2];
+                marks[2] = v;
+            }
         }
-        *settled = still >= 2;
+        if (still >= 2) {
+            *settled = true;
+        } else if (marks[0] != NOT_SET) {
+            const double last = std::fabs(marks[2] - marks[1]), before = std::fabs(marks[1] - marks[0]);
+            const double rho = before > 0.0 ? last / before : 0.0;
+            *settled = rho < 1.0 && last * rho / (1.0 - rho) < kRingLeft * std::fabs(v);
+        }
         TakeEndState();
         LoadAnalysisSnapshot(block_);
         return 0;
@@ -307,13 +363,14 @@ private:
     }
 
     // One trial period from the block: each slot's drift into g. 0, or 1/2 as the loop.
-    // With `fold`, the block then takes the trial's share of a choke's core-loss resistance
-    // (FoldChokeShares) for the trials that follow.
+    // With `fold`, the block first takes the trial's share of a choke's core-loss resistance
+    // (FoldChokeShares), and where that moved the drift is measured again from there: the
+    // Newton step and the trials around it then start from the same state.
     int32_t Drift(const Slot* slots, int32_t n, double* g, bool fold = false) {
         if (memo_.periods == std::max(SourceCyclePeriods(), 1) &&
             std::memcmp(&memo_.start, &block_, sizeof block_) == 0) {
             for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(memo_.end, slots[i]) - SlotValue(block_, slots[i]);
-            if (fold) FoldChokeShares(block_, memo_.end.outputChoke);
+            if (fold && FoldChokeShares(block_, memo_.end.outputChoke)) return Drift(slots, n, g);
             return 0;
         }
         LoadAnalysisSnapshot(block_);
@@ -327,7 +384,7 @@ private:
             return run;
         }
         for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(ctx_, slots[i]) - SlotValue(block_, slots[i]);
-        if (fold) FoldChokeShares(block_, ctx_.outputChoke);
+        if (fold && FoldChokeShares(block_, ctx_.outputChoke)) return Drift(slots, n, g);
         return 0;
     }
 
@@ -586,6 +643,8 @@ private:
     TrialMemo memo_;
     // The slot count where every slot relaxed (in the last Jacobian, or in Relax's steps), else 0.
     int32_t relaxingSlots_ = 0;
+    // The last Jacobian's map grows a disturbance (kUnstableGrowth).
+    bool unstable_ = false;
     AnalysisStateBlock base_;  // the shooting step's start
     AnalysisStateBlock best_;
     CycleSample start_{};
@@ -642,6 +701,7 @@ int32_t RunQuickShootingStep() {
     // primary's capacitor and current with them.
     if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
+    // (The solve keeps its nearest state: the run starts there, and says so.)
     if (!loop->Periodic()) ctx.steadyStateUnsettled = true;
     return 0;
 }

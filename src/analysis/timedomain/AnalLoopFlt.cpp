@@ -199,18 +199,23 @@ void SetBlockValue(AnalysisStateBlock& b, int32_t j, FilterQuantity q, double va
     }
 }
 
-void FoldChokeShares(AnalysisStateBlock& b, const OutputChokeStateRec* end) {
+bool FoldChokeShares(AnalysisStateBlock& b, const OutputChokeStateRec* end) {
     const AnalysisContext& ctx = *GetAnalysisContext();
+    bool moved = false;
     for (int32_t j = 0; j < OutputsInUse(ctx); ++j) {
         if (!b.engine.loss.chokeOn[j]) continue;
         const double share = end[j].reportedChokeCurrent - end[j].chokeCurrent;
         const double own = b.outputChoke[j].chokeCurrent;
         if (!std::isfinite(share) || end[j].reportedChokeCurrent == NOT_SET || !std::isfinite(own) || own == NOT_SET)
             continue;
+        // (A tenth of the shooting's choke tolerance, 1e-4 of its current.)
+        const double was = b.outputChoke[j].reportedChokeCurrent - own;
+        moved = moved || !(std::fabs(share - was) <= 1e-5 * std::max(std::fabs(own), 0.01));
         // (SetBlockValue moves the branch with the winding, keeping the share just set.)
         b.outputChoke[j].reportedChokeCurrent = own + share;
         SetBlockValue(b, j, kChoke, own);
     }
+    return moved;
 }
 
 }  // namespace loop_parts

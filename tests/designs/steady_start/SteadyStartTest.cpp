@@ -15,10 +15,18 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/SteadyStart.h"
+#include "resources/StringTable.h"
 
 namespace {
 
 class SteadyStartOf : public ::testing::TestWithParam<RegressionDesign> {};
+
+// A start at the operating point does not say that it has not settled (a point the converter
+// leaves is said so).
+void ExpectNoUnsettledWarning(const HeadlessRun& run) {
+    const std::string unsettled = res::FindString(59040);
+    for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
+}
 
 void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
     const TurnOnRun reference = RunTurnOn(doc, 0.0);
@@ -36,6 +44,7 @@ void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
 
     EXPECT_NEAR(ss.end.vout, ss.start.vout, ss.capTolerance);
     EXPECT_NEAR(ss.end.il, ss.start.il, ss.chokeTolerance);
+    ExpectNoUnsettledWarning(ss.run);
     // The run ends on its end time, a switching period's end, not a step past it.
     EXPECT_EQ(ss.lastTime, ss.endTime);
 
@@ -46,6 +55,7 @@ void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
     ASSERT_EQ(quick.run.ran, 1) << quick.run.problem;
     EXPECT_NEAR(quick.firstAverage.vout, settled.vout, 0.005 * std::fabs(settled.vout));
     EXPECT_NEAR(quick.firstAverage.il, settled.il, 0.005 * std::fabs(settled.il));
+    ExpectNoUnsettledWarning(quick.run);
     EXPECT_EQ(quick.lastTime, quick.endTime);
 }
 

@@ -16,6 +16,7 @@
 // conduction with 0.56 A flowing, and the open primary showed -679 V (three boxes at 613.5 us).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -376,4 +377,17 @@ TEST(EdgeCells, AQuickSteadyStateStartsWhereTheTurnOnSettles) {
         EXPECT_NEAR(ss.voutBefore, ss.vout, 1e-3 * std::fabs(on.vout));
         for (const std::string& box : ss.boxes) EXPECT_EQ(box.find("has not settled"), std::string::npos) << box;
     }
+}
+
+// opto_loop switched at 1 kHz alternates its pulses (the primary's peak differs by 97 % from one
+// period to the next, in the turn-on as in the steady state): the one-period point the search
+// solves is one the converter leaves, its map growing a disturbance 1.54 times a period with a
+// turn of sign. The run from it rang 0.6 % above the regulated 10 V after 300 periods (still
+// 0.05 % after 1000), and said nothing; it now says that it has not settled.
+TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
+    const EdgeFigures ss = RunEdgeCell({"opto_loop", "frequency", 1e3, 1, 300.0});
+    ASSERT_TRUE(ss.ran) << ss.problem;
+    const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(),
+                                  [](const std::string& b) { return b.find("has not settled") != std::string::npos; });
+    EXPECT_TRUE(said);
 }
