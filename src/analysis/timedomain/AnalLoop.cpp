@@ -47,8 +47,9 @@ constexpr double kBulkDriftToSolve = 5e-4;
 constexpr int32_t kResetRingPeriods = 40;
 
 // A periodic point whose period map grows a disturbance by more than this per period is one
-// the converter leaves (a loop that alternates its pulses: opto_loop at 1 kHz, -1.54): the run
-// from it drifts to the orbit the converter settles on. (A slow integrator sits just under 1.)
+// the converter leaves (a loop that skips and alternates its pulses: opto_loop at 1 kHz, -1.54),
+// for an orbit of its own that may be no periodic point at all. (A slow integrator sits just
+// under 1.)
 constexpr double kUnstableGrowth = 1.1;
 
 // The largest growth per period of the map whose Jacobian of the drift is `jac` (the map's
@@ -141,7 +142,8 @@ public:
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
-                ctx_.steadyStateUnsettled = unstable_;
+                ctx_.steadyStateUnsettled = false;
+                ctx_.steadyStateLeft = unstable_;
                 return 0;
             }
             if (relaxing) {
@@ -177,7 +179,9 @@ public:
             relaxingSlots_ = n;
             for (int32_t i = 0; i < n; ++i)
                 if (!(std::fabs(own[i]) >= 0.5)) relaxingSlots_ = 0;
-            unstable_ = PeriodMapGrowth(n, jac, slots) > kUnstableGrowth;
+            // (Over a periodic source's cycle the outputs move by the source's own swing: not
+            // judged there.)
+            unstable_ = SourceCyclePeriods() <= 1 && PeriodMapGrowth(n, jac, slots) > kUnstableGrowth;
             if (!::SolveDense(n, jac, rhs, dx)) break;
             double score = 0.0, outputScore = 0.0;
             shrink = 1.0;
@@ -206,8 +210,8 @@ public:
             if (score < 1.0) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
-                // The point found, but one the converter leaves: said as a start away from it.
-                ctx_.steadyStateUnsettled = unstable_;
+                ctx_.steadyStateUnsettled = false;
+                ctx_.steadyStateLeft = unstable_;
                 return 0;
             }
             stepped = true;
@@ -733,6 +737,7 @@ int32_t SettleFromPeriodicPoint(double settle) {
 int32_t RunInitializationLoop() {
     AnalysisContext& ctx = *GetAnalysisContext();
     ctx.steadyStateUnsettled = false;
+    ctx.steadyStateLeft = false;
     ctx.stepState.settling = 1;
     PostRunStatus(998);
     if (!InitializeAnalysis()) {
