@@ -3,8 +3,8 @@
 // are within 0.5 % of what a turn-on run over the design's own analysis time settles to,
 // and the state at the end of that cycle is where it began, within the initialisation
 // loop's tolerances (the capacitor's drift T·I/C/100, the choke's T·V/L/100, each at least
-// 1 mV or 1 mA), and the run's last step ends on its end time. A cycle is one switching
-// period, or a periodic source's whole period.
+// 1 mV or 1 mA), and the run's last step ends on its end time without saying that it has not
+// settled. A cycle is one switching period, or a periodic source's whole period.
 #include <gtest/gtest.h>
 
 #include <cmath>
