@@ -91,6 +91,9 @@ public:
     // The steady state's search ended away from the periodic point (its last Newton step still
     // beyond a per cent of a slow state's scale): the run says so when it ends.
     bool steadyStateUnsettled = false;
+    // The point the search found is one the converter leaves (its period map grows a
+    // disturbance): the run says it has not settled where its outputs still move at its end.
+    bool steadyStateLeft = false;
 
 private:
     // The run's copies, which the record and table pointers above point to.

@@ -45,10 +45,49 @@ constexpr double kBulkDriftToSolve = 5e-4;
 // The quick start's run-out of a resonant reset's ring: it dies to a millivolt within about
 // twenty periods; forty as the precise start's relaxation takes.
 constexpr int32_t kResetRingPeriods = 40;
-// The ring's decay read over windows of this many periods, and the share of the capacitor
-// voltage still to go that leaves the start away from its point.
-constexpr int32_t kRingWindow = 10;
-constexpr double kRingLeft = 0.01;
+// A ring spanning more periods than this moves the outputs' point with it through a run, where
+// the filters' solve with the primary no longer finds the turn-on's point: at 1 MHz (13 periods)
+// it lands within 0.001 % of it; at 2 MHz (26) 1.1 % apart between its last two windows, at 5, 10
+// and 20 MHz from 27 to 21 V against a turn-on of about 3 V, each said periodic.
+constexpr int32_t kRingWindow = 20;
+
+// A periodic point whose period map grows a disturbance by more than this per period is one
+// the converter leaves (a loop that skips and alternates its pulses: opto_loop at 1 kHz, -1.54),
+// for an orbit of its own that may be no periodic point at all. (A slow integrator sits just
+// under 1.)
+constexpr double kUnstableGrowth = 1.1;
+
+// The largest growth per period of the map whose Jacobian of the drift is `jac` (the map's
+// own Jacobian is jac + 1), each slot in its tolerances: the spectral radius, from the powers
+// of the map on a start vector (their geometric mean growth, so that a complex pair's turning
+// averages out).
+double PeriodMapGrowth(int32_t n, const double (&jac)[kMaxSlots][kMaxSlots], const Slot* slots) {
+    double m[kMaxSlots][kMaxSlots], v[kMaxSlots], w[kMaxSlots];
+    for (int32_t r = 0; r < n; ++r) {
+        for (int32_t c = 0; c < n; ++c)
+            m[r][c] = jac[r][c] * slots[c].tolerance / slots[r].tolerance + (r == c ? 1.0 : 0.0);
+        v[r] = 1.0 + 0.1 * r;
+    }
+    constexpr int32_t kPowers = 80, kCounted = 40;
+    double logGrowth = 0.0;
+    int32_t counted = 0;
+    for (int32_t k = 0; k < kPowers; ++k) {
+        double size = 0.0, was = 0.0;
+        for (int32_t r = 0; r < n; ++r) {
+            w[r] = 0.0;
+            for (int32_t c = 0; c < n; ++c) w[r] += m[r][c] * v[c];
+            size = std::max(size, std::fabs(w[r]));
+            was = std::max(was, std::fabs(v[r]));
+        }
+        if (!(size > 0.0) || !std::isfinite(size)) break;
+        if (k >= kPowers - kCounted) {
+            logGrowth += std::log(size / was);
+            ++counted;
+        }
+        for (int32_t r = 0; r < n; ++r) v[r] = w[r] / size;
+    }
+    return counted > 0 ? std::exp(logGrowth / counted) : 0.0;
+}
 
 class InitLoop {
 public:
@@ -104,11 +143,12 @@ public:
         for (int32_t iter = 0; iter < iterations; ++iter) {
             ++shootingSteps_;
             double g0[kMaxSlots];
-            if (const int32_t r = Drift(slots, n, g0)) return r;
+            if (const int32_t r = Drift(slots, n, g0, true)) return r;
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
                 ctx_.steadyStateUnsettled = false;
+                ctx_.steadyStateLeft = unstable_;
                 return 0;
             }
             if (relaxing) {
@@ -144,6 +184,9 @@ public:
             relaxingSlots_ = n;
             for (int32_t i = 0; i < n; ++i)
                 if (!(std::fabs(own[i]) >= 0.5)) relaxingSlots_ = 0;
+            // (Over a periodic source's cycle the outputs move by the source's own swing: not
+            // judged there.)
+            unstable_ = SourceCyclePeriods() <= 1 && PeriodMapGrowth(n, jac, slots) > kUnstableGrowth;
             if (!::SolveDense(n, jac, rhs, dx)) break;
             double score = 0.0, outputScore = 0.0;
             shrink = 1.0;
@@ -173,6 +216,7 @@ public:
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
                 ctx_.steadyStateUnsettled = false;
+                ctx_.steadyStateLeft = unstable_;
                 return 0;
             }
             stepped = true;
@@ -243,21 +287,19 @@ public:
     // point moves with it. The converter runs on from the Newton point, period by period, until
     // the capacitor voltage and the primary current at the period start repeat within 1 mV and
     // 1 mA over two periods running (at most `limit` periods), and that state is the start.
-    // *settled is false where the limit came first with the ring still far from its end: the
-    // capacitor's drift a period, shrinking by r a period over the last kRingWindow periods
-    // (each end the mean of three, so that a drift passing zero does not decide), has
-    // dv r / (1 - r) still to go, and more than kRingLeft of the voltage is far. (A switching
-    // period short against the ring's, 1 MHz and up, leaves r next to 1 and the ring, with the
-    // output filter's point that follows it, far off.)
+    // *settled: it repeated, or what is left of the capacitor's walk, taken on as the last
+    // stretches of kRingStretch periods shrank, is under kRingLeft of its voltage.
     int32_t RunOutResetRing(int32_t limit, bool* settled) {
-        *settled = true;
+        *settled = false;
         LoadAnalysisSnapshot(block_);
         double v = ctx_.primary.capacitorVoltage, i = ctx_.primary.primaryWindingCurrent;
         int32_t still = 0;
-        constexpr int32_t kKept = kRingWindow + 3;
-        double drift[kKept] = {};  // |dv| of the last periods, by k modulo the size
-        int32_t k = 0;
-        for (; k < limit && still < 2; ++k) {
+        // The voltage at the last three stretches' ends (an even count of periods apart, so
+        // that the ring's alternation does not read as a walk).
+        constexpr int32_t kRingStretch = 10;
+        constexpr double kRingLeft = 0.005;
+        double marks[3] = {NOT_SET, NOT_SET, NOT_SET};
+        for (int32_t k = 0; k < limit && still < 2; ++k) {
             LoopCyclesResult r;
             if (const int32_t run = RunLoopCycles(&start_, &end_, r, 0, 0.0)) {
                 Code(run == 1 ? 5007 : 5008);
@@ -268,21 +310,27 @@ public:
             v = ctx_.primary.capacitorVoltage;
             i = ctx_.primary.primaryWindingCurrent;
             still = std::fabs(dv) < 0.001 && std::fabs(di) < 0.001 ? still + 1 : 0;
-            drift[k % kKept] = std::fabs(dv);
-        }
-        if (still < 2 && k >= kKept) {
-            double last = 0.0, first = 0.0;
-            for (int32_t m = 1; m <= 3; ++m) {
-                last += drift[(k - m) % kKept];
-                first += drift[(k - kRingWindow - m) % kKept];
+            if ((k + 1) % kRingStretch == 0) {
+                marks[0] = marks[1];
+                marks[1] = marks[2];
+                marks[2] = v;
             }
-            const double r = first > 0.0 ? std::pow(last / first, 1.0 / kRingWindow) : 0.0;
-            *settled = r < 1.0 && last / 3.0 * r / (1.0 - r) <= kRingLeft * std::max(std::fabs(v), 1.0);
+        }
+        if (still >= 2) {
+            *settled = true;
+        } else if (marks[0] != NOT_SET) {
+            const double last = std::fabs(marks[2] - marks[1]), before = std::fabs(marks[1] - marks[0]);
+            const double rho = before > 0.0 ? last / before : 0.0;
+            *settled = rho < 1.0 && last * rho / (1.0 - rho) < kRingLeft * std::fabs(v);
         }
         TakeEndState();
         LoadAnalysisSnapshot(block_);
         return 0;
     }
+
+    // The last refinement of the filters (with the primary's capacitor and current) ended
+    // on their periodic point.
+    bool Periodic() const { return periodic_; }
 
     // The block with the offset found (already folded into its error amplifier state).
     void FoldOffset() { LoadAnalysisSnapshot(block_); }
@@ -324,10 +372,14 @@ private:
     }
 
     // One trial period from the block: each slot's drift into g. 0, or 1/2 as the loop.
-    int32_t Drift(const Slot* slots, int32_t n, double* g) {
+    // With `fold`, the block first takes the trial's share of a choke's core-loss resistance
+    // (FoldChokeShares), and where that moved the drift is measured again from there: the
+    // Newton step and the trials around it then start from the same state.
+    int32_t Drift(const Slot* slots, int32_t n, double* g, bool fold = false) {
         if (memo_.periods == std::max(SourceCyclePeriods(), 1) &&
             std::memcmp(&memo_.start, &block_, sizeof block_) == 0) {
             for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(memo_.end, slots[i]) - SlotValue(block_, slots[i]);
+            if (fold && FoldChokeShares(block_, memo_.end.outputChoke)) return Drift(slots, n, g);
             return 0;
         }
         LoadAnalysisSnapshot(block_);
@@ -341,6 +393,7 @@ private:
             return run;
         }
         for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(ctx_, slots[i]) - SlotValue(block_, slots[i]);
+        if (fold && FoldChokeShares(block_, ctx_.outputChoke)) return Drift(slots, n, g);
         return 0;
     }
 
@@ -599,6 +652,8 @@ private:
     TrialMemo memo_;
     // The slot count where every slot relaxed (in the last Jacobian, or in Relax's steps), else 0.
     int32_t relaxingSlots_ = 0;
+    // The last Jacobian's map grows a disturbance (kUnstableGrowth).
+    bool unstable_ = false;
     AnalysisStateBlock base_;  // the shooting step's start
     AnalysisStateBlock best_;
     CycleSample start_{};
@@ -619,13 +674,10 @@ private:
 };
 
 // The reset capacitor's ring with the magnetising inductance, 2·pi·sqrt(Lp·Cr), spans more than
-// the window its decay is read over (kRingWindow periods). A drift still left after the run-out
-// where the ring itself dies within a few periods is the magnetising current's relaxation
-// through a core-loss resistance across the winding, which the outputs' point hardly follows:
-// resonant_reset at its own 100 kHz (a ring of 13 us, 1.3 periods) with 1 kW and 2.7 kW on its
-// transformer (0.7 ohm, L/R about 280 us) started 0.04 % and 0.18 % from the turn-on's output.
-// Where the ring spans more (1 MHz up) the outputs follow it: 0.64 % at 1 MHz, 39 % at 2 MHz,
-// 377 % at 10 MHz.
+// kRingWindow periods. Where the ring dies within a few periods a drift left after the run-out is
+// the magnetising current's relaxation through a core-loss resistance across the winding, which
+// the outputs' point hardly follows: resonant_reset at its own 100 kHz (a ring of 13 us, 1.3
+// periods) with 1 kW and 2.7 kW on its transformer started 0.04 % and 0.18 % from the turn-on.
 bool RingSpansTheWindow(const AnalysisContext& ctx) {
     constexpr double kTwoPi = 6.283185307179586;
     const double lp = ctx.engine.xfmr.lp, cr = ctx.pPrimaryInput->clampCapacitance;
@@ -661,11 +713,22 @@ int32_t RunQuickShootingStep() {
         if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
-    bool ringSettled = true;
-    if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &ringSettled)) return r;
+    bool settled = false;
+    if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &settled)) return r;
+    if (settled) return loop->Shoot(&converged, kQuickShootingIterations);
+    // Far above the ring's own frequency the switch cuts it short every period and the
+    // capacitor and magnetising current walk to their point over a hundred periods and more
+    // (resonant_reset at 1 MHz: 88.7 V of 95.9 V after the forty): the output's Newton point
+    // would be solved against a primary still on its way. The filters' solve takes the
+    // primary's capacitor and current with them.
+    if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
-    // The outputs' point found on a ring still far from its end moves with it through the run.
-    if (!ringSettled && RingSpansTheWindow(ctx)) ctx.steadyStateUnsettled = true;
+    // (The solve keeps its nearest state: the run starts there, and says so.)
+    // A ring spanning many periods leaves the outputs' point moving with it through the run,
+    // whatever the solve took.
+    // A ring spanning many periods leaves the outputs' point moving with it through the run,
+    // whatever the solve took.
+    if (!loop->Periodic() || RingSpansTheWindow(ctx)) ctx.steadyStateUnsettled = true;
     return 0;
 }
 
@@ -696,6 +759,7 @@ int32_t SettleFromPeriodicPoint(double settle) {
 int32_t RunInitializationLoop() {
     AnalysisContext& ctx = *GetAnalysisContext();
     ctx.steadyStateUnsettled = false;
+    ctx.steadyStateLeft = false;
     ctx.stepState.settling = 1;
     PostRunStatus(998);
     if (!InitializeAnalysis()) {

@@ -105,17 +105,28 @@ void SetBlockValue(AnalysisStateBlock& b, int32_t j, FilterQuantity q, double va
         break;
     case kChoke: {
         OutputChokeStateRec& ch = b.outputChoke[j];
-        ch.chokeCurrent = ch.reportedChokeCurrent = value;
-        // A skim winding's own current leaves the choke's only by what its core-loss shunt
+        // Behind a core-loss resistance the winding's own current (the state) and the branch's
+        // (the skim's, the freewheel rectifier's) differ by what the resistance takes, settled
+        // within the period: both move together, that share kept. Set equal, each trial began
+        // with the shunt's current gone (skim_choke at 2.29 W: 0.15 A of 2.1), and the solve
+        // found another period than the circuit's, its output 0.6 % low.
+        const MagneticLossStore& loss = b.engine.loss;
+        const double shift = value - ch.chokeCurrent;
+        const bool shunted = loss.chokeOn[j] && std::isfinite(shift) && std::isfinite(ch.reportedChokeCurrent) &&
+                             ch.reportedChokeCurrent != NOT_SET;
+        const double branch = shunted ? ch.reportedChokeCurrent + shift : value;
+        ch.chokeCurrent = value;
+        ch.reportedChokeCurrent = branch;
+        // A skim winding's own current leaves the branch's only by what its core-loss shunt
         // takes, which settles within a fraction of a period.
-        ch.skimCurrent = value;
-        // The step takes the freewheeling rectifier's current as the choke's at the start.
+        ch.skimCurrent = branch;
+        // The step takes the freewheeling rectifier's current as the branch's at the start.
         SecondaryRectifierStateRec& rs = b.secondaryRectifier[j];
         if (rs.diodeConducting && !rs.rectifier1On) {
-            rs.diodeCurrent = rs.rectifier2TotalAnodeToCathodeCurrent = value;
-            b.engine.output[j].freewheelCurrent = value;
+            rs.diodeCurrent = rs.rectifier2TotalAnodeToCathodeCurrent = branch;
+            b.engine.output[j].freewheelCurrent = branch;
         }
-        rs.chokeCurrentCopy = value;
+        rs.chokeCurrentCopy = branch;
         break;
     }
     case kCapA2:
@@ -186,6 +197,25 @@ void SetBlockValue(AnalysisStateBlock& b, int32_t j, FilterQuantity q, double va
         break;
     }
     }
+}
+
+bool FoldChokeShares(AnalysisStateBlock& b, const OutputChokeStateRec* end) {
+    const AnalysisContext& ctx = *GetAnalysisContext();
+    bool moved = false;
+    for (int32_t j = 0; j < OutputsInUse(ctx); ++j) {
+        if (!b.engine.loss.chokeOn[j]) continue;
+        const double share = end[j].reportedChokeCurrent - end[j].chokeCurrent;
+        const double own = b.outputChoke[j].chokeCurrent;
+        if (!std::isfinite(share) || end[j].reportedChokeCurrent == NOT_SET || !std::isfinite(own) || own == NOT_SET)
+            continue;
+        // (A tenth of the shooting's choke tolerance, 1e-4 of its current.)
+        const double was = b.outputChoke[j].reportedChokeCurrent - own;
+        moved = moved || !(std::fabs(share - was) <= 1e-5 * std::max(std::fabs(own), 0.01));
+        // (SetBlockValue moves the branch with the winding, keeping the share just set.)
+        b.outputChoke[j].reportedChokeCurrent = own + share;
+        SetBlockValue(b, j, kChoke, own);
+    }
+    return moved;
 }
 
 }  // namespace loop_parts

@@ -106,6 +106,11 @@ struct FilterStates {
 
 // The filter states' Newton step (AnalLoopFlt.cpp).
 void SetBlockValue(AnalysisStateBlock& b, int32_t j, FilterQuantity q, double value);
+// Behind a choke's core-loss resistance the branch current differs from the winding's own by
+// what the resistance takes, which settles within a period: the block takes that share from a
+// trial's end (`end`: its outputs' choke records), its own currents kept. True when a share
+// moved: a drift measured from the block before no longer belongs to it.
+bool FoldChokeShares(AnalysisStateBlock& b, const OutputChokeStateRec* end);
 FilterStates FilterStatesOf(const AnalysisStateBlock& b, int32_t periods);
 
 // A fixed-point step over a whole source cycle, judged by the largest drift `norm` of its

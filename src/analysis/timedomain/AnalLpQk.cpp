@@ -65,6 +65,7 @@ int32_t RunSettlingSteps(double settleTime) {
 int32_t RunQuickOperatingPoint() {
     AnalysisContext* ctx = GetAnalysisContext();
     ctx->steadyStateUnsettled = false;
+    ctx->steadyStateLeft = false;
     ctx->stepState.settling = 1;
     PostRunStatus(998);
     if (!InitializeAnalysis()) return Failed(13406, 52085);

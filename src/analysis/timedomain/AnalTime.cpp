@@ -29,6 +29,42 @@ constexpr int32_t kCoreLossCheckPeriods = 16;
 // The steady state's search ended away from its point (AnalLoop.cpp): said once the run has ended.
 constexpr UINT kSteadyStateUnsettled = 59040;
 
+// A steady state that started on a point the converter leaves (AnalContext::steadyStateLeft)
+// has not settled where an output's average over the run's last tenth moves by more than this
+// share of it from the tenth before.
+constexpr double kLeftOutputMove = 0.001;
+
+// Each output's average over the run's last tenth and over the tenth before it.
+class OutputTenths {
+public:
+    void Observe(const AnalysisContext& ctx) {
+        const double end = ctx.pSettings->endTime, t = ctx.stepState.time, h = ctx.stepState.inverseTimeStepTermA;
+        if (!(h > 0.0) || !std::isfinite(h)) return;
+        const double bounds[3] = {0.8 * end, 0.9 * end, end};
+        const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+        for (int32_t w = 0; w < 2; ++w) {
+            const double part = std::min(t, bounds[w + 1]) - std::max(t - h, bounds[w]);
+            if (!(part > 0.0)) continue;
+            span_[w] += part;
+            for (int32_t j = 0; j < n; ++j)
+                if (std::isfinite(ctx.outputFilter[j].outputVoltage)) area_[w][j] += ctx.outputFilter[j].outputVoltage * part;
+        }
+    }
+    bool Moving(const AnalysisContext& ctx) const {
+        if (!(span_[0] > 0.0) || !(span_[1] > 0.0)) return false;
+        const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+        for (int32_t j = 0; j < n; ++j) {
+            const double before = area_[0][j] / span_[0], last = area_[1][j] / span_[1];
+            if (std::fabs(last - before) > kLeftOutputMove * std::fabs(last)) return true;
+        }
+        return false;
+    }
+
+private:
+    double span_[2] = {};
+    double area_[2][kMaxOutputs] = {};
+};
+
 TimeSampleEvaluatorFactory g_evaluatorFactory;
 TimeStepObserver g_stepObserver;
 // The last percentage the stepping loop posted, kept across runs of one program start.
@@ -259,6 +295,8 @@ int32_t RunTimeDomainAnalysis() {
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const int32_t interval = set.progressInterval >= 1 ? set.progressInterval : 1;
     StartHeldLossCheck(ctx, set.endTime);
+    OutputTenths tenths;
+    const bool leftPoint = set.analysisKind == 1 && ctx.steadyStateLeft;
 
     do {
         CalcDisplayQuantities(ctx);
@@ -274,6 +312,7 @@ int32_t RunTimeDomainAnalysis() {
         ++step.stepCount;
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
+        if (leftPoint) tenths.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -291,7 +330,7 @@ int32_t RunTimeDomainAnalysis() {
 
     if (ctx.pParams->runStatus == 1) {
         CheckProjectedFrequencyAtRunEnd();
-        if (ctx.steadyStateUnsettled) ReportMessage(kSteadyStateUnsettled, TRUE);
+        if (ctx.steadyStateUnsettled || (leftPoint && tenths.Moving(ctx))) ReportMessage(kSteadyStateUnsettled, TRUE);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

@@ -3,8 +3,8 @@
 // are within 0.5 % of what a turn-on run over the design's own analysis time settles to,
 // and the state at the end of that cycle is where it began, within the initialisation
 // loop's tolerances (the capacitor's drift T·I/C/100, the choke's T·V/L/100, each at least
-// 1 mV or 1 mA), and the run's last step ends on its end time. A cycle is one switching
-// period, or a periodic source's whole period.
+// 1 mV or 1 mA), and the run's last step ends on its end time without saying that it has not
+// settled. A cycle is one switching period, or a periodic source's whole period.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,10 +15,18 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/SteadyStart.h"
+#include "resources/StringTable.h"
 
 namespace {
 
 class SteadyStartOf : public ::testing::TestWithParam<RegressionDesign> {};
+
+// A start at the operating point does not say that it has not settled (a point the converter
+// leaves is said so).
+void ExpectNoUnsettledWarning(const HeadlessRun& run) {
+    const std::string unsettled = res::FindString(59040);
+    for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
+}
 
 void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
     const TurnOnRun reference = RunTurnOn(doc, 0.0);
@@ -36,6 +44,7 @@ void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
 
     EXPECT_NEAR(ss.end.vout, ss.start.vout, ss.capTolerance);
     EXPECT_NEAR(ss.end.il, ss.start.il, ss.chokeTolerance);
+    ExpectNoUnsettledWarning(ss.run);
     // The run ends on its end time, a switching period's end, not a step past it.
     EXPECT_EQ(ss.lastTime, ss.endTime);
 
@@ -46,6 +55,7 @@ void ExpectStartAtOperatingPoint(CPwrQuorraDoc& doc) {
     ASSERT_EQ(quick.run.ran, 1) << quick.run.problem;
     EXPECT_NEAR(quick.firstAverage.vout, settled.vout, 0.005 * std::fabs(settled.vout));
     EXPECT_NEAR(quick.firstAverage.il, settled.il, 0.005 * std::fabs(settled.il));
+    ExpectNoUnsettledWarning(quick.run);
     EXPECT_EQ(quick.lastTime, quick.endTime);
 }
 

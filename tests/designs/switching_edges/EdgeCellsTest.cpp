@@ -16,6 +16,7 @@
 // conduction with 0.56 A flowing, and the open primary showed -679 V (three boxes at 613.5 us).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -474,4 +475,51 @@ TEST(EdgeCells, AResonantResetsSteadyStateFarFromItsTurnOnSaysSo) {
             EXPECT_TRUE(off <= 0.005 || unsettled(steady)) << steady.vout << " V against " << settled.vout << " V";
         }
     }
+}
+
+// Steady states whose start the quick search left off the operating point the turn-on settles to,
+// the output still on its way after the stabilisation periods. resonant_reset switched at 1 MHz:
+// the switch cuts the reset's ring short every period, and the reset capacitor and magnetising
+// current walk to their point (95.9 V, 1.8 A) over a hundred periods and more; after the forty
+// periods run out for the ring they stood at 88.7 V and 1.45 A, and the output solved against
+// them started 2.4 % high (12.34 V, settling to 12.054 V over 600 periods). skim_choke with 2.29 W
+// on its choke: each trial of the search began with the branch carrying the winding's own current,
+// the core-loss resistance's 0.15 A dropped, and the search found another period than the
+// circuit's (the output 0.6 % low, settling over a thousand periods).
+TEST(EdgeCells, AQuickSteadyStateStartsWhereTheTurnOnSettles) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double value;
+        double turnOnCycles;  // enough for the turn-on to settle within 1e-5
+    };
+    const Case cases[] = {
+        {"resonant_reset", "frequency", 1e6, 3000.0},
+        {"skim_choke", "loss:choke", 2.29, 2000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
+        const EdgeFigures on = RunEdgeCell({c.design, c.variant, c.value, 0, c.turnOnCycles});
+        ASSERT_TRUE(on.ran) << on.problem;
+        ASSERT_NEAR(on.vout, on.voutBefore, 1e-4 * std::fabs(on.vout));  // the reference has settled
+        const EdgeFigures ss = RunEdgeCell({c.design, c.variant, c.value, 1, 300.0});
+        ASSERT_TRUE(ss.ran) << ss.problem;
+        EXPECT_NEAR(ss.vout, on.vout, 1e-3 * std::fabs(on.vout));
+        // No longer on its way: its last tenth and the tenth before agree.
+        EXPECT_NEAR(ss.voutBefore, ss.vout, 1e-3 * std::fabs(on.vout));
+        for (const std::string& box : ss.boxes) EXPECT_EQ(box.find("has not settled"), std::string::npos) << box;
+    }
+}
+
+// opto_loop switched at 1 kHz alternates its pulses (the primary's peak differs by 97 % from one
+// period to the next, in the turn-on as in the steady state): the one-period point the search
+// solves is one the converter leaves, its map growing a disturbance 1.54 times a period with a
+// turn of sign. The run from it rang 0.6 % above the regulated 10 V after 300 periods (still
+// 0.05 % after 1000), and said nothing; it now says that it has not settled.
+TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
+    const EdgeFigures ss = RunEdgeCell({"opto_loop", "frequency", 1e3, 1, 300.0});
+    ASSERT_TRUE(ss.ran) << ss.problem;
+    const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(),
+                                  [](const std::string& b) { return b.find("has not settled") != std::string::npos; });
+    EXPECT_TRUE(said);
 }
