@@ -170,8 +170,9 @@ bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT
 // resistances). Below zero yet rising to it within a step like the last, its current is
 // starting, not ending: taken off, the next step would find it blocking the winding's voltage
 // (four_outputs at a tenth of its load: 11.9 V past the knee for a picosecond at each turn-on).
-bool CurrentStarting(double current, double slope, double h) {
-    return current <= 0.0 && slope > 0.0 && -current < slope * h;
+// `trickle` (A): a rising current no more backwards than that is starting however short the step.
+bool CurrentStarting(double current, double slope, double h, double trickle = 0.0) {
+    return current <= 0.0 && slope > 0.0 && (-current < slope * h || -current < trickle);
 }
 bool CurrentEndedHere(double current, double slope, double h) {
     return CurrentEnded(current, slope) && !CurrentStarting(current, slope, h);
@@ -1055,15 +1056,23 @@ int32_t RectifiersTurningBack(const AnalysisContext& ctx, int32_t rectifiers) {
     const double h = ctx.stepState.inverseTimeStepTermA;
     // Backwards at the step's end, not merely falling: a current falling fast towards its end is
     // the short conduction the winding's swing gives, and its end is the rule's after the step.
-    const auto back = [h](double current, double slope) {
-        return current <= 0.0 && !CurrentStarting(current, slope, h);
+    // Nor rising from a trickle's backwards current (a hundredth of the most its choke has
+    // carried), however short the step: open, the rectifier is past its knee, and on, the winding
+    // drives it forward. The bulk's sag through its ESL in a turn-on's first step (a walking
+    // core's 117 A of magnetising current reversing in it) left feed_forward's forward rectifier
+    // at 10 MHz 0.3 mA backwards; put on again for the 0.1 ns step after, it rose halfway back,
+    // and left open for that it blocked 25 V past its knee at each turn-on.
+    const auto back = [h](double current, double slope, double trickle) {
+        return current <= 0.0 && !CurrentStarting(current, slope, h, trickle);
     };
     const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
     int32_t turned = 0;
     for (int32_t j = 0; j < n; ++j) {
         const OutputStepStore& o = ctx.engine.output[j];
-        if ((rectifiers & (1 << (2 * j))) && back(o.forwardCurrent, o.forwardSlope)) turned |= 1 << (2 * j);
-        if ((rectifiers & (1 << (2 * j + 1))) && back(o.freewheelCurrent, o.freewheelSlope)) turned |= 1 << (2 * j + 1);
+        const double trickle = kTrickleShare * ctx.engine.watch.chokeCurrentPeak[j];
+        if ((rectifiers & (1 << (2 * j))) && back(o.forwardCurrent, o.forwardSlope, trickle)) turned |= 1 << (2 * j);
+        if ((rectifiers & (1 << (2 * j + 1))) && back(o.freewheelCurrent, o.freewheelSlope, trickle))
+            turned |= 1 << (2 * j + 1);
     }
     return turned;
 }

@@ -229,6 +229,23 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
         }
 }
 
+// feed_forward switched at 10 MHz, where the ramp never reaches the control voltage and the
+// drive runs at its longest: the core walks to 117 A of magnetising current, which reverses in
+// the bulk capacitor at each edge. Its ESL sags the bulk to 24 V for the turn-on's first step, the
+// dry choke's forward rectifier (put on at the edge) runs 0.3 mA backwards and is taken off; the
+// step after it, 0.1 ns, found it 14 to 25 V past its knee, and put on again its current rose
+// only halfway back from the trickle within that short step, so it was left open. It now conducts.
+// (At the knee with a dry choke a microampere's trickle still swings it up to 5.6 V past the knee
+// for a step: the open resistances' share, a fault of its own.)
+TEST(EdgeCells, ARectifierRisingFromATrickleAfterAnEndConducts) {
+    EdgeCell cell{"feed_forward", "frequency", 1e7, 0, 0.0};
+    ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 0.56e-3));  // past the first such turn-ons near 0.5 ms
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_LT(r.forwardExcess, 6.0) << r.excessWhere << " at " << r.excessTime << " s";
+    EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
 // first_config at a 1 Hz clock: its choke has run dry when the switch turns on, and the freewheel
 // rectifier sits at its knee, a microampere through it. After its current ends, the next step
 // held open takes it 0.27 V past the knee, and with it on the choke runs backwards through it
