@@ -12,6 +12,7 @@
 #include "analysis/models/AnalInit.h"
 #include "analysis/models/AnalMOut.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalABCPVar.h"
@@ -372,6 +373,56 @@ thread_local StepStart t_eventStart;
     return assemble(&t_eventStart);
 }
 
+// The forward rectifiers (diodes, not driven channels) that conduct into a step.
+int32_t ConductingForwardDiodes(const AnalysisContext& ctx) {
+    int32_t on = 0;
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (rs.rectifier1On && !(SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn))
+            on |= 1 << (2 * j);
+    }
+    return on;
+}
+
+void PutForwardDiodesOff(AnalysisContext& ctx, int32_t rectifiers) {
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!(rectifiers & (1 << (2 * j)))) continue;
+        rs.rectifier1On = 0;
+        rs.outputConducting = rs.diodeConducting;
+    }
+}
+
+thread_local StepStart t_edgeStart;
+
+// The turn-on's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h across
+// the windings: where the reset still returned a current to the bulk the winding is reversed
+// through that step (hysteretic at a tenth of its load: its walking core's 20 A turns from the
+// reset diodes to the switch, -90 V on the winding for 44 ps). A forward rectifier put on with the
+// switch does not conduct then; kept on, it ended the step carrying 2 mA backwards, which the next
+// step, with it open, forced to zero through the leakage: 16 V past its knee. The step is taken
+// again with it open, and the next as after a current's end, where it goes on at its knee.
+[[gnu::noinline]] int32_t AssembleTurnOnStep(AnalysisContext& ctx) {
+    auto assemble = [&ctx](StepStart* kept) {
+        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
+    };
+    const int32_t conducting = ConductingForwardDiodes(ctx);
+    if (!conducting) return assemble(nullptr);
+    MoveStepStart<true>(ctx, t_edgeStart);
+    if (!assemble(&t_edgeStart)) return 0;
+    int32_t open = 0;
+    for (int32_t back; (back = RectifiersTurningBack(ctx, conducting & ~open)) != 0;) {
+        open |= back;
+        MoveStepStart<false>(ctx, t_edgeStart);
+        PutForwardDiodesOff(ctx, open);
+        if (!assemble(nullptr)) return 0;
+    }
+    ctx.engine.edgeDiodesOpened = open != 0;
+    return 1;
+}
+
 }  // namespace
 
 // The step as chosen; where it carried a conducting rectifier's current through its end, it is
@@ -385,5 +436,6 @@ thread_local StepStart t_eventStart;
 int32_t AssembleStateMatrices() {
     AnalysisContext& ctx = *GetAnalysisContext();
     if (ctx.engine.currentEndThisStep) return AssembleStepAfterCurrentEnd(ctx);
+    if (ctx.engine.switchStateChanged && ctx.primary.switchState == 2) return AssembleTurnOnStep(ctx);
     return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }

@@ -816,8 +816,10 @@ int32_t DetermineTimeStep() {
     } else if (st.deviceEventThisStep) {
         step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
     }
-    if (st.switchStateChanged && pri.switchState == 2 && HandOverPending(*ctx))
+    // (A forward rectifier held open through the edge's first step starts its hand-over now.)
+    if ((st.switchStateChanged || st.edgeDiodesOpened) && pri.switchState == 2 && HandOverPending(*ctx))
         step.LimitTimeStep(kHandOverStartStep, 0, 1);
+    st.edgeDiodesOpened = 0;
     // The resonant reset's capacitor: with the winding and the primary current both negative
     // in the reset, the time their ratio gives (C·V/I).
     if (IsResonantReset(ctx->pPrimaryInput->topology) && pri.switchState == 1) {
@@ -1106,7 +1108,7 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
     // While the switch is on the line holds the windings: an end then frees none.
-    st.currentEndThisStep = currentEnd | primaryEnd;
+    st.currentEndThisStep = currentEnd | primaryEnd | st.edgeDiodesOpened;
     event |= currentEnd;
     st.deviceEventThisStep = event;
     step.settlingFlagB = event;  // EventThisStep
