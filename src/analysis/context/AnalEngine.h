@@ -287,7 +287,7 @@ struct EngineStore {
     // A current ran out after the last step (an output rectifier's, or the reset or clamp path's):
     // the windings it held are free to move in the next.
     int32_t currentEndThisStep = 0;
-    // The turn-on's first step was taken again with forward rectifiers open that it drove backwards.
+    // A switch edge's first step was taken again with forward rectifiers open that it drove backwards.
     int32_t edgeDiodesOpened = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward

@@ -397,14 +397,18 @@ void PutForwardDiodesOff(AnalysisContext& ctx, int32_t rectifiers) {
 
 thread_local StepStart t_edgeStart;
 
-// The turn-on's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h across
-// the windings: where the reset still returned a current to the bulk the winding is reversed
-// through that step (hysteretic at a tenth of its load: its walking core's 20 A turns from the
-// reset diodes to the switch, -90 V on the winding for 44 ps). A forward rectifier put on with the
-// switch does not conduct then; kept on, it ended the step carrying 2 mA backwards, which the next
-// step, with it open, forced to zero through the leakage: 16 V past its knee. The step is taken
-// again with it open, and the next as after a current's end, where it goes on at its knee.
-[[gnu::noinline]] int32_t AssembleTurnOnStep(AnalysisContext& ctx) {
+// A switch edge's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h
+// across the windings: at the ideal edge the circuit's ESL and leakages share one jump of flux.
+// A forward rectifier whose current that swing drives through zero opens within it, and no
+// shorter step lands on its end: four_outputs at 1 nH loses 1.5 A on each output in the jump
+// alone at the turn-off, more than outputs 2 and 4 carry (the step ended them at -0.32 and
+// -0.88 A). Nor does one put on with the switch conduct while the swing holds the winding
+// reversed: hysteretic at a tenth of its load turns on while its walking core's 20 A still
+// returns through the reset diodes, the winding at -90 V for 44 ps; the forward rectifier ended
+// that step carrying 2 mA backwards, which the next, with it open, forced to zero through the
+// leakage: 16 V past its knee. Such a step is taken again with them open, and the next as after
+// a current's end, where a rectifier goes on at its knee.
+[[gnu::noinline]] int32_t AssembleEdgeStep(AnalysisContext& ctx) {
     auto assemble = [&ctx](StepStart* kept) {
         return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
     };
@@ -436,6 +440,7 @@ thread_local StepStart t_edgeStart;
 int32_t AssembleStateMatrices() {
     AnalysisContext& ctx = *GetAnalysisContext();
     if (ctx.engine.currentEndThisStep) return AssembleStepAfterCurrentEnd(ctx);
-    if (ctx.engine.switchStateChanged && ctx.primary.switchState == 2) return AssembleTurnOnStep(ctx);
+    if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
+        return AssembleEdgeStep(ctx);
     return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }
