@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <tuple>
@@ -373,14 +374,24 @@ thread_local StepStart t_eventStart;
     return assemble(&t_eventStart);
 }
 
-// The forward rectifiers (diodes, not driven channels) that conduct into a step.
+// A forward rectifier carrying under this share of the primary's current into a turn-off is a
+// trickle's (a choke run dry at a 1 Hz clock, 4e-16 A beside 470 A): it ends within the swing's
+// rounding, and held open it would show the whole swing as reverse voltage (sync_rect's body
+// diode -105 V against its 100 V rating, the bulk node at 95 V for the 1 ns step).
+constexpr double kEdgeTrickle = 1e-6;
+
+// The forward rectifiers (diodes, not driven channels) that conduct into a switch edge's first
+// step, at a turn-off those carrying more than a trickle.
 int32_t ConductingForwardDiodes(const AnalysisContext& ctx) {
     int32_t on = 0;
     const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    const bool turnOff = ctx.primary.switchState != 2;
+    const double least = kEdgeTrickle * std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
     for (int32_t j = 0; j < n; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        if (rs.rectifier1On && !(SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn))
-            on |= 1 << (2 * j);
+        if (!rs.rectifier1On || (SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn)) continue;
+        if (turnOff && !(ctx.engine.output[j].forwardCurrent > least)) continue;
+        on |= 1 << (2 * j);
     }
     return on;
 }

@@ -491,6 +491,7 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
         // At a turn-on from a dry choke the current is rounding's (1e-30 A: a step of 1e-38 s,
         // below the clock's own resolution, put 4e14 V on sync_rect's primary rectifiers).
         const bool trickle = (!on && Known(ip) && i < kHandOverTrickle * std::fabs(ip)) || 0.5 * tc < kLeastHandOverStep;
+        if (!(tc > 0.0) || (trickle && 0.5 * tc < kShortestHandOverStep)) continue;
         // At a turn-off no shorter than the bulk capacitor's ESL takes to swing the primary's
         // draw, at most from Ip to -Ip: a step within the swing shows L·dI/h on the windings
         // (four_outputs at 1 nH, 0.1 nH of ESL: 45 ps; opened within the hand-over's 10.6 ps,
@@ -501,8 +502,7 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
             const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
             if (Known(esl) && esl > 0.0) first = std::max(first, esl * 2.0 * std::fabs(ip) / vin);
         }
-        if (tc > 0.0 && (!trickle || first >= kShortestHandOverStep) && first < step.nextTimeStep)
-            step.nextTimeStep = first;
+        if (first < step.nextTimeStep) step.nextTimeStep = first;
     }
 }
 
