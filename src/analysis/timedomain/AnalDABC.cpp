@@ -419,11 +419,21 @@ thread_local StepStart t_edgeStart;
 // that step carrying 2 mA backwards, which the next, with it open, forced to zero through the
 // leakage: 16 V past its knee. Such a step is taken again with them open, and the next as after
 // a current's end, where a rectifier goes on at its knee.
+// Only where the swing shows more than this share of the bulk across the windings (a step of a
+// nanosecond and tens of amperes on 0.1 nH show a few volts): elsewhere the step is taken once.
+constexpr double kSwingShare = 0.5;
+bool SwingReversesWindings(const AnalysisContext& ctx) {
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
+    const double h = ctx.stepState.inverseTimeStepTermA;
+    const double draw = std::fabs(ctx.engine.bulkDraw) + std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
+    return esl != NOT_SET && esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
+}
+
 [[gnu::noinline]] int32_t AssembleEdgeStep(AnalysisContext& ctx) {
     auto assemble = [&ctx](StepStart* kept) {
         return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
     };
-    const int32_t conducting = ConductingForwardDiodes(ctx);
+    const int32_t conducting = SwingReversesWindings(ctx) ? ConductingForwardDiodes(ctx) : 0;
     if (!conducting) return assemble(nullptr);
     MoveStepStart<true>(ctx, t_edgeStart);
     if (!assemble(&t_edgeStart)) return 0;
