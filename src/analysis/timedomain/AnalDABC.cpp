@@ -408,6 +408,17 @@ void PutForwardDiodesOff(AnalysisContext& ctx, int32_t rectifiers) {
 
 thread_local StepStart t_edgeStart;
 
+// The edge's first step is kept for a redo only where the bulk capacitor's ESL swing shows more
+// than this share of the bulk across the windings (a step of a nanosecond and tens of amperes on
+// 0.1 nH show a few volts): elsewhere it is taken once.
+constexpr double kSwingShare = 0.5;
+bool SwingReversesWindings(const AnalysisContext& ctx) {
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
+    const double h = ctx.stepState.inverseTimeStepTermA;
+    const double draw = std::fabs(ctx.engine.bulkDraw) + std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
+    return esl != NOT_SET && esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
+}
+
 // A switch edge's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h
 // across the windings: at the ideal edge the circuit's ESL and leakages share one jump of flux.
 // A forward rectifier whose current that swing drives through zero opens within it, and no
@@ -419,16 +430,6 @@ thread_local StepStart t_edgeStart;
 // that step carrying 2 mA backwards, which the next, with it open, forced to zero through the
 // leakage: 16 V past its knee. Such a step is taken again with them open, and the next as after
 // a current's end, where a rectifier goes on at its knee.
-// Only where the swing shows more than this share of the bulk across the windings (a step of a
-// nanosecond and tens of amperes on 0.1 nH show a few volts): elsewhere the step is taken once.
-constexpr double kSwingShare = 0.5;
-bool SwingReversesWindings(const AnalysisContext& ctx) {
-    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
-    const double h = ctx.stepState.inverseTimeStepTermA;
-    const double draw = std::fabs(ctx.engine.bulkDraw) + std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
-    return esl != NOT_SET && esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
-}
-
 [[gnu::noinline]] int32_t AssembleEdgeStep(AnalysisContext& ctx) {
     auto assemble = [&ctx](StepStart* kept) {
         return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
