@@ -287,6 +287,8 @@ struct EngineStore {
     // A current ran out after the last step (an output rectifier's, or the reset or clamp path's):
     // the windings it held are free to move in the next.
     int32_t currentEndThisStep = 0;
+    // A switch edge's first step was taken again with forward rectifiers open that it drove backwards.
+    int32_t edgeDiodesOpened = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off

@@ -231,6 +231,7 @@ int32_t ComputeSteadyStateInitialValues() {
     st.switchStateChanged = 0;
     st.deviceEventThisStep = 0;
     st.currentEndThisStep = 0;
+    st.edgeDiodesOpened = 0;
     st.stepRampPeak = 0.0;
     st.currentLimitFiltered = 0.0;
     st.primaryCurrentSlope = 0.0;

@@ -180,6 +180,7 @@ int32_t TurnOnInitialValues() {
     st.switchStateChanged = 0;
     st.deviceEventThisStep = 0;
     st.currentEndThisStep = 0;
+    st.edgeDiodesOpened = 0;
     st.stepRampPeak = 0.0;
     st.resetPathOnRequest = 0;
     st.resetRingBegun = 0;

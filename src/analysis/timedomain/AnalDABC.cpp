@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "analysis/models/AnalInit.h"
 #include "analysis/models/AnalMOut.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalABCPVar.h"
@@ -372,6 +374,81 @@ thread_local StepStart t_eventStart;
     return assemble(&t_eventStart);
 }
 
+// A forward rectifier carrying under this share of the primary's current into a turn-off is a
+// trickle's (a choke run dry at a 1 Hz clock, 4e-16 A beside 470 A): it ends within the swing's
+// rounding, and held open it would show the whole swing as reverse voltage (sync_rect's body
+// diode -105 V against its 100 V rating, the bulk node at 95 V for the 1 ns step).
+constexpr double kEdgeTrickle = 1e-6;
+
+// The forward rectifiers (diodes, not driven channels) that conduct into a switch edge's first
+// step, at a turn-off those carrying more than a trickle.
+int32_t ConductingForwardDiodes(const AnalysisContext& ctx) {
+    int32_t on = 0;
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    const bool turnOff = ctx.primary.switchState != 2;
+    const double least = kEdgeTrickle * std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
+    for (int32_t j = 0; j < n; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!rs.rectifier1On || (SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn)) continue;
+        if (turnOff && !(ctx.engine.output[j].forwardCurrent > least)) continue;
+        on |= 1 << (2 * j);
+    }
+    return on;
+}
+
+void PutForwardDiodesOff(AnalysisContext& ctx, int32_t rectifiers) {
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!(rectifiers & (1 << (2 * j)))) continue;
+        rs.rectifier1On = 0;
+        rs.outputConducting = rs.diodeConducting;
+    }
+}
+
+thread_local StepStart t_edgeStart;
+
+// The edge's first step is kept for a redo only where the bulk capacitor's ESL swing shows more
+// than this share of the bulk across the windings (a step of a nanosecond and tens of amperes on
+// 0.1 nH show a few volts): elsewhere it is taken once.
+constexpr double kSwingShare = 0.5;
+bool SwingReversesWindings(const AnalysisContext& ctx) {
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
+    const double h = ctx.stepState.inverseTimeStepTermA;
+    const double draw = std::fabs(ctx.engine.bulkDraw) + std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
+    return esl != NOT_SET && esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
+}
+
+// A switch edge's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h
+// across the windings: at the ideal edge the circuit's ESL and leakages share one jump of flux.
+// A forward rectifier whose current that swing drives through zero opens within it, and no
+// shorter step lands on its end: four_outputs at 1 nH loses 1.5 A on each output in the jump
+// alone at the turn-off, more than outputs 2 and 4 carry (the step ended them at -0.32 and
+// -0.88 A). Nor does one put on with the switch conduct while the swing holds the winding
+// reversed: hysteretic at a tenth of its load turns on while its walking core's 20 A still
+// returns through the reset diodes, the winding at -90 V for 44 ps; the forward rectifier ended
+// that step carrying 2 mA backwards, which the next, with it open, forced to zero through the
+// leakage: 16 V past its knee. Such a step is taken again with them open, and the next as after
+// a current's end, where a rectifier goes on at its knee.
+[[gnu::noinline]] int32_t AssembleEdgeStep(AnalysisContext& ctx) {
+    auto assemble = [&ctx](StepStart* kept) {
+        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
+    };
+    const int32_t conducting = SwingReversesWindings(ctx) ? ConductingForwardDiodes(ctx) : 0;
+    if (!conducting) return assemble(nullptr);
+    MoveStepStart<true>(ctx, t_edgeStart);
+    if (!assemble(&t_edgeStart)) return 0;
+    int32_t open = 0;
+    for (int32_t back; (back = RectifiersTurningBack(ctx, conducting & ~open)) != 0;) {
+        open |= back;
+        MoveStepStart<false>(ctx, t_edgeStart);
+        PutForwardDiodesOff(ctx, open);
+        if (!assemble(nullptr)) return 0;
+    }
+    ctx.engine.edgeDiodesOpened = open != 0;
+    return 1;
+}
+
 }  // namespace
 
 // The step as chosen; where it carried a conducting rectifier's current through its end, it is
@@ -385,5 +462,7 @@ thread_local StepStart t_eventStart;
 int32_t AssembleStateMatrices() {
     AnalysisContext& ctx = *GetAnalysisContext();
     if (ctx.engine.currentEndThisStep) return AssembleStepAfterCurrentEnd(ctx);
+    if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
+        return AssembleEdgeStep(ctx);
     return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }

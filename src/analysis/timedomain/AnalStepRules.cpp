@@ -536,8 +536,18 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
         // At a turn-on from a dry choke the current is rounding's (1e-30 A: a step of 1e-38 s,
         // below the clock's own resolution, put 4e14 V on sync_rect's primary rectifiers).
         const bool trickle = (!on && Known(ip) && i < kHandOverTrickle * std::fabs(ip)) || 0.5 * tc < kLeastHandOverStep;
-        if (tc > 0.0 && (!trickle || 0.5 * tc >= kShortestHandOverStep) && 0.5 * tc < step.nextTimeStep)
-            step.nextTimeStep = 0.5 * tc;
+        if (!(tc > 0.0) || (trickle && 0.5 * tc < kShortestHandOverStep)) continue;
+        // At a turn-off no shorter than the bulk capacitor's ESL takes to swing the primary's
+        // draw, at most from Ip to -Ip: a step within the swing shows L·dI/h on the windings
+        // (four_outputs at 1 nH, 0.1 nH of ESL: 45 ps; opened within the hand-over's 10.6 ps,
+        // outputs 2 and 4's forward rectifiers showed -188 V against their 100 V rating). A
+        // hand-over that ends within the swing opens its rectifier there (AssembleStateMatrices).
+        double first = 0.5 * tc;
+        if (!on && Known(ip)) {
+            const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
+            if (Known(esl) && esl > 0.0) first = std::max(first, esl * 2.0 * std::fabs(ip) / vin);
+        }
+        if (first < step.nextTimeStep) step.nextTimeStep = first;
     }
 }
 
@@ -862,8 +872,10 @@ int32_t DetermineTimeStep() {
     } else if (st.deviceEventThisStep) {
         step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
     }
-    if (st.switchStateChanged && pri.switchState == 2 && HandOverPending(*ctx))
+    // (A forward rectifier held open through the edge's first step starts its hand-over now.)
+    if ((st.switchStateChanged || st.edgeDiodesOpened) && pri.switchState == 2 && HandOverPending(*ctx))
         step.LimitTimeStep(kHandOverStartStep, 0, 1);
+    st.edgeDiodesOpened = 0;
     // The resonant reset's capacitor: with the winding and the primary current both negative
     // in the reset, the time their ratio gives (C·V/I).
     if (IsResonantReset(ctx->pPrimaryInput->topology) && pri.switchState == 1) {
@@ -1161,7 +1173,7 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateSenseRectifier()) event = 1;
     st.outputCurrentEndsOnly = currentEnd && !event;
     // While the switch is on the line holds the windings: an end then frees none.
-    st.currentEndThisStep = currentEnd | primaryEnd;
+    st.currentEndThisStep = currentEnd | primaryEnd | st.edgeDiodesOpened;
     event |= currentEnd;
     st.deviceEventThisStep = event;
     step.settlingFlagB = event;  // EventThisStep

@@ -115,6 +115,21 @@ TEST(EdgeCells, AnOutputRectifiersTrickleEndsWhereItTurns) {
     EXPECT_LE(r.forwardExcess, 0.0) << r.excessWhere << " at " << r.excessTime << " s";
 }
 
+// hysteretic at a tenth of its load: its core walks, and at 2.088 ms the switch turns on while the
+// reset diodes still return its 20 A to the bulk. The first step swings the bulk capacitor's ESL
+// with that current (the bulk node at -44 V, the winding at -90 V for 44 ps), and the forward
+// rectifier, put on with the switch, ended it carrying 2 mA backwards; the next step, with it
+// open, forced that through the leakage to zero and left it 16 V past its knee. It stays open
+// through the swing and goes on at its knee. (The steady state is refused: the comparator's
+// hysteresis cannot give the switching frequency there.)
+TEST(EdgeCells, AForwardRectifierStaysOpenThroughTheTurnOnsSwing) {
+    EdgeCell cell{"hysteretic", "load", 10.0, 0, 0.0};
+    ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 2.1e-3));
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
+}
+
 // passive_clamp at its nominal point: where the clamp rectifier's current ends each period, the
 // open switch's resistance alone holds the drain and the winding rises (the bulk over what the
 // core's current drops across that resistance). The step after the end left the forward rectifier
@@ -195,8 +210,6 @@ TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
 //   four_outputs with 1 nH of leakage: a current's end in the turn-off's ring left all four
 //   forward rectifiers open 53 V past their knee for a 4 ps step. Taken again with all four
 //   on, two of them ended it backwards (-0.56 and -1.58 A): only the other two conduct.
-//   (Its commutation elsewhere still leaves a forward rectifier backwards, a fault of its own:
-//   that cell is judged on the knee only.)
 // Both kinds.
 TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
     struct Case {
@@ -211,7 +224,7 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
         {"skim_choke", "loss:choke", 2.28744, 1.2e-3, true},  // 10 % of its 22.87 W
         {"sense_droop", "nominal", 0.0, 40e-6, true},
         {"first_config", "delay", 1e-9, 21e-6, true},  // the reset's end at 20.18 us
-        {"four_outputs", "leakage", 1e-9, 0.42e-3, false},  // the first such end at 0.4135 ms
+        {"four_outputs", "leakage", 1e-9, 0.42e-3, true},  // the first such end at 0.4135 ms
     };
     for (const Case& c : cases)
         for (int32_t kind : {0, 1}) {
@@ -274,6 +287,11 @@ TEST(EdgeCells, ARectifierThatTurnsBackInTheStepAfterAnEndStaysOpen) {
 //   hysteretic_caps) was a hair longer than the edge's 1 ns first step, taken whole: it ended
 //   3.9 % of the current past the end, which the redo took as landed. Where the winding's
 //   voltage still moves (opto_loop's turn-on straight from its reset) a landing ran 4.4 % past.
+//   four_outputs at 1 nH: at the turn-off the bulk capacitor's ESL (0.1 nH) swings the primary's
+//   draw from 10.8 A to its reverse, and that jump alone takes about 1.5 A off each output; a
+//   first step of the hand-over's 10.6 ps ended outputs 2 and 4's forward rectifiers at -0.32
+//   and -0.88 A (87 % of what output 4 carried), each period. The first step now covers the
+//   swing, 45 ps, and a forward rectifier it takes through zero is open within it.
 // Both kinds; each run covers the first such period.
 TEST(EdgeCells, AHandOverThroughTheLeakageEndsWhereItsCurrentEnds) {
     struct Case {
@@ -287,7 +305,8 @@ TEST(EdgeCells, AHandOverThroughTheLeakageEndsWhereItsCurrentEnds) {
         {"ac_loop", 1e-9, 1, 100},          {"ac_doubler", 1e-9, 0, 100},     {"ac_doubler", 1e-9, 1, 100},
         {"resonant_reset", 1e-9, 0, 70},    {"opto_loop", 1e-9, 0, 1000},     {"opto_loop", 1e-8, 0, 1000},
         {"feed_forward", 1e-8, 0, 100},     {"resonant_reset", 1e-8, 0, 100}, {"four_outputs", 1e-8, 0, 20},
-        {"four_outputs", 1e-8, 1, 20},      {"load_source", 1e-8, 0, 100},    {"skim_choke", 1e-8, 0, 20},
+        {"four_outputs", 1e-8, 1, 20},      {"four_outputs", 1e-9, 0, 20},    {"four_outputs", 1e-9, 1, 20},
+        {"load_source", 1e-8, 0, 100},    {"skim_choke", 1e-8, 0, 20},
         {"line_filter", 1e-8, 0, 20},       {"hysteretic_caps", 1e-8, 0, 100}, {"magnetic_losses", 1e-8, 0, 20},
     };
     for (const Case& c : cases) {
