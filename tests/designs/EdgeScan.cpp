@@ -65,16 +65,41 @@ void SetLeakage(CPwrQuorraDoc& doc, double leakage) {
     x.DeriveHeldCouplings();
 }
 
-// From 5 MHz the switch's and the comparators' delays of a slower design would not fit in the
-// period (the run refuses them by name): they take the fast switching test's 1 ns and 2 ns.
+// A switch's times, all at `t` (s).
+void SetSwitchTimes(CTransistorFE& sw, double t) { sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = t; }
+// ... each scaled by `share`, never under the least its editor takes (1 ns; a comparator's 0.1 ns).
+void ScaleSwitchTimes(CTransistorFE& sw, double share) {
+    for (double* t : {&sw.m_dTurnOnDelay, &sw.m_dRiseTime, &sw.m_dTurnOffDelay, &sw.m_dFallTime})
+        *t = std::max(*t * share, 1e-9);
+}
+
+// A user who switches a design faster shortens the switches' and comparators' delays that
+// would not fit in the period (the run refuses them by name: a delay with its rise or fall
+// and the comparator's under a tenth of the period). From 5 MHz they take the fast switching
+// test's 1 ns and 2 ns, the clamp switch's as switch 1's; below, where they would not fit,
+// every one keeps its share of the period, so the dead times between the two switches keep
+// their order.
 void SetFrequency(CPwrQuorraDoc& doc, double f) {
+    const double nominal = doc.GetRequirements()->m_dSwitchingFrequency;
     doc.GetRequirements()->m_dSwitchingFrequency = f;
     doc.GetControlSection()->GetSawtoothClock().m_dFrequency = f;
-    if (f < 5e6) return;
-    CTransistorFE& sw = doc.GetPrimarySection()->GetSwitchSW1();
-    sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 1e-9;
-    doc.GetControlSection()->GetComparator1().m_dDelay = 2e-9;
-    doc.GetControlSection()->GetComparator2().m_dDelay = 2e-9;
+    CPrimarySection& pri = *doc.GetPrimarySection();
+    CControlSection& ctl = *doc.GetControlSection();
+    const bool clamp = pri.HasClampSwitch();
+    if (f >= 5e6) {
+        SetSwitchTimes(pri.GetSwitchSW1(), 1e-9);
+        if (clamp) SetSwitchTimes(pri.GetSwitchSW2(), 1e-9);
+        ctl.GetComparator1().m_dDelay = 2e-9;
+        ctl.GetComparator2().m_dDelay = 2e-9;
+        return;
+    }
+    bool past = false;
+    ctl.ForEachSwitchDelayPastLimit(pri, f, [&](unsigned) { past = true; });
+    if (!past || !(f > nominal)) return;
+    const double share = nominal / f;
+    ScaleSwitchTimes(pri.GetSwitchSW1(), share);
+    if (clamp) ScaleSwitchTimes(pri.GetSwitchSW2(), share);
+    for (CComparator* c : {&ctl.GetComparator1(), &ctl.GetComparator2()}) c->m_dDelay = std::max(c->m_dDelay * share, 1e-10);
 }
 
 void ScaleLoads(CPwrQuorraDoc& doc, double factor) {
