@@ -18,6 +18,7 @@
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalTime.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
@@ -212,9 +213,15 @@ struct Windows {
     int periods = 0;           // whole periods seen in the window
     bool started = false;
     int32_t state = -1;
+    double end = -1.0;  // s: the windows' end (not yet known: < 0)
+    double runEnd = 0.0;
 };
 void Measure(const AnalysisContext& c, Windows& m) {
-    const double end = c.pSettings->endTime, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
+    // A steady state plays its sources' tables (a line's drop, a load's step), a turn-on does
+    // not: the windows end where a table first changes a source, at the operating point the
+    // turn-on settles to.
+    if (m.end < 0.0) m.end = FirstTableChange(c, m.runEnd = c.pSettings->endTime);
+    const double end = m.end, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
     const double from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
     const double bounds[3] = {from - (end - from), from, end};
     const double v = c.outputFilter[0].outputVoltage;
@@ -227,7 +234,7 @@ void Measure(const AnalysisContext& c, Windows& m) {
     }
     // A period runs from one turn-on to the next.
     const int32_t state = c.primary.switchState;
-    if (t >= FigureWindowStart(end)) {
+    if (t >= FigureWindowStart(end) && t <= end) {
         if (state == 2 && m.state >= 0 && m.state != 2) {
             // (The part before the window's first turn-on is no whole period.)
             if (m.started) {
@@ -252,6 +259,10 @@ void Trace(const AnalysisContext& c) {
     if (c.primary.resetRectifierOn || c.primary.resetRectifiersOn)
         std::fprintf(stderr, " reset %.5g A", c.primary.resetWindingCurrent);
     std::fprintf(stderr, " Im %.5g A", c.primary.magnetizingCurrent);
+    const LineRectifierStateRec& lr = c.lineRectifier;
+    if (lr.diode1Current != NOT_SET)
+        std::fprintf(stderr, " line %.5g V, its diodes %.4g A %.4g V, %.4g A %.4g V", c.linePhase[0].sourceVoltage,
+                     lr.diode1Current, lr.diode1Voltage, lr.diode2Current, lr.diode2Voltage);
     for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs); ++j) {
         const OutputStepStore& o = c.engine.output[j];
         std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
@@ -411,6 +422,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
     f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;
+    if (m.end >= 0.0 && m.end < m.runEnd) f.windowEnd = m.end;
     f.periodSpread = m.periods > 1 && m.peakMost > 0.0 ? (m.peakMost - m.peakLeast) / m.peakMost : 0.0;
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
