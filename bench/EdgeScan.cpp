@@ -84,8 +84,8 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
-                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.periodSpread, f.linePower,
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
+                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
                 f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.bulkBound,
                 f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance);
@@ -122,6 +122,8 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.vout = std::atof(field("vout").c_str());
     f.voutBefore = std::atof(field("before").c_str());
     f.windowEnd = std::atof(field("until").c_str());
+    f.windowPeriods = std::atoi(field("periods").c_str());
+    f.bulkPower = std::atof(field("bulk_power").c_str());
     f.periodSpread = std::atof(field("spread").c_str());
     f.linePower = std::atof(field("line").c_str());
     f.outputPower = std::atof(field("out").c_str());
@@ -324,14 +326,21 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
     const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
     const double move = r.on.voutBefore != 0.0 ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
-    // A turn-on whose line gives less than its outputs take runs on the charge its start left
-    // in the bulk, however little its output moves over a window (line_dropout at 15 MHz: the
-    // inrush through the line's inductance left the bulk at 62.6 V, 14 V over what the bridge
-    // passes, and 0.93 W from 20 uF takes it down over milliseconds): it has not settled.
-    const bool stored = r.on.outputPower > 0.0 && r.on.linePower < r.on.outputPower;
+    // A turn-on whose line gives less than its outputs take, its bulk capacitor giving at least
+    // half the difference, runs on the charge its start left in the bulk, however little its
+    // output moves over a window (line_dropout at 15 MHz: the inrush through the line's
+    // inductance left the bulk at 62.6 V, 14 V over what the bridge passes, and 0.93 W from
+    // 20 uF takes it down over milliseconds): it has not settled. (Without the bulk's share
+    // the missing power is a run's fault, and the steady state is judged.) Nor is a steady
+    // state whose tables change a source within its first period (line_dropout's drop at 1 ms
+    // at a 1 kHz clock): it has no whole period before it.
+    const bool stored = r.on.outputPower > 0.0 && r.on.linePower < r.on.outputPower &&
+                        r.on.bulkPower >= 0.5 * (r.on.outputPower - r.on.linePower);
     if (full && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005) {
         char n[160];
-        if (deadOn && !deadSteady)
+        if (r.steady.windowEnd > 0.0 && r.steady.windowPeriods < 1)
+            std::snprintf(n, sizeof n, "ss not judged: the steady state's tables change a source within its first period, at %.4g s", r.steady.windowEnd), note(n);
+        else if (deadOn && !deadSteady)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on's output still dead after its %.6g periods", r.cell.cycles), note(n);
         else if (std::fabs(move) > kSettledMove)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);

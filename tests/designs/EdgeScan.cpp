@@ -208,6 +208,7 @@ constexpr uint32_t kGeneralFailures[] = {52135, 52227};
 // peak current in each switching period of the figures' window.
 struct Windows {
     double area[2] = {}, span[2] = {};
+    double bulkArea[2] = {};  // the bulk capacitor's voltage over the same windows
     double peak = 0.0;         // this period's so far
     double peakMost = 0.0, peakLeast = 0.0;
     int periods = 0;           // whole periods seen in the window
@@ -230,6 +231,7 @@ void Measure(const AnalysisContext& c, Windows& m) {
         if (w > 0.0) {
             m.area[k] += v * w;
             m.span[k] += w;
+            m.bulkArea[k] += c.inputCapacitor.inputVoltage * w;
         }
     }
     // A period runs from one turn-on to the next.
@@ -423,6 +425,13 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
     f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;
     if (m.end >= 0.0 && m.end < m.runEnd) f.windowEnd = m.end;
+    f.windowPeriods = m.periods;
+    // The windows' middles lie one window apart.
+    if (m.span[0] > 0.0 && m.span[1] > 0.0) {
+        const double before = m.bulkArea[0] / m.span[0], last = m.bulkArea[1] / m.span[1];
+        if (std::isfinite(before) && std::isfinite(last))
+            f.bulkPower = 0.5 * peaks.bulkCapacitance * (before * before - last * last) / m.span[1];
+    }
     f.periodSpread = m.periods > 1 && m.peakMost > 0.0 ? (m.peakMost - m.peakLeast) / m.peakMost : 0.0;
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
