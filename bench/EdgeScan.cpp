@@ -11,10 +11,11 @@
 //   BOX   a message box the lossless nominal run of the same kind did not show
 //   SS    the steady state's output more than 0.5 % from the settled turn-on's (on an AC line
 //         both over whole line periods; a turn-on still moving by 0.1 % between its last two
-//         windows, or whose line gives less than its outputs take, is not settled, and the cell
-//         says so instead). A steady state plays its sources' time tables, a turn-on does not:
-//         the steady state's window ends where a table first changes a source (line_dropout's
-//         drop at 1 ms), at the operating point the turn-on settles to
+//         windows, or whose line gives less than its outputs take with its bulk capacitor
+//         giving the difference, is not settled, and the cell says so instead). A steady state
+//         plays its sources' time tables, a turn-on does not: the steady state's window ends
+//         where a table first changes a source (line_dropout's drop at 1 ms), at the operating
+//         point the turn-on settles to, and is not judged without a whole period before it
 //   dead  at a changed clock, a run whose output stays under a twentieth of the nominal one's
 //         (the clock's own, or a turn-on whose soft start has not let the drive through yet):
 //         its rectifiers' knee and reverse current are not judged, nor a steady state against
