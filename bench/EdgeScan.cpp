@@ -251,7 +251,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // twentieth of its nominal) leaves its rectifiers the open resistances' microamperes: a knee
     // or a reverse share there measures those, not a step. So does a turn-on whose soft start
     // has not yet let the drive through at a fast clock (closed_loop at 15 MHz: 10 uA into
-    // 33 nF reaches the ramp after some 3 ms, past the 0.2 to 2.7 ms a cell's turn-on runs)
+    // 33 nF lets the first pulses through between 2.7 and 4 ms, past the 0.2 to 2.7 ms a
+    // cell's turn-on runs there; a 30 ms turn-on settles at the steady state's 2.98 V)
     // and an output the clock leaves dead (load_step at 15 MHz: the stage cannot feed its 1 A
     // sink, 0.7 mV): each run's own.
     const bool clock = r.cell.variant == "frequency" || r.cell.variant == "delay";
