@@ -11,7 +11,15 @@
 //   BOX   a message box the lossless nominal run of the same kind did not show
 //   SS    the steady state's output more than 0.5 % from the settled turn-on's (on an AC line
 //         both over whole line periods; a turn-on still moving by 0.1 % between its last two
-//         windows is not settled, and the cell says so instead)
+//         windows, or whose line gives less than its outputs take with its bulk capacitor
+//         giving the difference, is not settled, and the cell says so instead). A steady state
+//         plays its sources' time tables, a turn-on does not: the steady state's window ends
+//         where a table first changes a source (line_dropout's drop at 1 ms), at the operating
+//         point the turn-on settles to, and is not judged without a whole period before it
+//   dead  at a changed clock, a run whose output stays under a twentieth of the nominal one's
+//         (the clock's own, or a turn-on whose soft start has not let the drive through yet):
+//         its rectifiers' knee and reverse current are not judged, nor a steady state against
+//         a turn-on still dead
 //   PER   from 5 MHz: the primary's peak differs by more than 0.5 % between the periods of the
 //         last tenth (a core that walks is the circuit's own, and the cell says so; a turn-on
 //         still moving, or a design whose nominal periods already differ, is not judged)
@@ -21,6 +29,9 @@
 //   LEAK  (design row) the line power moves by more than 1 % between 10 nH and 1 nH of leakage
 //   DELAY (design row) the comparators' delay from 0.5 to 3 ns moves the 15 MHz output (with a
 //         fast stage's 2 uF output and 20 uF bulk) by more than 0.5 %
+// A faster clock shortens the switches' and comparators' delays that would not fit in its period
+// (from 5 MHz to 1 ns and 2 ns; below, each keeping its share of the period: active_clamp's
+// 90 ns clamp switch turn-on at 1 MHz), as a user switching that fast would.
 // Below the design's own clock (1 Hz, 1 kHz) the on-time runs the choke dry and takes the
 // magnetising current to what the winding's resistance passes: a breakdown box there is the
 // circuit's own where the part's voltage stays within what the circuit can put on it, from the
@@ -74,8 +85,8 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
-                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.periodSpread, f.linePower,
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
+                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
                 f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.bulkBound,
                 f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance);
@@ -111,6 +122,9 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.failed = field("failed") == "1";
     f.vout = std::atof(field("vout").c_str());
     f.voutBefore = std::atof(field("before").c_str());
+    f.windowEnd = std::atof(field("until").c_str());
+    f.windowPeriods = std::atoi(field("periods").c_str());
+    f.bulkPower = std::atof(field("bulk_power").c_str());
     f.periodSpread = std::atof(field("spread").c_str());
     f.linePower = std::atof(field("line").c_str());
     f.outputPower = std::atof(field("out").c_str());
@@ -235,19 +249,26 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // An output that the circuit itself leaves dead (at 1 Hz the transformer's core takes the
     // bulk through its winding's resistance, hundreds of amperes, and the output stays under a
     // twentieth of its nominal) leaves its rectifiers the open resistances' microamperes: a knee
-    // or a reverse share there measures those, not a step.
-    const bool dead = r.cell.variant == "frequency" && nominal.on.vout != 0.0 &&
-                      std::fabs(r.on.vout) < kDeadShare * std::fabs(nominal.on.vout) &&
-                      std::fabs(r.steady.vout) < kDeadShare * std::fabs(nominal.on.vout);
+    // or a reverse share there measures those, not a step. So does a turn-on whose soft start
+    // has not yet let the drive through at a fast clock (closed_loop at 15 MHz: 10 uA into
+    // 33 nF lets the first pulses through between 2.7 and 4 ms, past the 0.2 to 2.7 ms a
+    // cell's turn-on runs there; a 30 ms turn-on settles at the steady state's 2.98 V)
+    // and an output the clock leaves dead (load_step at 15 MHz: the stage cannot feed its 1 A
+    // sink, 0.7 mV): each run's own.
+    const bool clock = r.cell.variant == "frequency" || r.cell.variant == "delay";
+    const auto deadRun = [&](const EdgeFigures& f) {
+        return clock && f.ran && nominal.on.vout != 0.0 && std::fabs(f.vout) < kDeadShare * std::fabs(nominal.on.vout);
+    };
+    const bool deadOn = deadRun(r.on), deadSteady = deadRun(r.steady), dead = deadOn && deadSteady;
     const auto reversed = [](const EdgeFigures& f) { return f.reverseShare > 0.01 && f.reverseCurrent > 1e-9; };
-    const bool edge = r.on.forwardExcess > 0.0 || r.steady.forwardExcess > 0.0;
-    const bool reverse = reversed(r.on) || reversed(r.steady);
-    if (dead && (edge || reverse)) {
-        note("output dead at this clock: its rectifiers' knee and reverse current not judged");
-    } else {
-        if (edge) add("EDGE");
-        if (reverse) add("REV");
-    }
+    const bool edge = (!deadOn && r.on.forwardExcess > 0.0) || (!deadSteady && r.steady.forwardExcess > 0.0);
+    const bool reverse = (!deadOn && reversed(r.on)) || (!deadSteady && reversed(r.steady));
+    if ((deadOn && (r.on.forwardExcess > 0.0 || reversed(r.on))) ||
+        (deadSteady && (r.steady.forwardExcess > 0.0 || reversed(r.steady))))
+        note(std::string(dead ? "output" : deadOn ? "turn-on's output" : "steady state's output") +
+             " dead at this clock: its rectifiers' knee and reverse current not judged");
+    if (edge) add("EDGE");
+    if (reverse) add("REV");
     // Below the design's own frequency an on-time hundreds of times its nominal runs the choke
     // dry and rings the output filter up (first_config at 1 kHz: 60 V on the output in the
     // reset, its forward rectifier blocking the reset's 48 V plus that, 108 V, over the whole
@@ -307,10 +328,33 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
     const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
     const double move = r.on.voutBefore != 0.0 ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
+    // A turn-on whose line gives less than its outputs take, its bulk capacitor giving at least
+    // half the difference, runs on the charge its start left in the bulk, however little its
+    // output moves over a window (line_dropout at 15 MHz: the inrush through the line's
+    // inductance left the bulk at 62.6 V, 14 V over what the bridge passes, and 0.93 W from
+    // 20 uF takes it down over milliseconds): it has not settled. (Without the bulk's share
+    // the missing power is a run's fault, and the steady state is judged.) Nor is a steady
+    // state whose tables change a source within its first period (line_dropout's drop at 1 ms
+    // at a 1 kHz clock): it has no whole period before it.
+    const bool stored = r.on.outputPower > 0.0 && r.on.linePower < r.on.outputPower &&
+                        r.on.bulkPower >= 0.5 * (r.on.outputPower - r.on.linePower);
     if (full && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005) {
+        char n[160];
+        if (r.steady.windowEnd > 0.0 && r.steady.windowPeriods < 1)
+            std::snprintf(n, sizeof n, "ss not judged: the steady state's tables change a source within its first period, at %.4g s", r.steady.windowEnd), note(n);
+        else if (deadOn && !deadSteady)
+            std::snprintf(n, sizeof n, "ss not judged: the turn-on's output still dead after its %.6g periods", r.cell.cycles), note(n);
+        else if (std::fabs(move) > kSettledMove)
+            std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
+        else if (stored)
+            std::snprintf(n, sizeof n, "ss not judged: the turn-on's line gives %.4g W of the %.4g W its outputs take (its bulk still falls)",
+                          r.on.linePower, r.on.outputPower), note(n);
+        else add("SS");
+    }
+    if (r.steady.windowEnd > 0.0) {
         char n[96];
-        if (std::fabs(move) <= kSettledMove) add("SS");
-        else std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
+        std::snprintf(n, sizeof n, "ss before the steady state's tables first change a source, at %.4g s", r.steady.windowEnd);
+        note(n);
     }
     // Periodicity, where the fast runs' edge rules act. Only at an operating point: a turn-on
     // still on its way (a soft start that takes its time, not its periods: closed_loop's first

@@ -18,6 +18,7 @@
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalTime.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
@@ -65,16 +66,41 @@ void SetLeakage(CPwrQuorraDoc& doc, double leakage) {
     x.DeriveHeldCouplings();
 }
 
-// From 5 MHz the switch's and the comparators' delays of a slower design would not fit in the
-// period (the run refuses them by name): they take the fast switching test's 1 ns and 2 ns.
+// A switch's times, all at `t` (s).
+void SetSwitchTimes(CTransistorFE& sw, double t) { sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = t; }
+// ... each scaled by `share`, never under the least its editor takes (1 ns; a comparator's 0.1 ns).
+void ScaleSwitchTimes(CTransistorFE& sw, double share) {
+    for (double* t : {&sw.m_dTurnOnDelay, &sw.m_dRiseTime, &sw.m_dTurnOffDelay, &sw.m_dFallTime})
+        *t = std::max(*t * share, 1e-9);
+}
+
+// A user who switches a design faster shortens the switches' and comparators' delays that
+// would not fit in the period (the run refuses them by name: a delay with its rise or fall
+// and the comparator's under a tenth of the period). From 5 MHz they take the fast switching
+// test's 1 ns and 2 ns, the clamp switch's as switch 1's; below, where they would not fit,
+// every one keeps its share of the period, so the dead times between the two switches keep
+// their order.
 void SetFrequency(CPwrQuorraDoc& doc, double f) {
+    const double nominal = doc.GetRequirements()->m_dSwitchingFrequency;
     doc.GetRequirements()->m_dSwitchingFrequency = f;
     doc.GetControlSection()->GetSawtoothClock().m_dFrequency = f;
-    if (f < 5e6) return;
-    CTransistorFE& sw = doc.GetPrimarySection()->GetSwitchSW1();
-    sw.m_dTurnOnDelay = sw.m_dRiseTime = sw.m_dTurnOffDelay = sw.m_dFallTime = 1e-9;
-    doc.GetControlSection()->GetComparator1().m_dDelay = 2e-9;
-    doc.GetControlSection()->GetComparator2().m_dDelay = 2e-9;
+    CPrimarySection& pri = *doc.GetPrimarySection();
+    CControlSection& ctl = *doc.GetControlSection();
+    const bool clamp = pri.HasClampSwitch();
+    if (f >= 5e6) {
+        SetSwitchTimes(pri.GetSwitchSW1(), 1e-9);
+        if (clamp) SetSwitchTimes(pri.GetSwitchSW2(), 1e-9);
+        ctl.GetComparator1().m_dDelay = 2e-9;
+        ctl.GetComparator2().m_dDelay = 2e-9;
+        return;
+    }
+    bool past = false;
+    ctl.ForEachSwitchDelayPastLimit(pri, f, [&](unsigned) { past = true; });
+    if (!past || !(f > nominal)) return;
+    const double share = nominal / f;
+    ScaleSwitchTimes(pri.GetSwitchSW1(), share);
+    if (clamp) ScaleSwitchTimes(pri.GetSwitchSW2(), share);
+    for (CComparator* c : {&ctl.GetComparator1(), &ctl.GetComparator2()}) c->m_dDelay = std::max(c->m_dDelay * share, 1e-10);
 }
 
 void ScaleLoads(CPwrQuorraDoc& doc, double factor) {
@@ -182,14 +208,21 @@ constexpr uint32_t kGeneralFailures[] = {52135, 52227};
 // peak current in each switching period of the figures' window.
 struct Windows {
     double area[2] = {}, span[2] = {};
+    double bulkArea[2] = {};  // the bulk capacitor's voltage over the same windows
     double peak = 0.0;         // this period's so far
     double peakMost = 0.0, peakLeast = 0.0;
     int periods = 0;           // whole periods seen in the window
     bool started = false;
     int32_t state = -1;
+    double end = -1.0;  // s: the windows' end (not yet known: < 0)
+    double runEnd = 0.0;
 };
 void Measure(const AnalysisContext& c, Windows& m) {
-    const double end = c.pSettings->endTime, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
+    // A steady state plays its sources' tables (a line's drop, a load's step), a turn-on does
+    // not: the windows end where a table first changes a source, at the operating point the
+    // turn-on settles to.
+    if (m.end < 0.0) m.end = FirstTableChange(c, m.runEnd = c.pSettings->endTime);
+    const double end = m.end, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
     const double from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
     const double bounds[3] = {from - (end - from), from, end};
     const double v = c.outputFilter[0].outputVoltage;
@@ -198,11 +231,12 @@ void Measure(const AnalysisContext& c, Windows& m) {
         if (w > 0.0) {
             m.area[k] += v * w;
             m.span[k] += w;
+            m.bulkArea[k] += c.inputCapacitor.inputVoltage * w;
         }
     }
     // A period runs from one turn-on to the next.
     const int32_t state = c.primary.switchState;
-    if (t >= FigureWindowStart(end)) {
+    if (t >= FigureWindowStart(end) && t <= end) {
         if (state == 2 && m.state >= 0 && m.state != 2) {
             // (The part before the window's first turn-on is no whole period.)
             if (m.started) {
@@ -227,6 +261,10 @@ void Trace(const AnalysisContext& c) {
     if (c.primary.resetRectifierOn || c.primary.resetRectifiersOn)
         std::fprintf(stderr, " reset %.5g A", c.primary.resetWindingCurrent);
     std::fprintf(stderr, " Im %.5g A", c.primary.magnetizingCurrent);
+    const LineRectifierStateRec& lr = c.lineRectifier;
+    if (lr.diode1Current != NOT_SET)
+        std::fprintf(stderr, " line %.5g V, its diodes %.4g A %.4g V, %.4g A %.4g V", c.linePhase[0].sourceVoltage,
+                     lr.diode1Current, lr.diode1Voltage, lr.diode2Current, lr.diode2Voltage);
     for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs); ++j) {
         const OutputStepStore& o = c.engine.output[j];
         std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
@@ -386,6 +424,14 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
     f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;
+    if (m.end >= 0.0 && m.end < m.runEnd) f.windowEnd = m.end;
+    f.windowPeriods = m.periods;
+    // The windows' middles lie one window apart.
+    if (m.span[0] > 0.0 && m.span[1] > 0.0) {
+        const double before = m.bulkArea[0] / m.span[0], last = m.bulkArea[1] / m.span[1];
+        if (std::isfinite(before) && std::isfinite(last))
+            f.bulkPower = 0.5 * peaks.bulkCapacitance * (before * before - last * last) / m.span[1];
+    }
     f.periodSpread = m.periods > 1 && m.peakMost > 0.0 ? (m.peakMost - m.peakLeast) / m.peakMost : 0.0;
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();

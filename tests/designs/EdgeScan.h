@@ -35,6 +35,12 @@ struct EdgeFigures {
     // still moves between the two has not settled.
     double vout = 0.0;
     double voutBefore = 0.0;
+    // Where those windows end when a steady state's table changes a source before the run's
+    // end (s; 0: at the run's end).
+    double windowEnd = 0.0;
+    int32_t windowPeriods = 0;  // whole switching periods in the figures' window
+    // What the bulk capacitor gave up between the window before and the figures' (W; < 0: took).
+    double bulkPower = 0.0;
     // The spread of the primary's peak current from one switching period to the next over the
     // last tenth, against the largest (0: every period alike).
     double periodSpread = 0.0;
