@@ -297,8 +297,11 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
         if (still && n == most && (most < uncut || settleEnd < uncutEnd))
             for (int32_t i = 0; i < count && cut->part < 0; ++i)
                 if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
-        // Past the cap (0: none) a c still moving is left to a search of the trial's operating point.
-        if (still && n == cap) return 4;
+        // Past the cap (0: none) a c still moving is left to a search of the trial's operating
+        // point; for one core loss alone: where several are sought at once, that search moved the
+        // others' c as well, and a root read the move as its own (magnetic_losses' choke, sought
+        // beside 220 W on the transformer, took a fall in c for its Pmax and was refused).
+        if (still && n == cap && count == 1) return 4;
         if (!still || n == most) {
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
