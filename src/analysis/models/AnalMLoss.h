@@ -62,7 +62,7 @@
 // point is searched once, lossless; each trial starts from a copy of it with its own
 // resistances, or, on a DC line whose sources no table changes, runs on from where the last
 // trial settled where every resistance lies within a factor 2 of that trial's (its slow states
-// are then near their point already); there a trial whose c still moves after 16 windows has its
+// are then near their point already); there a trial whose c still moves after 24 windows has its
 // operating point searched with its own resistances in place, once in a search, and the trials
 // after it start from that point. A new search per trial left a loop's slow states (a
 // search ending at its limit) somewhere else each time: c jumped by 15 % between resistances

@@ -316,8 +316,9 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
 // c falling and rising 7 % on the way. Its operating point is then searched with the trial's
 // resistances in place, and the trials that follow start from it; once in a search, since a
 // search is dear on some designs and does not settle every slow state (uvlo's bulk still moved
-// c for 40 windows after it).
-constexpr int32_t kMostWindowsBeforeSearch = 16;
+// c for 40 windows after it). After 16 windows passive_clamp's transformer at 6.9 W, settled in
+// 17, paid its dear search as well: twice the CPU.
+constexpr int32_t kMostWindowsBeforeSearch = 24;
 // The largest factor, in ln R, between two points' resistances (a resistance in one and none in
 // the other: infinite).
 double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
