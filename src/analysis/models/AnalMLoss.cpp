@@ -26,6 +26,10 @@ constexpr double kGoldenWidth = 0.01;
 // An upper end of the golden section not measured lies this far above its best point, in ln Rp
 // at least (a factor e).
 constexpr double kUnmeasuredSpan = 1.0;
+// How far (in f) below the loss the golden section's bound must keep its interval to end it
+// early, and how near (in ln P) its best point must be to the parabola's top.
+constexpr double kReachMargin = 0.05;
+constexpr double kFigureShare = 1e-3;
 // A secant point is kept this share of the bracket inside it.
 constexpr double kBracketMargin = 0.1;
 
@@ -49,6 +53,29 @@ void PushPoint(CoreLossRoot* r, double x, double f) {
 // The golden section's next probe: in the larger part beside the best point.
 double GoldenProbe(const CoreLossRoot& r) {
     return r.gb - r.gm > r.gm - r.ga ? r.gm + kGolden * (r.gb - r.gm) : r.gm - kGolden * (r.gm - r.ga);
+}
+
+// The golden section ends before its interval is narrow where the interval cannot hold the
+// loss and its best point is near Pmax already. Where c does not turn within each part of the
+// interval (between a and m, and m and b), c there is at most the larger c of that part's
+// ends, and f = ln(c/P) - x at most that less the part's low end: in f of the ends,
+//     f <= max(f(a), f(m) + m - a)  on [a, m],     f <= max(f(m), f(b) + b - m)  on [m, b].
+// A loop may turn c by a few per cent within a part: the bound holds the loss out only where it
+// lies further below. The refusal's figure is the most a resistance took; the parabola through
+// the three points puts Pmax within a thousandth of it before the search ends. An upper end
+// not measured bounds nothing. A loss 150 times what the part could lose (capacitor_sense's
+// sense transformer) took 18 trials to narrow the interval to 1 %.
+bool PastReach(const CoreLossRoot& r) {
+    if (!(std::isfinite(r.gfa) && std::isfinite(r.gfm) && std::isfinite(r.gfb))) return false;
+    const double most = std::fmax(std::fmax(r.gfa, r.gfm + r.gm - r.ga), std::fmax(r.gfm, r.gfb + r.gb - r.gm));
+    if (!(most < -kReachMargin)) return false;
+    // The parabola's vertex: its second divided difference q <= 0, m being the best point.
+    const double s1 = (r.gfm - r.gfa) / (r.gm - r.ga), s2 = (r.gfb - r.gfm) / (r.gb - r.gm);
+    const double q = (s2 - s1) / (r.gb - r.ga);
+    if (!(q < 0.0)) return true;
+    // f = fm + s·(x - m) + q·(x - m)², s the slope at m: the vertex lies s²/(-4q) above fm.
+    const double s = s1 + q * (r.gm - r.ga);
+    return s * s / (-4.0 * q) < kFigureShare;
 }
 
 CoreLossRoot::State Next(CoreLossRoot* r, double x) {
@@ -174,7 +201,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             }
         } else if (f > r->gfm) {
             (x > r->gm ? r->ga : r->gb) = r->gm;
-            if (x < r->gm) r->gfb = r->gfm;
+            (x > r->gm ? r->gfa : r->gfb) = r->gfm;
             r->gm = x;
             r->gfm = f;
             // Still rising towards an upper end not measured: that end moves up with it.
@@ -185,10 +212,11 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
                 r->gfb = f;
             } else {
                 r->ga = x;
+                r->gfa = f;
             }
         }
         if (r->golden) {
-            if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
+            if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
             return Next(r, GoldenProbe(*r));
         }
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
@@ -204,6 +232,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         // before the last.
         r->golden = true;
         r->ga = x;
+        r->gfa = f;
         r->gm = r->x[1];
         r->gfm = r->f[1];
         // Without a point above the best one (the first resistance past Pmax: c0/P of a loss
@@ -213,7 +242,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
         r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
         r->gfb = above ? r->f[2] : -HUGE_VAL;
-        if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
+        if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
         return Next(r, GoldenProbe(*r));
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;

@@ -54,13 +54,17 @@
 // f falls while Rp falls, a step has passed Pmax: the largest P is sought between the last
 // three points by golden section; one that meets P_core brackets the high root, and an interval
 // shrunk to 1 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
-// and the run is refused by the part's name before it starts. Each winding's root is sought at
-// once with the others', one trial per step, until every one takes its loss within 0.5 %
+// and the run is refused by the part's name before it starts. It is refused sooner where c,
+// not turning between the interval's points, keeps every P in it 5 % below P_core, and the
+// parabola through the points puts its best one within 0.1 % of Pmax. Each winding's root is
+// sought at once with the others', one trial per step, until every one takes its loss within 0.5 %
 // (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
 // point is searched once, lossless; each trial starts from a copy of it with its own
 // resistances, or, on a DC line whose sources no table changes, runs on from where the last
 // trial settled where every resistance lies within a factor 2 of that trial's (its slow states
-// are then near their point already). A new search per trial left a loop's slow states (a
+// are then near their point already); there a trial whose c still moves after 24 windows has its
+// operating point searched with its own resistances in place, once in a search, and the trials
+// after it start from that point. A new search per trial left a loop's slow states (a
 // search ending at its limit) somewhere else each time: c jumped by 15 % between resistances
 // 1e-5 apart, and the root was not found, or found elsewhere in another build; run on from the
 // last trial before a table's change, the trials' clock ran into a line's drop-out a
@@ -201,7 +205,7 @@ struct CoreLossRoot {
     double loX = 0.0, loF = 0.0, hiX = 0.0, hiF = 0.0;
     // Golden section for Pmax: a < m < b, m the best point so far.
     bool golden = false;
-    double ga = 0.0, gm = 0.0, gb = 0.0, gfm = 0.0, gfb = 0.0;
+    double ga = 0.0, gm = 0.0, gb = 0.0, gfa = 0.0, gfm = 0.0, gfb = 0.0;
     // The largest loss a resistance took so far (W): where none takes the entered one, the most
     // the part can lose there, for its message.
     double most = 0.0;

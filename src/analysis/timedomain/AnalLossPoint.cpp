@@ -205,9 +205,10 @@ struct CutShort {
 };
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
-// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s). The held integrals are set to
-// the c taken, as if over the last window, of length *time.
-int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled, CutShort* cut) {
+// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s), 4 still moving after cap
+// windows. The held integrals are set to the c taken, as if over the last window, of length *time.
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled, CutShort* cut,
+                         int32_t cap) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -296,6 +297,11 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
         if (still && n == most && (most < uncut || settleEnd < uncutEnd))
             for (int32_t i = 0; i < count && cut->part < 0; ++i)
                 if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
+        // Past the cap (0: none) a c still moving is left to a search of the trial's operating
+        // point; for one core loss alone: where several are sought at once, that search moved the
+        // others' c as well, and a root read the move as its own (magnetic_losses' choke, sought
+        // beside 220 W on the transformer, took a fall in c for its Pmax and was refused).
+        if (still && n == cap && count == 1) return 4;
         if (!still || n == most) {
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
@@ -304,6 +310,15 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     return 0;
 }
 
+// A trial run on from the lossless point or the last trial whose c still moves after this many
+// windows has a slow state to carry to its own point (a regulated loop, a bulk charging through
+// its line's resistance): peak_current's transformer at 6 W ran 62 windows, and its choke 72,
+// c falling and rising 7 % on the way. Its operating point is then searched with the trial's
+// resistances in place, and the trials that follow start from it; once in a search, since a
+// search is dear on some designs and does not settle every slow state (uvlo's bulk still moved
+// c for 40 windows after it). After 16 windows passive_clamp's transformer at 6.9 W, settled in
+// 17, paid its dear search as well: twice the CPU.
+constexpr int32_t kMostWindowsBeforeSearch = 24;
 // The largest factor, in ln R, between two points' resistances (a resistance in one and none in
 // the other: infinite).
 double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
@@ -358,7 +373,7 @@ int32_t FindCoreLossPoint() {
     // run on from the last trial's comparator cycle, a milliwatt on its sense transformer found a
     // resistance 4 % off, and the run from it started unsettled. Known once the start has made the
     // search's run a steady state's, whose tables it looks at.
-    bool runOn = false;
+    bool runOn = false, searchedAgain = false;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -374,6 +389,7 @@ int32_t FindCoreLossPoint() {
         quiet.trial = k + 1;
         {
             fw::ScopedReportSink scope(&quiet);
+            bool rebased = false;
             if (base.Taken()) {
                 const bool near =
                     runOn && last.Taken() && PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
@@ -386,10 +402,25 @@ int32_t FindCoreLossPoint() {
                         FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
                 if (r == 0) base.Take(ctx);
             }
-            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut);
+            const int32_t cap = runOn && k >= 1 && !searchedAgain ? kMostWindowsBeforeSearch : 0;
+            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap);
+            if (r == 4) {
+                // The trial's operating point searched with its resistances in place; where that
+                // search fails, the trial runs as it would have, from the lossless point.
+                searchedAgain = true;
+                fresh.Restore(ctx, ctx.engine.loss.point);
+                r = StartAtOperatingPoint(ctx);
+                rebased = r == 0;
+                if (r == 1) {
+                    r = 0;
+                    base.Restore(ctx, ctx.engine.loss.point);
+                    HoldCoreLossPoint(ctx);
+                }
+                if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0);
+            }
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
-            // There the trials start from the lossless point settled.
-            if (r == 0 && k == 0 && runOn) base.Take(ctx);
+            // There the trials start from the lossless point settled, or from the one searched again.
+            if (r == 0 && (k == 0 || rebased) && runOn) base.Take(ctx);
             if (r == 0 && k > 0) {
                 last.Take(ctx);
                 lastPoint = ctx.engine.loss.point;
