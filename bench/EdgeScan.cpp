@@ -8,7 +8,9 @@
 //   EDGE  a step ended with an output rectifier past its knee plus its resistance's drop (+0.1 V)
 //   REV   a step ended with a rectifier carrying reverse current past what its open resistance
 //         gives, by more than 1 % of the most it carried
-//   BOX   a message box the lossless nominal run of the same kind did not show
+//   BOX   a message box the lossless nominal run of the same kind did not show (the steady
+//         state's own warning that it has not settled is no box: it is the answer a run may
+//         give instead of its point, and then neither its output nor its periods are judged)
 //   SS    the steady state's output more than 0.5 % from the settled turn-on's (on an AC line
 //         both over whole line periods; a turn-on still moving by 0.1 % between its last two
 //         windows, or whose line gives less than its outputs take with its bulk capacitor
@@ -284,9 +286,13 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         for (const std::string& x : NewBoxes(r.on, nominal.on))
             if (!refusal(x)) b.push_back(x);
         for (const std::string& x : NewBoxes(r.steady, nominal.steady))
-            if (!refusal(x)) b.push_back(x);
+            if (!refusal(x) && !SaysUnsettled(x)) b.push_back(x);
         return b;
     }();
+    // A steady state that says it has not settled answers as the run may: its output and its
+    // periods are then not held to the turn-on's.
+    const bool said = std::any_of(r.steady.boxes.begin(), r.steady.boxes.end(), SaysUnsettled);
+    if (said) note("the steady state says it has not settled");
     const bool slowClock = r.cell.variant == "frequency" && r.cell.value < EdgeCellFrequency({r.cell.design, "nominal"});
     // At such a clock a part's breakdown box is the circuit's own where its voltage stays within
     // what the circuit can put there (EdgeFigures::bulkBound ...): the bulk with the line's
@@ -349,6 +355,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         else if (stored)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on's line gives %.4g W of the %.4g W its outputs take (its bulk still falls)",
                           r.on.linePower, r.on.outputPower), note(n);
+        else if (said)
+            std::snprintf(n, sizeof n, "ss %+.2f %% off, said", 100.0 * (r.steady.vout / r.on.vout - 1.0)), note(n);
         else add("SS");
     }
     if (r.steady.windowEnd > 0.0) {
@@ -363,13 +371,14 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // 5.9 % at its own clock) does at any clock.
     const double f = r.cell.variant == "delay" ? 15e6 : r.cell.variant == "frequency" ? r.cell.value : 0.0;
     const double onSpread = std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
-    if (f >= kFastFrequency && std::max(r.on.periodSpread, r.steady.periodSpread) > kPeriodSpread) {
+    const double steadySpread = said ? 0.0 : r.steady.periodSpread;
+    if (f >= kFastFrequency && std::max(r.on.periodSpread, steadySpread) > kPeriodSpread) {
         char n[96];
         // A core that does not reset walks from period to period: the circuit's own.
         if (Has(r.on, "core is walking") || Has(r.steady, "core is walking")) note("periods differ: the core walks");
         else if (std::max(nominal.on.periodSpread, nominal.steady.periodSpread) > kPeriodSpread)
             note("periods not judged: the design's own sources vary them at its own clock");
-        else if (std::max(onSpread, r.steady.periodSpread) > kPeriodSpread) add("PER");
+        else if (std::max(onSpread, steadySpread) > kPeriodSpread) add("PER");
         else std::snprintf(n, sizeof n, "periods not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
     }
     // A run refused by name at Start is an answer; one that stopped on the steady state's

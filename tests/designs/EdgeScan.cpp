@@ -457,6 +457,11 @@ bool IsNotReachedNote(const std::string& message) {
     return false;
 }
 
+bool SaysUnsettled(const std::string& message) {
+    static const std::string note = res::FindString(59040);
+    return !note.empty() && message.compare(0, note.size(), note) == 0;
+}
+
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base) {
     // A core loss's note that a short run ended before its operating point speaks of the run's
     // length, not of a step: a lossless run has no loss to say it of.

@@ -97,6 +97,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell);
 // A core loss's note that the run ended before its operating point (over its end, or before its
 // sources first changed): it speaks of the run's length, not of a step.
 bool IsNotReachedNote(const std::string& message);
+// The steady state's own warning that its search ended away from the periodic point.
+bool SaysUnsettled(const std::string& message);
 // The boxes of `cell` that `base` did not show, leaving out the notes above.
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base);
 // The design's switching frequency (Hz; 0 when it does not open).

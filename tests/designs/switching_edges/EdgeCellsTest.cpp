@@ -493,9 +493,7 @@ TEST(EdgeCells, AResonantResetsSteadyStateFarFromItsTurnOnSaysSo) {
                           {"frequency", 1e6, 4e-3, true},     {"frequency", 1e7, 2e-3, true},
                           {"loss:xfmr", 1000.0, 20e-3, false}, {"loss:xfmr", 2689.0, 20e-3, false}};
     const auto unsettled = [](const EdgeFigures& r) {
-        for (const std::string& b : r.boxes)
-            if (b.find("steady state has not settled") != std::string::npos) return true;
-        return false;
+        return std::any_of(r.boxes.begin(), r.boxes.end(), SaysUnsettled);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.value));
@@ -545,7 +543,7 @@ TEST(EdgeCells, AQuickSteadyStateStartsWhereTheTurnOnSettles) {
         EXPECT_NEAR(ss.vout, on.vout, 1e-3 * std::fabs(on.vout));
         // No longer on its way: its last tenth and the tenth before agree.
         EXPECT_NEAR(ss.voutBefore, ss.vout, 1e-3 * std::fabs(on.vout));
-        for (const std::string& box : ss.boxes) EXPECT_EQ(box.find("has not settled"), std::string::npos) << box;
+        for (const std::string& box : ss.boxes) EXPECT_FALSE(SaysUnsettled(box)) << box;
     }
 }
 
@@ -557,7 +555,6 @@ TEST(EdgeCells, AQuickSteadyStateStartsWhereTheTurnOnSettles) {
 TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
     const EdgeFigures ss = RunEdgeCell({"opto_loop", "frequency", 1e3, 1, 300.0});
     ASSERT_TRUE(ss.ran) << ss.problem;
-    const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(),
-                                  [](const std::string& b) { return b.find("has not settled") != std::string::npos; });
+    const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled);
     EXPECT_TRUE(said);
 }
