@@ -21,7 +21,8 @@
 //   dead  at a changed clock, a run whose output stays under a twentieth of the nominal one's
 //         (the clock's own, or a turn-on whose soft start has not let the drive through yet):
 //         its rectifiers' knee and reverse current are not judged, nor a steady state against
-//         a turn-on still dead
+//         a turn-on still dead; two dead outputs (the steady state's and the turn-on's, or the
+//         15 MHz delay cells') are held to 0.5 % of the nominal output, not of their own leaks
 //   PER   from 5 MHz: the primary's peak differs by more than 0.5 % between the periods of the
 //         last tenth (a core that walks is the circuit's own, and the cell says so; a turn-on
 //         still moving, or a design whose nominal periods already differ, is not judged)
@@ -350,6 +351,9 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
             std::snprintf(n, sizeof n, "ss not judged: the steady state's tables change a source within its first period, at %.4g s", r.steady.windowEnd), note(n);
         else if (deadOn && !deadSteady)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on's output still dead after its %.6g periods", r.cell.cycles), note(n);
+        // Two dead outputs differ by what the open parts leak: held to the nominal output's scale.
+        else if (dead && std::fabs(r.steady.vout - r.on.vout) <= 0.005 * std::fabs(nominal.on.vout))
+            std::snprintf(n, sizeof n, "ss dead as its turn-on, %.3g V apart", r.steady.vout - r.on.vout), note(n);
         else if (std::fabs(move) > kSettledMove)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
         else if (stored)
@@ -515,7 +519,9 @@ int main(int argc, char** argv) {
         if (delayed.size() == std::size(kDelays) && delayed.begin()->second != 0.0) {
             double least = delayed.begin()->second, most = least;
             for (const auto& [delay, vout] : delayed) least = std::min(least, vout), most = std::max(most, vout);
-            const double move = (most - least) / least;
+            // Outputs the clock leaves dead differ by leaks: their spread is of the nominal output.
+            const bool deadAll = std::fabs(most) < kDeadShare * std::fabs(nom.on.vout);
+            const double move = (most - least) / (deadAll ? std::fabs(nom.on.vout) : least);
             std::printf("%-26s %-22s %10.5g %10s %8s %9s %-26s %10s %8.3f %8s  %s\n", designs[k].c_str(),
                         "15 MHz, comp. 0.5..3 ns", delayed.begin()->second, "", "", "", "output spread (%)", "",
                         100.0 * move, "", move > kDelayMove ? "DELAY" : "ok");
