@@ -480,38 +480,45 @@ TEST(EdgeCells, AFreewheelKneeInAFastResetRingIsSteppedOnto) {
 // loss of 1 kW or 2.7 kW on its transformer at 100 kHz: the magnetising current relaxes through
 // the loss's 0.7 to 2 ohm for tens of periods after the run-out, but the ring is done and the
 // outputs' point stays (0.04 % and 0.18 % from the turn-on).
-TEST(EdgeCells, AResonantResetsSteadyStateFarFromItsTurnOnSaysSo) {
-    struct Case {
-        const char* variant;
-        double value;  // Hz for the clock, W for the transformer's core loss
-        // s, the turn-on's run to its settled output (at 10 MHz still falling from above at 2 ms,
-        // 3.65 V against 3.29 V at 4 ms: far enough for what the steady state shows)
-        double onTime;
-        bool mayWarn;      // a ring too slow for the run-out: the steady state may say it has not settled
-    };
-    const Case cases[] = {{"nominal", 0.0, 10e-3, false},     {"frequency", 3e5, 13e-3, false},
-                          {"frequency", 1e6, 4e-3, true},     {"frequency", 1e7, 2e-3, true},
-                          {"loss:xfmr", 1000.0, 20e-3, false}, {"loss:xfmr", 2689.0, 20e-3, false}};
-    const auto unsettled = [](const EdgeFigures& r) {
-        return std::any_of(r.boxes.begin(), r.boxes.end(), SaysUnsettled);
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.value));
-        EdgeCell on{"resonant_reset", c.variant, c.value, 0, 0.0};
-        ASSERT_NO_FATAL_FAILURE(CoverTime(on, c.onTime));
-        const EdgeFigures settled = RunEdgeCell(on);
-        const EdgeFigures steady = RunEdgeCell({"resonant_reset", c.variant, c.value, 1, 300.0});
-        ASSERT_TRUE(settled.ran) << settled.problem;
-        ASSERT_TRUE(steady.ran) << steady.problem;
-        const double off = std::fabs(steady.vout / settled.vout - 1.0);
-        if (!c.mayWarn) {
-            EXPECT_FALSE(unsettled(steady)) << steady.vout << " V against " << settled.vout << " V";
-            EXPECT_LE(off, 0.005) << steady.vout << " V against " << settled.vout << " V";
-        } else {
-            EXPECT_TRUE(off <= 0.005 || unsettled(steady)) << steady.vout << " V against " << settled.vout << " V";
-        }
+struct ResonantRingCase {
+    const char* name;
+    const char* variant;
+    double value;  // Hz for the clock, W for the transformer's core loss
+    // s, the turn-on's run to its settled output (at 10 MHz still falling from above at 2 ms,
+    // 3.65 V against 3.29 V at 4 ms: far enough for what the steady state shows)
+    double onTime;
+    bool mayWarn;  // a ring too slow for the run-out: the steady state may say it has not settled
+};
+
+class ResonantRing : public ::testing::TestWithParam<ResonantRingCase> {};
+
+// One case a test: each runs a turn-on of thousands of periods.
+TEST_P(ResonantRing, AResonantResetsSteadyStateFarFromItsTurnOnSaysSo) {
+    const ResonantRingCase& c = GetParam();
+    EdgeCell on{"resonant_reset", c.variant, c.value, 0, 0.0};
+    ASSERT_NO_FATAL_FAILURE(CoverTime(on, c.onTime));
+    const EdgeFigures settled = RunEdgeCell(on);
+    const EdgeFigures steady = RunEdgeCell({"resonant_reset", c.variant, c.value, 1, 300.0});
+    ASSERT_TRUE(settled.ran) << settled.problem;
+    ASSERT_TRUE(steady.ran) << steady.problem;
+    const bool unsettled = std::any_of(steady.boxes.begin(), steady.boxes.end(), SaysUnsettled);
+    const double off = std::fabs(steady.vout / settled.vout - 1.0);
+    if (!c.mayWarn) {
+        EXPECT_FALSE(unsettled) << steady.vout << " V against " << settled.vout << " V";
+        EXPECT_LE(off, 0.005) << steady.vout << " V against " << settled.vout << " V";
+    } else {
+        EXPECT_TRUE(off <= 0.005 || unsettled) << steady.vout << " V against " << settled.vout << " V";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EdgeCells, ResonantRing,
+                         ::testing::Values(ResonantRingCase{"nominal", "nominal", 0.0, 10e-3, false},
+                                           ResonantRingCase{"clock_300kHz", "frequency", 3e5, 13e-3, false},
+                                           ResonantRingCase{"clock_1MHz", "frequency", 1e6, 4e-3, true},
+                                           ResonantRingCase{"clock_10MHz", "frequency", 1e7, 2e-3, true},
+                                           ResonantRingCase{"core_loss_1kW", "loss:xfmr", 1000.0, 20e-3, false},
+                                           ResonantRingCase{"core_loss_2689W", "loss:xfmr", 2689.0, 20e-3, false}),
+                         [](const ::testing::TestParamInfo<ResonantRingCase>& i) { return std::string(i.param.name); });
 
 // Steady states whose start the quick search left off the operating point the turn-on settles to,
 // the output still on its way after the stabilisation periods. resonant_reset switched at 1 MHz:
