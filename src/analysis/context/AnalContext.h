@@ -92,7 +92,8 @@ public:
     // beyond a per cent of a slow state's scale): the run says so when it ends.
     bool steadyStateUnsettled = false;
     // The point the search found is one the converter leaves (its period map grows a
-    // disturbance): the run says it has not settled where its outputs still move at its end.
+    // disturbance), or a resonant reset's solve ended off it: the run says it has not settled
+    // where its outputs still move at its end.
     bool steadyStateLeft = false;
 
 private:

@@ -723,12 +723,15 @@ int32_t RunQuickShootingStep() {
     // primary's capacitor and current with them.
     if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
-    // (The solve keeps its nearest state: the run starts there, and says so.)
     // A ring spanning many periods leaves the outputs' point moving with it through the run,
-    // whatever the solve took.
-    // A ring spanning many periods leaves the outputs' point moving with it through the run,
-    // whatever the solve took.
-    if (!loop->Periodic() || RingSpansTheWindow(ctx)) ctx.steadyStateUnsettled = true;
+    // whatever the solve took. A shorter one whose solve ended off its point (the solve keeps
+    // its nearest state, and the run starts there) is said only where the outputs still move at
+    // the run's end: with 8 W on its transformer resonant_reset's solve ended unconverged on a
+    // start 0.003 % from the turn-on's point.
+    if (RingSpansTheWindow(ctx))
+        ctx.steadyStateUnsettled = true;
+    else if (!loop->Periodic())
+        ctx.steadyStateLeft = true;
     return 0;
 }
 

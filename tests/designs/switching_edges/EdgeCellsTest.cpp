@@ -479,7 +479,8 @@ TEST(EdgeCells, AFreewheelKneeInAFastResetRingIsSteppedOnto) {
 // (its own 100 kHz, 300 kHz) the steady state is the turn-on's and says nothing. So does a core
 // loss of 1 kW or 2.7 kW on its transformer at 100 kHz: the magnetising current relaxes through
 // the loss's 0.7 to 2 ohm for tens of periods after the run-out, but the ring is done and the
-// outputs' point stays (0.04 % and 0.18 % from the turn-on).
+// outputs' point stays (0.04 % and 0.18 % from the turn-on). With 8 W (116 ohm) the run-out ends
+// unsettled and the solve with the filters off its point, on a start 0.003 % from the turn-on's.
 struct ResonantRingCase {
     const char* name;
     const char* variant;
@@ -517,7 +518,9 @@ INSTANTIATE_TEST_SUITE_P(EdgeCells, ResonantRing,
                                            ResonantRingCase{"clock_1MHz", "frequency", 1e6, 4e-3, true},
                                            ResonantRingCase{"clock_10MHz", "frequency", 1e7, 2e-3, true},
                                            ResonantRingCase{"core_loss_1kW", "loss:xfmr", 1000.0, 20e-3, false},
-                                           ResonantRingCase{"core_loss_2689W", "loss:xfmr", 2689.0, 20e-3, false}),
+                                           ResonantRingCase{"core_loss_2689W", "loss:xfmr", 2689.0, 20e-3, false},
+                                           // a ring run out, its solve ended off its point on a start at the turn-on's
+                                           ResonantRingCase{"core_loss_8W", "loss:xfmr", 8.06673, 20e-3, false}),
                          [](const ::testing::TestParamInfo<ResonantRingCase>& i) { return std::string(i.param.name); });
 
 // Steady states whose start the quick search left off the operating point the turn-on settles to,
