@@ -39,7 +39,10 @@
 // magnetising current to what the winding's resistance passes: a breakdown box there is the
 // circuit's own where the part's voltage stays within what the circuit can put on it, from the
 // run's peaks (EdgeFigures::bulkBound ...), and the cell says so with those figures (stderr of
-// --cell lists each box's most, its rating and the bulk, output and winding at that step).
+// --cell lists each box's most, its rating and the bulk, output, winding and line at that
+// step). So is one in the 15 MHz delay cells' fast stage, on the same bound: its 20 uF bulk
+// rings up behind the line's inductance at turn-on (reset_winding: 71.3 V from its 48 V line
+// through 1 uH and 0.1 ohm).
 // Cells run as separate processes (the engine runs one analysis per process), several at once.
 //   pq_edge_scan [--jobs N] [--only VARIANT,...] [--frequencies F,...] [DESIGN ...]   the table
 //     (every design when none is named; only those variants besides the nominal; the frequency
@@ -88,16 +91,18 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
                 f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.bulkBound,
-                f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance);
+                f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance, f.resetRectifierBound,
+                f.lineInductance, f.lineResistance, f.bulkPeak);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
     // (On stderr: what each breakdown box saw, for reading a cell by hand.)
     for (const EdgeFigures::Breakdown& b : f.breakdowns)
-        std::fprintf(stderr, "breakdown %s %.5g V (rating %.5g V) at %.9g s, switch state %d, bulk %.5g V, output %.5g V, primary winding %.5g V\n",
-                     b.box.c_str(), b.voltage, b.rating, b.time, b.switchState, b.bulk, b.output, b.winding);
+        std::fprintf(stderr, "breakdown %s %.5g V (rating %.5g V, the circuit's bound %.5g V) at %.9g s, switch state %d, bulk %.5g V (its most %.5g V, its bound %.5g V), output %.5g V, primary winding %.5g V, line source %.5g V carrying %.5g A through %.4g H and %.4g ohm\n",
+                     b.box.c_str(), b.voltage, b.rating, CircuitBound(f, b.box), b.time, b.switchState, b.bulk, f.bulkPeak,
+                     f.bulkBound, b.output, b.winding, b.source, b.lineCurrent, f.lineInductance, f.lineResistance);
     if (!f.ran) {
         std::string problem = f.problem;
         std::replace(problem.begin(), problem.end(), '\n', ' ');
@@ -144,8 +149,9 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.reverseTime = std::atof(field("rev_at").c_str());
     f.excessWhere = words(field("excess_where"));
     f.excessTime = std::atof(field("at").c_str());
-    std::sscanf(field("bounds").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &f.bulkBound, &f.resetBound, &f.primaryBound,
-                &f.secondaryBound, &f.ringCurrent, &f.ringImpedance);
+    std::sscanf(field("bounds").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &f.bulkBound, &f.resetBound, &f.primaryBound,
+                &f.secondaryBound, &f.ringCurrent, &f.ringImpedance, &f.resetRectifierBound, &f.lineInductance,
+                &f.lineResistance, &f.bulkPeak);
     std::string rest = field("boxes");
     std::replace(rest.begin(), rest.end(), '\n', ' ');
     if (const size_t worst = rest.find(" ## "); worst != std::string::npos) {
@@ -301,24 +307,31 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // what the winding's resistance passes) ringing into a reset or clamp capacitor, an output
     // charged to the winding's peak. The steady state's estimate saying the output will not
     // meet its target there says what the design does.
+    // So is one in a delay cell's fast stage, on the same measured bound and nothing else: its
+    // 20 uF bulk behind the line's inductance rings up at turn-on (reset_winding: 71.3 V from the
+    // 48 V line through 1 uH and 0.1 ohm, a series LC's 1.49 times its step), and a reset
+    // winding of the primary's turns puts the bulk twice on its rectifier, 142 V past 100 V.
+    const bool fastStage = r.cell.variant == "delay";
     std::string within;
     const auto circuitOwn = [&](const std::string& b) {
-        if (b.find("Preliminary calculations predict a substantial difference") != std::string::npos) return true;
+        if (slowClock && b.find("Preliminary calculations predict a substantial difference") != std::string::npos) return true;
         for (const EdgeFigures* f : {&r.on, &r.steady})
             for (const EdgeFigures::Breakdown& d : f->breakdowns) {
                 if (d.box != b) continue;
                 const double bound = CircuitBound(*f, b);
                 if (!(std::fabs(d.voltage) <= kBoundSlack * bound)) return false;
                 char n[320];
-                std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V; %.4g A into %.4g ohm)",
-                              b.c_str(), std::fabs(d.voltage), bound, f->bulkBound, f->ringCurrent, f->ringImpedance);
+                std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V, seen %.4g V; %.4g A into %.4g ohm)",
+                              b.c_str(), std::fabs(d.voltage), bound, f->bulkBound, f->bulkPeak, f->ringCurrent,
+                              f->ringImpedance);
                 within += std::string(within.empty() ? "" : "; ") + n;
                 return true;
             }
         return false;
     };
     // (A dead output's knee and reverse current are not judged: nor do they speak against a box.)
-    const bool rung = slowClock && (dead || (!edge && !reverse)) && std::all_of(boxes.begin(), boxes.end(), circuitOwn);
+    const bool rung = (slowClock || fastStage) && (dead || (!edge && !reverse)) &&
+                      std::all_of(boxes.begin(), boxes.end(), circuitOwn);
     // Others are the circuit's own where they say what the design does rather than what a step
     // showed: a core that does not reset at a clock its reset was not made for (far faster
     // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
@@ -328,7 +341,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
                (r.cell.variant == "target2" &&
                 b.find("substantial difference between target voltage and output 2") != std::string::npos);
     };
-    if (rung && !boxes.empty()) note("own: at this clock " + within);
+    if (rung && !boxes.empty()) note((slowClock ? "own: at this clock " : "own: the fast stage's turn-on ") + within);
     else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
     else if (!boxes.empty()) note("own: the boxes say what the design does");
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has

@@ -171,14 +171,24 @@ const char* WatchedName(int k) {
 
 // The run's peaks that bound what the circuit puts on its parts (EdgeFigures::bulkBound ...).
 struct Peaks {
-    double source = 0.0, line = 0.0, lineInductance = 0.0, bulkCapacitance = 0.0;
-    double primary = 0.0, lp = 0.0, resetCapacitance = 0.0, turns = 0.0;
+    double source = 0.0, line = 0.0, lineInductance = 0.0, lineResistance = 0.0, bulkCapacitance = 0.0;
+    double primary = 0.0, lp = 0.0, resetCapacitance = 0.0, turns = 0.0, resetTurns = 0.0;
+    double bulk = 0.0;
     static double Of(double x) { return std::isfinite(x) && x != NOT_SET ? std::fabs(x) : 0.0; }
     void See(const AnalysisContext& c) {
         const LinePhaseStateRec& lp0 = c.linePhase[0];
+        const LineSourceInputRec& li = *c.pLineSourceInput;
         source = std::max(source, Of(lp0.sourceVoltage));
-        line = std::max(line, Of(lp0.firstInductorCurrent));
-        lineInductance = Of(lp0.firstInductance) + Of(lp0.dampingInductance) + Of(lp0.secondInductance);
+        // (Without a filter the line's own inductance alone carries the bulk's charge: a fast
+        // stage's 20 uF behind the line's 1 uH rings at turn-on.)
+        line = std::max({line, Of(lp0.firstInductorCurrent), Of(lp0.lineCurrentHeld)});
+        lineInductance = Of(li.lineInductance) + Of(lp0.firstInductance) + Of(lp0.dampingInductance) + Of(lp0.secondInductance);
+        lineResistance = Of(li.lineResistance);
+        // (The capacitor's own voltage: its terminals add its series inductance's L·di/h, 70 V
+        // over the 1 ps step that lands on a turn-off, 0.1 nH taking 0.7 A.)
+        const InputCapacitorStateRec& cap = c.inputCapacitor;
+        const bool doubled = c.pSettings->inputCapacitorVariant == 2 || c.pSettings->inputCapacitorVariant == 3;
+        bulk = std::max(bulk, Of(cap.capacitorVoltage1) + (doubled ? Of(cap.capacitorVoltage2) : 0.0));
         primary = std::max(primary, Of(c.primary.primaryWindingCurrent));
         this->lp = Of(c.engine.xfmr.lp);
         const PrimaryInputRec& pi = *c.pPrimaryInput;
@@ -186,9 +196,12 @@ struct Peaks {
         const double np = Of(pi.primaryTurns);
         for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs) && np > 0.0; ++j)
             turns = std::max(turns, Of(c.pOutputFilterInput[j]->secondaryTurns) / np);
+        resetTurns = pi.resetWindingOn && np > 0.0 ? Of(pi.resetTurns) / np : 0.0;
     }
     void Bound(EdgeFigures& f) const {
-        const double kick = lineInductance > 0.0 && bulkCapacitance > 0.0 ? line * std::sqrt(lineInductance / bulkCapacitance) : 0.0;
+        const double kick = lineInductance > 0.0 && bulkCapacitance > 0.0
+                                ? line * std::sqrt(lineInductance / bulkCapacitance + lineResistance * lineResistance)
+                                : 0.0;
         const double returned = lp > 0.0 && bulkCapacitance > 0.0 ? primary * std::sqrt(lp / bulkCapacitance) : 0.0;
         f.bulkBound = source + kick + returned;
         f.ringCurrent = primary;
@@ -196,6 +209,10 @@ struct Peaks {
         f.resetBound = f.bulkBound + f.ringCurrent * f.ringImpedance;
         f.primaryBound = f.bulkBound + f.resetBound;
         f.secondaryBound = turns * (f.resetBound + 2.0 * f.bulkBound);
+        f.resetRectifierBound = resetTurns > 0.0 ? f.bulkBound * (1.0 + resetTurns) : 0.0;
+        f.lineInductance = lineInductance;
+        f.lineResistance = lineResistance;
+        f.bulkPeak = bulk;
     }
 };
 
@@ -393,7 +410,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                 return;
             }
             *at = {at->box, b.voltage, b.rating, c.stepState.time, pri.switchState, c.inputCapacitor.inputVoltage,
-                   c.outputFilter[0].outputVoltage, pri.primaryWindingVoltage};
+                   c.outputFilter[0].outputVoltage, pri.primaryWindingVoltage, c.linePhase[0].sourceVoltage,
+                   c.linePhase[0].lineCurrentHeld};
         });
         peaks.See(c);
         const LineRectifierStateRec& lr = c.lineRectifier;
@@ -440,6 +458,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
 
 double CircuitBound(const EdgeFigures& f, const std::string& box) {
     if (box.find("output") != std::string::npos) return f.secondaryBound;
+    if (box.find("reset rectifier") != std::string::npos) return f.resetRectifierBound;
     if (box.find("bulk capacitor") != std::string::npos || box.find("line rectifier") != std::string::npos ||
         box.find("primary rectifier") != std::string::npos)
         return f.bulkBound;

@@ -68,18 +68,28 @@ struct EdgeFigures {
         double time = 0.0;  // s
         int32_t switchState = 0;
         double bulk = 0.0, output = 0.0, winding = 0.0;  // V: bulk, output 1, primary winding
+        double source = 0.0, lineCurrent = 0.0;  // the line source's voltage (V), its current (A)
     };
     std::vector<Breakdown> breakdowns;
     // What the circuit can put on its parts, by hand from the run's peaks (V): the bulk, the line
     // source's peak plus the line's and the primary's peak currents let go into the bulk
-    // capacitor (the line's inductance and the magnetising one the reset returns),
-    // Vs + Il·sqrt(Lline/Cbulk) + Ip·sqrt(Lp/Cbulk); the winding's reverse in the reset, the
+    // capacitor (the line's inductance, its own and its filter's, and the magnetising one the
+    // reset returns), Vs + Il·sqrt(Lline/Cbulk + Rline²) + Ip·sqrt(Lp/Cbulk) (at the line
+    // current's peak its inductance holds no voltage: the bulk stands the line's drop under the
+    // source); the winding's reverse in the reset, the
     // bulk plus, with a reset or clamp capacitor, the primary's peak current ringing into it,
     // Ip·sqrt(Lp/C); a primary part, the bulk and that reverse in series; a secondary part, the
     // turns ratio times that reverse and an output rung up to twice the winding's peak (an LC
-    // filter's step response). 0: not computed.
+    // filter's step response); a reset winding's rectifier, the bulk and the primary's bulk
+    // taken to the reset winding's turns, Vb·(1 + Nr/Np). 0: not computed.
     double bulkBound = 0.0, resetBound = 0.0, primaryBound = 0.0, secondaryBound = 0.0;
+    double resetRectifierBound = 0.0;
     double ringCurrent = 0.0, ringImpedance = 0.0;  // A, ohm
+    // The line's series inductance, its own and its filter's (H), its own resistance (ohm), and
+    // the bulk capacitor's largest voltage in the run, its own, without its terminals' series
+    // inductance (V).
+    double lineInductance = 0.0, lineResistance = 0.0;
+    double bulkPeak = 0.0;
 };
 // The bound of `bound` (EdgeFigures) that the part a breakdown box names stands under.
 double CircuitBound(const EdgeFigures& f, const std::string& box);

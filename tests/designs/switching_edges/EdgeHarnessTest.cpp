@@ -2,11 +2,13 @@
 // before it runs, and where its figures are measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "circuit/Doc.h"
+#include "circuit/LinFil.h"
 #include "designs/EdgeScan.h"
 
 namespace {
@@ -83,6 +85,58 @@ TEST(EdgeHarness, ASteadyStatesWindowEndsWhereItsTablesFirstChangeASource) {
     EXPECT_NEAR(steady.vout / on.vout, 1.0, 0.005) << steady.vout << " V against " << on.vout << " V";
     // ... and its periods are alike up to the drop (the drop's own changed them by 22 %).
     EXPECT_LT(steady.periodSpread, 0.005);
+}
+
+// The delay cells' fast stage puts a 20 uF bulk behind the line: at turn-on it rings up through
+// the line's own inductance (reset_winding and first_config: 48 V through 1 uH and 0.1 ohm,
+// 71.3 V, a series LC's step response). The circuit's bounds left that inductance out (the bulk
+// bound 49.6 V), so the reset rectifier's 142 V, twice the bulk on a reset winding of the
+// primary's turns, stood past them as if a step had made it.
+TEST(EdgeHarness, AFastStagesBulkRingsBehindTheLineWithinTheCircuitsBounds) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double value;
+        double cycles;
+        bool box;  // the reset rectifier's breakdown box
+    };
+    const Case cases[] = {
+        {"reset_winding", "delay", 0.5e-9, 600, true},
+        {"reset_winding", "delay", 3e-9, 600, true},
+        {"first_config", "delay", 0.5e-9, 600, false},
+        {"reset_winding", "nominal", 0.0, 200, false},  // its own bulk: no ring past the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
+        const EdgeCell cell{c.design, c.variant, c.value, 0, c.cycles};
+        std::string problem;
+        const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(cell, &problem);
+        ASSERT_TRUE(doc) << problem;
+        CLineFilter& line = *doc->GetLineFilter();
+        const auto& bulkPart = doc->GetInputCapacitor()->GetCapacitorIn();
+        const double vs = line.GetLineVoltage().m_dDCMagnitude, l = line.GetLineInductance().m_dInductance;
+        const double r = line.GetLineResistance().m_dResistance + bulkPart.m_dEsr, cb = bulkPart.m_dCapacitance;
+        const EdgeFigures f = RunEdgeCell(cell);
+        ASSERT_TRUE(f.ran) << f.problem;
+        EXPECT_NEAR(f.lineInductance, l, 1e-12);
+        EXPECT_GE(f.bulkBound, f.bulkPeak);
+        const double zeta = 0.5 * r * std::sqrt(cb / (l + bulkPart.m_dEsl));
+        if (zeta < 1.0) {
+            // The series RLC's step from rest: its first peak over the source.
+            const double peak = vs * (1.0 + std::exp(-zeta * M_PI / std::sqrt(1.0 - zeta * zeta)));
+            EXPECT_NEAR(f.bulkPeak, peak, 0.005 * peak) << "zeta " << zeta;
+        }
+        const auto at = std::find_if(f.breakdowns.begin(), f.breakdowns.end(), [](const EdgeFigures::Breakdown& b) {
+            return b.box.find("reset rectifier") != std::string::npos;
+        });
+        ASSERT_EQ(at != f.breakdowns.end(), c.box);
+        if (!c.box) continue;
+        // The reset winding (the primary's turns) stands the bulk on top of the bulk.
+        EXPECT_GT(std::fabs(at->voltage), at->rating);
+        EXPECT_NEAR(std::fabs(at->voltage), 2.0 * f.bulkPeak, 0.015 * 2.0 * f.bulkPeak);
+        EXPECT_LE(std::fabs(at->voltage), CircuitBound(f, at->box));
+        EXPECT_NEAR(CircuitBound(f, at->box), 2.0 * f.bulkBound, 1e-9 * f.bulkBound);
+    }
 }
 
 }  // namespace
