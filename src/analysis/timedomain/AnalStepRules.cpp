@@ -779,6 +779,8 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
         const RectifierNow r = RectifierOf(ctx, id);
         // A current that has not risen yet (a rectifier put on at an edge) has no end to land on.
         if (!r.on || !(r.current > 0.0)) return;
+        // Once each: the slots hold every rectifier once, and the trickle's watch may have taken it.
+        if (std::find(watched->id, watched->id + watched->count, id) != watched->id + watched->count) return;
         const double share = how == kSense || how == kBent ? kBentLandingShare : kLandingShare;
         if (how != kAny && !(falling(r.current, r.slope, share) ||
                              (how == kSense && r.slope * h >= r.current)))
@@ -816,9 +818,14 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
              landing; landing >>= 1, ++d)
             if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kAny);
     }
-    // In a ring (RingBends) an output rectifier's current from kBentLandingShare of the way.
-    const Watch output = ends ? kLanding : kBent;
-    if (!ends && !(pri.switchState == 3 && t_ringBends)) return watched->count > 0;
+    // In a ring (RingBends) an output rectifier's current from kBentLandingShare of the way; so too
+    // after a device's event, whose end or start moves the windings the outputs share, so that
+    // another output's rate over the last step no longer holds (coupled_chokes at 15 MHz: output
+    // 1's hand-over at the turn-on ended, and output 2's, beside it, fell half again as fast in the
+    // next step, which its last rate took 0.81 of the way: it ended at -4 mA, 21 % of its start).
+    const bool moved = st.deviceEventThisStep != 0;
+    const Watch output = ends && !moved ? kLanding : kBent;
+    if (!ends && !moved && !(pri.switchState == 3 && t_ringBends)) return watched->count > 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         const OutputStepStore& o = st.output[j];

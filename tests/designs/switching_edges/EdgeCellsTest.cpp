@@ -210,6 +210,12 @@ TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
 //   four_outputs with 1 nH of leakage: a current's end in the turn-off's ring left all four
 //   forward rectifiers open 53 V past their knee for a 4 ps step. Taken again with all four
 //   on, two of them ended it backwards (-0.56 and -1.58 A): only the other two conduct.
+//   coupled_chokes' stage at 15 MHz (0.5 and 3 ns comparator delay): at the turn-on both outputs'
+//   freewheel rectifiers hand over through the one transformer. Output 1's ends first, and output
+//   2's then takes the primary's whole rise and falls half again as fast: the step after the end,
+//   which output 2's last rate took 0.81 to 0.86 of the way, ended it at -3 to -8 mA (1.1 to 2.3 %
+//   of the most it carried; the turn-on from 13.2 us, the steady state from 7 us) instead of
+//   landing on its end.
 // Both kinds.
 TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
     struct Case {
@@ -225,6 +231,8 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
         {"sense_droop", "nominal", 0.0, 40e-6, true},
         {"first_config", "delay", 1e-9, 21e-6, true},  // the reset's end at 20.18 us
         {"four_outputs", "leakage", 1e-9, 0.42e-3, true},  // the first such end at 0.4135 ms
+        {"coupled_chokes", "delay", 0.5e-9, 15.1e-6, true},  // past the turn-on's at 13.3 and 14.9 us
+        {"coupled_chokes", "delay", 3e-9, 15.1e-6, true},
     };
     for (const Case& c : cases)
         for (int32_t kind : {0, 1}) {
