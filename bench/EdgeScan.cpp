@@ -338,7 +338,11 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
     const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
-    const double move = r.on.voutBefore != 0.0 ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
+    // (A turn-on of under two of its sources' periods has no whole window before its last:
+    // load_source's 15 MHz delay cells, 3000 periods of its 5 kHz load's 3000, its output
+    // averaged from the start.)
+    const bool before = r.on.voutBefore != 0.0;
+    const double move = before ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
     // A turn-on whose line gives less than its outputs take, its bulk capacitor giving at least
     // half the difference, runs on the charge its start left in the bulk, however little its
     // output moves over a window (line_dropout at 15 MHz: the inrush through the line's
@@ -364,6 +368,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         // Two dead outputs differ by what the open parts leak: held to the nominal output's scale.
         else if (dead && std::fabs(r.steady.vout - r.on.vout) <= 0.005 * std::fabs(nominal.on.vout))
             std::snprintf(n, sizeof n, "ss dead as its turn-on, %.3g V apart", r.steady.vout - r.on.vout), note(n);
+        else if (!before)
+            std::snprintf(n, sizeof n, "ss not judged: the turn-on's run holds no whole window before its last"), note(n);
         else if (std::fabs(move) > kSettledMove)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
         else if (stored)
@@ -384,7 +390,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // period to period, and a design whose own sources vary the load or the line (load_source's
     // 5.9 % at its own clock) does at any clock.
     const double f = r.cell.variant == "delay" ? 15e6 : r.cell.variant == "frequency" ? r.cell.value : 0.0;
-    const double onSpread = std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
+    const double onSpread = before && std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
     const double steadySpread = said ? 0.0 : r.steady.periodSpread;
     if (f >= kFastFrequency && std::max(r.on.periodSpread, steadySpread) > kPeriodSpread) {
         char n[96];
@@ -393,6 +399,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         else if (std::max(nominal.on.periodSpread, nominal.steady.periodSpread) > kPeriodSpread)
             note("periods not judged: the design's own sources vary them at its own clock");
         else if (std::max(onSpread, steadySpread) > kPeriodSpread) add("PER");
+        else if (!before) note("periods not judged: the turn-on's run holds no whole window before its last");
         else std::snprintf(n, sizeof n, "periods not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
     }
     // A run refused by name at Start is an answer; one that stopped on the steady state's

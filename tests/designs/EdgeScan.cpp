@@ -487,7 +487,9 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     }
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
-    f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;
+    // A window before that the run's start cuts short (a run of under two of its sources'
+    // periods) shows no settling: not measured.
+    f.voutBefore = m.span[0] > 0.0 && m.span[0] >= (1.0 - 1e-6) * m.span[1] ? m.area[0] / m.span[0] : 0.0;
     if (m.end >= 0.0 && m.end < m.runEnd) f.windowEnd = m.end;
     f.sourcePeriod = m.sourcePeriod;
     if (m.end >= 0.0) f.windowSpan = m.end - m.from;

@@ -30,9 +30,10 @@ struct EdgeFigures {
     // The run started and stopped on the steady state's general failure or a floating-point
     // error, naming nothing it cannot run (a refusal at Start names its value).
     bool failed = false;
-    // Output 1's average over the run's last tenth, on an AC line over the whole line periods
-    // that end the run (V); and over the window of the same length before it: a turn-on that
-    // still moves between the two has not settled.
+    // Output 1's average over the run's last tenth, with an AC line or a load's sine over the
+    // whole periods of them that end the run (V); and over the window of the same length before
+    // it: a turn-on that still moves between the two has not settled (0: the run's start cuts
+    // that window short).
     double vout = 0.0;
     double voutBefore = 0.0;
     // Where those windows end when a steady state's table changes a source before the run's

@@ -129,6 +129,13 @@ TEST(EdgeHarness, ASteadyStatesWindowHoldsWholePeriodsOfItsSources) {
     const EdgeFigures shortRun = RunEdgeCell({"ac_bridge", "frequency", 1e6, 1, 300});
     ASSERT_TRUE(shortRun.ran) << shortRun.problem;
     EXPECT_FALSE(HoldsWholeSourcePeriods(shortRun)) << shortRun.windowSpan << " s";
+    // One of under two periods holds its last whole, but no whole window before it: it shows no
+    // settling (load_source's delay cells at 15 MHz, 3000 periods of its load's 3000, set a
+    // turn-on averaged from its start, 1.091 V, against the steady state's 1.122 V).
+    const EdgeFigures once = RunEdgeCell({"load_source", "frequency", 1e6, 0, 300});
+    ASSERT_TRUE(once.ran) << once.problem;
+    EXPECT_TRUE(HoldsWholeSourcePeriods(once)) << once.windowSpan << " s";
+    EXPECT_EQ(once.voutBefore, 0.0);
 }
 
 }  // namespace
