@@ -11,8 +11,9 @@
 //   BOX   a message box the lossless nominal run of the same kind did not show (the steady
 //         state's own warning that it has not settled is no box: it is the answer a run may
 //         give instead of its point, and then neither its output nor its periods are judged)
-//   SS    the steady state's output more than 0.5 % from the settled turn-on's (on an AC line
-//         both over whole line periods; a turn-on still moving by 0.1 % between its last two
+//   SS    the steady state's output more than 0.5 % from the settled turn-on's (with an AC line
+//         or a load's sine both over whole periods of them, the steady state run for at least
+//         one; a run without one is not judged; a turn-on still moving by 0.1 % between its last two
 //         windows, or whose line gives less than its outputs take with its bulk capacitor
 //         giving the difference, is not settled, and the cell says so instead). A steady state
 //         plays its sources' time tables, a turn-on does not: the steady state's window ends
@@ -91,8 +92,9 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
-                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
+                f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.sourcePeriod,
+                f.windowSpan, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
                 f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.bulkBound,
                 f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance, f.resetRectifierBound,
@@ -131,6 +133,8 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.vout = std::atof(field("vout").c_str());
     f.voutBefore = std::atof(field("before").c_str());
     f.windowEnd = std::atof(field("until").c_str());
+    f.sourcePeriod = std::atof(field("source").c_str());
+    f.windowSpan = std::atof(field("span").c_str());
     f.windowPeriods = std::atoi(field("periods").c_str());
     f.bulkPower = std::atof(field("bulk_power").c_str());
     f.periodSpread = std::atof(field("spread").c_str());
@@ -347,7 +351,11 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
     const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
-    const double move = r.on.voutBefore != 0.0 ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
+    // (A turn-on of under two of its sources' periods has no whole window before its last:
+    // load_source's 15 MHz delay cells, 3000 periods of its 5 kHz load's 3000, its output
+    // averaged from the start.)
+    const bool before = r.on.voutBefore != 0.0;
+    const double move = before ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
     // A turn-on whose line gives less than its outputs take, its bulk capacitor giving at least
     // half the difference, runs on the charge its start left in the bulk, however little its
     // output moves over a window (line_dropout at 15 MHz: the inrush through the line's
@@ -360,13 +368,21 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
                         r.on.bulkPower >= 0.5 * (r.on.outputPower - r.on.linePower);
     if (full && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005) {
         char n[160];
+        // A window short of its sources' common period holds one phase of their sines, not the
+        // operating point: not judged (the table runs its steady states over a whole one).
+        const bool partial = !HoldsWholeSourcePeriods(r.on) || !HoldsWholeSourcePeriods(r.steady);
         if (r.steady.windowEnd > 0.0 && r.steady.windowPeriods < 1)
             std::snprintf(n, sizeof n, "ss not judged: the steady state's tables change a source within its first period, at %.4g s", r.steady.windowEnd), note(n);
+        else if (partial)
+            std::snprintf(n, sizeof n, "ss not judged: a run shorter than its sources' %.4g s period",
+                          std::max(r.on.sourcePeriod, r.steady.sourcePeriod)), note(n);
         else if (deadOn && !deadSteady)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on's output still dead after its %.6g periods", r.cell.cycles), note(n);
         // Two dead outputs differ by what the open parts leak: held to the nominal output's scale.
         else if (dead && std::fabs(r.steady.vout - r.on.vout) <= 0.005 * std::fabs(nominal.on.vout))
             std::snprintf(n, sizeof n, "ss dead as its turn-on, %.3g V apart", r.steady.vout - r.on.vout), note(n);
+        else if (!before)
+            std::snprintf(n, sizeof n, "ss not judged: the turn-on's run holds no whole window before its last"), note(n);
         else if (std::fabs(move) > kSettledMove)
             std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
         else if (stored)
@@ -387,7 +403,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // period to period, and a design whose own sources vary the load or the line (load_source's
     // 5.9 % at its own clock) does at any clock.
     const double f = r.cell.variant == "delay" ? 15e6 : r.cell.variant == "frequency" ? r.cell.value : 0.0;
-    const double onSpread = std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
+    const double onSpread = before && std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
     const double steadySpread = said ? 0.0 : r.steady.periodSpread;
     if (f >= kFastFrequency && std::max(r.on.periodSpread, steadySpread) > kPeriodSpread) {
         char n[96];
@@ -396,6 +412,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         else if (std::max(nominal.on.periodSpread, nominal.steady.periodSpread) > kPeriodSpread)
             note("periods not judged: the design's own sources vary them at its own clock");
         else if (std::max(onSpread, steadySpread) > kPeriodSpread) add("PER");
+        else if (!before) note("periods not judged: the turn-on's run holds no whole window before its last");
         else std::snprintf(n, sizeof n, "periods not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
     }
     // A run refused by name at Start is an answer; one that stopped on the steady state's
@@ -443,7 +460,8 @@ int main(int argc, char** argv) {
     std::vector<EdgeCell> nominal;
     for (const std::string& d : designs) {
         nominal.push_back({d, "nominal", 0.0, 0, kSettledCycles});
-        nominal.push_back({d, "nominal", 0.0, 1, kSteadyCycles});
+        const EdgeCell steady{d, "nominal", 0.0, 1, 0.0};
+        nominal.push_back({d, "nominal", 0.0, 1, EdgeCellSteadyCycles(steady, kSteadyCycles)});
     }
     const std::vector<EdgeFigures> base = RunAll(nominal, jobs);
     std::vector<double> nominalFrequency;
@@ -480,7 +498,10 @@ int main(int argc, char** argv) {
             if (c.variant == "delay") c.cycles = kDelayCycles;
             cells.push_back(c);
             c.kind = 1;
-            c.cycles = slow ? 20 : kSteadyCycles;
+            // (A run shorter than its sources' period sets one phase of their sines against the
+            // turn-on's whole periods: ac_bridge at 1 MHz, 300 periods of its 400 Hz line's 2500,
+            // 9.436 V against 9.565 V.)
+            c.cycles = slow ? 20 : EdgeCellSteadyCycles(c, kSteadyCycles);
             cells.push_back(c);
         }
     }

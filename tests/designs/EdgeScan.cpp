@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalSrcCycle.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
 #include "analysis/timedomain/AnalChck.h"
@@ -23,6 +24,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "platform/core/ReportSink.h"
 #include "resources/StringTable.h"
 
 const char* const kEdgeLossParts[5] = {"xfmr", "choke", "psense", "csense", "line1"};
@@ -220,9 +222,41 @@ struct Peaks {
 // stopped on one has not been refused by name.
 constexpr uint32_t kGeneralFailures[] = {52135, 52227};
 
-// Output 1's average over the figures' window (the last tenth; on an AC line the whole line
-// periods that end the run) and over the window of the same length before it; the primary's
-// peak current in each switching period of the figures' window.
+// The periodic sources' common period (s; 0: none): an AC line's and each load source's sine.
+// Two that share none within kMaxSourcePeriodsPerCycle periods of the longer leave the longer's.
+double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& line,
+                     const LoadNetworkInputRec* const* loads) {
+    double common = 0.0;
+    const auto take = [&](double f) {
+        if (!(f > 0.0) || !std::isfinite(f) || f == NOT_SET) return;
+        const double p = 1.0 / f;
+        if (common == 0.0) {
+            common = p;
+            return;
+        }
+        const double longer = std::max(common, p), shorter = std::min(common, p);
+        common = longer;
+        for (int32_t m = 1; m <= kMaxSourcePeriodsPerCycle; ++m) {
+            const double x = m * longer / shorter;
+            if (std::fabs(x - std::round(x)) <= 1e-6 * x) {
+                common = m * longer;
+                return;
+            }
+        }
+    };
+    if (line.lineMagnitude != 0.0 && line.lineMagnitude != NOT_SET) take(line.lineFrequency);
+    const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
+    for (int32_t j = 0; j < outputs; ++j) {
+        const LoadNetworkInputRec* ld = loads[j];
+        if (ld && ld->currentSourceOn && ld->sourceSineAmplitude != NOT_SET && ld->sourceSineAmplitude != 0.0)
+            take(ld->sourceFrequency);
+    }
+    return common;
+}
+
+// Output 1's average over the figures' window (the last tenth; with an AC line or a load's
+// sine the whole periods of them that end the run) and over the window of the same length
+// before it; the primary's peak current in each switching period of the figures' window.
 struct Windows {
     double area[2] = {}, span[2] = {};
     double bulkArea[2] = {};  // the bulk capacitor's voltage over the same windows
@@ -233,14 +267,21 @@ struct Windows {
     int32_t state = -1;
     double end = -1.0;  // s: the windows' end (not yet known: < 0)
     double runEnd = 0.0;
+    double sourcePeriod = 0.0;  // s (SourcesPeriod, as the run has its sources)
+    double from = 0.0;          // s: the figures' window's start
 };
 void Measure(const AnalysisContext& c, Windows& m) {
     // A steady state plays its sources' tables (a line's drop, a load's step), a turn-on does
     // not: the windows end where a table first changes a source, at the operating point the
     // turn-on settles to.
-    if (m.end < 0.0) m.end = FirstTableChange(c, m.runEnd = c.pSettings->endTime);
-    const double end = m.end, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
-    const double from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
+    // The output follows its sources' sines (load_source's 5 kHz load at a 1 MHz clock: from
+    // 6.94 to 7.25 V): the windows hold whole periods of them where the run does.
+    if (m.end < 0.0) {
+        m.end = FirstTableChange(c, m.runEnd = c.pSettings->endTime);
+        m.sourcePeriod = SourcesPeriod(*c.pSettings, *c.pLineSourceInput, c.pLoadNetworkInput);
+        m.from = PowerWindowStart(m.end, FigureWindowStart(m.end), m.sourcePeriod);
+    }
+    const double end = m.end, from = m.from, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
     const double bounds[3] = {from - (end - from), from, end};
     const double v = c.outputFilter[0].outputVoltage;
     for (int k = 0; k < 2 && std::isfinite(v) && h > 0.0; ++k) {
@@ -319,6 +360,29 @@ double EdgeCellFrequency(const EdgeCell& cell) {
     EdgeCell c = cell;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(c, &problem);
     return doc ? doc->GetRequirements()->GetSwitchingFrequency() : 0.0;
+}
+
+bool HoldsWholeSourcePeriods(const EdgeFigures& f) {
+    return !(f.sourcePeriod > 0.0) || f.windowSpan >= f.sourcePeriod * (1.0 - 1e-9);
+}
+
+double EdgeCellSteadyCycles(const EdgeCell& cell, double least) {
+    EdgeCell steady = cell;
+    steady.kind = 1;
+    std::string problem;
+    const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(steady, &problem);
+    if (!doc) return least;
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    if (!doc->PrepareAnalysis()) return least;
+    const AnalysisThreadParams& p = doc->GetThreadParams();
+    double cycles = least;
+    if (p.pSettings && p.pLineSourceInput && p.pSettings->switchingPeriodSetting > 0.0) {
+        const double period = SourcesPeriod(*p.pSettings, *p.pLineSourceInput, p.pLoadNetworkInput);
+        cycles = std::max(least, std::ceil(1.01 * period / p.pSettings->switchingPeriodSetting));
+    }
+    doc->EndAnalysis();
+    return cycles;
 }
 
 double RectifierExcess(const AnalysisContext& c, int32_t j, int32_t p) {
@@ -441,8 +505,12 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     }
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
-    f.voutBefore = m.span[0] > 0.0 ? m.area[0] / m.span[0] : 0.0;
+    // A window before that the run's start cuts short (a run of under two of its sources'
+    // periods) shows no settling: not measured.
+    f.voutBefore = m.span[0] > 0.0 && m.span[0] >= (1.0 - 1e-6) * m.span[1] ? m.area[0] / m.span[0] : 0.0;
     if (m.end >= 0.0 && m.end < m.runEnd) f.windowEnd = m.end;
+    f.sourcePeriod = m.sourcePeriod;
+    if (m.end >= 0.0) f.windowSpan = m.end - m.from;
     f.windowPeriods = m.periods;
     // The windows' middles lie one window apart.
     if (m.span[0] > 0.0 && m.span[1] > 0.0) {

@@ -30,14 +30,20 @@ struct EdgeFigures {
     // The run started and stopped on the steady state's general failure or a floating-point
     // error, naming nothing it cannot run (a refusal at Start names its value).
     bool failed = false;
-    // Output 1's average over the run's last tenth, on an AC line over the whole line periods
-    // that end the run (V); and over the window of the same length before it: a turn-on that
-    // still moves between the two has not settled.
+    // Output 1's average over the run's last tenth, with an AC line or a load's sine over the
+    // whole periods of them that end the run (V); and over the window of the same length before
+    // it: a turn-on that still moves between the two has not settled (0: the run's start cuts
+    // that window short).
     double vout = 0.0;
     double voutBefore = 0.0;
     // Where those windows end when a steady state's table changes a source before the run's
     // end (s; 0: at the run's end).
     double windowEnd = 0.0;
+    // The periodic sources' common period (an AC line's and each load source's sine; s; 0:
+    // none) and the span of the figures' window (s): whole periods of it where the run holds
+    // one, else the run's last tenth.
+    double sourcePeriod = 0.0;
+    double windowSpan = 0.0;
     int32_t windowPeriods = 0;  // whole switching periods in the figures' window
     // What the bulk capacitor gave up between the window before and the figures' (W; < 0: took).
     double bulkPower = 0.0;
@@ -113,3 +119,10 @@ bool SaysUnsettled(const std::string& message);
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base);
 // The design's switching frequency (Hz; 0 when it does not open).
 double EdgeCellFrequency(const EdgeCell& cell);
+// The figures' window holds whole periods of the cell's periodic sources (or it has none): an
+// output averaged over part of a period is the sine's phase there, not the operating point.
+bool HoldsWholeSourcePeriods(const EdgeFigures& f);
+// The switching periods a steady-state cell runs: `least`, or where its sources' common period
+// is longer, that period and a hundredth (a run may retune a source by up to 0.1 %), so that
+// its figures' window holds a whole one.
+double EdgeCellSteadyCycles(const EdgeCell& cell, double least);

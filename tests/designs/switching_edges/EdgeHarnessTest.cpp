@@ -139,4 +139,57 @@ TEST(EdgeHarness, AFastStagesBulkRingsBehindTheLineWithinTheCircuitsBounds) {
     }
 }
 
+// An output that follows its sources' sines (an AC line's bulk ripple, a load source's sine)
+// stands at its operating point only over whole periods of them. At 1 MHz ac_bridge's 400 Hz
+// line spans 2500 switching periods and load_source's 5 kHz load 200: the scan's steady states
+// of 300 periods, measured over their last 30, gave 9.436 V and 6.939 V against turn-ons
+// settled at 9.565 V and 7.250 V (-1.35 % and -4.29 %, flagged as the steady state's fault).
+// The steady state now runs a whole period of its sources (and a hundredth: a run may retune
+// a source by 0.1 %), and its window holds whole ones: 9.565 V and 7.250 V.
+TEST(EdgeHarness, ASteadyStatesWindowHoldsWholePeriodsOfItsSources) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double value;
+        double sourcePeriod;  // s: 1/400 Hz, 1/5 kHz; 0 without a periodic source
+        double steadyCycles;  // the scan's, from its least 300
+        double onCycles;      // a turn-on settled over its last windows (0: none run)
+    };
+    const Case cases[] = {
+        {"ac_bridge", "frequency", 1e6, 2.5e-3, 2525, 7500},   // 1.01 x 2500
+        {"load_source", "frequency", 1e6, 2e-4, 300, 4000},    // 202 under the least
+        {"ac_bridge", "nominal", 0.0, 2.5e-3, 300, 0},         // 250 periods at 100 kHz
+        {"first_config", "frequency", 1e6, 0.0, 300, 0},       // a DC line, no load sine
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
+        EdgeCell cell{c.design, c.variant, c.value, 1, 0.0};
+        cell.cycles = EdgeCellSteadyCycles(cell, 300);
+        EXPECT_EQ(cell.cycles, c.steadyCycles);
+        if (c.onCycles == 0.0) continue;
+        const EdgeFigures steady = RunEdgeCell(cell);
+        const EdgeFigures on = RunEdgeCell({c.design, c.variant, c.value, 0, c.onCycles});
+        ASSERT_TRUE(steady.ran && on.ran) << steady.problem << on.problem;
+        EXPECT_NEAR(steady.sourcePeriod, c.sourcePeriod, 1e-12);
+        EXPECT_TRUE(HoldsWholeSourcePeriods(steady)) << steady.windowSpan << " s";
+        EXPECT_TRUE(HoldsWholeSourcePeriods(on)) << on.windowSpan << " s";
+        // The turn-on has settled (its last two windows: 9.56500 V alike; load_source's 4 ms,
+        // 7.25045 and 7.25043 V, as its 20 ms turn-on's 7.25051 V), and the steady state stands
+        // there within the scan's 0.5 %.
+        ASSERT_NEAR(on.vout / on.voutBefore, 1.0, 0.0025);
+        EXPECT_NEAR(steady.vout / on.vout, 1.0, 0.005) << steady.vout << " V against " << on.vout << " V";
+    }
+    // A run shorter than its sources' period holds no whole one, and says so.
+    const EdgeFigures shortRun = RunEdgeCell({"ac_bridge", "frequency", 1e6, 1, 300});
+    ASSERT_TRUE(shortRun.ran) << shortRun.problem;
+    EXPECT_FALSE(HoldsWholeSourcePeriods(shortRun)) << shortRun.windowSpan << " s";
+    // One of under two periods holds its last whole, but no whole window before it: it shows no
+    // settling (load_source's delay cells at 15 MHz, 3000 periods of its load's 3000, set a
+    // turn-on averaged from its start, 1.091 V, against the steady state's 1.122 V).
+    const EdgeFigures once = RunEdgeCell({"load_source", "frequency", 1e6, 0, 300});
+    ASSERT_TRUE(once.ran) << once.problem;
+    EXPECT_TRUE(HoldsWholeSourcePeriods(once)) << once.windowSpan << " s";
+    EXPECT_EQ(once.voutBefore, 0.0);
+}
+
 }  // namespace
