@@ -712,6 +712,9 @@ int32_t RunQuickShootingStep() {
     if (acLine)
         if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
+    // An active clamp's ring the steps did not close in on goes on through the run: it says
+    // so where the outputs still move at its end.
+    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateLeft = true;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
     bool settled = false;
     if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &settled)) return r;
@@ -821,6 +824,7 @@ int32_t RunInitializationLoop() {
         loop->ReportLimit();
         return 3;
     }
+    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateLeft = true;
     loop->FoldOffset();
     return SettleFromPeriodicPoint(settle);
 }

@@ -136,7 +136,7 @@ int32_t RefineOutputFilters(AnalysisStateBlock& block, CycleSample* start, Cycle
                             bool* converged, TrialMemo* memo);
 
 // The shooting refinement's slow states (AnalLoopSlot.cpp).
-enum class SlotKind { CapA, Choke, CapB, InductorB, Modulator, SenseWinding, Clamp, Control };
+enum class SlotKind { CapA, Choke, CapB, InductorB, Modulator, SenseWinding, Clamp, PrimaryCurrent, Control };
 
 struct Slot {
     SlotKind kind = SlotKind::Control;
@@ -159,11 +159,14 @@ double& SlotValue(State& s, const Slot& k) {
     case SlotKind::Modulator: return s.secondaryRectifier[k.j].modulatorVoltage;
     case SlotKind::SenseWinding: return s.outputFilter[k.j].csValue1;
     case SlotKind::Clamp: return s.primary.clampCapacitorVoltage;
+    case SlotKind::PrimaryCurrent: return s.primary.primaryWindingCurrent;
     default: return s.control.*k.field;
     }
 }
 
 void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v);
 int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, Slot* slots);
+// An active clamp whose capacitor's ring with the magnetising inductance the shooting solves.
+bool ActiveClampRingSolved(const AnalysisContext& ctx);
 
 }  // namespace loop_parts

@@ -19,6 +19,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMOpto.h"
+#include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMRamp.h"
 #include "analysis/models/AnalMVea.h"
 #include "analysis/timedomain/AnalLoopShared.h"
@@ -26,6 +27,12 @@
 using namespace loop_parts;
 
 namespace loop_parts {
+
+// The span of an active clamp's ring, in periods, past which the shooting takes its states: the
+// design's own 100 kHz (a ring of about 13 periods) started its clamp 2 % off without them (15.6 V
+// against the turn-on's 15.9 V); shorter rings, seen only where the switch cuts them within a
+// period (1 kHz), are left to the estimate.
+constexpr double kActiveClampRingPeriods = 5.0;
 
 void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v) {
     const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[k.j];
@@ -43,8 +50,24 @@ void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, d
     case SlotKind::Modulator: b.secondaryRectifier[k.j].modulatorVoltage = v; break;
     case SlotKind::SenseWinding: b.outputFilter[k.j].csValue1 = v; break;
     case SlotKind::Clamp: SetBlockValue(b, 0, kClamp, v); break;
+    case SlotKind::PrimaryCurrent: SetBlockValue(b, 0, kPrimaryCurrent, v); break;
     default: b.control.*k.field = v; break;
     }
+}
+
+bool ActiveClampRingSolved(const AnalysisContext& ctx) {
+    constexpr double kTwoPi = 6.283185307179586;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double lp = ctx.engine.xfmr.lp, period = ctx.stepState.switchingPeriod;
+    if (!IsActiveClamp(pi.topology) || !pi.hasClampCapacitor || !(lp > 0.0) || !(pi.clampCapacitance > 0.0) ||
+        !(period > 0.0))
+        return false;
+    // A core-loss resistance across the winding damps the ring over 2·Rp·Cc: where that is
+    // shorter than a period the clamp forgets its start, and the steps on a map that flat threw
+    // it from 15 V to 0.6 V (active_clamp with 2.3 kW in its transformer, 0.26 ohm: 0.5 us).
+    const double g = ctx.engine.loss.primaryConductance;
+    if (g > 0.0 && 2.0 * pi.clampCapacitance < g * period) return false;
+    return kTwoPi * std::sqrt(lp * pi.clampCapacitance) > kActiveClampRingPeriods * period;
 }
 
 // The slow states of the design at the block's start state.
@@ -116,6 +139,19 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
     if (pi.hasClampCapacitor && pi.clampResistorOn && pi.clampResistance * pi.clampCapacitance > 0.2 * ctx.stepState.switchingPeriod) {
         const double scale = std::max({std::fabs(b.primary.clampCapacitorVoltage), std::fabs(b.inputCapacitor.inputVoltage), 1.0});
         add(Slot{SlotKind::Clamp, 0, nullptr, 1e-3 * scale, 1e-4 * scale, 0.2 * scale});
+    }
+    // An active clamp's capacitor and the magnetising current ring together over many periods
+    // at a fast clock; the estimate leaves out what the hand-over through the leakage pushes
+    // into the clamp every period (active_clamp at 10 MHz: 15.1 V and 0.2 mA against the
+    // turn-on's 16.1 V and -0.17 A), and from there the primary's peak walked 0.2 % a period
+    // for the ring's 1250 periods. The current's scale is what the clamp's voltage drives
+    // through the ring's impedance.
+    if (ActiveClampRingSolved(ctx)) {
+        const double v = std::max(std::fabs(b.primary.clampCapacitorVoltage), 1.0);
+        add(Slot{SlotKind::Clamp, 0, nullptr, 1e-3 * v, 1e-4 * v, 0.2 * v});
+        const double z = std::sqrt(ctx.engine.xfmr.lp / pi.clampCapacitance);
+        const double i = std::max(std::fabs(b.primary.primaryWindingCurrent), v / z);
+        add(Slot{SlotKind::PrimaryCurrent, 0, nullptr, 1e-3 * i, 1e-4 * i, 0.2 * i});
     }
     const ControlInputRec& ci = *ctx.pControlInput;
     const auto control = [&](double ControlStateRec::*field, double scale) {

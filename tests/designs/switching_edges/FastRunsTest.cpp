@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
+#include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalFigures.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
 #include "designs/EdgeScan.h"
 
 namespace {
@@ -41,6 +47,70 @@ TEST(FastRuns, APassiveClampsSteadyStateStartsAtItsSettledVoltage) {
             ASSERT_TRUE(on.ran) << on.problem;
             EXPECT_NEAR(steady.vout / on.vout, 1.0, 0.005);
         }
+    }
+}
+
+// The clamp capacitor's voltage averaged over a run's first and last periods, and the output
+// over its last tenth.
+struct ClampPeriods {
+    bool ran = false;
+    std::string problem;
+    double first = 0.0, last = 0.0;
+    double vout = 0.0;
+};
+
+ClampPeriods ClampVoltages(const EdgeCell& cell) {
+    ClampPeriods r;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(cell, &r.problem);
+    if (!doc) return r;
+    const double period = 1.0 / doc->GetRequirements()->GetSwitchingFrequency();
+    const double end = cell.cycles * period;
+    double area[2] = {}, span[2] = {};
+    CRunFigures fig(0.0);
+    const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
+        const double t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
+        const double v = c.primary.clampCapacitorVoltage;
+        if (t <= period) area[0] += v * h, span[0] += h;
+        if (t > end - period) area[1] += v * h, span[1] += h;
+    });
+    r.ran = run.ran == 1;
+    if (!r.ran) r.problem = run.problem;
+    r.first = span[0] > 0.0 ? area[0] / span[0] : 0.0;
+    r.last = span[1] > 0.0 ? area[1] / span[1] : 0.0;
+    r.vout = fig.OutputAverage();
+    return r;
+}
+
+// active_clamp's capacitor (1 uF) rings with the magnetising inductance over about 125 us. The
+// estimate leaves out what the hand-over through the leakage pushes into the clamp each period,
+// which at 10 MHz holds it at 16.1 V with the magnetising current at -0.17 A at the period
+// start (the estimate: 15.1 V and 0.2 mA): from there the ring ran through the whole 300-period
+// steady state and the primary's peak walked 0.21 % a period (5.9 % between periods). At 1 MHz
+// the ring spans 126 periods (the clamp started 4.4 % high), at the design's own 100 kHz about
+// 13 (2 % low). The steady state's bulk still charges through its run at 10 MHz (as
+// first_config's does), and the clamp stands on it: 0.34 % under the turn-on's at the start.
+TEST(FastRuns, AnActiveClampsSteadyStateStartsAtItsSettledClamp) {
+    struct Case {
+        const char* variant;
+        double value;
+        double turnOnCycles;
+    } const cases[] = {
+        {"nominal", 0.0, 2000},
+        {"frequency", 1e6, 10000},
+        {"frequency", 1e7, 40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.variant << " " << c.value);
+        const EdgeFigures steady = RunEdgeCell({"active_clamp", c.variant, c.value, 1, 300});
+        ASSERT_TRUE(steady.ran) << steady.problem;
+        EXPECT_TRUE(steady.boxes.empty()) << steady.boxes.front();
+        EXPECT_LT(steady.periodSpread, 0.005);
+        const ClampPeriods on = ClampVoltages({"active_clamp", c.variant, c.value, 0, c.turnOnCycles});
+        const ClampPeriods clamp = ClampVoltages({"active_clamp", c.variant, c.value, 1, 300});
+        ASSERT_TRUE(on.ran && clamp.ran) << on.problem << clamp.problem;
+        EXPECT_NEAR(steady.vout / on.vout, 1.0, 0.005);
+        EXPECT_NEAR(clamp.first / on.last, 1.0, 0.005) << clamp.first << " V against " << on.last;
+        EXPECT_NEAR(clamp.last / on.last, 1.0, 0.005) << clamp.last << " V against " << on.last;
     }
 }
 
