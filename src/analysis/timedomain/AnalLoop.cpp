@@ -712,9 +712,10 @@ int32_t RunQuickShootingStep() {
     if (acLine)
         if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
-    // An active clamp's ring the steps did not close in on goes on through the run: it says
-    // so where the outputs still move at its end.
-    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateLeft = true;
+    // An active clamp's ring the steps did not close in on goes on through the run, the
+    // primary's peaks differing from period to period while the outputs hardly move (20 MHz:
+    // 1.6 %): it says so.
+    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateUnsettled = true;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
     bool settled = false;
     if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &settled)) return r;
@@ -824,7 +825,7 @@ int32_t RunInitializationLoop() {
         loop->ReportLimit();
         return 3;
     }
-    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateLeft = true;
+    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateUnsettled = true;
     loop->FoldOffset();
     return SettleFromPeriodicPoint(settle);
 }

@@ -9,6 +9,7 @@
 // periods and the 300-period steady state ended at 3.96 V against the settled 1.61 V.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -111,6 +112,24 @@ TEST(FastRuns, AnActiveClampsSteadyStateStartsAtItsSettledClamp) {
         EXPECT_NEAR(steady.vout / on.vout, 1.0, 0.005);
         EXPECT_NEAR(clamp.first / on.last, 1.0, 0.005) << clamp.first << " V against " << on.last;
         EXPECT_NEAR(clamp.last / on.last, 1.0, 0.005) << clamp.last << " V against " << on.last;
+    }
+}
+
+// Faster, the clamp's ring spans some 2500 periods and its map is too flat for the search to
+// close in on (active_clamp at 20 MHz stopped with the clamp at 18.1 V against the turn-on's
+// 16.6 V; 15 MHz with 3 ns of delay likewise): the outputs hardly move through the 300 periods,
+// but the primary's peaks differ by up to 1.6 % from period to period. Such a run says that it
+// has not settled; one whose periods are alike need not.
+TEST(FastRuns, AnActiveClampsRingTheSearchDoesNotCloseInOnIsSaid) {
+    const EdgeCell cells[] = {{"active_clamp", "frequency", 2e7, 1, 300},
+                              {"active_clamp", "frequency", 1.5e7, 1, 300},
+                              {"active_clamp", "delay", 3e-9, 1, 300}};
+    for (const EdgeCell& cell : cells) {
+        SCOPED_TRACE(::testing::Message() << cell.variant << " " << cell.value);
+        const EdgeFigures steady = RunEdgeCell(cell);
+        ASSERT_TRUE(steady.ran) << steady.problem;
+        const bool said = std::any_of(steady.boxes.begin(), steady.boxes.end(), SaysUnsettled);
+        EXPECT_TRUE(said || steady.periodSpread < 0.005) << steady.periodSpread;
     }
 }
 
