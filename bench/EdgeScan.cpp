@@ -79,8 +79,11 @@ const double kFrequencies[] = {1.0, 1e3, 1e6, 1e7, 1.4e7, 1.5e7, 2e7};
 // The comparators' common delay at 15 MHz: it shifts both edges alike and leaves the circuit's
 // on-time as it is.
 const double kDelays[] = {0.5e-9, 1e-9, 1.5e-9, 2e-9, 2.5e-9, 3e-9};
-// Their turn-on: the stage's 2 uF output settles within these periods.
+// Their turn-on: the stage's 2 uF output settles within these periods, and runs four periods of
+// its sources where those fit under kMostCycles (load_source's 5 kHz load: 3000 switching periods
+// each; its turn-on settles at 1.096 V, which one period, averaged from the start, cannot show).
 constexpr double kDelayCycles = 3000;
+constexpr double kDelaySourcePeriods = 4.0;
 // Output 2 (outside the feedback where a design has it) far from what its winding gives.
 constexpr double kFarTarget = -1000.0;  // V
 const char* const kExamples[] = {"ac_bridge", "closed_loop", "first_config", "four_outputs", "peak_current"};
@@ -495,7 +498,10 @@ int main(int argc, char** argv) {
             c.cycles = slow ? 20 : kSettledCycles;
             if (c.variant == "frequency" && !slow && nominalFrequency[k] > 0.0)
                 c.cycles = std::clamp(kSettledCycles * c.value / nominalFrequency[k], kSettledCycles, kMostCycles);
-            if (c.variant == "delay") c.cycles = kDelayCycles;
+            if (c.variant == "delay") {
+                const double sources = kDelaySourcePeriods * EdgeCellSteadyCycles(c, 0.0);
+                c.cycles = sources <= kMostCycles ? std::max(kDelayCycles, sources) : kDelayCycles;
+            }
             cells.push_back(c);
             c.kind = 1;
             // (A run shorter than its sources' period sets one phase of their sines against the
