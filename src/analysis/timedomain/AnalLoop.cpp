@@ -678,13 +678,8 @@ private:
 // the magnetising current's relaxation through a core-loss resistance across the winding, which
 // the outputs' point hardly follows: resonant_reset at its own 100 kHz (a ring of 13 us, 1.3
 // periods) with 1 kW and 2.7 kW on its transformer started 0.04 % and 0.18 % from the turn-on.
-bool RingSpansTheWindow(const AnalysisContext& ctx) {
-    constexpr double kTwoPi = 6.283185307179586;
-    const double lp = ctx.engine.xfmr.lp, cr = ctx.pPrimaryInput->clampCapacitance;
-    const double period = ctx.stepState.switchingPeriod;
-    if (!(lp > 0.0) || !(cr > 0.0) || !(period > 0.0)) return true;
-    return kTwoPi * std::sqrt(lp * cr) > kRingWindow * period;
-}
+// (A ring not yet known counts as spanning it.)
+bool RingSpansTheWindow(const AnalysisContext& ctx) { return !(ClampRingPeriods(ctx) <= kRingWindow); }
 
 }  // namespace
 

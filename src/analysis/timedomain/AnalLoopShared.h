@@ -166,6 +166,9 @@ double& SlotValue(State& s, const Slot& k) {
 
 void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v);
 int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, Slot* slots);
+// The periods the clamp or reset capacitor's ring with the magnetising inductance spans,
+// 2·pi·sqrt(Lp·C) over the switching period; NaN where one of them is not yet known.
+double ClampRingPeriods(const AnalysisContext& ctx);
 // An active clamp whose capacitor's ring with the magnetising inductance the shooting solves.
 bool ActiveClampRingSolved(const AnalysisContext& ctx);
 

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMOpto.h"
@@ -55,19 +57,23 @@ void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, d
     }
 }
 
+double ClampRingPeriods(const AnalysisContext& ctx) {
+    const double lp = ctx.engine.xfmr.lp, c = ctx.pPrimaryInput->clampCapacitance;
+    const double period = ctx.stepState.switchingPeriod;
+    if (!(lp > 0.0) || !(c > 0.0) || !(period > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    return 2.0 * std::numbers::pi * std::sqrt(lp * c) / period;
+}
+
 bool ActiveClampRingSolved(const AnalysisContext& ctx) {
-    constexpr double kTwoPi = 6.283185307179586;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
-    const double lp = ctx.engine.xfmr.lp, period = ctx.stepState.switchingPeriod;
-    if (!IsActiveClamp(pi.topology) || !pi.hasClampCapacitor || !(lp > 0.0) || !(pi.clampCapacitance > 0.0) ||
-        !(period > 0.0))
-        return false;
+    const double period = ctx.stepState.switchingPeriod;
+    if (!IsActiveClamp(pi.topology) || !pi.hasClampCapacitor) return false;
     // A core-loss resistance across the winding damps the ring over 2·Rp·Cc: where that is
     // shorter than a period the clamp forgets its start, and the steps on a map that flat threw
     // it from 15 V to 0.6 V (active_clamp with 2.3 kW in its transformer, 0.26 ohm: 0.5 us).
     const double g = ctx.engine.loss.primaryConductance;
     if (g > 0.0 && 2.0 * pi.clampCapacitance < g * period) return false;
-    return kTwoPi * std::sqrt(lp * pi.clampCapacitance) > kActiveClampRingPeriods * period;
+    return ClampRingPeriods(ctx) > kActiveClampRingPeriods;
 }
 
 // The slow states of the design at the block's start state.
