@@ -350,7 +350,7 @@ thread_local StepStart t_eventStart;
     }
 }
 
-[[gnu::noinline]] int32_t AssembleStepAfterCurrentEnd(AnalysisContext& ctx) {
+[[gnu::noinline]] int32_t AssembleStepTakingKnees(AnalysisContext& ctx) {
     auto assemble = [&ctx](StepStart* kept) {
         return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
     };
@@ -458,11 +458,17 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // A current's end (an output rectifier's, the reset's) frees the windings it held: an idle
 // winding's rectifier may be taken past its knee by the very step after it, which the rule
 // after the step would put on only for the next. Such a step is taken again from its start
-// with those of them on that conduct through it.
+// with those of them on that conduct through it. So is one whose proposals saw a knee nearer
+// than the shortest step an event gets: a turn-on that discharges the resonant reset's
+// capacitor swings the winding from -48 V to +44 V in some 0.13 ns (resonant_reset at 14 to 20
+// MHz, its choke dry), and the forward rectifier, 0.4 V short of its knee and 0.2 ps from it,
+// ended the 0.1 ns step open 16 V past it; where a freewheel rectifier still conducts, the 1 ps
+// floor left it 1.5 V past. In the circuit it conducts from its knee, a sliver into the step.
 int32_t AssembleStateMatrices() {
     AnalysisContext& ctx = *GetAnalysisContext();
-    if (ctx.engine.currentEndThisStep) return AssembleStepAfterCurrentEnd(ctx);
+    if (ctx.engine.currentEndThisStep) return AssembleStepTakingKnees(ctx);
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
+    if (StepPassesAKnee()) return AssembleStepTakingKnees(ctx);
     return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
 }

@@ -478,6 +478,28 @@ TEST(EdgeCells, AFreewheelKneeInAFastResetRingIsSteppedOnto) {
     }
 }
 
+// resonant_reset from 14 MHz: the core cannot reset in the off-time, and each turn-on discharges
+// the reset capacitor through the switch, the winding from -48 V to +44 V in some 0.13 ns. While
+// its choke runs dry into the turn-on (from 0.54 ms of the turn-on), the forward rectifier ended
+// the edge's second step 0.4 V short of its knee, 0.2 ps from it at the winding's 1.8 V/ps; the
+// next step, an event's 0.1 ns floor, ended with it open 16.3-16.8 V past the knee. Once the
+// freewheel rectifier conducts into the turn-on, the 1 ps floor of the overlap left it 1.4-1.5 V
+// past. Each run covers the last such turn-on of both kinds.
+TEST(EdgeCells, AKneeNearerThanTheShortestStepConductsFromIt) {
+    struct Case {
+        double frequency;  // Hz
+        double until;      // s
+    };
+    for (const Case& c : {Case{1.4e7, 0.566e-3}, Case{2e7, 0.705e-3}}) {
+        SCOPED_TRACE(std::to_string(c.frequency) + " Hz");
+        EdgeCell cell{"resonant_reset", "frequency", c.frequency, 0, 0.0};
+        ASSERT_NO_FATAL_FAILURE(CoverTime(cell, c.until));
+        const EdgeFigures r = RunEdgeCell(cell);
+        ASSERT_TRUE(r.ran) << r.problem;
+        ExpectNoRectifierPastItsKneeOrBackwards(r);
+    }
+}
+
 // resonant_reset switched from 1 MHz up: its reset capacitor (22 nF) rings with the magnetising
 // inductance over about 13 us, tens to hundreds of switching periods, and dies away slowly; the
 // quick start's forty periods of run-out leave it far from its end. At 10 MHz the core cannot
