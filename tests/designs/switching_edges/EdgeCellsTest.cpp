@@ -478,21 +478,32 @@ TEST(EdgeCells, AFreewheelKneeInAFastResetRingIsSteppedOnto) {
     }
 }
 
-// resonant_reset from 14 MHz: the core cannot reset in the off-time, and each turn-on discharges
-// the reset capacitor through the switch, the winding from -48 V to +44 V in some 0.13 ns. While
-// its choke runs dry into the turn-on (from 0.54 ms of the turn-on), the forward rectifier ended
-// the edge's second step 0.4 V short of its knee, 0.2 ps from it at the winding's 1.8 V/ps; the
-// next step, an event's 0.1 ns floor, ended with it open 16.3-16.8 V past the knee. Once the
-// freewheel rectifier conducts into the turn-on, the 1 ps floor of the overlap left it 1.4-1.5 V
-// past. Each run covers the last such turn-on of both kinds.
+// A blocking rectifier's knee nearer than the shortest step an event gets (0.1 ns, 1 ps while a
+// freewheel rectifier still conducts across the edge): the step ran past it, open.
+//   resonant_reset from 14 MHz: the core cannot reset in the off-time, and each turn-on discharges
+//   the reset capacitor through the switch, the winding from -48 V to +44 V in some 0.13 ns.
+//   While its choke runs dry into the turn-on (from 0.54 ms of the turn-on), the forward
+//   rectifier ended the edge's second step 0.4 V short of its knee, 0.2 ps from it at the
+//   winding's 1.8 V/ps; the next step ended with it open 16.3-16.8 V past the knee. Once the
+//   freewheel rectifier conducts into the turn-on, the 1 ps floor left it 1.4-1.5 V past. Each
+//   run covers the last such turn-on.
+//   four_outputs at a tenth of its load: in a dead time at 9.516 ms the forward rectifiers of
+//   outputs 1-3 ended a 0.1 ns step 0.08 V past their knee and its resistance's drop.
 TEST(EdgeCells, AKneeNearerThanTheShortestStepConductsFromIt) {
     struct Case {
-        double frequency;  // Hz
-        double until;      // s
+        const char* design;
+        const char* variant;
+        double value;
+        double until;  // s
     };
-    for (const Case& c : {Case{1.4e7, 0.566e-3}, Case{2e7, 0.705e-3}}) {
-        SCOPED_TRACE(std::to_string(c.frequency) + " Hz");
-        EdgeCell cell{"resonant_reset", "frequency", c.frequency, 0, 0.0};
+    const Case cases[] = {
+        {"resonant_reset", "frequency", 1.4e7, 0.566e-3},
+        {"resonant_reset", "frequency", 2e7, 0.705e-3},
+        {"four_outputs", "load", 10.0, 9.52e-3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
+        EdgeCell cell{c.design, c.variant, c.value, 0, 0.0};
         ASSERT_NO_FATAL_FAILURE(CoverTime(cell, c.until));
         const EdgeFigures r = RunEdgeCell(cell);
         ASSERT_TRUE(r.ran) << r.problem;
