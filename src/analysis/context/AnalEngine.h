@@ -289,6 +289,11 @@ struct EngineStore {
     int32_t currentEndThisStep = 0;
     // A switch edge's first step was taken again with forward rectifiers open that it drove backwards.
     int32_t edgeDiodesOpened = 0;
+    // The least the step may be redone to: a switch edge's first step, across the ESL's swing (s).
+    double edgeSwingStep = 0.0;
+    // That step went across such a swing: the output rectifiers' hand-over, held near zero
+    // through it, begins after it (1 after a turn-on, 2 after a turn-off).
+    int32_t handOverAfterSwing = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off

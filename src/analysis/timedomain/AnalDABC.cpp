@@ -340,7 +340,7 @@ thread_local StepStart t_eventStart;
 #endif
         const double h = step.inverseTimeStepTermA;
         const double shorter = h * StepShareToRectifierEnd(ctx, t_watched);
-        if (!(shorter < h) || redo == kMostRedos || !(shorter >= kShortestRedo)) return 1;
+        if (!(shorter < h) || redo == kMostRedos || !(shorter >= std::max(kShortestRedo, ctx.engine.edgeSwingStep))) return 1;
         MoveStepStart<false>(ctx, start);
         const double taken = step.inverseTimeStepTermA;
         step.time -= taken - shorter;

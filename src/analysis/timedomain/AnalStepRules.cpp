@@ -506,20 +506,22 @@ constexpr double kShortestHandOver = 5e-12;  // s
 constexpr double kShortestHandOverStep = 1e-12;  // s
 constexpr double kHandOverTrickle = 1e-6;  // of the primary's current
 constexpr double kLeastHandOverStep = 1e-15;  // s
-[[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx) {
+// `afterSwing`: the edge's first step went across the bulk capacitor's ESL swing (EdgeSwing), and
+// the hand-over begins with the step after it, `on` the edge's kind.
+[[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx, bool afterSwing = false, bool on = false) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
     // The switch's own edges only: a reset that rings the forward rectifier back on moves the
     // state too, with nothing to hand over.
-    const bool on = ctx.primary.switchState == 2;
-    if (!on && ctx.primarySnapshot.switchState != 2) return;
+    if (!afterSwing) on = ctx.primary.switchState == 2;
+    if (!afterSwing && !on && ctx.primarySnapshot.switchState != 2) return;
     const TransformerParams& t = ctx.engine.xfmr;
     StepStateRec& step = ctx.stepState;
     // A reset winding's cut moves the forward currents at the edge itself: what is left to hand
     // over is what the cut leaves (taken from before it, at 1 nH of leakage the first step ran
     // the forward current 0.64 A backwards).
     double cut[kMaxOutputs] = {};
-    const bool resetWinding = IsResetWinding(ctx.pPrimaryInput->topology);
+    const bool resetWinding = IsResetWinding(ctx.pPrimaryInput->topology) && !afterSwing;
     if (resetWinding) ForwardCurrentsAfterResetCut(ctx, cut);
     for (int32_t j = std::min(ctx.pSettings->outputCount, kMaxOutputs) - 1; j >= 0; --j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
@@ -545,7 +547,7 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
         // outputs 2 and 4's forward rectifiers showed -188 V against their 100 V rating). A
         // hand-over that ends within the swing opens its rectifier there (AssembleStateMatrices).
         double first = 0.5 * tc;
-        if (!on && Known(ip)) {
+        if (!on && !afterSwing && Known(ip)) {
             const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
             if (Known(esl) && esl > 0.0) first = std::max(first, esl * 2.0 * std::fabs(ip) / vin);
         }
@@ -856,6 +858,24 @@ double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifie
     return share;
 }
 
+// A switch edge that reverses the primary's draw through the bulk capacitor's ESL: a turn-on
+// that finds the current still returning to the bulk through the reset path (a core that does
+// not reset at a clock its reset was not made for), and a two-switch stage's turn-off, where the
+// primary rectifiers take the current back. In the circuit the reset path and the switch
+// conduct together until the ESL has swung, for L·dI/Vbulk, the bus held near its knee; a first
+// step shorter than that shows the swing as L·dI/h across the windings. A current's end a few
+// femtoseconds ahead made such steps of a picosecond: peak_current at 10 MHz, the bus at -157 V
+// at the turn-on and the primary rectifiers at 259 V (rated 100 V); feed_forward at 10 MHz,
+// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV).
+double EdgeSwing(const AnalysisContext& ctx) {
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
+    const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
+    if (!Known(esl) || !(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
+    if (ctx.primary.switchState == 2) return before < 0.0 ? esl * (ip - before) / vin : 0.0;
+    const bool twoSwitch = ctx.pPrimaryInput->topology == 0 || ctx.pPrimaryInput->topology == 1;
+    return twoSwitch && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+}
+
 int32_t DetermineTimeStep() {
     AnalysisContext* ctx = GetAnalysisContext();
     StepStateRec& step = ctx->stepState;
@@ -881,6 +901,8 @@ int32_t DetermineTimeStep() {
     } else if (st.deviceEventThisStep) {
         step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
     }
+    if (st.handOverAfterSwing && !st.switchStateChanged) ProposeCommutationStart(*ctx, true, st.handOverAfterSwing == 1);
+    st.handOverAfterSwing = 0;
     // (A forward rectifier held open through the edge's first step starts its hand-over now.)
     if ((st.switchStateChanged || st.edgeDiodesOpened) && pri.switchState == 2 && HandOverPending(*ctx))
         step.LimitTimeStep(kHandOverStartStep, 0, 1);
@@ -1027,6 +1049,14 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
+    st.edgeSwingStep = st.switchStateChanged ? std::min(EdgeSwing(*ctx), kRestartStep) : 0.0;
+    // Where the swing takes half the step or more, what the step shows of the hand-over's slope
+    // is the swing's, and the step after it is no prediction of its end (feed_forward at 10 MHz:
+    // a 45 ps first step, 29 ps of it the swing, then a whole nanosecond that carried the
+    // freewheel rectifier 23 mA backwards).
+    step.nextTimeStep = std::max(step.nextTimeStep, st.edgeSwingStep);
+    if (st.edgeSwingStep > 0.0 && st.edgeSwingStep >= 0.5 * step.nextTimeStep)
+        st.handOverAfterSwing = pri.switchState == 2 ? 1 : 2;
     if (LandsEdges(set)) LandOnEdges(*ctx);
 
     const double h = step.nextTimeStep;

@@ -257,9 +257,8 @@ TEST(EdgeCells, ARectifierAtTheSwitchsEdgeConductsFromItsFirstStep) {
 // step after it, 0.1 ns, found it 14 to 25 V past its knee, and put on again its current rose
 // only halfway back from the trickle within that short step, so it was left open. It now conducts.
 // (At the knee with a dry choke a microampere's trickle still swings it up to 5.6 V past the knee
-// for a step: the open resistances' share, a fault of its own; so is the turn-off at 0.5506 ms,
-// whose picosecond step puts the core's 78 A reversal through the bulk capacitor's 0.1 nH at
-// kilovolts and leaves the freewheel rectifier 10 V past its knee.)
+// for a step: the open resistances' share, a fault of its own; so is the freewheel rectifier 10 V
+// past its knee after the turn-off at 0.5507 ms.)
 TEST(EdgeCells, ARectifierRisingFromATrickleAfterAnEndConducts) {
     EdgeCell cell{"feed_forward", "frequency", 1e7, 0, 0.0};
     ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 0.548e-3));  // past the first such turn-ons, 0.46-0.54 ms
@@ -267,6 +266,38 @@ TEST(EdgeCells, ARectifierRisingFromATrickleAfterAnEndConducts) {
     ASSERT_TRUE(r.ran) << r.problem;
     EXPECT_LT(r.forwardExcess, 6.0) << r.excessWhere << " at " << r.excessTime << " s";
     EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A";
+}
+
+// A switch edge that reverses the primary's draw through the bulk capacitor's ESL: a walking core
+// still returning its current through the primary rectifiers at the turn-on, and a two-switch
+// stage's turn-off. In the circuit the rectifiers and the switches conduct together until the ESL
+// has swung, the bus held near zero. A rectifier's current end femtoseconds ahead cut those edges'
+// first steps to a picosecond, which put the swing across the windings: peak_current at 10 MHz,
+// the bus at -157 V and its primary rectifiers at 259 V (rated 100 V) in the steady state at 27 us;
+// feed_forward at 10 MHz, 12.5 kV on a primary rectifier at a turn-on and 15.5 kV across the
+// switches at the turn-off of 78 A. The hand-over begins after the swing: a first step of 45 ps,
+// 29 ps of it the swing, showed the freewheel current hardly moving, and the nanosecond after it
+// carried that rectifier 23 mA backwards at 1.47 ms (1.2 % of the most it carried). (At 1.14 ms a
+// turn-off's swing, the bus at twice the bulk, still takes its output rectifier 7.6 V past its
+// 100 V rating: what the edge does to a winding the switch's ideal turn-off leaves open.)
+TEST(EdgeCells, AnEdgeThatReversesTheBulksDrawShowsNoSwingAcrossTheWindings) {
+    struct Case {
+        const char* design;
+        int32_t kind;
+        double until;  // s
+        bool boxes;    // judged for breakdown boxes over that time
+    };
+    for (const Case& c : {Case{"peak_current", 1, 30e-6, true}, Case{"feed_forward", 0, 0.552e-3, true},
+                          Case{"feed_forward", 0, 1.48e-3, false}}) {
+        SCOPED_TRACE(std::string(c.design) + " to " + std::to_string(c.until));
+        EdgeCell cell{c.design, "frequency", 1e7, c.kind, 0.0};
+        ASSERT_NO_FATAL_FAILURE(CoverTime(cell, c.until));
+        const EdgeFigures r = RunEdgeCell(cell);
+        ASSERT_TRUE(r.ran) << r.problem;
+        for (const std::string& box : c.boxes ? r.boxes : std::vector<std::string>{})
+            EXPECT_TRUE(box.find("Break Down") == std::string::npos) << box;
+        EXPECT_LE(r.reverseShare, 0.01) << r.reverseWhere << " " << r.reverseCurrent << " A at " << r.reverseTime << " s";
+    }
 }
 
 // first_config at a 1 Hz clock: its choke has run dry when the switch turns on, and the freewheel
