@@ -95,6 +95,10 @@ public:
     // disturbance), or a resonant reset's solve ended off it: the run says it has not settled
     // where its outputs still move at its end.
     bool steadyStateLeft = false;
+    // A steady state's load source asked for more than the most its output's choke had carried
+    // in the run: the turn-on holds it to its own start's peak, which a steady state never saw,
+    // so the run's point is not the turn-on's; it says it has not settled.
+    bool loadSourceHeld = false;
 
 private:
     // The run's copies, which the record and table pointers above point to.

@@ -278,3 +278,17 @@ bool SteadyStartCovers(const AnalysisThreadParams& params) {
     }
     return SourceCycleSearchable(params);
 }
+
+int32_t PlaceDcLineAt(double current) {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    const AnalysisSettingsRec& set = *ctx.pSettings;
+    InputCapacitorStateRec& cap = ctx.inputCapacitor;
+    cap.inputVoltage = RectifiedInputVoltage(ctx);
+    const int32_t phases = set.linePhaseCount >= 1 && set.linePhaseCount <= kMaxLinePhases ? set.linePhaseCount : 1;
+    for (int32_t p = phases - 1; p >= 0; --p)
+        if (!InitSteadyStateLinePhase(ctx, p, current)) return 0;
+    if (set.inputCapacitorVariant == 0 || set.inputCapacitorVariant == 1) cap.capacitorVoltage1 = cap.inputVoltage;
+    cap.upperBulkCapacitorCurrent = current;
+    cap.positiveCapacitorCurrent = current;
+    return 1;
+}

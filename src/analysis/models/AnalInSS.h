@@ -51,6 +51,10 @@ double RectifiedInputVoltage(const AnalysisContext& ctx);
 
 // Every state record at the estimated operating point. 1, or 0 after its messages.
 int32_t ComputeSteadyStateInitialValues();
+// The DC line's states at line current `current` (A), as the estimate places them at its own:
+// the filter inductors carrying it, their and the line's drops taken off the bulk. 1, or 0 on a
+// floating-point fault.
+int32_t PlaceDcLineAt(double current);
 
 // The designs whose operating point the estimate sets for the step: a line through any line
 // filter and rectifier, every primary family, every clocked control mode with any opto-isolator arrangement,

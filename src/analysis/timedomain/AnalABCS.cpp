@@ -291,6 +291,26 @@ CapacitorGroup FilterCapacitor(const OutputFilterInputRec& in) {
             in.capACapacitance};
 }
 
+// A steady state's source held to its choke's running peak: its sine and DC part (a time table
+// steps a load on purpose) above that peak by more than a per cent, once the run has seen a whole
+// period of the choke's ripple, while the output is below nine tenths of its target. Its turn-on
+// holds the source to the peak of its own start, which the steady state never saw: load_source
+// at 15 MHz, its output at a tenth of its target, 0.529 A against the 0.379 A a period reaches,
+// 1.097 V against 1.115 V. (An output the loop holds at its target does not follow what the
+// source takes: load_source at a tenth of its load, held at its sine's crest, 0.06 % apart.)
+void HeldPastThePeak(AnalysisContext& ctx, int32_t j, double phase, double peak) {
+    const StepStateRec& step = ctx.stepState;
+    const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
+    if (ctx.pSettings->analysisKind != 1 || step.settling || !(step.time > period)) return;
+    const LoadNetworkInputRec& ld = *ctx.pLoadNetworkInput[j];
+    const double amplitude = ld.sourceSineAmplitude != NOT_SET ? ld.sourceSineAmplitude : 0.0;
+    const double periodic = std::sin(phase) * amplitude + ld.sourceCurrent;
+    const double target = ld.outputVoltage;
+    if (periodic > peak + 0.01 * std::fabs(peak) && target != NOT_SET &&
+        std::fabs(ctx.engine.output[j].outputVoltage) < 0.9 * std::fabs(target))
+        ctx.loadSourceHeld = true;
+}
+
 }  // namespace
 
 // ---- Output side, forward ------------------------------------------------------------------
@@ -348,6 +368,7 @@ int32_t AssembleLoadNetworkPass1() {
                                  &ls.tableActive[j], ld.sourceSineAmplitude, ld.sourceCurrent, lo.sourcePhase))
                 return 0;
             ls.chokePeak[j] = std::max(ls.chokePeak[j], ctx.outputChoke[j].chokeCurrent);
+            if (ics > ls.chokePeak[j]) HeldPastThePeak(ctx, j, lo.sourcePhase, ls.chokePeak[j]);
             ls.sourceCurrent[j] = std::min(ics, ls.chokePeak[j]);
             lo.sourceTermA = ls.sourceCurrent[j];
         }

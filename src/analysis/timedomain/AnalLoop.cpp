@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalInit.h"
 #include "analysis/models/AnalMOut.h"
 #include "analysis/timedomain/AnalABCP.h"
@@ -239,6 +240,55 @@ public:
     }
 
     int32_t ShootingSteps() const { return shootingSteps_; }
+
+    // A DC line at the current the stage draws. The estimate puts the nominal power's current
+    // through the line and takes its drop off the bulk; a stage that draws less (a fast clock:
+    // first_config at 10 MHz, 1.6 W against 24.6 W) then starts with the bulk low by that
+    // current's drop (47.953 V against 47.997 V), and behind the line's inductance the bulk
+    // charges through the whole run (a 300-period run drew 18.9 W). The bulk's drift over a
+    // period is linear in the line current the line is placed at: two trials give the current
+    // where it vanishes. Only where every output the shooting found is under half its target
+    // (the stage then draws under a quarter of the estimate's power): near their targets the
+    // estimate's bulk is within the converter's losses' share of the line's drop, and the
+    // stabilisation periods settle it. *placed: the line moved. 0, or 1/2 as a failed or
+    // stopped trial.
+    int32_t PlaceDcLine(bool* placed) {
+        *placed = false;
+        const AnalysisSettingsRec& set = *ctx_.pSettings;
+        if (set.inputCapacitorVariant != 0 && set.inputCapacitorVariant != 1) return 0;
+        for (int32_t j = 0; j < OutputsInUse(ctx_); ++j) {
+            const double target = ctx_.pLoadNetworkInput[j]->outputVoltage;
+            if (!(std::fabs(block_.outputFilter[j].capAVoltage) < 0.5 * std::fabs(target))) return 0;
+        }
+        const AnalysisStateBlock base = block_;
+        const auto drift = [&](double current, double* d) -> int32_t {
+            block_ = base;
+            LoadAnalysisSnapshot(block_);
+            if (!PlaceDcLineAt(current)) return 1;
+            StoreAnalysisSnapshot(block_);
+            LoopCyclesResult r;
+            if (const int32_t run = RunLoopCycles(&start_, &end_, r, 0, 0.0)) {
+                Code(run == 1 ? 5007 : 5008);
+                ctx_.pParams->runStatus = 2;
+                return run;
+            }
+            *d = ctx_.inputCapacitor.capacitorVoltage1 - block_.inputCapacitor.capacitorVoltage1;
+            return 0;
+        };
+        const double i0 = base.linePhase[0].lineCurrentHeld;
+        const double i1 = i0 > 0.0 ? 0.5 * i0 : 0.01;
+        double d0 = 0.0, d1 = 0.0;
+        if (const int32_t r = drift(i0, &d0)) return r;
+        if (const int32_t r = drift(i1, &d1)) return r;
+        const double current = i0 - d0 * (i1 - i0) / (d1 - d0);
+        block_ = base;
+        LoadAnalysisSnapshot(block_);
+        if (!(std::isfinite(current) && current >= 0.0)) return 0;
+        if (!PlaceDcLineAt(current)) return 0;
+        StoreAnalysisSnapshot(block_);
+        *placed = true;
+        return 0;
+    }
 
     // The quick start over a periodic source's cycle: fixed-point steps of the whole state (the
     // line side and the bulk with the outputs and the control; ContractionStep), the largest
@@ -707,6 +757,13 @@ int32_t RunQuickShootingStep() {
     if (acLine)
         if (const int32_t r = loop->Refine()) return r;
     if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
+    // The outputs found, the line placed at what the stage draws there, and the outputs again
+    // against the bulk that leaves.
+    bool placed = false;
+    if (!acLine)
+        if (const int32_t r = loop->PlaceDcLine(&placed)) return r;
+    if (placed)
+        if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     // An active clamp's ring the steps did not close in on goes on through the run, the
     // primary's peaks differing from period to period while the outputs hardly move (20 MHz:
     // 1.6 %): it says so.

@@ -292,6 +292,7 @@ int32_t RunTimeDomainAnalysis() {
     step.time = 0.0;
     step.stepCount = 0;
     step.cycleTime = 0.0;
+    ctx.loadSourceHeld = false;
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const int32_t interval = set.progressInterval >= 1 ? set.progressInterval : 1;
     StartHeldLossCheck(ctx, set.endTime);
@@ -330,7 +331,7 @@ int32_t RunTimeDomainAnalysis() {
 
     if (ctx.pParams->runStatus == 1) {
         CheckProjectedFrequencyAtRunEnd();
-        if (ctx.steadyStateUnsettled || (leftPoint && tenths.Moving(ctx))) ReportMessage(kSteadyStateUnsettled, TRUE);
+        if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx))) ReportMessage(kSteadyStateUnsettled, TRUE);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "circuit/Doc.h"
@@ -639,4 +640,33 @@ TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
     ASSERT_TRUE(ss.ran) << ss.problem;
     const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled);
     EXPECT_TRUE(said);
+}
+
+// load_source's current source is held to the most its choke has carried in the run. At 15 MHz
+// (2 uF output, 20 uF bulk, 0.5 to 3 ns of comparator delay) the stage gives a tenth of its
+// target and the source's 1.5 A crest asks far more than the choke carries: the turn-on holds it
+// to its start's 0.529 A and settles at 1.0965 V, the steady state to the 0.379 A of its own
+// periods and repeated at 1.1152 V (+1.7 %) saying nothing (with 0.529 A it lands on 1.0966 V).
+// It now says that it has not settled. Where the loop holds the output at its target (a tenth
+// of the load, the source held at its crest: 0.06 % from the turn-on), where the source is never
+// held (the nominal point), or where the output is low but the choke carries the source (1 MHz,
+// 7.25 V, 0.005 % from the turn-on), the run says nothing.
+TEST(EdgeCells, ASteadyStateWhoseLoadSourceIsHeldPastItsChokesPeakSaysItHasNotSettled) {
+    struct Case {
+        const char* variant;
+        double value;
+        bool said;
+    };
+    const Case cases[] = {
+        {"delay", 0.5e-9, true}, {"delay", 3e-9, true},      {"frequency", 1e7, true},
+        {"load", 10.0, false},   {"nominal", 0.0, false},    {"frequency", 1e6, false},
+    };
+    for (const Case& c : cases) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s %g", c.variant, c.value);
+        SCOPED_TRACE(name);
+        const EdgeFigures ss = RunEdgeCell({"load_source", c.variant, c.value, 1, 600.0});
+        ASSERT_TRUE(ss.ran) << ss.problem;
+        EXPECT_EQ(std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled), c.said);
+    }
 }

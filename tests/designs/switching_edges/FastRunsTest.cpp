@@ -152,4 +152,29 @@ TEST(FastRuns, TheComparatorsDelayLeavesNoCurrentInTheCore) {
     }
 }
 
+// On a DC line the estimate drew the nominal power's current through the line's resistance and
+// took its drop off the bulk. At 10-20 MHz the stage draws a fifteenth of that (first_config at
+// 10 MHz: 1.6 W against 24.6 W), so the bulk started 44 mV low (47.953 V against 47.997 V) and
+// charged through the line's inductance for the whole run: 300 periods drew 18.9 W, 17.5 W of it
+// into the bulk (1000 periods 9.9 W). At its operating point a DC line's bulk gives and takes
+// nothing over a run; the line then carries what the stage draws. The designs' own clocks too,
+// and a line through its filter's inductors (line_filter at 10 MHz: 22.5 W against 1.6 W).
+TEST(FastRuns, ASteadyStateOnADcLineStartsWithItsBulkAtItsPoint) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double value;
+    } const cases[] = {
+        {"first_config", "frequency", 1e7}, {"first_config", "frequency", 2e7},
+        {"line_filter", "frequency", 1e7},  {"first_config", "nominal", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.design << " " << c.variant << " " << c.value);
+        const EdgeFigures r = RunEdgeCell({c.design, c.variant, c.value, 1, 300.0});
+        ASSERT_TRUE(r.ran) << r.problem;
+        EXPECT_LT(std::fabs(r.bulkPower), 0.01 * r.linePower);
+        EXPECT_GT(r.linePower, r.outputPower);
+    }
+}
+
 }  // namespace
