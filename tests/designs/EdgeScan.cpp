@@ -484,6 +484,15 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
         const double v[8] = {lr.diode1Voltage, lr.diode2Voltage, lr.diode3Voltage, lr.diode4Voltage,
                              lr.diode5Voltage, lr.diode6Voltage, lr.diode7Voltage, lr.diode8Voltage};
         for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open, c.stepState.time);
+        // (Open through the step: its open resistance; the rule after the step may have put it on.)
+        const double z[8] = {lr.diode1Resistance, lr.diode2Resistance, lr.diode3Resistance, lr.diode4Resistance,
+                             lr.diode5Resistance, lr.diode6Resistance, lr.diode7Resistance, lr.diode8Resistance};
+        const double vf = c.pLineSourceInput->rectifierForwardVoltage;
+        for (int d = 0; d < 8; ++d)
+            if (z[d] != NOT_SET && z[d] >= open && i[d] != NOT_SET && std::isfinite(v[d]) && v[d] - vf - 0.1 > f.lineExcess) {
+                f.lineExcess = v[d] - vf - 0.1;
+                f.lineExcessTime = c.stepState.time;
+            }
     });
     for (int k = 0; k < kWatched; ++k) {
         const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;

@@ -57,6 +57,10 @@ struct EdgeFigures {
     double forwardExcess = 0.0;
     double excessTime = 0.0;  // s
     std::string excessWhere;
+    // The same for an open line diode: its voltage past its forward voltage, less 0.1 V (V; <= 0:
+    // none), and when.
+    double lineExcess = 0.0;
+    double lineExcessTime = 0.0;
     // The most reverse current a rectifier ended a step with, and the same over the most it
     // carried in the run: output rectifiers, the sense rectifiers, the line diodes, the reset
     // path and the active clamp's body diodes while they conduct (A; 0: none).
