@@ -36,6 +36,11 @@ struct EdgeFigures {
     // that window short).
     double vout = 0.0;
     double voutBefore = 0.0;
+    // Each output's average over the figures' window and its target (V; 0: no such output): an
+    // output outside the feedback goes where its load takes it.
+    static constexpr int kOutputs = 4;
+    double outputs[kOutputs] = {};
+    double targets[kOutputs] = {};
     // Where those windows end when a steady state's table changes a source before the run's
     // end (s; 0: at the run's end).
     double windowEnd = 0.0;
