@@ -10,7 +10,10 @@
 //         gives, by more than 1 % of the most it carried
 //   BOX   a message box the lossless nominal run of the same kind did not show (the steady
 //         state's own warning that it has not settled is no box: it is the answer a run may
-//         give instead of its point, and then neither its output nor its periods are judged)
+//         give instead of its point, and then neither its output nor its periods are judged;
+//         at a light load the estimate's warning that an output will be far from its target is
+//         the circuit's own where the settled turn-on puts that output as far, and the cell
+//         gives each such output's figures)
 //   SS    the steady state's output more than 0.5 % from the settled turn-on's (with an AC line
 //         or a load's sine both over whole periods of them, the steady state run for at least
 //         one; a run without one is not judged; a turn-on still moving by 0.1 % between its last two
@@ -95,6 +98,8 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
+    std::printf("outs=%.6g,%.6g,%.6g,%.6g targets=%.6g,%.6g,%.6g,%.6g ", f.outputs[0], f.outputs[1], f.outputs[2],
+                f.outputs[3], f.targets[0], f.targets[1], f.targets[2], f.targets[3]);
     std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.sourcePeriod,
                 f.windowSpan, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
@@ -159,6 +164,8 @@ EdgeFigures ParseFigures(const std::string& line) {
     std::sscanf(field("bounds").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &f.bulkBound, &f.resetBound, &f.primaryBound,
                 &f.secondaryBound, &f.ringCurrent, &f.ringImpedance, &f.resetRectifierBound, &f.lineInductance,
                 &f.lineResistance, &f.bulkPeak);
+    std::sscanf(field("outs").c_str(), "%lf,%lf,%lf,%lf", &f.outputs[0], &f.outputs[1], &f.outputs[2], &f.outputs[3]);
+    std::sscanf(field("targets").c_str(), "%lf,%lf,%lf,%lf", &f.targets[0], &f.targets[1], &f.targets[2], &f.targets[3]);
     std::string rest = field("boxes");
     std::replace(rest.begin(), rest.end(), '\n', ' ');
     if (const size_t worst = rest.find(" ## "); worst != std::string::npos) {
@@ -251,6 +258,8 @@ constexpr double kDelayMove = 0.005;
 // A part's voltage within this share past the circuit's bound is inside it (the bound takes
 // peaks from steps, not the instants between them).
 constexpr double kBoundSlack = 1.05;
+// The steady state's estimate warns of an output this share of itself from its target.
+constexpr double kFarFromTarget = 0.2;
 
 bool Has(const EdgeFigures& f, const char* text) {
     for (const std::string& b : f.boxes)
@@ -343,11 +352,38 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // showed: a core that does not reset at a clock its reset was not made for (far faster
     // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
     // a target for output 2 that its winding does not give.
+    // So is the estimate's warning that an output will be far from its target at a light load,
+    // where the settled turn-on puts that output as far (the warning's own measure): an output
+    // outside the feedback whose choke runs dry charges towards its winding's peak (four_outputs
+    // at a tenth of its load: outputs 2 and 4 at 19.6 and 24.6 V against 10.7 V). Where the run
+    // puts it near its target the warning is the estimate's, not the circuit's: a box.
+    const auto farOutput = [&](const std::string& b, std::string* why) {
+        static const std::string head =
+            "Preliminary calculations predict a substantial difference between target voltage and output ";
+        const size_t at = b.find(head);
+        if (r.cell.variant != "load" || at == std::string::npos) return false;
+        const int k = std::atoi(b.c_str() + at + head.size());
+        if (k < 1 || k > EdgeFigures::kOutputs) return false;
+        const double v = r.on.outputs[k - 1], t = r.on.targets[k - 1];
+        const bool far = v != 0.0 && std::fabs((v - t) / v) > kFarFromTarget;
+        char n[200];
+        std::snprintf(n, sizeof n, "output %d settles at %.4g V against its %.4g V target (%+.1f %% of it)%s", k, v, t,
+                      100.0 * (v - t) / v, far ? "" : ": the estimate's warning, not the circuit's");
+        *why = n;
+        return far;
+    };
     const auto own = [&](const std::string& b) {
+        std::string why;
         return b.find("core is walking") != std::string::npos ||
                (r.cell.variant == "target2" &&
-                b.find("substantial difference between target voltage and output 2") != std::string::npos);
+                b.find("substantial difference between target voltage and output 2") != std::string::npos) ||
+               farOutput(b, &why);
     };
+    for (const std::string& b : boxes) {
+        std::string why;
+        farOutput(b, &why);
+        if (!why.empty()) note(why);
+    }
     if (rung && !boxes.empty()) note((slowClock ? "own: at this clock " : "own: the fast stage's turn-on ") + within);
     else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
     else if (!boxes.empty()) note("own: the boxes say what the design does");

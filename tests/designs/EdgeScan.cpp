@@ -259,6 +259,7 @@ double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& l
 // before it; the primary's peak current in each switching period of the figures' window.
 struct Windows {
     double area[2] = {}, span[2] = {};
+    double outputArea[EdgeFigures::kOutputs] = {};  // each output's over the figures' window
     double bulkArea[2] = {};  // the bulk capacitor's voltage over the same windows
     double peak = 0.0;         // this period's so far
     double peakMost = 0.0, peakLeast = 0.0;
@@ -290,6 +291,9 @@ void Measure(const AnalysisContext& c, Windows& m) {
             m.area[k] += v * w;
             m.span[k] += w;
             m.bulkArea[k] += c.inputCapacitor.inputVoltage * w;
+            if (k == 1)
+                for (int32_t j = 0; j < std::min<int32_t>(c.pSettings->outputCount, EdgeFigures::kOutputs); ++j)
+                    m.outputArea[j] += c.outputFilter[j].outputVoltage * w;
         }
     }
     // A period runs from one turn-on to the next.
@@ -404,6 +408,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     Peaks peaks;
     peaks.bulkCapacitance = Peaks::Of(doc->GetInputCapacitor()->GetCapacitorIn().m_dCapacitance);
     double held = 0.0;
+    bool targetsRead = false;
     Windows m;
     double trace[2] = {1.0, 0.0};
     if (const char* t = std::getenv("PQ_EDGE_TRACE")) std::sscanf(t, "%lf:%lf", &trace[0], &trace[1]);
@@ -411,6 +416,10 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     CRunFigures fig(0.0);
     const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
         if (loss && held == 0.0) held = HeldResistance(c, part);
+        if (!targetsRead)
+            for (int32_t j = 0; j < std::min<int32_t>(c.pSettings->outputCount, EdgeFigures::kOutputs); ++j)
+                if (const double t = c.pLoadNetworkInput[j]->outputVoltage; t != NOT_SET && std::isfinite(t)) f.targets[j] = t;
+        targetsRead = true;
         if (c.stepState.time >= trace[0] && c.stepState.time <= trace[1]) Trace(c);
         Measure(c, m);
         const double open = c.pSettings->openResistance;
@@ -484,6 +493,15 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
         const double v[8] = {lr.diode1Voltage, lr.diode2Voltage, lr.diode3Voltage, lr.diode4Voltage,
                              lr.diode5Voltage, lr.diode6Voltage, lr.diode7Voltage, lr.diode8Voltage};
         for (int d = 0; d < 8; ++d) See(rev[kLine + d], i[d], v[d], open, c.stepState.time);
+        // (Open through the step: its open resistance; the rule after the step may have put it on.)
+        const double z[8] = {lr.diode1Resistance, lr.diode2Resistance, lr.diode3Resistance, lr.diode4Resistance,
+                             lr.diode5Resistance, lr.diode6Resistance, lr.diode7Resistance, lr.diode8Resistance};
+        const double vf = c.pLineSourceInput->rectifierForwardVoltage;
+        for (int d = 0; d < 8; ++d)
+            if (z[d] != NOT_SET && z[d] >= open && i[d] != NOT_SET && std::isfinite(v[d]) && v[d] - vf - 0.1 > f.lineExcess) {
+                f.lineExcess = v[d] - vf - 0.1;
+                f.lineExcessTime = c.stepState.time;
+            }
     });
     for (int k = 0; k < kWatched; ++k) {
         const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;
@@ -505,6 +523,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     }
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
+    if (m.span[1] > 0.0)
+        for (int j = 0; j < EdgeFigures::kOutputs; ++j) f.outputs[j] = m.outputArea[j] / m.span[1];
     // A window before that the run's start cuts short (a run of under two of its sources'
     // periods) shows no settling: not measured.
     f.voutBefore = m.span[0] > 0.0 && m.span[0] >= (1.0 - 1e-6) * m.span[1] ? m.area[0] / m.span[0] : 0.0;

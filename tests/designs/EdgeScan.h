@@ -36,6 +36,11 @@ struct EdgeFigures {
     // that window short).
     double vout = 0.0;
     double voutBefore = 0.0;
+    // Each output's average over the figures' window and its target (V; 0: no such output): an
+    // output outside the feedback goes where its load takes it.
+    static constexpr int kOutputs = 4;
+    double outputs[kOutputs] = {};
+    double targets[kOutputs] = {};
     // Where those windows end when a steady state's table changes a source before the run's
     // end (s; 0: at the run's end).
     double windowEnd = 0.0;
@@ -57,6 +62,10 @@ struct EdgeFigures {
     double forwardExcess = 0.0;
     double excessTime = 0.0;  // s
     std::string excessWhere;
+    // The same for an open line diode: its voltage past its forward voltage, less 0.1 V (V; <= 0:
+    // none), and when.
+    double lineExcess = 0.0;
+    double lineExcessTime = 0.0;
     // The most reverse current a rectifier ended a step with, and the same over the most it
     // carried in the run: output rectifiers, the sense rectifiers, the line diodes, the reset
     // path and the active clamp's body diodes while they conduct (A; 0: none).

@@ -287,13 +287,17 @@ struct EngineStore {
     // A current ran out after the last step (an output rectifier's, or the reset or clamp path's):
     // the windings it held are free to move in the next.
     int32_t currentEndThisStep = 0;
-    // A switch edge's first step was taken again with forward rectifiers open that it drove backwards.
+    // A switch edge's first step was taken again with forward rectifiers or line diodes open that
+    // it drove backwards.
     int32_t edgeDiodesOpened = 0;
     // The least the step may be redone to: a switch edge's first step, across the ESL's swing (s).
     double edgeSwingStep = 0.0;
     // That step went across such a swing: the output rectifiers' hand-over, held near zero
     // through it, begins after it (1 after a turn-on, 2 after a turn-off).
     int32_t handOverAfterSwing = 0;
+    // ... those line diodes (bit d for diode d), which the bulk capacitor's ESL's jump drove
+    // backwards: the step after may take them on again.
+    uint32_t edgeLineDiodesOpened = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off

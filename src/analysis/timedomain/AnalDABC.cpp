@@ -19,6 +19,7 @@
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalChck.h"
+#include "analysis/timedomain/AnalLine.h"
 #include "analysis/timedomain/AnalStepRules.h"
 #include "records/Utils.h"
 
@@ -430,23 +431,63 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // that step carrying 2 mA backwards, which the next, with it open, forced to zero through the
 // leakage: 16 V past its knee. Such a step is taken again with them open, and the next as after
 // a current's end, where a rectifier goes on at its knee.
+// So are the line diodes of a leg that holds the bulk node below the return (both its diodes
+// on): the jump of the draw lands on them at once, the ESL holding the capacitor's current, and
+// no step is short enough to end on their zero. The circuit's diodes open at the edge and the
+// ESL takes the jump; line_dropout at a 1 kHz clock, its bulk run down to -2.5 V in the drop-out
+// by the core's 44.8 A, ended the turn-off's 1 ns step with its diodes at -14.9 A each (their
+// 22.4 A forward at its start).
 [[gnu::noinline]] int32_t AssembleEdgeStep(AnalysisContext& ctx) {
     auto assemble = [&ctx](StepStart* kept) {
         return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
     };
     const int32_t conducting = SwingReversesWindings(ctx) ? ConductingForwardDiodes(ctx) : 0;
-    if (!conducting) return assemble(nullptr);
+    const uint32_t clamping = LineDiodesClamping(ctx);
+    if (!conducting && !clamping) return assemble(nullptr);
+    // (A line diode's rounding below zero is no current turned back: a trickle of the draw.)
+    const double least = kEdgeTrickle * std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
     MoveStepStart<true>(ctx, t_edgeStart);
     if (!assemble(&t_edgeStart)) return 0;
     int32_t open = 0;
-    for (int32_t back; (back = RectifiersTurningBack(ctx, conducting & ~open)) != 0;) {
+    uint32_t lineOpen = 0;
+    for (;;) {
+        const int32_t back = RectifiersTurningBack(ctx, conducting & ~open);
+        const uint32_t lineBack = LineDiodesTurnedBack(ctx, clamping & ~lineOpen, least);
+        if (!back && !lineBack) break;
         open |= back;
+        lineOpen |= lineBack;
         MoveStepStart<false>(ctx, t_edgeStart);
         PutForwardDiodesOff(ctx, open);
+        PutLineDiodes(ctx, lineOpen, false);
         if (!assemble(nullptr)) return 0;
     }
-    ctx.engine.edgeDiodesOpened = open != 0;
+    // (The step after takes either back on: with forward rectifiers opened, the line diodes are
+    // left to the rule after it.)
+    ctx.engine.edgeDiodesOpened = open != 0 || lineOpen != 0;
+    ctx.engine.edgeLineDiodesOpened = open ? 0u : lineOpen;
     return 1;
+}
+
+// The step after an edge that opened line diodes: the ESL's jump is over, and the bulk node
+// falls back to where its capacitor holds it. Where that takes them past their knee, the step is
+// taken again with them on, as the circuit's diodes conduct again from the edge (line_dropout at
+// 1 kHz: the capacitor 2.5 V below the return, the diodes left open 0.45 V past their knee for
+// a 10 ns step); where on they would carry current backwards they stay open.
+[[gnu::noinline]] int32_t AssembleStepAfterLineDiodesOpened(AnalysisContext& ctx) {
+    const uint32_t opened = std::exchange(ctx.engine.edgeLineDiodesOpened, 0u);
+    auto assemble = [&ctx](StepStart* kept) {
+        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
+    };
+    MoveStepStart<true>(ctx, t_eventStart);
+    if (!assemble(&t_eventStart)) return 0;
+    const uint32_t past = LineDiodesPastKnee(ctx, opened);
+    if (!past) return 1;
+    MoveStepStart<false>(ctx, t_eventStart);
+    PutLineDiodes(ctx, past, true);
+    if (!assemble(nullptr)) return 0;
+    if (!LineDiodesTurnedBack(ctx, past, 0.0)) return 1;
+    MoveStepStart<false>(ctx, t_eventStart);
+    return assemble(&t_eventStart);
 }
 
 }  // namespace
@@ -466,7 +507,8 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // floor left it 1.5 V past. In the circuit it conducts from its knee, a sliver into the step.
 int32_t AssembleStateMatrices() {
     AnalysisContext& ctx = *GetAnalysisContext();
-    if (ctx.engine.currentEndThisStep) return AssembleStepTakingKnees(ctx);
+    if (ctx.engine.currentEndThisStep)
+        return ctx.engine.edgeLineDiodesOpened ? AssembleStepAfterLineDiodesOpened(ctx) : AssembleStepTakingKnees(ctx);
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
     if (StepPassesAKnee()) return AssembleStepTakingKnees(ctx);

@@ -499,6 +499,33 @@ uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, b
     return landing;
 }
 
+uint32_t LineDiodesClamping(const AnalysisContext& ctx) {
+    return Clamping(ConductingDiodes(ctx.lineRectifier, LineCaseDiodes(ctx.lineStep.in.rectifierCase)));
+}
+
+uint32_t LineDiodesTurnedBack(const AnalysisContext& ctx, uint32_t diodes, double least) {
+    uint32_t back = 0;
+    for (uint32_t m = diodes; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
+        if (ctx.lineRectifier.*kDiode[d].current < -least) back |= 1u << d;
+    }
+    return back;
+}
+
+uint32_t LineDiodesPastKnee(const AnalysisContext& ctx, uint32_t diodes) {
+    const double vf = ctx.pLineSourceInput->rectifierForwardVoltage;
+    uint32_t past = 0;
+    for (uint32_t m = diodes; m; m &= m - 1) {
+        const int32_t d = std::countr_zero(m);
+        if (!(ctx.lineRectifier.*kDiode[d].on) && ctx.lineRectifier.*kDiode[d].voltage > vf) past |= 1u << d;
+    }
+    return past;
+}
+
+void PutLineDiodes(AnalysisContext& ctx, uint32_t diodes, bool on) {
+    for (uint32_t m = diodes; m; m &= m - 1) ctx.lineRectifier.*kDiode[std::countr_zero(m)].on = on ? 1 : 0;
+}
+
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {
     const LineRectifierStateRec& lr = ctx.lineRectifier;
     if (d < 0 || d >= kLineDiodes || !(LineCaseDiodes(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;

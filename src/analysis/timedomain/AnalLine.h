@@ -33,6 +33,16 @@ uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, b
 // Line diode d (0..7) of the rectifier in use: true while it conducts, with its current and
 // its rate over the last step.
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope);
+// The conducting line diodes whose leg's other diode conducts too, bit d for diode d: the bridge
+// holds the bulk node below the return, and a switch edge's jump of the draw lands on them at
+// once (the bulk capacitor's ESL holds its current; no line inductance is in that loop).
+uint32_t LineDiodesClamping(const AnalysisContext& ctx);
+// Of `diodes`, those that end the step carrying current backwards, past `least` (A).
+uint32_t LineDiodesTurnedBack(const AnalysisContext& ctx, uint32_t diodes, double least);
+// Of `diodes` (open), those that end the step past their knee.
+uint32_t LineDiodesPastKnee(const AnalysisContext& ctx, uint32_t diodes);
+// Opens or closes `diodes` for the step about to be taken again.
+void PutLineDiodes(AnalysisContext& ctx, uint32_t diodes, bool on);
 // Switches the line diodes after the step: off when its current has ended (while its leg's other
 // diode conducts too, only past zero, and of the two the one further past), on when its voltage
 // exceeds the forward voltage. 1 when any diode changed.

@@ -178,12 +178,20 @@ TEST(EdgeCells, ALineDiodeJustPutOnIsNotLandedOn) {
 // switch's turn-off reverses the primary's draw (44.8 A) at once, and the bulk capacitor's ESL
 // keeps its current, so that step leaves the bridge reversed whatever its length: 14.9 A over the
 // edge's 1 ns step. Redone shorter for the diodes' zero, the ESL's L·dI/h only grew it (21.6 A
-// over 93 ps): a switch edge's first step is not cut for a line diode.
+// over 93 ps): a switch edge's first step is not cut for a line diode. The circuit's diodes open
+// at the edge and the ESL takes the jump (0.1 nH x 44.8 A: the bulk node at +2 V for the 1 ns
+// step): the step is taken again with them open. Left open for the next, 10 ns step they ended
+// it 0.45 V past their knee, the capacitor still 2.5 V below the return: that step is taken
+// again with them on, as the circuit's conduct again from the edge (14.9 A each at its end).
+// (Earlier, at 199.8 us, the bulk falling to the line takes an open diode 0.26 V past its knee at
+// the end of a 1 us step, 0.155 V past the scan's 0.1 V: an open line diode's rise from zero to
+// its knee has no landing of its own yet. The bound sits between that and the edge's 0.35 V.)
 TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
     EdgeCell cell{"line_dropout", "frequency", 1e3, 1, 2.0};
     const EdgeFigures r = RunEdgeCell(cell);
     ASSERT_TRUE(r.ran) << r.problem;
-    EXPECT_LE(r.reverseShare, 0.45) << r.reverseWhere << " " << r.reverseCurrent << " A";
+    ExpectNoRectifierPastItsKneeOrBackwards(r);
+    EXPECT_LE(r.lineExcess, 0.2) << "at " << r.lineExcessTime << " s";
 }
 
 }  // namespace

@@ -192,4 +192,29 @@ TEST(EdgeHarness, ASteadyStatesWindowHoldsWholePeriodsOfItsSources) {
     EXPECT_EQ(once.voutBefore, 0.0);
 }
 
+// four_outputs at a tenth of its load: the steady state's estimate warns that outputs 2, 3 and 4
+// will be far from their 10.7 V target (13.8, 8.1 and 17.5 V: it sets the duty for output 1's
+// target, which the design's fixed 0.25 does not follow). The scan holds each warning to the
+// settled run's output: outputs 2 and 4, their chokes run dry, settle at 19.6 and 24.6 V (the
+// circuit's own), output 3 at 11.05 V, 3 % from its target (the estimate's). The figures it
+// judges by are each output's own over the window, with its target.
+TEST(EdgeHarness, EachOutputIsMeasuredWithItsTarget) {
+    const EdgeFigures on = RunEdgeCell({"four_outputs", "load", 10.0, 0, 2000});
+    ASSERT_TRUE(on.ran) << on.problem;
+    EXPECT_DOUBLE_EQ(on.outputs[0], on.vout);
+    const double least[4] = {14.0, 19.0, 10.9, 24.0}, most[4] = {15.5, 20.5, 11.2, 25.5};
+    for (int j = 0; j < 4; ++j) {
+        SCOPED_TRACE("output " + std::to_string(j + 1));
+        EXPECT_DOUBLE_EQ(on.targets[j], 10.7);
+        EXPECT_GT(on.outputs[j], least[j]);
+        EXPECT_LT(on.outputs[j], most[j]);
+    }
+    // A design of one output measures that one alone.
+    const EdgeFigures one = RunEdgeCell({"first_config", "nominal", 0.0, 0, 100});
+    ASSERT_TRUE(one.ran) << one.problem;
+    EXPECT_DOUBLE_EQ(one.outputs[0], one.vout);
+    EXPECT_EQ(one.outputs[1], 0.0);
+    EXPECT_EQ(one.targets[1], 0.0);
+}
+
 }  // namespace
