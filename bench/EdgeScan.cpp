@@ -27,9 +27,17 @@
 //         its rectifiers' knee and reverse current are not judged, nor a steady state against
 //         a turn-on still dead; two dead outputs (the steady state's and the turn-on's, or the
 //         15 MHz delay cells') are held to 0.5 % of the nominal output, not of their own leaks
+//         (and the ss_pct column, against a dead turn-on, gives the two apart in per cent of the
+//         nominal output: load_step's turn-on at 14 MHz, still held by its soft start, stays at
+//         -4e-16 V, which as a divisor printed -1.5e15 %)
 //   PER   from 5 MHz: the primary's peak differs by more than 0.5 % between the periods of the
 //         last tenth (a core that walks is the circuit's own, and the cell says so; a turn-on
-//         still moving, or a design whose nominal periods already differ, is not judged)
+//         still moving, or a design whose nominal periods already differ, is not judged; nor
+//         a steady state that says it has not settled: load_step from 14 MHz, its output dead
+//         behind the hand-over through the leakage, started its core at the search's 2.27 A,
+//         which the reset takes down by 2 mA a period to the circuit's 0 A at each period's
+//         start, a thousand periods, and the run now says so; at 3000 periods its peaks agree
+//         within 1e-5)
 //   FAIL  the run started and stopped on the steady state's general failure or a floating-point
 //         error, or gave no figures
 //   REFUSED  the cell's run was refused by name; its message follows (not counted as failed)
@@ -572,11 +580,17 @@ int main(int argc, char** argv) {
             else if (!r.steady.ran) verdict += " | steady state: " + r.steady.problem;
             failedCells += failed ? 1 : 0;
             const EdgeFigures& worse = r.on.reverseShare >= r.steady.reverseShare ? r.on : r.steady;
+            // A turn-on the clock leaves dead (femtovolts) is no scale for the steady state's:
+            // the two apart against the nominal output instead.
+            const bool deadOn = (r.cell.variant == "frequency" || r.cell.variant == "delay") && r.on.ran &&
+                                std::fabs(r.on.vout) < kDeadShare * std::fabs(nom.on.vout);
+            const double ssPct = deadOn ? 100.0 * (r.steady.vout - r.on.vout) / std::fabs(nom.on.vout)
+                                 : r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0)
+                                                    : 0.0;
             std::printf("%-26s %-22s %10.5g %10.5g %8.3g %9.3g %-26s %10.5g %8.3f %8.3g  %s\n", r.cell.design.c_str(),
                         Label(r.cell).c_str(), r.on.vout, r.on.linePower,
                         std::max(r.on.forwardExcess, r.steady.forwardExcess), worse.reverseShare,
-                        worse.reverseWhere.empty() ? "-" : worse.reverseWhere.c_str(), r.steady.vout,
-                        r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0) : 0.0,
+                        worse.reverseWhere.empty() ? "-" : worse.reverseWhere.c_str(), r.steady.vout, ssPct,
                         std::max(r.on.periodSpread, r.steady.periodSpread), verdict.c_str());
             if (r.cell.variant == "leakage") leakage[r.cell.value] = r.on.linePower;
             // (Only settled turn-ons: a soft start still on its way after the cell's periods

@@ -176,6 +176,7 @@ struct Peaks {
     double source = 0.0, line = 0.0, lineInductance = 0.0, lineResistance = 0.0, bulkCapacitance = 0.0;
     double primary = 0.0, lp = 0.0, resetCapacitance = 0.0, turns = 0.0, resetTurns = 0.0;
     double bulk = 0.0;
+    bool doubled = false;  // two bulk capacitors in series, the line charging each to its peak
     static double Of(double x) { return std::isfinite(x) && x != NOT_SET ? std::fabs(x) : 0.0; }
     void See(const AnalysisContext& c) {
         const LinePhaseStateRec& lp0 = c.linePhase[0];
@@ -189,7 +190,7 @@ struct Peaks {
         // (The capacitor's own voltage: its terminals add its series inductance's L·di/h, 70 V
         // over the 1 ps step that lands on a turn-off, 0.1 nH taking 0.7 A.)
         const InputCapacitorStateRec& cap = c.inputCapacitor;
-        const bool doubled = c.pSettings->inputCapacitorVariant == 2 || c.pSettings->inputCapacitorVariant == 3;
+        doubled = c.pSettings->inputCapacitorVariant == 2 || c.pSettings->inputCapacitorVariant == 3;
         bulk = std::max(bulk, Of(cap.capacitorVoltage1) + (doubled ? Of(cap.capacitorVoltage2) : 0.0));
         primary = std::max(primary, Of(c.primary.primaryWindingCurrent));
         this->lp = Of(c.engine.xfmr.lp);
@@ -204,8 +205,12 @@ struct Peaks {
         const double kick = lineInductance > 0.0 && bulkCapacitance > 0.0
                                 ? line * std::sqrt(lineInductance / bulkCapacitance + lineResistance * lineResistance)
                                 : 0.0;
-        const double returned = lp > 0.0 && bulkCapacitance > 0.0 ? primary * std::sqrt(lp / bulkCapacitance) : 0.0;
-        f.bulkBound = source + kick + returned;
+        // A doubler's line charges each of its two capacitors (bulkCapacitance each) on its own
+        // half-wave, and the primary returns its current into both in series (ac_doubler: 58.2 V
+        // from a 30 V line, which a bound of one peak put at 33 V).
+        const double series = doubled ? 0.5 * bulkCapacitance : bulkCapacitance;
+        const double returned = lp > 0.0 && series > 0.0 ? primary * std::sqrt(lp / series) : 0.0;
+        f.bulkBound = (doubled ? 2.0 : 1.0) * (source + kick) + returned;
         f.ringCurrent = primary;
         f.ringImpedance = resetCapacitance > 0.0 && lp > 0.0 ? std::sqrt(lp / resetCapacitance) : 0.0;
         f.resetBound = f.bulkBound + f.ringCurrent * f.ringImpedance;

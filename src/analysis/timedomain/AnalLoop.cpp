@@ -797,8 +797,10 @@ namespace {
 int32_t SettleFromPeriodicPoint(double settle) {
     AnalysisContext& ctx = *GetAnalysisContext();
     SetSourcePhases(settle);
+    const PrimaryWalk walk(ctx);
     LoopCyclesResult r;
     const int32_t run = RunLoopCycles(nullptr, nullptr, r, 1, settle);
+    if (run == 0 && walk.Walks(ctx)) ctx.steadyStateUnsettled = true;
     if (run == 1) {
         Code(5030);
         ctx.pParams->runStatus = 2;

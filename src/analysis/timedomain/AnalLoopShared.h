@@ -2,10 +2,13 @@
 // trial periods, the filter states' Newton step and the shooting slots, as the loop calls them.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMPri.h"
 #include "analysis/timedomain/AnalLoop.h"
 #include "records/Utils.h"
 
@@ -79,6 +82,42 @@ int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r,
 int32_t FindControlOffset(CycleSample* start, CycleSample* end, AnalysisStateBlock& block, double* offset,
                           LoopCyclesResult& r);
 int32_t SourceCyclePeriods();
+
+// The magnetising current over the stabilisation periods: from a periodic point it ends each
+// whole period where it began. The primary's own states are taken to settle within a few of the
+// search's trials; where the hand-over through the leakage takes most of the period, the
+// winding sees the bulk for a sliver of it and the core resets by a sliver a period (load_step
+// at 14 MHz: from the search's 2.27 A by 2 mA a period, a thousand periods to the circuit's 0 A
+// at each period's start, the primary's peak 2.9 A against 0.75 A), while the outputs hardly
+// move. Such a start has not settled. (Not judged over a periodic source's cycles, over which
+// the bulk moves the current, nor where hysteretic control sets the period; nor where a clamp
+// or reset capacitor rings with the core, which their own solves judge, nor through a core-loss
+// resistance across the winding, whose share of the winding current the edge moves.)
+class PrimaryWalk {
+public:
+    explicit PrimaryWalk(const AnalysisContext& ctx) : from_(ctx.primary.magnetizingCurrent), time_(ctx.stepState.time) {}
+    bool Walks(const AnalysisContext& ctx) const {
+        const double period = ctx.stepState.switchingPeriod;
+        const double to = ctx.primary.magnetizingCurrent;
+        if (!(period > 0.0) || !Known(from_) || !Known(to) || ctx.pControlInput->controlMode == 3) return false;
+        if (SourceCyclePeriods() > 1 || std::fabs(ctx.pLineSourceInput->lineMagnitude) > 0.0) return false;
+        const int32_t topology = ctx.pPrimaryInput->topology;
+        if (IsResonantReset(topology) || IsActiveClamp(topology) || ctx.engine.loss.primaryConductance > 0.0) return false;
+        const double periods = std::round((ctx.stepState.time - time_) / period);
+        if (!(periods >= 1.0)) return false;
+        const double moved = std::fabs(to - from_);
+        const double scale = std::max(std::fabs(from_), std::fabs(to));
+        return moved > kCurrentTolerance && moved > kWalkPerPeriod * periods * scale;
+    }
+
+private:
+    // The search's own current tolerance (its fold of the primary), and the share of the current
+    // a period that, over the last tenth of a 300-period run, moves the primary's peak 0.3 %.
+    static constexpr double kCurrentTolerance = 1e-3;  // A
+    static constexpr double kWalkPerPeriod = 1e-4;
+    static bool Known(double x) { return std::isfinite(x) && x != NOT_SET; }
+    double from_, time_;
+};
 
 // The output filters' slow states, solved together by Newton steps on the drift over a
 // trial: each output's first-stage capacitor and choke, its damping capacitor, and the second

@@ -5,6 +5,7 @@
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
+#include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "records/Utils.h"
@@ -89,7 +90,9 @@ int32_t RunQuickOperatingPoint() {
         return r;
     }
     SetSourcePhases(settle);
+    const loop_parts::PrimaryWalk walk(*ctx);
     const int32_t result = RunSettlingSteps(settle);
+    if (result == 0 && walk.Walks(*ctx)) ctx->steadyStateUnsettled = true;
     if (result == 1) {
         ReportMessage1(kModuleAnalLpQk, 13407, FALSE);
         ctx->pParams->runStatus = 2;

@@ -139,6 +139,24 @@ TEST(EdgeHarness, AFastStagesBulkRingsBehindTheLineWithinTheCircuitsBounds) {
     }
 }
 
+// A half-wave doubler charges each of its two bulk capacitors to the line's peak on its own
+// half-wave: ac_doubler's 30 V line stands its bulk at 58.2 V. The bound took one peak (33 V),
+// under the bulk's own voltage, so that no box on its line rectifiers could be weighed against
+// what the circuit puts there.
+TEST(EdgeHarness, ADoublersBulkBoundTakesTwiceTheLinesPeak) {
+    const EdgeCell cell{"ac_doubler", "nominal", 0.0, 0, 2000};
+    std::string problem;
+    const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(cell, &problem);
+    ASSERT_TRUE(doc) << problem;
+    const double peak = doc->GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude;
+    const EdgeFigures f = RunEdgeCell(cell);
+    ASSERT_TRUE(f.ran) << f.problem;
+    // Less two diode drops and the line's and diodes' resistance at the charging peaks.
+    EXPECT_GT(f.bulkPeak, 2.0 * peak - 4.0);
+    EXPECT_GE(f.bulkBound, f.bulkPeak);
+    EXPECT_LT(f.bulkBound, 1.25 * 2.0 * peak);
+}
+
 // An output that follows its sources' sines (an AC line's bulk ripple, a load source's sine)
 // stands at its operating point only over whole periods of them. At 1 MHz ac_bridge's 400 Hz
 // line spans 2500 switching periods and load_source's 5 kHz load 200: the scan's steady states

@@ -175,6 +175,34 @@ TEST(FastRuns, ASteadyStateOnADcLineStartsWithItsBulkAtItsPoint) {
         EXPECT_LT(std::fabs(r.bulkPower), 0.01 * r.linePower);
         EXPECT_GT(r.linePower, r.outputPower);
     }
+
+// load_step from 14 MHz: its 1 A sink takes more than the hand-over through the leakage lets
+// through (the forward current reaches the choke's 0.74 A at the on-time's end and hands it
+// back through most of the off-time), so the output stays dead and the winding sees the bulk
+// for a sliver of each period. The search left the core at 2.27 A, and the reset takes it down
+// by 2 mA a period towards the circuit's 0 A at each period's start: over the 300 periods the
+// primary's peak falls from 2.9 A (the circuit's 0.75 A) and its periods differ by 2.3 %
+// within the last tenth, while the output hardly moves. Such a run says that it has not
+// settled; 3000 periods reach the point, where the periods agree. The nominal point needs no
+// such word.
+TEST(FastRuns, ACoreTheSearchLeftWalkingIsSaid) {
+    struct Case {
+        const char* variant;
+        double value;
+    } const cases[] = {{"frequency", 1.4e7}, {"frequency", 1.5e7}, {"frequency", 2e7}, {"delay", 1e-9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.variant << " " << c.value);
+        const EdgeFigures steady = RunEdgeCell({"load_step", c.variant, c.value, 1, 300});
+        ASSERT_TRUE(steady.ran) << steady.problem;
+        const bool said = std::any_of(steady.boxes.begin(), steady.boxes.end(), SaysUnsettled);
+        EXPECT_TRUE(said || steady.periodSpread < 0.005) << steady.periodSpread;
+    }
+    const EdgeFigures settled = RunEdgeCell({"load_step", "frequency", 1.4e7, 1, 3000});
+    ASSERT_TRUE(settled.ran) << settled.problem;
+    EXPECT_LT(settled.periodSpread, 1e-4);
+    const EdgeFigures nominal = RunEdgeCell({"load_step", "nominal", 0.0, 1, 300});
+    ASSERT_TRUE(nominal.ran) << nominal.problem;
+    EXPECT_FALSE(std::any_of(nominal.boxes.begin(), nominal.boxes.end(), SaysUnsettled));
 }
 
 }  // namespace
