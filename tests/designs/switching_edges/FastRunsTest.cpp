@@ -175,6 +175,7 @@ TEST(FastRuns, ASteadyStateOnADcLineStartsWithItsBulkAtItsPoint) {
         EXPECT_LT(std::fabs(r.bulkPower), 0.01 * r.linePower);
         EXPECT_GT(r.linePower, r.outputPower);
     }
+}
 
 // load_step from 14 MHz: its 1 A sink takes more than the hand-over through the leakage lets
 // through (the forward current reaches the choke's 0.74 A at the on-time's end and hands it
