@@ -197,6 +197,18 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
+// A trial run on from the lossless point or the last trial whose c still moves after this many
+// windows has a slow state to carry to its own point (a regulated loop, a bulk charging through
+// its line's resistance): peak_current's transformer at 6 W ran 62 windows, and its choke 72,
+// c falling and rising 7 % on the way. Its operating point is then searched with the trial's
+// resistances in place, and the trials that follow start from it; once in a search, since a
+// search is dear on some designs and does not settle every slow state (uvlo's bulk still moved
+// c for 40 windows after it). passive_clamp's transformer at 6.9 W, whose search with a
+// resistance costs 40 windows, takes its far trial's limit at 12 windows instead. At 24
+// windows, the search again cost hysteretic's choke at 6 W a quarter of a second of windows
+// where the search itself took 0.01 s.
+constexpr int32_t kMostWindowsBeforeSearch = 12;
+
 // A trial's c still moving where the sources' first change leaves no more windows: the
 // part's place in the search's order (-1: none) and the change (s).
 struct CutShort {
@@ -281,6 +293,14 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
             // and the search ended at 3.48 mohm, where the run's start is refused).
             if (std::isfinite(limit) && limit - std::fmax(c[0][i], block) <= kFarthestLimit * std::fabs(c[0][i]))
                 taken[i] = limit;
+            // A trial run on, far from its root, needs c to its share only: a limit within that share of c,
+            // which the blocks pointed to from 2n/3 and n/2 windows as well, is enough (passive_clamp's
+            // transformer at 6.9 W, its first trial 22 % off: 17 windows to a drift within its share,
+            // where the limit stood within it after 12).
+            if (fromSettled && loose > near && n >= kMostWindowsBeforeSearch && std::isfinite(limit) &&
+                std::fabs(limit - c[0][i]) <= loose && std::fabs(limit - earlier[size_t(2 * n / 3) * stride]) <= loose &&
+                std::fabs(limit - earlier[size_t(n / 2) * stride]) <= loose)
+                continue;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
             // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
@@ -310,15 +330,6 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     return 0;
 }
 
-// A trial run on from the lossless point or the last trial whose c still moves after this many
-// windows has a slow state to carry to its own point (a regulated loop, a bulk charging through
-// its line's resistance): peak_current's transformer at 6 W ran 62 windows, and its choke 72,
-// c falling and rising 7 % on the way. Its operating point is then searched with the trial's
-// resistances in place, and the trials that follow start from it; once in a search, since a
-// search is dear on some designs and does not settle every slow state (uvlo's bulk still moved
-// c for 40 windows after it). After 16 windows passive_clamp's transformer at 6.9 W, settled in
-// 17, paid its dear search as well: twice the CPU.
-constexpr int32_t kMostWindowsBeforeSearch = 24;
 // The largest factor, in ln R, between two points' resistances (a resistance in one and none in
 // the other: infinite).
 double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
