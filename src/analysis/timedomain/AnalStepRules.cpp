@@ -866,9 +866,13 @@ double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifie
 // step shorter than that shows the swing as L·dI/h across the windings. A current's end a few
 // femtoseconds ahead made such steps of a picosecond: peak_current at 10 MHz, the bus at -157 V
 // at the turn-on and the primary rectifiers at 259 V (rated 100 V); feed_forward at 10 MHz,
-// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV).
+// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV). A doubler's two
+// capacitors swing in series (ac_doubler at 14 MHz: a turn-off's step redone to a line diode's
+// end, 2.2 ps, showed 137 V on its line rectifier, rated 100 V, for a 58 V bulk).
 double EdgeSwing(const AnalysisContext& ctx) {
-    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
+    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance * (variant == 2 || variant == 3 ? 2.0 : 1.0);
+    const double vin = ctx.inputCapacitor.inputVoltage;
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
     if (!Known(esl) || !(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
     if (ctx.primary.switchState == 2) return before < 0.0 ? esl * (ip - before) / vin : 0.0;
