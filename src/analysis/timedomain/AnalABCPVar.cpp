@@ -10,6 +10,7 @@
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMXfmr.h"
 #include "analysis/timedomain/AnalEdge.h"
+#include "analysis/timedomain/AnalStepRules.h"
 #include "analysis/context/AnalTableIndex.h"
 #include "records/Utils.h"
 
@@ -326,11 +327,6 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             }
         return;
     }
-}
-
-double BulkEsl(const AnalysisContext& ctx) {
-    const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
-    return esl > 0.0 && std::isfinite(esl) ? esl : 0.0;
 }
 
 // A current the opening winding carries (not one its record has never been given).

@@ -414,10 +414,10 @@ thread_local StepStart t_edgeStart;
 // 0.1 nH show a few volts): elsewhere it is taken once.
 constexpr double kSwingShare = 0.5;
 bool SwingReversesWindings(const AnalysisContext& ctx) {
-    const double esl = ctx.pLineSourceInput->outputCapacitorInductance, vin = ctx.inputCapacitor.inputVoltage;
+    const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double h = ctx.stepState.inverseTimeStepTermA;
     const double draw = std::fabs(ctx.engine.bulkDraw) + std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
-    return esl != NOT_SET && esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
+    return esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
 }
 
 // A switch edge's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h

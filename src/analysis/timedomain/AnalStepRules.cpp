@@ -548,8 +548,8 @@ constexpr double kLeastHandOverStep = 1e-15;  // s
         // hand-over that ends within the swing opens its rectifier there (AssembleStateMatrices).
         double first = 0.5 * tc;
         if (!on && !afterSwing && Known(ip)) {
-            const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
-            if (Known(esl) && esl > 0.0) first = std::max(first, esl * 2.0 * std::fabs(ip) / vin);
+            const double esl = BulkEsl(ctx);
+            if (esl > 0.0) first = std::max(first, esl * 2.0 * std::fabs(ip) / vin);
         }
         if (first < step.nextTimeStep) step.nextTimeStep = first;
     }
@@ -858,6 +858,15 @@ double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifie
     return share;
 }
 
+// A doubler's two capacitors swing in series (ac_doubler at 14 MHz: a turn-off's step redone to
+// a line diode's end, 2.2 ps, showed their 0.2 nH's swing as 137 V on its line rectifier, rated
+// 100 V, for a 58 V bulk).
+double BulkEsl(const AnalysisContext& ctx) {
+    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
+    const double esl = ctx.pLineSourceInput->outputCapacitorInductance;
+    return esl > 0.0 && std::isfinite(esl) ? esl * (variant == 2 || variant == 3 ? 2.0 : 1.0) : 0.0;
+}
+
 // A switch edge that reverses the primary's draw through the bulk capacitor's ESL: a turn-on
 // that finds the current still returning to the bulk through the reset path (a core that does
 // not reset at a clock its reset was not made for), and a two-switch stage's turn-off, where the
@@ -866,15 +875,11 @@ double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifie
 // step shorter than that shows the swing as L·dI/h across the windings. A current's end a few
 // femtoseconds ahead made such steps of a picosecond: peak_current at 10 MHz, the bus at -157 V
 // at the turn-on and the primary rectifiers at 259 V (rated 100 V); feed_forward at 10 MHz,
-// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV). A doubler's two
-// capacitors swing in series (ac_doubler at 14 MHz: a turn-off's step redone to a line diode's
-// end, 2.2 ps, showed 137 V on its line rectifier, rated 100 V, for a 58 V bulk).
+// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV).
 double EdgeSwing(const AnalysisContext& ctx) {
-    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
-    const double esl = ctx.pLineSourceInput->outputCapacitorInductance * (variant == 2 || variant == 3 ? 2.0 : 1.0);
-    const double vin = ctx.inputCapacitor.inputVoltage;
+    const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
-    if (!Known(esl) || !(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
+    if (!(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
     if (ctx.primary.switchState == 2) return before < 0.0 ? esl * (ip - before) / vin : 0.0;
     const bool twoSwitch = ctx.pPrimaryInput->topology == 0 || ctx.pPrimaryInput->topology == 1;
     return twoSwitch && before > 0.0 ? esl * (before + ip) / vin : 0.0;

@@ -64,6 +64,9 @@ double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifie
 // event gets (the step limiter's floor): it may end with that rectifier open past its knee.
 bool StepPassesAKnee();
 
+// The bulk capacitor's ESL as the primary's draw sees it (H; 0 when none).
+double BulkEsl(const AnalysisContext& ctx);
+
 // After a step that follows a current's end, or one that passes a knee: the output rectifiers
 // the step held open while it took them past their knee (bit 2j for output j's forward position,
 // 2j+1 its freewheel), 0 when none; and those put on, for the step taken again.
