@@ -234,6 +234,11 @@ void Copy(T* to, const T* from, size_t count = 1) {
 // The engine's store without the step limits' watch, and with the outputs in use only.
 constexpr size_t kEngineOutputs = offsetof(EngineStore, output);
 constexpr size_t kEngineAfterOutputs = kEngineOutputs + sizeof(EngineStore::output);
+// The ranges follow one another in the store's order, so that a field added anywhere but in the
+// watch, the outputs or the core-loss store's body is copied wherever it sits.
+static_assert(kEngineAfterWatch <= kEngineOutputs && kEngineAfterOutputs <= offsetof(EngineStore, loss) &&
+                  offsetof(EngineStore, loss) < kEngineWithoutLosses,
+              "the engine's store: transformer, watch, the rest, outputs, the rest, core-loss store");
 void CopyEngine(EngineStore* to, const EngineStore* from, int32_t outputs, int32_t lossActive) {
     Copy(&to->xfmr, &from->xfmr);
     auto* d = reinterpret_cast<unsigned char*>(to);

@@ -106,18 +106,15 @@ public:
         return Level1();
     }
 
+    // Each call runs its trials, though the levels may have left the block as the last converged
+    // refinement did: taken as the point there, without them, the run was lost (load_step and
+    // magnetic_losses failed their filters' solve with a NaN, the consistency log's code 13237).
+    // A byte compare of the blocks that skipped them was met only where the records' holes
+    // happened to hold the same bytes, so a field added to a record, never read, decided it.
     int32_t Refine() {
-        // The levels left a periodic state untouched: a further trial, over a whole source
-        // cycle on an AC line, would only confirm it.
-        if (periodic_ && std::memcmp(&periodicBlock_, &block_, sizeof block_) == 0) {
-            LoadAnalysisSnapshot(block_);
-            return 0;
-        }
         const bool first = !refined_;
         refined_ = true;
-        const int32_t r = RefineOutputFilters(block_, &start_, &end_, first, &periodic_, &memo_);
-        if (periodic_) std::memcpy(&periodicBlock_, &block_, sizeof block_);
-        return r;
+        return RefineOutputFilters(block_, &start_, &end_, first, &periodic_, &memo_);
     }
 
     // Newton steps on the period map of the slow states (see ShootingSlots), at most the
@@ -697,7 +694,6 @@ private:
     AnalysisContext& ctx_;
     const int32_t limit_;
     AnalysisStateBlock block_;
-    AnalysisStateBlock periodicBlock_;  // the block as the last converged refinement left it
     bool periodic_ = false;
     TrialMemo memo_;
     // The slot count where every slot relaxed (in the last Jacobian, or in Relax's steps), else 0.
