@@ -659,22 +659,27 @@ TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
 // of the load, the source held at its crest: 0.06 % from the turn-on), where the source is never
 // held (the nominal point), or where the output is low but the choke carries the source (1 MHz,
 // 7.25 V, 0.005 % from the turn-on), the run says nothing.
-TEST(EdgeCells, ASteadyStateWhoseLoadSourceIsHeldPastItsChokesPeakSaysItHasNotSettled) {
-    struct Case {
-        const char* variant;
-        double value;
-        bool said;
-    };
-    const Case cases[] = {
-        {"delay", 0.5e-9, true}, {"delay", 3e-9, true},      {"frequency", 1e7, true},
-        {"load", 10.0, false},   {"nominal", 0.0, false},    {"frequency", 1e6, false},
-    };
-    for (const Case& c : cases) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s %g", c.variant, c.value);
-        SCOPED_TRACE(name);
-        const EdgeFigures ss = RunEdgeCell({"load_source", c.variant, c.value, 1, 600.0});
-        ASSERT_TRUE(ss.ran) << ss.problem;
-        EXPECT_EQ(std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled), c.said);
-    }
+struct HeldSourceCase {
+    const char* name;
+    const char* variant;
+    double value;
+    bool said;
+};
+class HeldLoadSource : public ::testing::TestWithParam<HeldSourceCase> {};
+
+// One case a test: each runs a steady state of 600 periods.
+TEST_P(HeldLoadSource, ASteadyStateWhoseLoadSourceIsHeldPastItsChokesPeakSaysItHasNotSettled) {
+    const HeldSourceCase& c = GetParam();
+    const EdgeFigures ss = RunEdgeCell({"load_source", c.variant, c.value, 1, 600.0});
+    ASSERT_TRUE(ss.ran) << ss.problem;
+    EXPECT_EQ(std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled), c.said);
 }
+
+INSTANTIATE_TEST_SUITE_P(EdgeCells, HeldLoadSource,
+                         ::testing::Values(HeldSourceCase{"delay_0_5ns", "delay", 0.5e-9, true},
+                                           HeldSourceCase{"delay_3ns", "delay", 3e-9, true},
+                                           HeldSourceCase{"clock_10MHz", "frequency", 1e7, true},
+                                           HeldSourceCase{"tenth_load", "load", 10.0, false},
+                                           HeldSourceCase{"nominal", "nominal", 0.0, false},
+                                           HeldSourceCase{"clock_1MHz", "frequency", 1e6, false}),
+                         [](const ::testing::TestParamInfo<HeldSourceCase>& i) { return std::string(i.param.name); });
