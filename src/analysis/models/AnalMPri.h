@@ -154,6 +154,7 @@
 #include "analysis/context/AnalEngine.h"
 #include "analysis/models/AnalMBranch.h"
 
+inline bool IsTwoSwitch(int32_t topology) { return topology == 0 || topology == 1; }
 inline bool IsPassiveClamp(int32_t topology) { return topology == 8 || topology == 9; }
 inline bool IsResonantReset(int32_t topology) { return topology == 4 || topology == 5; }
 inline bool IsActiveClamp(int32_t topology) { return topology == 6 || topology == 7; }

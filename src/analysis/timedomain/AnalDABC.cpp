@@ -26,7 +26,6 @@
 namespace {
 
 constexpr UINT kModuleAnalDABC = 56006;
-constexpr int32_t kTwoSwitchSenseResistor = 1;
 
 // One step of the assembly: its member, its code and the message that follows a failure
 // (0: the member has reported its own).
@@ -135,7 +134,7 @@ int32_t AssembleStep(AnalysisContext& ctx) {
     const bool resonant = IsResonantReset(ctx.pPrimaryInput->topology);
     const bool active = IsActiveClamp(ctx.pPrimaryInput->topology);
     // Each variant's builders serve both of its current-sense forms.
-    const bool twoSwitch = ctx.pPrimaryInput->topology == kTwoSwitchSenseResistor || ctx.pPrimaryInput->topology == 0;
+    const bool twoSwitch = IsTwoSwitch(ctx.pPrimaryInput->topology);
     const bool resetWinding = IsResetWinding(ctx.pPrimaryInput->topology);
     const bool builtVariant = twoSwitch || clamp || resonant || active || resetWinding;
     const AssemblyStep& large = clamp          ? kClampLargeBuilder
@@ -356,12 +355,15 @@ thread_local StepStart t_eventStart;
     }
 }
 
+// The step as chosen, watched for a rectifier's current end where one may end in it; `kept`:
+// its start, where the caller has kept it already.
+int32_t AssembleChosenStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
+    return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
+}
+
 [[gnu::noinline]] int32_t AssembleStepTakingKnees(AnalysisContext& ctx) {
-    auto assemble = [&ctx](StepStart* kept) {
-        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
-    };
     MoveStepStart<true>(ctx, t_eventStart);
-    if (!assemble(&t_eventStart)) return 0;
+    if (!AssembleChosenStep(ctx, &t_eventStart)) return 0;
     const int32_t past = OpenRectifiersPastTheirKnee(ctx);
     if (!past) return 1;
     // A rectifier that the step with it on leaves carrying its current backwards does not conduct
@@ -371,13 +373,13 @@ thread_local StepStart t_eventStart;
     for (int32_t on = past; on;) {
         MoveStepStart<false>(ctx, t_eventStart);
         PutRectifiersOn(ctx, on);
-        if (!assemble(nullptr)) return 0;
+        if (!AssembleChosenStep(ctx)) return 0;
         const int32_t back = RectifiersTurningBack(ctx, on);
         if (!back) return 1;
         on &= ~back;
     }
     MoveStepStart<false>(ctx, t_eventStart);
-    return assemble(&t_eventStart);
+    return AssembleChosenStep(ctx, &t_eventStart);
 }
 
 // A forward rectifier carrying under this share of the primary's current into a turn-off is a
@@ -443,16 +445,13 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // by the core's 44.8 A, ended the turn-off's 1 ns step with its diodes at -14.9 A each (their
 // 22.4 A forward at its start).
 [[gnu::noinline]] int32_t AssembleEdgeStep(AnalysisContext& ctx) {
-    auto assemble = [&ctx](StepStart* kept) {
-        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
-    };
     const int32_t conducting = SwingReversesWindings(ctx) ? ConductingForwardDiodes(ctx) : 0;
     const uint32_t clamping = LineDiodesClamping(ctx);
-    if (!conducting && !clamping) return assemble(nullptr);
+    if (!conducting && !clamping) return AssembleChosenStep(ctx);
     // (A line diode's rounding below zero is no current turned back: a trickle of the draw.)
     const double least = kEdgeTrickle * std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
     MoveStepStart<true>(ctx, t_edgeStart);
-    if (!assemble(&t_edgeStart)) return 0;
+    if (!AssembleChosenStep(ctx, &t_edgeStart)) return 0;
     int32_t open = 0;
     uint32_t lineOpen = 0;
     for (;;) {
@@ -464,7 +463,7 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
         MoveStepStart<false>(ctx, t_edgeStart);
         PutForwardDiodesOff(ctx, open);
         PutLineDiodes(ctx, lineOpen, false);
-        if (!assemble(nullptr)) return 0;
+        if (!AssembleChosenStep(ctx)) return 0;
     }
     // (The step after takes either back on: with forward rectifiers opened, the line diodes are
     // left to the rule after it.)
@@ -480,19 +479,16 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // a 10 ns step); where on they would carry current backwards they stay open.
 [[gnu::noinline]] int32_t AssembleStepAfterLineDiodesOpened(AnalysisContext& ctx) {
     const uint32_t opened = std::exchange(ctx.engine.edgeLineDiodesOpened, 0u);
-    auto assemble = [&ctx](StepStart* kept) {
-        return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
-    };
     MoveStepStart<true>(ctx, t_eventStart);
-    if (!assemble(&t_eventStart)) return 0;
+    if (!AssembleChosenStep(ctx, &t_eventStart)) return 0;
     const uint32_t past = LineDiodesPastKnee(ctx, opened);
     if (!past) return 1;
     MoveStepStart<false>(ctx, t_eventStart);
     PutLineDiodes(ctx, past, true);
-    if (!assemble(nullptr)) return 0;
+    if (!AssembleChosenStep(ctx)) return 0;
     if (!LineDiodesTurnedBack(ctx, past, 0.0)) return 1;
     MoveStepStart<false>(ctx, t_eventStart);
-    return assemble(&t_eventStart);
+    return AssembleChosenStep(ctx, &t_eventStart);
 }
 
 }  // namespace
@@ -517,5 +513,5 @@ int32_t AssembleStateMatrices() {
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
     if (StepPassesAKnee()) return AssembleStepTakingKnees(ctx);
-    return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx) : AssembleStep(ctx);
+    return AssembleChosenStep(ctx);
 }

@@ -506,14 +506,15 @@ constexpr double kShortestHandOver = 5e-12;  // s
 constexpr double kShortestHandOverStep = 1e-12;  // s
 constexpr double kHandOverTrickle = 1e-6;  // of the primary's current
 constexpr double kLeastHandOverStep = 1e-15;  // s
-// `afterSwing`: the edge's first step went across the bulk capacitor's ESL swing (EdgeSwing), and
-// the hand-over begins with the step after it, `on` the edge's kind.
-[[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx, bool afterSwing = false, bool on = false) {
+// `afterSwing` (EngineStore::handOverAfterSwing): the edge's first step went across the bulk
+// capacitor's ESL swing (EdgeSwing), and the hand-over begins with the step after it, 1 after a
+// turn-on, 2 after a turn-off; 0 at the edge itself.
+[[gnu::noinline]] void ProposeCommutationStart(AnalysisContext& ctx, int32_t afterSwing = 0) {
     const double vin = ctx.inputCapacitor.inputVoltage, np = ctx.pPrimaryInput->primaryTurns;
     if (!(vin > 0.0) || !(np > 0.0)) return;
     // The switch's own edges only: a reset that rings the forward rectifier back on moves the
     // state too, with nothing to hand over.
-    if (!afterSwing) on = ctx.primary.switchState == 2;
+    const bool on = afterSwing ? afterSwing == 1 : ctx.primary.switchState == 2;
     if (!afterSwing && !on && ctx.primarySnapshot.switchState != 2) return;
     const TransformerParams& t = ctx.engine.xfmr;
     StepStateRec& step = ctx.stepState;
@@ -881,8 +882,7 @@ double EdgeSwing(const AnalysisContext& ctx) {
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
     if (!(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
     if (ctx.primary.switchState == 2) return before < 0.0 ? esl * (ip - before) / vin : 0.0;
-    const bool twoSwitch = ctx.pPrimaryInput->topology == 0 || ctx.pPrimaryInput->topology == 1;
-    return twoSwitch && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+    return IsTwoSwitch(ctx.pPrimaryInput->topology) && before > 0.0 ? esl * (before + ip) / vin : 0.0;
 }
 
 int32_t DetermineTimeStep() {
@@ -910,7 +910,7 @@ int32_t DetermineTimeStep() {
     } else if (st.deviceEventThisStep) {
         step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
     }
-    if (st.handOverAfterSwing && !st.switchStateChanged) ProposeCommutationStart(*ctx, true, st.handOverAfterSwing == 1);
+    if (st.handOverAfterSwing && !st.switchStateChanged) ProposeCommutationStart(*ctx, st.handOverAfterSwing);
     st.handOverAfterSwing = 0;
     // (A forward rectifier held open through the edge's first step starts its hand-over now.)
     if ((st.switchStateChanged || st.edgeDiodesOpened) && pri.switchState == 2 && HandOverPending(*ctx))
