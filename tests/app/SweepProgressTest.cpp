@@ -42,7 +42,7 @@ TEST(SweepProgress, SpinnerTurnsAtABoundedRate) {
     CFreqDomainStimulusCfg& stim = doc.GetAnalysisConfig()->GetStimulusCfg();
     stim.m_dStartFrequency = 300.0;
     stim.m_dStopFrequency = 5000.0;
-    stim.m_nPointsPerDecade = 10;
+    stim.m_nPointsPerDecade = 20;
     ASSERT_TRUE(doc.PrepareAnalysis());
     ASSERT_TRUE(CheckAnalysisCanRun(doc));
     const auto begin = std::chrono::steady_clock::now();

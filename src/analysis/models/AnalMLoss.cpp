@@ -32,6 +32,10 @@ constexpr double kReachMargin = 0.05;
 constexpr double kFigureShare = 1e-3;
 // A secant point is kept this share of the bracket inside it.
 constexpr double kBracketMargin = 0.1;
+// The least step up, in ln Rp, from a point at the loss where P still rises.
+constexpr double kRisingStep = 0.1;
+// The parabola's vertex is taken this share of the golden section's interval inside it.
+constexpr double kProbeMargin = 0.1;
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
@@ -82,6 +86,42 @@ CoreLossRoot::State Next(CoreLossRoot* r, double x) {
     r->resistance = std::exp(x);
     return CoreLossRoot::kSeeking;
 }
+
+// The golden section's next probe where the parabola through its three points is a better one:
+// ln P is smooth about its top, so the vertex lands near Pmax in a probe or two where golden
+// steps take six to narrow the interval tenfold. Kept a tenth of the interval inside it and a
+// quarter of the section's width off the best point (where it would tell nothing new), and
+// never three times running, so that the interval still shrinks where the parabola stalls.
+double SectionProbe(CoreLossRoot* r) {
+    const double w = r->gb - r->ga;
+    if (r->parabolic < 2 && std::isfinite(r->gfa) && std::isfinite(r->gfb)) {
+        const double s1 = (r->gfm - r->gfa) / (r->gm - r->ga), s2 = (r->gfb - r->gfm) / (r->gb - r->gm);
+        const double q = (s2 - s1) / w;
+        if (q < 0.0) {
+            // f = fm + s·(x - m) + q·(x - m)², s the slope at m: the top at m - s/(2q).
+            const double s = s1 + q * (r->gm - r->ga);
+            const double v = r->gm - s / (2.0 * q);
+            if (v > r->ga + kProbeMargin * w && v < r->gb - kProbeMargin * w &&
+                std::fabs(v - r->gm) >= 0.25 * kGoldenWidth) {
+                ++r->parabolic;
+                return v;
+            }
+        }
+    }
+    r->parabolic = 0;
+    return GoldenProbe(*r);
+}
+
+// The first point's c1 below the lossless c0 read as a source behind a resistance Z, which the
+// winding's c follows as c0·R²/(R + Z)²: at R1 = c0/P, c1/c0 = (R1/(R1 + Z))², so
+//     Z = R1·(sqrt(c0/c1) - 1),   Pmax = c0/(4·Z) at R = Z,   P/Pmax = 4·Z/R1.
+// Where c1 fell below a quarter of c0 (f1 = ln(c1/c0) < 2·ln 0.5), R1 lies below that Z: it shorts
+// the winding, and P is four times that Pmax or more. The next resistance is then that Z, where
+// the section starts beside its top, not the fixed-point step's, which walks further down the
+// short (line_filter's In1 at 2.3 W: c1 = 1e-4·c0, the next resistance 1e-4 of the first). Less
+// far down, a regulated converter's c does not follow the source: magnetic_losses' transformer at
+// 2202 W read as 44 % beyond reach, and took its loss.
+constexpr double kPeakProbeF = -1.3862943611198906;  // 2·ln 0.5
 
 }  // namespace
 
@@ -164,6 +204,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         const double first = c >= kSilentSquareVoltage ? CoreLossResistance(c, r->loss) : 0.0;
         if (!(first > 0.0)) return r->state = CoreLossRoot::kBeyondReach;
         r->resistance = first;
+        r->c0 = c;
         return r->state;
     }
     const double x = std::log(r->resistance);
@@ -171,9 +212,21 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
     if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
-    if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
+    // P still rising from the last point, below it, towards this one: the point may lie at the low
+    // root, which is a near-short, not the core; outside a bracket of the high root it is taken
+    // only where nothing says so.
+    const bool rising = !r->bracketed && r->points >= 1 && r->x[0] < x && std::isfinite(r->f[0]) && r->f[0] < f;
+    if (std::fabs(f) < kCoreLossTolerance && !rising) return r->state = CoreLossRoot::kFound;
     if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
     PushPoint(r, x, f);
+    if (rising && std::fabs(f) < kCoreLossTolerance) {
+        // The high root lies above: a step up as long as the last one, short of a point above
+        // known to take less than the loss.
+        r->golden = false;
+        double up = x + std::fmax(x - r->x[1], kRisingStep);
+        if (r->gb > x && std::isfinite(r->gfb) && r->gfb < 0.0) up = std::fmin(up, r->gb);
+        return Next(r, up);
+    }
     // A search that failed with the first resistance, or above a point that ran: no
     // resistance that runs takes the loss.
     if (!std::isfinite(f) && (r->points == 1 || (!r->golden && !(x < r->x[1]))))
@@ -206,6 +259,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->gfm = f;
             // Still rising towards an upper end not measured: that end moves up with it.
             if (!std::isfinite(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
+            if (!std::isfinite(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, kUnmeasuredSpan));
         } else {
             if (x > r->gm) {
                 r->gb = x;
@@ -217,8 +271,32 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         }
         if (r->golden) {
             if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
-            return Next(r, GoldenProbe(*r));
+            return Next(r, SectionProbe(r));
         }
+    } else if (r->peakProbed && r->points == 2 && f <= 0.0 && std::isfinite(r->f[1])) {
+        // The probe at the first point's Pmax fell short as well: the section starts with the better
+        // of the two points as its best, the other on its side, and the far end unmeasured.
+        const bool zBest = f >= r->f[1];
+        const double best = zBest ? x : r->x[1], bestF = zBest ? f : r->f[1];
+        const double other = zBest ? r->x[1] : x, otherF = zBest ? r->f[1] : f;
+        const double span = std::fmax(std::fabs(best - other), kUnmeasuredSpan);
+        r->golden = true;
+        r->parabolic = 0;
+        r->gm = best;
+        r->gfm = bestF;
+        if (other < best) {
+            r->ga = other;
+            r->gfa = otherF;
+            r->gb = best + span;
+            r->gfb = -HUGE_VAL;
+        } else {
+            r->gb = other;
+            r->gfb = otherF;
+            r->ga = best - span;
+            r->gfa = -HUGE_VAL;
+        }
+        if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
+        return Next(r, SectionProbe(r));
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
         r->bracketed = true;
         r->loX = x;
@@ -243,7 +321,8 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
         r->gfb = above ? r->f[2] : -HUGE_VAL;
         if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
-        return Next(r, GoldenProbe(*r));
+        r->parabolic = 0;
+        return Next(r, SectionProbe(r));
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;
         r->loX = r->x[1];
@@ -257,6 +336,11 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         double next = r->loX + w * r->loF / (r->loF - r->hiF);
         next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
         return Next(r, next);
+    }
+    if (r->points == 1 && f < kPeakProbeF && r->c0 > 0.0) {
+        r->peakProbed = true;
+        const double a = -0.5 * f;  // ln(e^a - 1), without overflow
+        return Next(r, x + a + std::log1p(-std::exp(-a)));
     }
     // The Newton step with the slope of the last two points.
     double slope = kSteepestSlope;

@@ -52,9 +52,16 @@
 // root, or a closed loop raised c as the resistance fell) the root lies between that point and
 // the last one below: it is bracketed and found by the secant, held inside the bracket. Where
 // f falls while Rp falls, a step has passed Pmax: the largest P is sought between the last
-// three points by golden section; one that meets P_core brackets the high root, and an interval
+// three points by golden section, each probe at the parabola's vertex through them where that
+// lies well inside (ln P is smooth about its top); one that meets P_core brackets the high root,
+// and an interval
 // shrunk to 1 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
-// and the run is refused by the part's name before it starts. It is refused sooner where c,
+// and the run is refused by the part's name before it starts. Where the first resistance cut c
+// below a quarter of c0, it shorts the winding: read as a source behind a resistance Z
+// (c = c0·R²/(R + Z)², Z = R1·(sqrt(c0/c1) - 1)), Pmax = c0/(4·Z) lies at R = Z, above R1, and
+// P four times it or more; the next resistance is Z, the section starting there. A point at the loss to
+// which P still rose from the last point below it may be the low root: outside a bracket of
+// the high root it is stepped past upwards, not taken. It is refused sooner where c,
 // not turning between the interval's points, keeps every P in it 5 % below P_core, and the
 // parabola through the points puts its best one within 0.1 % of Pmax. Each winding's root is
 // sought at once with the others', one trial per step, until every one takes its loss within 0.5 %
@@ -209,6 +216,9 @@ struct CoreLossRoot {
     // The largest loss a resistance took so far (W): where none takes the entered one, the most
     // the part can lose there, for its message.
     double most = 0.0;
+    double c0 = 0.0;           // V²: the lossless point's
+    bool peakProbed = false;   // the second resistance was the one the first point put Pmax at
+    int32_t parabolic = 0;     // golden-section probes in a row taken at the parabola's vertex
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

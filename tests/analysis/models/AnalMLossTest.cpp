@@ -199,10 +199,11 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"two hundredths under Pmax", thevenin, 0.98 * pmax, highRoot(0.98 * pmax), 12},
         // Pmax is located to 1 % in ln R, well inside the searches allowed.
         {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
-        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 10},
-        // Far beyond reach the interval is left once it cannot hold the loss and its best point
-        // names Pmax (capacitor_sense's sense transformer at 150 times: 18 trials).
-        {"a hundred times Pmax", thevenin, 100.0 * pmax, 0.0, 10},
+        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 6},
+        // Far beyond reach the first resistance shorts the winding: the next is where its c puts
+        // Pmax, and the interval about it is left once it cannot hold the loss and its best point
+        // names Pmax (the fixed-point step walked down the short: 10 trials).
+        {"a hundred times Pmax", thevenin, 100.0 * pmax, 0.0, 5},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         {"c rising steeply as R falls", steep, 1.0, steepRoot(1.0), 13},
         {"c rising steeply, a larger loss", steep, 10.0, steepRoot(10.0), 14},
