@@ -150,13 +150,14 @@ bool HystereticOnCapacitors(const AnalysisContext& ctx) {
     return ctx.pControlInput->controlMode == 3 && ctx.pControlInput->senseSource == 2;
 }
 
-// The operating point, searched as a precise steady-state start whatever the run's kind and
-// start (the resistances are the design's, the same for every run): 0, 1 failed, 2 quit.
-int32_t StartAtOperatingPoint(AnalysisContext& ctx) {
+// The operating point, searched as a steady-state start whatever the run's kind and start (the
+// resistances are the design's, the same for every run): precise, or quick where asked: 0, 1
+// failed, 2 quit.
+int32_t StartAtOperatingPoint(AnalysisContext& ctx, bool quick = false) {
     if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
     ctx.pSettings->skipInitializationLoop = 0;
     // Hysteretic control sensing the capacitors starts as the quick start does (AnalLoop.cpp).
-    int32_t start = HystereticOnCapacitors(ctx) ? 3 : RunInitializationLoop();
+    int32_t start = quick || HystereticOnCapacitors(ctx) ? 3 : RunInitializationLoop();
     if (start == 3) start = RunQuickOperatingPoint();
     if (start == 0 && !PrepareStepEngine()) start = 1;
     return start == 0 || start == 2 ? start : 1;
@@ -208,6 +209,12 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
 // windows, the search again cost hysteretic's choke at 6 W a quarter of a second of windows
 // where the search itself took 0.01 s.
 constexpr int32_t kMostWindowsBeforeSearch = 12;
+// The lossless point of a DC line is started quick, and searched precisely only where its c
+// still moves after this many windows: resonant_reset's precise search cost 1.7e9 instructions
+// of its 2.4e9, in trial periods refining its output filters, where the quick start settled in
+// three windows; uvlo's bulk, charging through 10 ohm, settles over thousands of periods from
+// the quick start and is searched.
+constexpr int32_t kMostQuickWindows = 3;
 
 // A trial's c still moving where the sources' first change leaves no more windows: the
 // part's place in the search's order (-1: none) and the change (s).
@@ -317,17 +324,22 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
         if (still && n == most && (most < uncut || settleEnd < uncutEnd))
             for (int32_t i = 0; i < count && cut->part < 0; ++i)
                 if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
-        // Past the cap (0: none) a c still moving is left to a search of the trial's operating
-        // point; for one core loss alone: where several are sought at once, that search moved the
-        // others' c as well, and a root read the move as its own (magnetic_losses' choke, sought
-        // beside 220 W on the transformer, took a fall in c for its Pmax and was refused).
-        if (still && n == cap && count == 1) return 4;
+        // Past the cap (0: none) a c still moving is left to a search of the operating point.
+        if (still && n == cap) return 4;
         if (!still || n == most) {
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
         }
     }
     return 0;
+}
+
+// On a DC line with no table to change the sources (below): known once the run is a steady
+// state's, whose tables it looks at.
+bool RunsOn(AnalysisContext& ctx) {
+    if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
+    return loop_parts::SourceCyclePeriods() >= 1 && LinePeriod(ctx) == 0.0 &&
+           FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
 }
 
 // The largest factor, in ln R, between two points' resistances (a resistance in one and none in
@@ -361,7 +373,8 @@ int32_t FindCoreLossPoint() {
     AnalysisContext& ctx = *GetAnalysisContext();
     // The first search: the lossless operating point.
     auto search = std::make_unique<CoreLossSearch>();
-    if (StartCoreLossSearch(ctx, search.get()) == 0) return 0;
+    const int32_t losses = StartCoreLossSearch(ctx, search.get());
+    if (losses == 0) return 0;
     if (!SourceCycleSearchable(*ctx.pParams) || !SteadyStartCovers(*ctx.pParams)) {
         ReportNoCoreLossPoint();
         ctx.pParams->runStatus = 2;
@@ -384,7 +397,7 @@ int32_t FindCoreLossPoint() {
     // run on from the last trial's comparator cycle, a milliwatt on its sense transformer found a
     // resistance 4 % off, and the run from it started unsettled. Known once the start has made the
     // search's run a steady state's, whose tables it looks at.
-    bool runOn = false, searchedAgain = false;
+    bool runOn = false, searchedAgain = false, quick = false;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -408,13 +421,32 @@ int32_t FindCoreLossPoint() {
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
-                r = StartAtOperatingPoint(ctx);
-                runOn = loop_parts::SourceCyclePeriods() >= 1 && LinePeriod(ctx) == 0.0 &&
-                        FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
+                quick = RunsOn(ctx);
+                r = StartAtOperatingPoint(ctx, quick);
+                runOn = RunsOn(ctx);
+                if (r == 1 && quick) {
+                    quick = false;
+                    fresh.Restore(ctx, ctx.engine.loss.point);
+                    r = StartAtOperatingPoint(ctx);
+                }
                 if (r == 0) base.Take(ctx);
             }
-            const int32_t cap = runOn && k >= 1 && !searchedAgain ? kMostWindowsBeforeSearch : 0;
+            // A search of a trial's own point, for one core loss alone: where several are sought at
+            // once, that search moved the others' c as well, and a root read the move as its own
+            // (magnetic_losses' choke, sought beside 220 W on the transformer, took a fall in c for
+            // its Pmax and was refused).
+            const int32_t cap = k == 0 ? (quick ? kMostQuickWindows : 0)
+                                : runOn && losses == 1 && !searchedAgain ? kMostWindowsBeforeSearch
+                                                                         : 0;
             if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap);
+            if (r == 4 && k == 0) {
+                // The quick start still on its way: the lossless point searched precisely.
+                quick = false;
+                fresh.Restore(ctx, ctx.engine.loss.point);
+                r = StartAtOperatingPoint(ctx);
+                if (r == 0) base.Take(ctx);
+                if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0);
+            }
             if (r == 4) {
                 // The trial's operating point searched with its resistances in place; where that
                 // search fails, the trial runs as it would have, from the lossless point.
