@@ -236,8 +236,14 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     // current) run out first. A trial resistance across a line filter's inductor sets the
     // filter ringing over the line's cycle: settled over 100 periods of a 250-period cycle, c
     // was 14 % off the run's (ac_bridge, 1 mH / 1 uF, 0.5 W); over one cycle 0.3 %, two 0.05 %.
-    // From a point that has settled already (the lossless one, or a trial's nearby) one window.
-    const int32_t settle = fromSettled ? measure : std::max(kSettlePeriods, kSettleCycles * measure);
+    // From a point that has settled already (the lossless one, or a trial's nearby) one window;
+    // on a DC line whose table changes its sources two (the windows that follow judge the rest:
+    // load_step's choke at 9 W took 1.2e9 instructions with 100, 0.36e9 with them); not under
+    // hysteretic control sensing the capacitors, whose comparator cycles from a trial's start
+    // (a milliwatt on its sense transformer took two windows' settling for a point and the
+    // comparator's hysteresis was refused).
+    const bool shortSettle = LinePeriod(ctx) == 0.0 && !HystereticOnCapacitors(ctx);
+    const int32_t settle = fromSettled ? measure : std::max(shortSettle ? 0 : kSettlePeriods, kSettleCycles * measure);
     const double window = measure * period;
     int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
     double settleEnd = step.time + settle * period;
