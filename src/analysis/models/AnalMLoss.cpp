@@ -20,9 +20,12 @@ constexpr double kSilentSquareVoltage = 1e-12;
 // The Newton step's slope of f, between the fixed-point step's and four of them.
 constexpr double kSteepestSlope = -1.0;
 constexpr double kFlattestSlope = -0.25;
-// The golden section's interior point, and the interval in ln Rp where it gives up: 1 %.
+// The golden section's interior point, and the interval in ln Rp where it gives up: 3 %. About
+// P's top ln P falls as a quarter of the square of the distance in ln Rp (a source behind a
+// resistance), so the best point of an interval that narrow lies within 1e-4 of Pmax: narrowing
+// it to 1 % cost four_outputs' fourth choke, 2 % beyond reach, half as much again.
 constexpr double kGolden = 0.381966011250105;
-constexpr double kGoldenWidth = 0.01;
+constexpr double kGoldenWidth = 0.03;
 // An upper end of the golden section not measured lies this far above its best point, in ln Rp
 // at least (a factor e).
 constexpr double kUnmeasuredSpan = 1.0;

@@ -55,7 +55,7 @@
 // three points by golden section, each probe at the parabola's vertex through them where that
 // lies well inside (ln P is smooth about its top); one that meets P_core brackets the high root,
 // and an interval
-// shrunk to 1 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
+// shrunk to 3 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
 // and the run is refused by the part's name before it starts. Where the first resistance cut c
 // below a quarter of c0, it shorts the winding: read as a source behind a resistance Z
 // (c = c0·R²/(R + Z)², Z = R1·(sqrt(c0/c1) - 1)), Pmax = c0/(4·Z) lies at R = Z, above R1, and

@@ -197,7 +197,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"just under Pmax", thevenin, 0.995 * pmax, highRoot(0.995 * pmax), 10},
         // Met by the golden section's probes on either side of its best point.
         {"two hundredths under Pmax", thevenin, 0.98 * pmax, highRoot(0.98 * pmax), 12},
-        // Pmax is located to 1 % in ln R, well inside the searches allowed.
+        // Pmax is located to 3 % in ln R, well inside the searches allowed.
         {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 6},
         // Far beyond reach the first resistance shorts the winding: the next is where its c puts
