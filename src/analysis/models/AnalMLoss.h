@@ -66,10 +66,12 @@
 // parabola through the points puts its best one within 0.1 % of Pmax. Each winding's root is
 // sought at once with the others', one trial per step, until every one takes its loss within 0.5 %
 // (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
-// point is searched once, lossless; each trial starts from a copy of it with its own
+// point is searched once, lossless (on a DC line whose sources no table changes started quick,
+// and searched precisely only where c still moves three windows on); each trial starts from a
+// copy of it with its own
 // resistances, or, on a DC line whose sources no table changes, runs on from where the last
 // trial settled where every resistance lies within a factor 2 of that trial's (its slow states
-// are then near their point already); there a trial whose c still moves after 24 windows has its
+// are then near their point already); there a trial whose c still moves after 12 windows has its
 // operating point searched with its own resistances in place, once in a search, and the trials
 // after it start from that point. A new search per trial left a loop's slow states (a
 // search ending at its limit) somewhere else each time: c jumped by 15 % between resistances
@@ -81,7 +83,8 @@
 // per cent or so), over windows of 16 periods, or the sources' common period where longer,
 // after 100 periods run on from the operating point the search found (a sense transformer's
 // magnetising current, which the search leaves to the settling, took 6 % more than its loss
-// without them), window after window until c stops moving: a trial resistance far below the
+// without them; on a DC line two windows, the windows after them judging the rest, but under
+// hysteretic control sensing the capacitors), window after window until c stops moving: a trial resistance far below the
 // winding's reactance holds a current round the winding for L/Rp, thousands of periods, and a
 // regulated loop follows for hundreds; c taken in that transient gave roots the run never
 // carried (1000 W "taken" at 0.03 ohm across closed_loop's choke, which carried 0.7 W). A slow
