@@ -116,10 +116,10 @@ double SectionProbe(CoreLossRoot* r) {
 }
 
 // The first point's c1 below the lossless c0 read as a source behind a resistance Z, which the
-// winding's c follows as c0·R²/(R + Z)²: at R1 = c0/P, c1/c0 = (R1/(R1 + Z))², so
-//     Z = R1·(sqrt(c0/c1) - 1),   Pmax = c0/(4·Z) at R = Z,   P/Pmax = 4·Z/R1.
-// Where c1 fell below a quarter of c0 (f1 = ln(c1/c0) < 2·ln 0.5), R1 lies below that Z: it shorts
-// the winding, and P is four times that Pmax or more. The next resistance is then that Z, where
+// winding's c follows as c0·R²/(R + Z)²: at R1, c1/c0 = (R1/(R1 + Z))², so
+//     Z = R1·(sqrt(c0/c1) - 1),   Pmax = c0/(4·Z) at R = Z,   and at R1 = c0/P, P/Pmax = 4·Z/R1.
+// Where c1 fell below a quarter of c0 (ln(c1/c0) < 2·ln 0.5), R1 lies below that Z: it shorts
+// the winding, and a loss that made it c0/P is four times that Pmax or more. The next resistance is then that Z, where
 // the section starts beside its top, not the fixed-point step's, which walks further down the
 // short (line_filter's In1 at 2.3 W: c1 = 1e-4·c0, the next resistance 1e-4 of the first). Less
 // far down, a regulated converter's c does not follow the source: magnetic_losses' transformer at
@@ -340,9 +340,12 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
         return Next(r, next);
     }
-    if (r->points == 1 && f < kPeakProbeF && r->c0 > 0.0) {
+    // c1/c0 from the lossless point's own c: the first resistance is c0/P only where nothing
+    // moved it (a choke's trial held inside a hysteretic comparator's window is not).
+    const double fell = r->c0 > 0.0 ? std::log(c / r->c0) : 0.0;
+    if (r->points == 1 && f < 0.0 && fell < kPeakProbeF) {
         r->peakProbed = true;
-        const double a = -0.5 * f;  // ln(e^a - 1), without overflow
+        const double a = -0.5 * fell;  // ln(e^a - 1), without overflow
         return Next(r, x + a + std::log1p(-std::exp(-a)));
     }
     // The Newton step with the slope of the last two points.

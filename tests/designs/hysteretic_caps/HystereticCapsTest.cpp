@@ -162,7 +162,9 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
     const std::string before = "the most a resistance within the window takes is ";
     ASSERT_NE(refusal.find(before), std::string::npos);
     double most = 0.0;
-    for (const double watts : {6.0, 6.2}) {
+    // Far past the window as well: its first trial, held at the window's edge, is not the
+    // lossless c over the loss, and the search reads no short from it.
+    for (const double watts : {6.0, 6.2, 2000.0}) {
         SCOPED_TRACE(watts);
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             SCOPED_TRACE(kind);
