@@ -115,6 +115,13 @@ double SectionProbe(CoreLossRoot* r) {
     return GoldenProbe(*r);
 }
 
+// The golden section's next trial, or the refusal where its interval is narrow or cannot hold the
+// loss.
+CoreLossRoot::State SectionStep(CoreLossRoot* r) {
+    if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
+    return Next(r, SectionProbe(r));
+}
+
 // The first point's c1 below the lossless c0 read as a source behind a resistance Z, which the
 // winding's c follows as c0·R²/(R + Z)²: at R1, c1/c0 = (R1/(R1 + Z))², so
 //     Z = R1·(sqrt(c0/c1) - 1),   Pmax = c0/(4·Z) at R = Z,   and at R1 = c0/P, P/Pmax = 4·Z/R1.
@@ -272,10 +279,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
                 r->gfa = f;
             }
         }
-        if (r->golden) {
-            if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
-            return Next(r, SectionProbe(r));
-        }
+        if (r->golden) return SectionStep(r);
     } else if (r->peakProbed && r->points == 2 && f <= 0.0 && std::isfinite(r->f[1])) {
         // The probe at the first point's Pmax fell short as well: the section starts with the better
         // of the two points as its best, the other on its side, and the far end unmeasured.
@@ -298,8 +302,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->ga = best - span;
             r->gfa = -HUGE_VAL;
         }
-        if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
-        return Next(r, SectionProbe(r));
+        return SectionStep(r);
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
         r->bracketed = true;
         r->loX = x;
@@ -312,6 +315,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         // P fell as Rp fell: a step passed Pmax, which lies between this point and the one
         // before the last.
         r->golden = true;
+        r->parabolic = 0;
         r->ga = x;
         r->gfa = f;
         r->gm = r->x[1];
@@ -323,9 +327,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
         r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
         r->gfb = above ? r->f[2] : -HUGE_VAL;
-        if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
-        r->parabolic = 0;
-        return Next(r, SectionProbe(r));
+        return SectionStep(r);
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;
         r->loX = r->x[1];

@@ -340,8 +340,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     return 0;
 }
 
-// On a DC line with no table to change the sources (below): known once the run is a steady
-// state's, whose tables it looks at.
+// On a DC line with no table to change the sources (below). The tables are a steady state's,
+// which the search's run is made.
 bool RunsOn(AnalysisContext& ctx) {
     if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
     return loop_parts::SourceCyclePeriods() >= 1 && LinePeriod(ctx) == 0.0 &&
@@ -401,8 +401,8 @@ int32_t FindCoreLossPoint() {
     // from a trial's start; not before a table's change, which comes at its time; not under
     // hysteretic control sensing the capacitors, which has no smooth periodic point (AnalLoop.cpp):
     // run on from the last trial's comparator cycle, a milliwatt on its sense transformer found a
-    // resistance 4 % off, and the run from it started unsettled. Known once the start has made the
-    // search's run a steady state's, whose tables it looks at.
+    // resistance 4 % off, and the run from it started unsettled (RunsOn). There the lossless point
+    // is started quick, and searched precisely where that fails or has not settled.
     bool runOn = false, searchedAgain = false, quick = false;
     struct AtEnd {
         const ContextCopy& fresh;
@@ -427,14 +427,8 @@ int32_t FindCoreLossPoint() {
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
-                quick = RunsOn(ctx);
+                runOn = quick = RunsOn(ctx);
                 r = StartAtOperatingPoint(ctx, quick);
-                runOn = RunsOn(ctx);
-                if (r == 1 && quick) {
-                    quick = false;
-                    fresh.Restore(ctx, ctx.engine.loss.point);
-                    r = StartAtOperatingPoint(ctx);
-                }
                 if (r == 0) base.Take(ctx);
             }
             // A search of a trial's own point, for one core loss alone: where several are sought at
@@ -445,8 +439,8 @@ int32_t FindCoreLossPoint() {
                                 : runOn && losses == 1 && !searchedAgain ? kMostWindowsBeforeSearch
                                                                          : 0;
             if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap);
-            if (r == 4 && k == 0) {
-                // The quick start still on its way: the lossless point searched precisely.
+            if (k == 0 && quick && (r == 1 || r == 4)) {
+                // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 r = StartAtOperatingPoint(ctx);
