@@ -67,7 +67,8 @@
 // sought at once with the others', one trial per step, until every one takes its loss within 0.5 %
 // (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
 // point is searched once, lossless (on a DC line whose sources no table changes started quick,
-// and searched precisely where that fails or c still moves three windows on); each trial starts from a
+// and searched precisely where that fails or c still moves three windows on, its last step
+// more than 0.6 times the one before); each trial starts from a
 // copy of it with its own
 // resistances, or, on a DC line whose sources no table changes, runs on from where the last
 // trial settled where every resistance lies within a factor 2 of that trial's (its slow states

@@ -215,6 +215,11 @@ constexpr int32_t kMostWindowsBeforeSearch = 12;
 // three windows; uvlo's bulk, charging through 10 ohm, settles over thousands of periods from
 // the quick start and is searched.
 constexpr int32_t kMostQuickWindows = 3;
+// There a c whose last step is at most this share of the one before runs on to its point: the
+// state the quick start left dies within a few windows. The precise search found the quick
+// start's point again on hysteretic's choke, two_stage and peak_current, and its windows began
+// anew; uvlo's bulk (c stepping 0.91 times its last step a window) it settles.
+constexpr double kFadingRatio = 0.6;
 
 // A trial's c still moving where the sources' first change leaves no more windows: the
 // part's place in the search's order (-1: none) and the change (s).
@@ -227,7 +232,7 @@ struct CutShort {
 // moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s), 4 still moving after cap
 // windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled, CutShort* cut,
-                         int32_t cap) {
+                         int32_t cap, bool fading = false) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -273,7 +278,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     const int32_t stride = kMostCoreLosses;
     // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
     std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
-    double c[2][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
+    double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
@@ -281,6 +286,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
         if (run != 0) return run == 2 ? 2 : 1;
         if (ThreadSeconds() > deadline) return 3;
         *time = step.time - from;
+        std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
         bool still = false;
@@ -331,7 +337,12 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
             for (int32_t i = 0; i < count && cut->part < 0; ++i)
                 if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
         // Past the cap (0: none) a c still moving is left to a search of the operating point.
-        if (still && n == cap) return 4;
+        if (still && n == cap) {
+            bool fades = fading && n >= 3;
+            for (int32_t i = 0; i < count && fades; ++i)
+                fades = std::fabs(c[0][i] - c[1][i]) <= kFadingRatio * std::fabs(c[1][i] - c[2][i]);
+            if (!fades) return 4;
+        }
         if (!still || n == most) {
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
@@ -438,7 +449,7 @@ int32_t FindCoreLossPoint() {
             const int32_t cap = k == 0 ? (quick ? kMostQuickWindows : 0)
                                 : runOn && losses == 1 && !searchedAgain ? kMostWindowsBeforeSearch
                                                                          : 0;
-            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap);
+            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap, k == 0 && quick);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
