@@ -73,8 +73,8 @@
 // resistances, or, on a DC line whose sources no table changes, runs on from where the last
 // trial settled where every resistance lies within a factor 2 of that trial's (its slow states
 // are then near their point already); there a trial whose c still moves after 12 windows has its
-// operating point searched with its own resistances in place, once in a search, and the trials
-// after it start from that point. A new search per trial left a loop's slow states (a
+// operating point searched with its own resistances in place, once in a search (again after
+// one that settled its trial within two windows), and the trials after it start from that point. A new search per trial left a loop's slow states (a
 // search ending at its limit) somewhere else each time: c jumped by 15 % between resistances
 // 1e-5 apart, and the root was not found, or found elsewhere in another build; run on from the
 // last trial before a table's change, the trials' clock ran into a line's drop-out a

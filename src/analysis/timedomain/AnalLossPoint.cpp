@@ -202,9 +202,9 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
 // windows has a slow state to carry to its own point (a regulated loop, a bulk charging through
 // its line's resistance): peak_current's transformer at 6 W ran 62 windows, and its choke 72,
 // c falling and rising 7 % on the way. Its operating point is then searched with the trial's
-// resistances in place, and the trials that follow start from it; once in a search, since a
-// search is dear on some designs and does not settle every slow state (uvlo's bulk still moved
-// c for 40 windows after it). passive_clamp's transformer at 6.9 W, whose search with a
+// resistances in place, and the trials that follow start from it; once in a search, or again
+// only after one that settled its trial at once, since a search is dear on some designs and does
+// not settle every slow state (uvlo's bulk still moved c for 40 windows after it). passive_clamp's transformer at 6.9 W, whose search with a
 // resistance costs 40 windows, takes its far trial's limit at 12 windows instead. At 24
 // windows, the search again cost hysteretic's choke at 6 W a quarter of a second of windows
 // where the search itself took 0.01 s.
@@ -230,9 +230,10 @@ struct CutShort {
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s), 4 still moving after cap
-// windows. The held integrals are set to the c taken, as if over the last window, of length *time.
+// windows (where fading, not a c whose steps shrink fast), and on 0 the windows it took in
+// *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled, CutShort* cut,
-                         int32_t cap, bool fading = false) {
+                         int32_t cap, bool fading = false, int32_t* windows = nullptr) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -344,6 +345,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
             if (!fades) return 4;
         }
         if (!still || n == most) {
+            if (windows) *windows = n;
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
         }
@@ -470,7 +472,11 @@ int32_t FindCoreLossPoint() {
                     base.Restore(ctx, ctx.engine.loss.point);
                     HoldCoreLossPoint(ctx);
                 }
-                if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0);
+                int32_t windows = 0;
+                if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0, false, &windows);
+                // A search that settled the trial at once may settle a later one as well
+                // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
+                if (r == 0 && rebased && windows <= kLeastWindows) searchedAgain = false;
             }
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
             // There the trials start from the lossless point settled, or from the one searched again.
