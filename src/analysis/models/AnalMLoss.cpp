@@ -72,16 +72,25 @@ double GoldenProbe(const CoreLossRoot& r) {
 // the three points puts Pmax within a thousandth of it before the search ends. An upper end
 // not measured bounds nothing. A loss 150 times what the part could lose (capacitor_sense's
 // sense transformer) took 18 trials to narrow the interval to 1 %.
+// The parabola f = fm + s·(x - m) + q·(x - m)² through the section's three points: s the slope
+// at its best point m, q the second divided difference (its top at m - s/(2q), s²/(-4q) above fm
+// where q < 0).
+struct SectionParabola {
+    double s, q;
+};
+SectionParabola ParabolaOf(const CoreLossRoot& r) {
+    const double s1 = (r.gfm - r.gfa) / (r.gm - r.ga), s2 = (r.gfb - r.gfm) / (r.gb - r.gm);
+    const double q = (s2 - s1) / (r.gb - r.ga);
+    return {s1 + q * (r.gm - r.ga), q};
+}
+
 bool PastReach(const CoreLossRoot& r) {
     if (!(std::isfinite(r.gfa) && std::isfinite(r.gfm) && std::isfinite(r.gfb))) return false;
     const double most = std::fmax(std::fmax(r.gfa, r.gfm + r.gm - r.ga), std::fmax(r.gfm, r.gfb + r.gb - r.gm));
     if (!(most < -kReachMargin)) return false;
-    // The parabola's vertex: its second divided difference q <= 0, m being the best point.
-    const double s1 = (r.gfm - r.gfa) / (r.gm - r.ga), s2 = (r.gfb - r.gfm) / (r.gb - r.gm);
-    const double q = (s2 - s1) / (r.gb - r.ga);
+    // The parabola's top, m being the best point.
+    const auto [s, q] = ParabolaOf(r);
     if (!(q < 0.0)) return true;
-    // f = fm + s·(x - m) + q·(x - m)², s the slope at m: the vertex lies s²/(-4q) above fm.
-    const double s = s1 + q * (r.gm - r.ga);
     return s * s / (-4.0 * q) < kFigureShare;
 }
 
@@ -98,11 +107,8 @@ CoreLossRoot::State Next(CoreLossRoot* r, double x) {
 double SectionProbe(CoreLossRoot* r) {
     const double w = r->gb - r->ga;
     if (r->parabolic < 2 && std::isfinite(r->gfa) && std::isfinite(r->gfb)) {
-        const double s1 = (r->gfm - r->gfa) / (r->gm - r->ga), s2 = (r->gfb - r->gfm) / (r->gb - r->gm);
-        const double q = (s2 - s1) / w;
+        const auto [s, q] = ParabolaOf(*r);
         if (q < 0.0) {
-            // f = fm + s·(x - m) + q·(x - m)², s the slope at m: the top at m - s/(2q).
-            const double s = s1 + q * (r->gm - r->ga);
             const double v = r->gm - s / (2.0 * q);
             if (v > r->ga + kProbeMargin * w && v < r->gb - kProbeMargin * w &&
                 std::fabs(v - r->gm) >= 0.25 * kGoldenWidth) {

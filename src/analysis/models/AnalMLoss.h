@@ -52,49 +52,47 @@
 // root, or a closed loop raised c as the resistance fell) the root lies between that point and
 // the last one below: it is bracketed and found by the secant, held inside the bracket. Where
 // f falls while Rp falls, a step has passed Pmax: the largest P is sought between the last
-// three points by golden section, each probe at the parabola's vertex through them where that
-// lies well inside (ln P is smooth about its top); one that meets P_core brackets the high root,
-// and an interval
-// shrunk to 3 % of Rp without meeting it shows Pmax < P_core: no resistance takes the loss,
-// and the run is refused by the part's name before it starts. Where the first resistance cut c
-// below a quarter of c0, it shorts the winding: read as a source behind a resistance Z
-// (c = c0·R²/(R + Z)², Z = R1·(sqrt(c0/c1) - 1)), Pmax = c0/(4·Z) lies at R = Z, above R1, and
-// P four times it or more; the next resistance is Z, the section starting there. A point at the loss to
-// which P still rose from the last point below it may be the low root: outside a bracket of
-// the high root it is stepped past upwards, not taken. It is refused sooner where c,
-// not turning between the interval's points, keeps every P in it 5 % below P_core, and the
-// parabola through the points puts its best one within 0.1 % of Pmax. Each winding's root is
-// sought at once with the others', one trial per step, until every one takes its loss within 0.5 %
-// (|f| < 0.005); a root not found within 30 trials is refused as beyond reach. The operating
-// point is searched once, lossless (on a DC line whose sources no table changes started quick,
-// and searched precisely where that fails or c still moves three windows on, its last step
-// more than 0.6 times the one before); each trial starts from a
-// copy of it with its own
-// resistances, or, on a DC line whose sources no table changes, runs on from where the last
-// trial settled where every resistance lies within a factor 2 of that trial's (its slow states
-// are then near their point already); there a trial whose c still moves after 12 windows has its
-// operating point searched with its own resistances in place, once in a search (again after
-// one that settled its trial within two windows), and the trials after it start from that point. A new search per trial left a loop's slow states (a
-// search ending at its limit) somewhere else each time: c jumped by 15 % between resistances
-// 1e-5 apart, and the root was not found, or found elsewhere in another build; run on from the
-// last trial before a table's change, the trials' clock ran into a line's drop-out a
-// millisecond in, and a transformer's loss of 1 % was refused as beyond reach.
+// three points by golden section, each probe at the parabola's vertex through them where that lies
+// well inside (ln P is smooth about its top); one that meets P_core brackets the high root, and an
+// interval shrunk to 3 % of Rp without meeting it shows Pmax < P_core: no resistance takes the
+// loss, and the run is refused by the part's name before it starts. Where the first resistance cut
+// c below a quarter of c0, it shorts the winding: read as a source behind a resistance Z (c =
+// c0·R²/(R + Z)², Z = R1·(sqrt(c0/c1) - 1)), Pmax = c0/(4·Z) lies at R = Z, above R1, and P four
+// times it or more; the next resistance is Z, the section starting there. A point at the loss to
+// which P still rose from the last point below it may be the low root: outside a bracket of the
+// high root it is stepped past upwards, not taken. It is refused sooner where c, not turning
+// between the interval's points, keeps every P in it 5 % below P_core, and the parabola through the
+// points puts its best one within 0.1 % of Pmax. Each winding's root is sought at once with the
+// others', one trial per step, until every one takes its loss within 0.5 % (|f| < 0.005); a root
+// not found within 30 trials is refused as beyond reach. The operating point is searched once,
+// lossless (on a DC line whose sources no table changes started quick, and searched precisely where
+// that fails or c still moves three windows on, its last step more than 0.6 times the one before);
+// each trial starts from a copy of it with its own resistances, or, on a DC line whose sources no
+// table changes, runs on from where the last trial settled where every resistance lies within a
+// factor 2 of that trial's (its slow states are then near their point already); there a trial whose
+// c still moves after 12 windows has its operating point searched with its own resistances in
+// place, once in a search (again after one that settled its trial within two windows), and the
+// trials after it start from that point. A new search per trial left a loop's slow states (a search
+// ending at its limit) somewhere else each time: c jumped by 15 % between resistances 1e-5 apart,
+// and the root was not found, or found elsewhere in another build; run on from the last trial
+// before a table's change, the trials' clock ran into a line's drop-out a millisecond in, and a
+// transformer's loss of 1 % was refused as beyond reach.
 //   c is measured as the step holds it: each step's end voltage over the step (what the step's
-// conductance takes, which the segment's exact square underrates across a switching edge by a
-// per cent or so), over windows of 16 periods, or the sources' common period where longer,
-// after 100 periods run on from the operating point the search found (a sense transformer's
-// magnetising current, which the search leaves to the settling, took 6 % more than its loss
-// without them; on a DC line two windows, the windows after them judging the rest, but under
-// hysteretic control sensing the capacitors), window after window until c stops moving: a trial resistance far below the
-// winding's reactance holds a current round the winding for L/Rp, thousands of periods, and a
-// regulated loop follows for hundreds; c taken in that transient gave roots the run never
-// carried (1000 W "taken" at 0.03 ohm across closed_loop's choke, which carried 0.7 W). A slow
-// state's geometric run is taken at the limit it points to once two windows agree on it. Where
-// the trials run on (above), the lossless point is settled so before the first trial starts
-// from it, and each trial settles one window before its measure. A trial whose c lies a share
-// m (in ln c) from the one its resistance takes its loss at is no root: its c steers the next
-// trial only, and stops once its drift stays within m/10 of c (within 1e-3 below m = 1 %, so a
-// root is only ever taken at the full settling).
+// conductance takes, which the segment's exact square underrates across a switching edge by a per
+// cent or so), over windows of 16 periods, or the sources' common period where longer, after 100
+// periods run on from the operating point the search found (a sense transformer's magnetising
+// current, which the search leaves to the settling, took 6 % more than its loss without them; on a
+// DC line two windows, the windows after them judging the rest, but under hysteretic control
+// sensing the capacitors), window after window until c stops moving: a trial resistance far below
+// the winding's reactance holds a current round the winding for L/Rp, thousands of periods, and a
+// regulated loop follows for hundreds; c taken in that transient gave roots the run never carried
+// (1000 W "taken" at 0.03 ohm across closed_loop's choke, which carried 0.7 W). A slow state's
+// geometric run is taken at the limit it points to once two windows agree on it. Where the trials
+// run on (above), the lossless point is settled so before the first trial starts from it, and each
+// trial settles one window before its measure. A trial whose c lies a share m (in ln c) from the
+// one its resistance takes its loss at is no root: its c steers the next trial only, and stops once
+// its drift stays within m/10 of c (within 1e-3 below m = 1 %, so a root is only ever taken at the
+// full settling).
 //   The golden section's upper end, where no point above the best one was measured (the first
 // resistance c0/P already past Pmax, or below the low root where c rises as R falls), lies a
 // factor e above the best point at least, and moves up while the best point does; a point there

@@ -150,11 +150,16 @@ bool HystereticOnCapacitors(const AnalysisContext& ctx) {
     return ctx.pControlInput->controlMode == 3 && ctx.pControlInput->senseSource == 2;
 }
 
+// The search's run is a steady state's, whose tables the trials look at.
+void AsSteadyState(AnalysisContext& ctx) {
+    if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
+}
+
 // The operating point, searched as a steady-state start whatever the run's kind and start (the
 // resistances are the design's, the same for every run): precise, or quick where asked: 0, 1
 // failed, 2 quit.
 int32_t StartAtOperatingPoint(AnalysisContext& ctx, bool quick = false) {
-    if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
+    AsSteadyState(ctx);
     ctx.pSettings->skipInitializationLoop = 0;
     // Hysteretic control sensing the capacitors starts as the quick start does (AnalLoop.cpp).
     int32_t start = quick || HystereticOnCapacitors(ctx) ? 3 : RunInitializationLoop();
@@ -204,8 +209,9 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
 // c falling and rising 7 % on the way. Its operating point is then searched with the trial's
 // resistances in place, and the trials that follow start from it; once in a search, or again
 // only after one that settled its trial at once, since a search is dear on some designs and does
-// not settle every slow state (uvlo's bulk still moved c for 40 windows after it). passive_clamp's transformer at 6.9 W, whose search with a
-// resistance costs 40 windows, takes its far trial's limit at 12 windows instead. At 24
+// not settle every slow state (uvlo's bulk still moved c for 40 windows after it).
+// passive_clamp's transformer at 6.9 W, whose search with a resistance costs 40 windows, takes
+// its far trial's limit at 12 windows instead. At 24
 // windows, the search again cost hysteretic's choke at 6 W a quarter of a second of windows
 // where the search itself took 0.01 s.
 constexpr int32_t kMostWindowsBeforeSearch = 12;
@@ -353,10 +359,9 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
     return 0;
 }
 
-// On a DC line with no table to change the sources (below). The tables are a steady state's,
-// which the search's run is made.
+// On a DC line with no table to change the sources (below).
 bool RunsOn(AnalysisContext& ctx) {
-    if (ctx.pSettings->analysisKind == 0) ctx.pSettings->analysisKind = 1;
+    AsSteadyState(ctx);
     return loop_parts::SourceCyclePeriods() >= 1 && LinePeriod(ctx) == 0.0 &&
            FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
 }
@@ -416,7 +421,7 @@ int32_t FindCoreLossPoint() {
     // run on from the last trial's comparator cycle, a milliwatt on its sense transformer found a
     // resistance 4 % off, and the run from it started unsettled (RunsOn). There the lossless point
     // is started quick, and searched precisely where that fails or has not settled.
-    bool runOn = false, searchedAgain = false, quick = false;
+    bool runOn = false, mayResearch = true, quick = false;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -449,7 +454,7 @@ int32_t FindCoreLossPoint() {
             // (magnetic_losses' choke, sought beside 220 W on the transformer, took a fall in c for
             // its Pmax and was refused).
             const int32_t cap = k == 0 ? (quick ? kMostQuickWindows : 0)
-                                : runOn && losses == 1 && !searchedAgain ? kMostWindowsBeforeSearch
+                                : runOn && losses == 1 && mayResearch ? kMostWindowsBeforeSearch
                                                                          : 0;
             if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap, k == 0 && quick);
             if (k == 0 && quick && (r == 1 || r == 4)) {
@@ -463,7 +468,7 @@ int32_t FindCoreLossPoint() {
             if (r == 4) {
                 // The trial's operating point searched with its resistances in place; where that
                 // search fails, the trial runs as it would have, from the lossless point.
-                searchedAgain = true;
+                mayResearch = false;
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 r = StartAtOperatingPoint(ctx);
                 rebased = r == 0;
@@ -476,7 +481,7 @@ int32_t FindCoreLossPoint() {
                 if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0, false, &windows);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
-                if (r == 0 && rebased && windows <= kLeastWindows) searchedAgain = false;
+                mayResearch = r == 0 && rebased && windows <= kLeastWindows;
             }
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
             // There the trials start from the lossless point settled, or from the one searched again.
