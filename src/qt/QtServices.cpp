@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "platform/core/Archive.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/System.h"
@@ -423,6 +424,14 @@ bool QtPrintService::Print(Printable& job, const std::string& documentName, bool
         // hidePrintToFile is not honoured here: on this platform printing to
         // a PDF file is an ordinary printer, not a printer-data file.
         if (dialog.exec() != QDialog::Accepted) return false;
+    }
+    // The printer writes its output file in place, which root may do to any file: one its owner
+    // has made read-only is kept, as a save keeps it.
+    std::string readOnly;
+    if (!printer_->outputFileName().isEmpty() && !MayReplaceFile(PathFromQ(printer_->outputFileName()), &readOnly)) {
+        failed_ = true;
+        MessageBox(std::string(kPrintFailed) + "\n" + readOnly, MB_ICONEXCLAMATION);
+        return false;
     }
     if (RenderPrepared(*printer_, job, info)) return true;
     // The printer or the output file could not be opened: the user asked for

@@ -338,6 +338,49 @@ TEST_F(DesignFileTest, ViewMessagesMarksTheTitleAsTheCloseQuestionSeesIt) {
     EXPECT_EQ(ui_.windows.threeWayQuestions, std::vector<std::string>{"Save the changes to untitled?"});
 }
 
+// A design file its owner has made read-only is kept by File Save and by Save As onto it, though
+// its folder would let a save replace it: the user is told why, the design stays modified and
+// keeps its name, the file its bytes and mode.
+TEST_F(DesignFileTest, AReadOnlyDesignFileIsNotSavedOver) {
+    const std::string path = dir_ + "/read-only.SEF";
+    ui_.files.answers = {path};
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_SAVE_AS));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const auto bytes = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(path);
+    const std::string refused = "Problem:  Could not save the file " + path +
+                                "\nThe file on disk has not been changed.\n"
+                                "cannot replace file: the file is read-only (Permission denied)";
+    const auto expectKept = [&](const std::string& name) {
+        EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{refused});
+        EXPECT_TRUE(Doc().IsModified());
+        EXPECT_EQ(Doc().GetPathName(), name);
+        EXPECT_EQ(bytes(path), before);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), name == path ? 1 : 2);
+    };
+    EditNotes("changed");
+    ui_.sink.Clear();
+    ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_SAVE));
+    expectKept(path);
+
+    const std::string other = dir_ + "/other.SEF";
+    ui_.files.answers = {other};
+    ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_SAVE_AS));
+    EditNotes("changed again");
+    ui_.sink.Clear();
+    ui_.files.answers = {path};
+    ASSERT_TRUE(Frame().OnUserCommand(fw::ID_FILE_SAVE_AS));
+    expectKept(other);
+    ::chmod(path.c_str(), 0644);
+}
+
 TEST_F(DesignFileTest, AFailedSaveKeepsTheDesignModified) {
     EditNotes("kept");
     ui_.files.answers = {dir_ + "/no-such-folder/x.SEF"};

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AppFixture.h"
 #include "app/AboutDlg.h"
@@ -277,6 +279,9 @@ TEST_F(CommandTest, SaveAsTextFailuresAreReported) {
     std::filesystem::create_directories(folder);
     const std::string fifo = folder + "/pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string readOnly = folder + "/read-only.txt";
+    std::ofstream(readOnly) << "previous";
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     const struct {
         std::string path;
         const char* reason;
@@ -286,6 +291,7 @@ TEST_F(CommandTest, SaveAsTextFailuresAreReported) {
         {"/dev/full", "cannot write file: No space left on device"},
         {fifo, "cannot write to a pipe, socket or block device: not a regular file"},
         {folder + "/" + std::string(300, 'n') + ".txt", "cannot replace file: File name too long"},
+        {readOnly, "cannot replace file: the file is read-only (Permission denied)"},
     };
     for (const auto& c : cases) {
         if (c.path == "/dev/full" && !std::filesystem::exists(c.path)) continue;  // a machine without it
@@ -299,6 +305,8 @@ TEST_F(CommandTest, SaveAsTextFailuresAreReported) {
             << c.path;
         EXPECT_NE(Log().find("MainFrm:   CODE 1936"), std::string::npos) << c.path;
     }
+    std::ifstream kept(readOnly);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "previous");
     std::filesystem::remove_all(folder);
 }
 

@@ -141,6 +141,15 @@ TEST_F(GraphTxtTest, SavingReplacesTheFileWholeOrTellsTheUserAndLeavesNothing) {
     // With the system's reason.
     EXPECT_EQ(sink_.boxes[0], "A problem occurred writing the graph data text file.\ncannot create file: No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // A file its owner has made read-only keeps its text, as a design file does.
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    sink_.boxes.clear();
+    EXPECT_FALSE(SaveGraphsAsTextFile(*mgr_, target, Config(), "", Now()));
+    EXPECT_EQ(sink_.boxes, std::vector<std::string>{"A problem occurred writing the graph data text file.\n"
+                                                    "cannot replace file: the file is read-only (Permission denied)"});
+    EXPECT_EQ(test_support::ReadAll(target), Text());
     std::filesystem::remove_all(dir);
 }
 

@@ -245,6 +245,16 @@ TEST_F(KXGraphTest, SavingWritesTheWholeFileOrTellsTheUser) {
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(LoadViewerFile(missing, read));
     EXPECT_EQ(read.m_nGraphCount, 0);
+
+    // A file its owner has made read-only keeps its graphs, as a design file does.
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    sink_.boxes.clear();
+    EXPECT_FALSE(SaveGraphsForViewerFile(*mgr_, target, Config(), "", "other notes"));
+    EXPECT_EQ(sink_.boxes, std::vector<std::string>{"Problem:  Could not open KVXViewer file for graph data\n"
+                                                    "cannot replace file: the file is read-only (Permission denied)"});
+    ASSERT_TRUE(LoadViewerFile(target, read));
+    EXPECT_EQ(read.m_strNotes, "notes");
     std::filesystem::remove_all(dir);
 }
 

@@ -13,7 +13,11 @@
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/core/ReportSink.h"
@@ -67,16 +71,37 @@ TEST(QtPrinting, PrintsToPdf) {
     std::remove(pdf.c_str());
 }
 
+// A missing folder, and a file its owner has made read-only (kept from root too, who could
+// open it): the page is not printed, the user is told, the file keeps its bytes.
 TEST(QtPrinting, AnOutputThatCannotBeOpenedIsReported) {
     fw::qt::QtUi ui;
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
-    const std::string pdf = ::testing::TempDir() + "/no-such-folder/pq-summary.pdf";
-    ui.printing.SetPdfOutput(pdf);
-    TestPage page;
-    EXPECT_FALSE(fw::Printing().Print(page, "Buck converter.SEF", true));
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].find("could not be printed"), std::string::npos) << sink.boxes[0];
+    const std::string readOnly = ::testing::TempDir() + "/pq-read-only.pdf";
+    std::remove(readOnly.c_str());
+    { std::ofstream(readOnly) << "previous"; }
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const struct {
+        std::string pdf;
+        const char* reason;
+    } cases[] = {
+        {::testing::TempDir() + "/no-such-folder/pq-summary.pdf", ""},
+        {readOnly, "\ncannot replace file: the file is read-only (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        sink.boxes.clear();
+        ui.printing.SetPdfOutput(c.pdf);
+        TestPage page;
+        EXPECT_FALSE(fw::Printing().Print(page, "Buck converter.SEF", true));
+        EXPECT_TRUE(fw::Printing().LastPrintFailed());
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_NE(sink.boxes[0].find("could not be printed"), std::string::npos) << sink.boxes[0];
+        EXPECT_EQ(sink.boxes[0].substr(sink.boxes[0].find("could not be opened.") + 20), c.reason);
+    }
+    std::ifstream in(readOnly);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+    ::chmod(readOnly.c_str(), 0644);
+    std::remove(readOnly.c_str());
 }
 
 // Each print job offers its own file: the one printer never proposes the file the last job wrote.

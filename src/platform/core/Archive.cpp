@@ -454,6 +454,22 @@ int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string* n
 
 }  // namespace
 
+bool MayReplaceFile(const std::string& path, std::string* reason) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    // The owner's write bit, not access(): root may write anything, yet a file its owner made
+    // read-only is kept from root's saves too. Another user's file goes by what the system
+    // lets this user do with it (groups, access lists); a read-only file system is no matter
+    // of the file's and is told by the save itself.
+    const uid_t me = ::geteuid();
+    const bool ownerReadOnly = (st.st_mode & S_IWUSR) == 0;
+    const bool notOurs = me != 0 && me != st.st_uid &&
+                         ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+    if (!ownerReadOnly && !notOurs) return true;
+    if (reason) *reason = std::string("cannot replace file: the file is read-only (") + std::strerror(EACCES) + ")";
+    return false;
+}
+
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* errorText) {
     const std::string target = SaveTarget(path);
     std::string tmp;
@@ -494,6 +510,11 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
         }
         return true;
     }
+    // The rename would replace a read-only file as readily as any other, as it asks only the
+    // folder. Looked at before anything is written and again just before the rename, so that a
+    // file made read-only (or put there read-only) while the save was writing is kept too; a
+    // change in the instant between the last look and the rename is as one just after the save.
+    if (!MayReplaceFile(target, errorText)) return false;
     auto fail = [&](const char* what) {
         if (errorText) *errorText = std::string(what) + ": " + std::strerror(errno);
         return false;
@@ -535,6 +556,10 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
     }
     if (::fsync(fd) != 0) return discard(fd, "cannot flush file");
     if (::close(fd) != 0) return discard(-1, "cannot close file");
+    if (!MayReplaceFile(target, errorText)) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
     if (::rename(tmp.c_str(), target.c_str()) != 0) return discard(-1, "cannot replace file");
     return true;
 }

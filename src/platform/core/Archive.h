@@ -134,9 +134,14 @@ private:
 // refused at once, never waited on).
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t maxBytes = 256u * 1024 * 1024);
 
+// False, with the reason, when path names a file a save must keep though its folder would let
+// it be replaced: one its owner has made read-only, or one this user may not write. A path
+// that names nothing yet (or no regular file) is left to the save.
+bool MayReplaceFile(const std::string& path, std::string* reason = nullptr);
+
 // Writes a file atomically: a temporary file beside the target, flushed and
-// renamed over it. Returns false (and leaves the old file whole) on failure;
-// errorText receives the system's reason.
+// renamed over it. Returns false (and leaves the old file whole) on failure, a
+// read-only file included; errorText receives the reason.
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* errorText = nullptr);
 
 }  // namespace fw

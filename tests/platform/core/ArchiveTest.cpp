@@ -413,6 +413,112 @@ TEST_F(SaveFolder, WritableFileInAReadOnlyFolderSaysTheFolderIsReadOnly) {
     EXPECT_EQ(fw::ReadFileBytes(target), Bytes({7}));
 }
 
+// A file its owner has made read-only is not replaced, though the folder would let the rename
+// through: the save is refused with the reason, the file keeps its bytes and its mode, nothing
+// is left beside it. The owner's write bit decides, so root (who may write anything) is kept
+// from it too; a link to such a file keeps it as well. A new file or a writable one is saved.
+TEST_F(SaveFolder, AReadOnlyFileIsKeptWithTheReason) {
+    const std::string readOnly = "cannot replace file: the file is read-only (Permission denied)";
+    const struct {
+        mode_t mode;  // 0: no file there yet
+        bool saved;
+    } cases[] = {{0444, false}, {0400, false}, {0466, false}, {0644, true}, {0200, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string target = dir_ + "/design.SEF";
+        std::filesystem::remove(target);
+        if (c.mode) {
+            ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({7})));
+            ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        }
+        std::string err;
+        EXPECT_EQ(fw::WriteFileAtomic(target, Bytes({8}), &err), c.saved) << err;
+        EXPECT_EQ(err, c.saved ? "" : readOnly);
+        EXPECT_EQ(Names(), std::vector<std::string>{"design.SEF"});
+        struct stat st;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        if (c.mode) {
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
+        ::chmod(target.c_str(), 0600);
+        EXPECT_EQ(fw::ReadFileBytes(target), Bytes({uint8_t(c.saved ? 8 : 7)}));
+    }
+    const std::string real = dir_ + "/design.SEF";
+    ASSERT_EQ(::chmod(real.c_str(), 0444), 0);
+    ASSERT_EQ(::symlink("design.SEF", (dir_ + "/link.SEF").c_str()), 0);
+    std::string err;
+    EXPECT_FALSE(fw::WriteFileAtomic(dir_ + "/link.SEF", Bytes({9}), &err));
+    EXPECT_EQ(err, readOnly);
+    ::chmod(real.c_str(), 0600);
+    EXPECT_EQ(fw::ReadFileBytes(real), Bytes({8}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"design.SEF", "link.SEF"}));
+}
+
+// Another user's file in a folder everyone may write goes by what this user may do with it:
+// one this user may not write is kept (the rename alone would replace it), one it may is saved.
+// Root may write the first, but not one its owner made read-only.
+TEST_F(SaveFolder, AnotherUsersFileGoesByWhatThisUserMayDo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file as another user";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    LetOthersReach(dir_);
+    const std::string target = dir_ + "/design.SEF";
+    ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({1})));
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    std::string err;
+    ASSERT_EQ(::seteuid(65534), 0);
+    const bool savedOthers = fw::WriteFileAtomic(target, Bytes({2}), &err);
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_FALSE(savedOthers);
+    EXPECT_EQ(err, "cannot replace file: the file is read-only (Permission denied)");
+    EXPECT_EQ(fw::ReadFileBytes(target), Bytes({1}));
+
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    const bool savedShared = fw::WriteFileAtomic(target, Bytes({3}), &err);
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_TRUE(savedShared) << err;
+    EXPECT_EQ(fw::ReadFileBytes(target), Bytes({3}));
+
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    EXPECT_TRUE(fw::WriteFileAtomic(target, Bytes({4}), &err)) << err;
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    EXPECT_FALSE(fw::WriteFileAtomic(target, Bytes({5}), &err));
+    EXPECT_EQ(fw::ReadFileBytes(target), Bytes({4}));
+}
+
+// A file made read-only while the save writes its replacement is kept too: the save looks again
+// just before the rename. A watcher makes the target read-only as soon as the temporary appears,
+// long before a large replacement is written.
+TEST_F(SaveFolder, AFileMadeReadOnlyWhileTheSaveWritesIsKept) {
+    const std::string target = dir_ + "/design.SEF";
+    ASSERT_TRUE(fw::WriteFileAtomic(target, Bytes({1})));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+    const std::vector<uint8_t> large(8u << 20, 2);
+    bool kept = false;
+    for (int attempt = 0; attempt < 20 && !kept; ++attempt) {
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        std::thread watcher([&] {
+            alignas(inotify_event) char buf[4096];
+            if (::read(watch, buf, sizeof buf) > 0) ::chmod(target.c_str(), 0444);
+        });
+        std::string err;
+        const bool saved = fw::WriteFileAtomic(target, large, &err);
+        watcher.join();
+        kept = !saved;
+        if (kept) {
+            EXPECT_EQ(err, "cannot replace file: the file is read-only (Permission denied)");
+        }
+        EXPECT_EQ(fw::ReadFileBytes(target).size(), saved ? large.size() : 1u);
+        EXPECT_EQ(Names(), std::vector<std::string>{"design.SEF"});
+    }
+    ::close(watch);
+    EXPECT_TRUE(kept) << "every save replaced the file made read-only while it wrote";
+}
+
 // Only a regular file is read. A pipe without a writer would hold the read until one came and
 // went (for good, if none ever closes it); a folder, a socket and a device are refused with
 // what they are, at once.
