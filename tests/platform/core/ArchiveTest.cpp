@@ -499,6 +499,7 @@ TEST_F(SaveFolder, AFileMadeReadOnlyWhileTheSaveWritesIsKept) {
     ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
     const std::vector<uint8_t> large(8u << 20, 2);
     bool kept = false;
+    size_t held = 1;  // what the file holds before each attempt
     for (int attempt = 0; attempt < 20 && !kept; ++attempt) {
         ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
         std::thread watcher([&] {
@@ -512,7 +513,8 @@ TEST_F(SaveFolder, AFileMadeReadOnlyWhileTheSaveWritesIsKept) {
         if (kept) {
             EXPECT_EQ(err, "cannot replace file: the file is read-only (Permission denied)");
         }
-        EXPECT_EQ(fw::ReadFileBytes(target).size(), saved ? large.size() : 1u);
+        if (saved) held = large.size();
+        EXPECT_EQ(fw::ReadFileBytes(target).size(), held);
         EXPECT_EQ(Names(), std::vector<std::string>{"design.SEF"});
     }
     ::close(watch);
