@@ -270,6 +270,18 @@ std::vector<Refusal> Refusals() {
          }},
         {"coupled chokes coupled wholly", 58920, BuildCoupledChokes,
          [](CPwrQuorraDoc& d) { d.GetOutputChokeMutualInd()->m_dShorted[0] = 0.0; }},
+        // Each pair within its range, the three together in no transformer: sqrt(3.98) > sqrt(0.1) +
+        // sqrt(2) (uH), read back from the file as the user would open it.
+        {"a transformer's shorted inductances no transformer has together", 58911, BuildFourOutputs,
+         [](CPwrQuorraDoc& d) {
+             using X = CPwrTransformer;
+             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+             x.ShortedInductance(X::kPrimary, X::kSecondary1) = 100e-9;
+             OutputEnables all;
+             all.flags = {1, 1, 1, 1};
+             x.ComputeCoupling(all, FALSE);
+         },
+         CAnalysisConfig::KIND_TURN_ON, true},
     };
 }
 
