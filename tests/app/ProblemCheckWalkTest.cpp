@@ -128,6 +128,9 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
         {"a 1 GHz design, in range but past the edges' timing: the delays' limit follows its period",
          BuildFirstConfiguration, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
          {"switching frequency of the requirements (1000000000 hertz; at most 20000000 hertz)"}},
+        {"a transformer coupling never computed: the grid it leaves is no transformer's", BuildFourOutputs,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().Coupling(P::kPrimary, P::kSecondary1) = 0.0; },
+         {"between the primary and secondary 1."}},
         {"a sweep at a switching frequency far out", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) {
              d.GetRequirements()->m_dSwitchingFrequency = -1.0;

@@ -409,6 +409,26 @@ TEST_F(StartJudge, ADesignStartTakesHasNoRefusalAtProblemCheck) {
     }
 }
 
+// Coupled chokes whose coupling no choke has: the refusal names the pair, in one line, whichever
+// pair it is.
+TEST_F(StartJudge, AChokeCouplingOutOfRangeIsNamedByItsOutputs) {
+    const int pairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p) {
+        SCOPED_TRACE(p);
+        Make({"four coupled chokes, one pair wholly", 0, BuildFourOutputs, [p](CPwrQuorraDoc& d) {
+                  COutputChokeMutualInd& m = *d.GetOutputChokeMutualInd();
+                  m.SetCouplingEnabled(TRUE);
+                  const double open = d.GetOutputChoke1()->GetInductorOut1().m_dInductance;
+                  for (int q = 0; q < COutputChokeMutualInd::kPairs; ++q) m.m_dShorted[size_t(q)] = p == q ? 0.0 : open / 2;
+              }});
+        const std::vector<std::string> start = StartBoxes();
+        ASSERT_FALSE(start.empty());
+        EXPECT_EQ(start[0], fw::Format("Problem:  Analysis was not run: the output chokes of output %d and output %d "
+                                       "have a coupling coefficient that is not between 0 and 1.",
+                                       pairs[p][0], pairs[p][1]));
+    }
+}
+
 // Shown once, the whole list: each refusal the fill finds, in Start's words, and the first of them
 // is what Start shows.
 TEST_F(StartJudge, ProblemCheckListsEveryRefusalOfTheFillAtOnce) {
