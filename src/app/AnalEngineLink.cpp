@@ -71,7 +71,8 @@ void InstallAnalysisEngine(CPwrQuorraDoc& doc) {
 BOOL CheckAnalysisCanRun(CPwrQuorraDoc& doc) {
     const EngineRefusal refusal = CheckTimeDomainCapability(doc.GetThreadParams());
     if (!refusal.messageId) return TRUE;
-    if (refusal.output) ReportMessage1(refusal.messageId, refusal.output, TRUE);
+    if (refusal.other) ReportMessage2(refusal.messageId, refusal.output, refusal.other, TRUE);
+    else if (refusal.output) ReportMessage1(refusal.messageId, refusal.output, TRUE);
     else ReportMessage(refusal.messageId, TRUE);
     return FALSE;
 }

@@ -19,12 +19,14 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     m_outsideRange.clear();
     CRequirements& req = *m_doc.GetRequirements();
     m_dT = req.GetOperatingTemp() - 25.0;
-    // The part editors' limit on switching times: one period. While the frequency is refused, the
-    // longest period any frequency the run takes gives: a time is then named only when no
-    // frequency would make it fit.
+    // The part editors' limit on switching times: one period. While the frequency is refused (out
+    // of its range, or faster than the run's edges follow), the longest period any frequency the
+    // run takes gives: a time is then named only when no frequency would make it fit.
     const double f = req.GetSwitchingFrequency();
     const forms::Limits& fLimits = forms::kSwitchingFrequency;
-    m_period = (std::isfinite(f) && f >= fLimits.min && f <= fLimits.max) ? 1.0 / f : 1.0 / fLimits.min;
+    const bool frequencyTaken =
+        std::isfinite(f) && f >= fLimits.min && f <= fLimits.max && f <= forms::kFastestSwitching;
+    m_period = frequencyTaken ? 1.0 / f : 1.0 / fLimits.min;
     const int enabled = req.CountEnabledOutputs();
     m_outputs = (enabled >= 0 && enabled <= kMaxOutputs) ? enabled : 0;
 
@@ -193,6 +195,9 @@ void CAnalysisFill::CheckRunLimits() {
     const double f = m_doc.GetRequirements()->GetSwitchingFrequency();
     const forms::Limits& fLimits = forms::kSwitchingFrequency;
     if (!std::isfinite(f) || f < fLimits.min || f > fLimits.max) return;  // named by its range
+    // A frequency faster than the edges' timing is refused by name as its range refuses it: what
+    // derives from its period (the delay rule at it) is a knock-on.
+    const bool fastSwitching = f > forms::kFastestSwitching;
 
     // The delay rule at the requirement's period, as the control section's check holds it, and
     // at the clock's, which the drive switches at. A time already refused counts at the least its
@@ -211,18 +216,24 @@ void CAnalysisFill::CheckRunLimits() {
         forms::HoldToLeast(lenientPri.GetSwitchSW2(), forms::kTransistorFE, context);
         forms::HoldToLeast(lenientCtl.GetComparator1(), forms::kComparatorLogic, context);
         forms::HoldToLeast(lenientCtl.GetComparator2(), forms::kComparatorSoftStart, context);
+        const bool fastClock = clocked && clock > forms::kFastestSwitching;
         for (const double at : {f, clocked ? clock : f})
-            lenientCtl.ForEachSwitchDelayPastLimit(lenientPri, at, [this](UINT message) { Fail(message, ""); });
+            if (!fastSwitching && !(fastClock && at == clock))
+                lenientCtl.ForEachSwitchDelayPastLimit(lenientPri, at, [this](UINT message) { Fail(message, ""); });
         // Past the delay rule, the edges' timing: its resolution against the period.
-        if (clocked && clock > forms::kFastestSwitching)
+        if (fastClock) {
             Fail(kFastSwitchingMessage,
                  fw::Format("frequency of the Sawtooth Clock of the control section (%.15g hertz; at most %.15g hertz)",
                             clock, forms::kFastestSwitching));
+            NoteRefused("control section");
+        }
     }
-    if (f > forms::kFastestSwitching)
+    if (fastSwitching) {
         Fail(kFastSwitchingMessage, fw::Format("switching frequency of the requirements (%.15g hertz; at most %.15g "
                                                "hertz)",
                                                f, forms::kFastestSwitching));
+        NoteRefused(kEveryScope);
+    }
 
     // The active clamp's turn-off edge through less leakage than the run follows there.
     if (Chosen(pri) && pri.HasClampSwitch()) {

@@ -80,9 +80,6 @@ class CPwrQuorraDoc;
 
 // The message of a value outside the range its part editor allows.
 inline constexpr unsigned kRefusalOutsideRange = 58304;
-// The section of a value every section's fill derives from (the switching frequency, the
-// operating temperature).
-inline const std::string kEveryScope = "*";
 
 // Largest step as a share of the switching period, overlap step and the comparator's cycle
 // limit in switching periods. (The overlap step holds the step through a rectifier hand-over
@@ -108,6 +105,9 @@ public:
     // The first value of the design that its part editor would not take, named with its value
     // and range as the refusal names it; empty when there is none. An open counts it as damage.
     const std::string& GetValueOutsideRange() const { return m_outsideRange; }
+    // The sections holding a value the fill refused by name (kEveryScope for the switching
+    // frequency or the operating temperature): what is derived from them is a knock-on.
+    const std::set<std::string>& GetRefusedSections() const { return m_refusedSections; }
 
 private:
     struct RequiredField {

@@ -61,10 +61,12 @@ void CAnalysisFill::FillPrimaryInput() {
     // give no coupling either: those values are named, not the coupling again.
     const std::vector<forms::Outside> windingsOutside =
         forms::PowerTransformerOutside(xfmr, m_outputs, r.resetWindingOn != 0);
+    bool couplingsHeld = windingsOutside.empty();
     auto coupling = [&](double& field, int earlier, int later, const char* name, const std::string& pair) {
         const double k = xfmr.Coupling(earlier, later);
         Put(field, k, sec, name);
         if (k == 0.0 && windingsOutside.empty()) Fail(kZeroCouplingMessage, pair);
+        if (!(k > 0.0 && k <= 1.0)) couplingsHeld = false;
     };
     auto winding = [](int w) { return (w == X::kReset ? "the " : "") + forms::WindingName(w); };
     double* priSec[4] = {&r.couplingPriSec1, &r.couplingPriSec2, &r.couplingPriSec3, &r.couplingPriSec4};
@@ -92,6 +94,16 @@ void CAnalysisFill::FillPrimaryInput() {
         for (int k = 1; k <= m_outputs; ++k)  // k(Reset; Sk)
             coupling(*resetSec[k - 1], X::kPrimary + k, X::kReset, "reset winding coupling",
                      winding(k) + " and " + winding(X::kReset));
+    }
+    // Couplings each pair may have that no transformer has together (the grid's ranges hold each
+    // pair alone): named by their windings. Named only where every coupling is one the
+    // inductances give, or it would be a knock-on of the values named above.
+    if (couplingsHeld) {
+        const std::vector<int> set = forms::UnrealizableWindings(xfmr, m_outputs, r.resetWindingOn != 0);
+        std::string names;
+        for (size_t i = 0; i < set.size(); ++i)
+            names += (i == 0 ? "the " : i + 1 == set.size() ? " and " : ", ") + forms::WindingName(set[i]);
+        if (!set.empty()) Fail(kUnrealizableGridMessage, names);
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
                         "Power Transformer");

@@ -21,9 +21,12 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.skipInitializationLoop = Flag(cfg.GetInitMode() == CAnalysisConfig::INIT_FAST);    // fast initialisation
     s.coupledOutputChokes = Flag(mutual.IsCouplingEnabled() && m_outputs > 1);          // magnetic coupling box
     const int pairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    // The couplings' own section, so that what derives from them follows them alone.
+    const char* csec = "output choke coupling";
     for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p)                              // k12 .. k34
         Put(s.outputChokeCoupling[p], s.coupledOutputChokes ? mutual.Coupling(COutputChokeMutualInd::Pair(p)) : 0.0,
-            sec, fw::Format("output %d coupling to output %d", pairs[p][1], pairs[p][0]));
+            csec, fw::Format("output %d coupling to output %d", pairs[p][1], pairs[p][0]),
+            OfOutput("output choke", pairs[p][1]));
     if (s.coupledOutputChokes) {
         // The couplings come from each pair's later winding with the earlier one shorted, which
         // its editor holds between 0 and that winding's open circuit inductance: the choke's, or
@@ -39,7 +42,7 @@ void CAnalysisFill::FillAnalysisSettings() {
                        openRefused ? chokeInductance.max : open,
                        fw::Format("output %d inductance with output %d shorted of the output choke coupling", later,
                                   earlier),
-                       forms::kChokeShortedInductance.unit, sec);
+                       forms::kChokeShortedInductance.unit, csec);
         }
     }
     s.outputCount = m_outputs;                                                           // enabled outputs

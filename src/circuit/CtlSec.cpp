@@ -207,7 +207,9 @@ void CControlSection::CheckSwitchDelays(BOOL report, double switchingFrequency) 
     CDocServices* doc = GetCurrentDoc();
     const CPrimarySection* primary = doc ? doc->GetPrimarySection() : nullptr;
     if (!primary || primary->GetTopology() == kTopologyNotChosen) return;
+    // The delays sum the switches' times and the comparators' delays against the period.
     ForEachSwitchDelayPastLimit(*primary, switchingFrequency, [&](UINT message) {
+        if (KnockOnOfRefused({"primary section", "control section", kEveryScope})) return;
         m_bValid = 0;
         if (report) ReportMessage(message, TRUE);
     });
@@ -234,19 +236,24 @@ void CControlSection::CheckChosen(BOOL report) {
     // against: the design is invalid and says so once.
     const double target = CurrentRequirements().GetSwitchingFrequency();
     const bool targetOk = std::isfinite(target) && target > 0.0;
+    // The frequency and the clock against each other.
+    auto frequencies = [&] {
+        if (!KnockOnOfRefused({"control section", kEveryScope})) fail(52226);
+    };
     if (targetOk)
         CheckSwitchDelays(report, target);
     else
-        fail(52226);
+        frequencies();
 
     if (topology != HYSTERETIC_CURRENT) {
         const double clock = m_SawtoothClock.m_dFrequency;
         const bool clockOk = std::isfinite(clock) && clock > 0.0;
-        if (targetOk && (!clockOk || clock != target)) fail(52226);
+        if (targetOk && (!clockOk || clock != target)) frequencies();
         if (report && clockOk) {
             // The blanking duty ratio is in per cent of the period.
             const double blanking = m_SawtoothClock.m_dBlankingDutyRatio / clock / 100.0;
-            if (m_Comparator1.m_dDelay > blanking && blanking > 0.0) ReportMessage(53024, TRUE);
+            if (m_Comparator1.m_dDelay > blanking && blanking > 0.0 && !KnockOnOfRefused({"control section"}))
+                ReportMessage(53024, TRUE);
         }
     } else if (report && capacitorSensing) {
         ReportMessage(53028, TRUE);

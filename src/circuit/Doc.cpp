@@ -379,6 +379,18 @@ void CPwrQuorraDoc::SetModifiedAndCheck() {
 
 void CPwrQuorraDoc::CheckAllSections(bool listRunRefusals) {
     CurrentDocScope current(this);
+    // The fill's refusals are judged afresh for this pass, at most once.
+    struct Pass {
+        CPwrQuorraDoc& doc;
+        explicit Pass(CPwrQuorraDoc& d) : doc(d) {
+            doc.m_refusedSections.reset();
+            doc.m_checkingSections = true;
+        }
+        ~Pass() {
+            doc.m_checkingSections = false;
+            doc.m_refusedSections.reset();
+        }
+    } pass(*this);
     CDesignRecords& d = *m_pDesign;
     const BOOL report = d.m_MiscData.GetShowMessages() ? TRUE : FALSE;
     d.m_Requirements.CheckOutputs(report);

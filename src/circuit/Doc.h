@@ -13,6 +13,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,7 @@ std::string RefusalListEntry(const std::string& refusal);
 std::string SummaryDateText(const std::tm& t);
 std::string SummaryTimeText(const std::tm& t);
 
+class CAnalysisFill;
 class CPwrQuorraDoc;
 // The current document as a design document, or nullptr.
 CPwrQuorraDoc* GetCurrentDesign();
@@ -258,6 +261,9 @@ public:
     // refusal of the fill and, when the fill passes, the engine's. Judged on records of its own,
     // so the run's records stay as they are.
     std::vector<RunRefusal> JudgeRun();
+    // The fill's own judgement, on records of its own: the sections that hold a value it refuses.
+    // Judged once for all the sections' checks of a CheckAllSections, else at each call.
+    bool AnyRefusedIn(std::initializer_list<std::string> sections) override;
 
 private:
     // The framework's modified flag, without the title mark.
@@ -268,6 +274,8 @@ private:
     // file is being opened, else the once-only warning.
     void RefuseFile(UINT message);
     void FillThreadParams();
+    // Runs the fill on scratch records, which it returns; the run's records stay as they are.
+    std::unique_ptr<CAnalysisInputs> FillScratch(CAnalysisFill& fill);
 
     std::unique_ptr<CDesignRecords> m_pDesign;
 
@@ -275,6 +283,10 @@ private:
     CAnalysisInputs m_runInputs;
     CAnalysisInputs* m_pFillInputs = &m_runInputs;
     EngineCheck m_engineCheck;
+    // While CheckAllSections runs: the sections the fill refuses a value of, once judged.
+    bool m_checkingSections = false;
+    bool m_judgingFill = false;
+    std::optional<std::set<std::string>> m_refusedSections;
     BOOL m_bAnalysisSetupOpen = 0;
     // Running flag, worker thread, parameter block and the run's events.
     CAnalysisThreadCtl m_analysis;

@@ -44,7 +44,7 @@ std::string RefusalListEntry(const std::string& refusal) {
     return entry;
 }
 
-std::vector<RunRefusal> CPwrQuorraDoc::JudgeRun() {
+std::unique_ptr<CAnalysisInputs> CPwrQuorraDoc::FillScratch(CAnalysisFill& fill) {
     auto scratch = std::make_unique<CAnalysisInputs>();
     scratch->settings.loggingOn = m_runInputs.settings.loggingOn;
     // The fill writes through the document's accessors: for this judgement they give the
@@ -52,11 +52,20 @@ std::vector<RunRefusal> CPwrQuorraDoc::JudgeRun() {
     struct Redirect {
         CPwrQuorraDoc& doc;
         CAnalysisInputs* was;
-        ~Redirect() { doc.m_pFillInputs = was; }
+        ~Redirect() {
+            doc.m_pFillInputs = was;
+            doc.m_judgingFill = false;
+        }
     } redirect{*this, m_pFillInputs};
     m_pFillInputs = scratch.get();
-    CAnalysisFill fill(*this);
+    m_judgingFill = true;
     fill.FillAnalysisRecords();
+    return scratch;
+}
+
+std::vector<RunRefusal> CPwrQuorraDoc::JudgeRun() {
+    CAnalysisFill fill(*this);
+    std::unique_ptr<CAnalysisInputs> scratch = FillScratch(fill);
     std::vector<RunRefusal> refusals = fill.GetRefusals();
     // The engine judges only what a passing fill hands it, as at Start.
     if (refusals.empty() && m_engineCheck) {
@@ -66,6 +75,19 @@ std::vector<RunRefusal> CPwrQuorraDoc::JudgeRun() {
         if (!text.empty()) refusals.push_back({0, std::move(text)});
     }
     return refusals;
+}
+
+bool CPwrQuorraDoc::AnyRefusedIn(std::initializer_list<std::string> sections) {
+    // A check the fill itself makes is judged by the fill's own rules.
+    if (m_judgingFill) return false;
+    if (!m_refusedSections || !m_checkingSections) {
+        CAnalysisFill fill(*this);
+        FillScratch(fill);
+        m_refusedSections = fill.GetRefusedSections();
+    }
+    for (const std::string& s : sections)
+        if (m_refusedSections->count(s)) return true;
+    return false;
 }
 
 void CPwrQuorraDoc::ReportRunRefusals() {

@@ -13,6 +13,11 @@ std::atomic<CDocServices*> g_currentDoc{nullptr};
 CDocServices* GetCurrentDoc() { return g_currentDoc.load(); }
 void SetCurrentDoc(CDocServices* doc) { g_currentDoc.store(doc); }
 
+bool KnockOnOfRefused(std::initializer_list<std::string> sections) {
+    CDocServices* doc = GetCurrentDoc();
+    return doc && doc->AnyRefusedIn(sections);
+}
+
 double CDocServices::ScaleToOperatingTemp(const CDiode& diode) {
     const CRequirements* req = GetRequirements();
     double temp = req ? req->GetOperatingTemp() : 25.0;

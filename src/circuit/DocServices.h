@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "platform/core/Types.h"
 
@@ -62,7 +64,25 @@ public:
     virtual C1StgOutputFilter* Get1StgOutputFilter3() = 0;
     virtual C1StgOutputFilter* Get1StgOutputFilter4() = 0;
     virtual CCurrentFeedbackNetwork* GetCurrentFeedbackNetwork() = 0;
+
+    // Whether what Start refuses (Problem Check's list) names a value held in one of these
+    // sections as refused, each named as the list names it ("primary section", "output choke of
+    // output 2"; kEveryScope for a value every section derives from).
+    virtual bool AnyRefusedIn(std::initializer_list<std::string> sections) {
+        (void)sections;
+        return false;
+    }
 };
+
+// The section of a value every section's figures derive from (the switching frequency, the
+// operating temperature).
+inline const std::string kEveryScope = "*";
+
+// A section's check whose figure comes from a value of these sections that Start refuses by name
+// stands aside: neither a message nor an invalid design, for its finding would be a knock-on of
+// the value the list names, as the list's own entries are not named twice. The check calls it
+// only when it finds a fault, so a sound design costs nothing.
+bool KnockOnOfRefused(std::initializer_list<std::string> sections);
 
 // The current document, or nullptr when there is none.
 CDocServices* GetCurrentDoc();

@@ -149,17 +149,22 @@ BOOL COutputChokeMutualInd::CheckMutualInductance(BOOL show) {
     for (size_t j = 0; j < 4; ++j) m_dOpen[j] = chokes[j] ? chokes[j]->GetInductorOut1().m_dInductance : 0.0;
 
     // k_ij = sqrt(1 - S_ij / L_j); no real value is stored as 0 and reported
-    // like a coupling that is too high, since neither can be built.
-    auto compute = [this, show](Pair pair, int j, UINT message) {
+    // like a coupling that is too high, since neither can be built. A coupling
+    // from S_ij or L_j that Start refuses by name is a knock-on of it.
+    auto report = [show](UINT message, int j) {
+        if (!KnockOnOfRefused({"output choke coupling", "output choke of output " + std::to_string(j)}))
+            ReportMessage(message, show);
+    };
+    auto compute = [this, &report](Pair pair, int j, UINT message) {
         const double lj = m_dOpen[size_t(j - 1)];
         const double radicand = (std::isfinite(lj) && lj > 0.0) ? 1.0 - m_dShorted[pair] / lj : -1.0;
         if (!(radicand >= 0.0) || !std::isfinite(radicand)) {
             m_dCoupling[pair] = 0.0;
-            ReportMessage(message, show);
+            report(message, j);
             return;
         }
         m_dCoupling[pair] = std::pow(radicand, 0.5);
-        if (m_dCoupling[pair] > kMaxCoupling) ReportMessage(message, show);
+        if (m_dCoupling[pair] > kMaxCoupling) report(message, j);
     };
     if (m_nOutputCount >= 4) {
         compute(k14, 4, 52002);

@@ -329,11 +329,17 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
         }
     }
 
+    // A finding on values of its own or of other sections that Start refuses by name stands aside.
+    auto failUnlessKnockOn = [&](UINT message, std::initializer_list<std::string> sources) {
+        if (!KnockOnOfRefused(sources)) fail(message);
+    };
     if (HasClampSwitch()) {
         const CTransistorFE& sw1 = m_SwitchSW1;
         const CTransistorFE& sw2 = m_SwitchSW2;
-        if (sw2.m_dTurnOnDelay + sw2.m_dRiseTime < sw1.m_dTurnOffDelay + sw1.m_dFallTime) fail(52030);
-        if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < sw2.m_dTurnOffDelay + sw2.m_dFallTime) fail(52030);
+        if (sw2.m_dTurnOnDelay + sw2.m_dRiseTime < sw1.m_dTurnOffDelay + sw1.m_dFallTime)
+            failUnlessKnockOn(52030, {"primary section"});
+        if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < sw2.m_dTurnOffDelay + sw2.m_dFallTime)
+            failUnlessKnockOn(52030, {"primary section"});
     }
 
     const double vin = EstimateInputVoltage();
@@ -353,8 +359,9 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
     for (int k = count; k >= 1; --k) {
         const size_t i = size_t(k - 1);
         const double target = requirements.GetOutput(k - 1)->GetTargetVoltage();
+        // The turns, the line's peak past its rectifier and the targets.
         if (!IsOutputVoltageRealizable(target, t[i], s[i], vin)) {
-            fail(52166);
+            failUnlessKnockOn(52166, {"primary section", "line filter", "line rectifier", "requirements", kEveryScope});
             break;
         }
     }

@@ -105,17 +105,22 @@ void CSecondarySection::CheckChosen(BOOL report) {
         return;
     }
     if (!m_bSynchronous || !primary) return;
+    // The timings sum the switches' and the transistor rectifiers' times.
+    const std::string own = "secondary section of output " + std::to_string(outputShown);
+    auto cross = [&](UINT message) {
+        if (!KnockOnOfRefused({"primary section", own})) fail(message);
+    };
     const CTransistorFE& q1 = m_TransistorRectifier1;
     const CTransistorFE& q2 = m_TransistorRectifier2;
     if (primary->HasClampSwitch()) {
         const CTransistorFE& sw2 = primary->GetSwitchSW2();
-        if (q1.m_dTurnOnDelay + q1.m_dRiseTime < sw2.m_dTurnOffDelay + sw2.m_dFallTime) fail(52031);
-        if (sw2.m_dTurnOnDelay + sw2.m_dRiseTime < q1.m_dTurnOffDelay + q1.m_dFallTime) fail(52031);
+        if (q1.m_dTurnOnDelay + q1.m_dRiseTime < sw2.m_dTurnOffDelay + sw2.m_dFallTime) cross(52031);
+        if (sw2.m_dTurnOnDelay + sw2.m_dRiseTime < q1.m_dTurnOffDelay + q1.m_dFallTime) cross(52031);
     }
     if (p != kTopologyNotChosen && GetTopology() == 0) {
         const CTransistorFE& sw1 = primary->GetSwitchSW1();
-        if (q2.m_dTurnOnDelay + q2.m_dRiseTime < sw1.m_dTurnOffDelay + sw1.m_dFallTime) fail(52133);
-        if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < q2.m_dTurnOffDelay + q2.m_dFallTime) fail(52133);
+        if (q2.m_dTurnOnDelay + q2.m_dRiseTime < sw1.m_dTurnOffDelay + sw1.m_dFallTime) cross(52133);
+        if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < q2.m_dTurnOffDelay + q2.m_dFallTime) cross(52133);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "records/PartForms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Format.h"
@@ -289,6 +290,66 @@ std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outpu
     check(x.m_dCorePowerLoss, kTransformerCoreLoss.min, kTransformerCoreLoss.max, kTransformerCoreLoss.what,
           kTransformerCoreLoss.unit);
     return found;
+}
+
+// Which couplings a transformer can have. Winding a has the open circuit inductance L_a; the run
+// builds the windings' inductance matrix M with M_aa = L_a and M_ab = k_ab·sqrt(L_a·L_b), every
+// mutual positive (a winding's sense comes from its connections, not from its coupling). With
+// winding a shorted, winding b shows S(b;a) = L_b - M_ab²/L_a = L_b·(1 - k_ab²), whence the
+// record's k_ab = sqrt(1 - S(b;a)/L_b).
+// Windings on a core store the energy ½·iᵀ·M·i >= 0 whatever their currents i, so M is positive
+// semidefinite, and so is K = D⁻¹·M·D⁻¹ (D = diag sqrt(L_a)), which has 1 on its diagonal and k_ab
+// off it. Conversely a positive semidefinite K with unit diagonal is the Gram matrix of unit
+// vectors u_a (k_ab = u_a·u_b = cos θ_ab): each winding's share of a common set of flux paths, a
+// transformer. So a grid is one a transformer has exactly when K over the windings in use is
+// positive semidefinite; where it is not, some currents give ½·iᵀ·M·i < 0: the windings hand out
+// energy no core stored, and a run draws negative power from its line.
+// For three windings det K = 1 - a² - b² - c² + 2abc >= 0, which for a, b, c in [0, 1] is the
+// triangle inequality of their angles, θ_ac <= θ_ab + θ_bc with sin θ_ab = sqrt(S(b;a)/L_b): for
+// tight couplings (small θ), sqrt(S/L) of one pair at most the sum of the other two's. A set of
+// windings that fails makes every set holding it fail (K's principal minor), so the smallest
+// failing set is what a user has to mend. K >= -ε·I is tested as K + ε·I positive definite by its
+// Cholesky pivots; ε = 1e-12 forgives the couplings' rounding alone.
+std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset) {
+    using P = CPwrTransformer;
+    constexpr double kRounding = 1e-12;
+    std::vector<int> used;
+    for (int w = P::kPrimary; w < P::kWindings; ++w)
+        if (w == P::kPrimary || (w == P::kReset ? withReset : w <= outputs)) used.push_back(w);
+    const int n = int(used.size());
+    auto coupling = [&x](int a, int b) { return a == b ? 1.0 : x.Coupling(std::min(a, b), std::max(a, b)); };
+    auto realizable = [&](const std::vector<int>& set) {
+        const size_t m = set.size();
+        double l[P::kWindings][P::kWindings] = {};
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = 0; j <= i; ++j) {
+                double v = coupling(set[i], set[j]) + (i == j ? kRounding : 0.0);
+                for (size_t q = 0; q < j; ++q) v -= l[i][q] * l[j][q];
+                if (i == j) {
+                    if (!(v > 0.0)) return false;
+                    l[i][i] = std::sqrt(v);
+                } else {
+                    l[i][j] = v / l[j][j];
+                }
+            }
+        return true;
+    };
+    // Each set of size windings in winding order, the sizes rising.
+    for (int size = 3; size <= n; ++size) {
+        std::vector<int> pick(size_t(size), 0);
+        for (int i = 0; i < size; ++i) pick[size_t(i)] = i;
+        for (;;) {
+            std::vector<int> set;
+            for (const int i : pick) set.push_back(used[size_t(i)]);
+            if (!realizable(set)) return set;
+            int i = size - 1;
+            while (i >= 0 && pick[size_t(i)] == n - size + i) --i;
+            if (i < 0) break;
+            ++pick[size_t(i)];
+            for (int j = i + 1; j < size; ++j) pick[size_t(j)] = pick[size_t(j - 1)] + 1;
+        }
+    }
+    return {};
 }
 
 }  // namespace part_forms

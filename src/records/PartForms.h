@@ -204,5 +204,9 @@ std::string WindingName(int winding);  // "primary", "secondary 2", "reset windi
 // the primary, the secondaries of the enabled outputs (1 to outputs), the reset winding when it is
 // used.
 std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outputs, bool withReset);
+// The fewest windings in use (three or more, in winding order) whose couplings, as the record holds
+// them, no transformer has together; empty when every set of them is one a transformer can have.
+// The couplings must be numbers from 0 to 1.
+std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset);
 
 }  // namespace part_forms

@@ -995,9 +995,9 @@ const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
                            (in.form == IDD_SAWTOOTH_CLOCK && id == IDC_SAW_FREQUENCY);
     if (in.form == IDD_REQUIREMENTS && switching && value <= 1.0)
         return ac ? "is faster than the analysis can follow" : "the sweep stop frequency of the analysis settings";
-    // At 1 GHz the switch's delays are longer than the period its editor holds them to.
-    if (in.form == IDD_REQUIREMENTS && value >= 1e9) return "SW1 turn on delay of the primary section";
-    if (switching && value >= 1e9) return "delay exceeds delay limit";
+    // From 1 GHz the edges come faster than the run times them: the frequency is named, not the
+    // switches' delays that follow from its period.
+    if (switching && value >= 1e9) return "is faster than the analysis can follow: it times each switching edge";
     const std::string name = in.name;
     const bool primarySwitch = in.form == IDD_TRANSISTOR_FE && (name == "SW1" || name == "SW2") &&
                                (id == IDC_FE_TURN_ON_DELAY || id == IDC_FE_RISE_TIME || id == IDC_FE_TURN_OFF_DELAY ||
@@ -1021,6 +1021,16 @@ const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
                            id == IDC_XFMR_CORE_POWER_LOSS);
     if (coreLoss && value >= 1e3) return "core loss of";
     return nullptr;
+}
+
+// A winding's open circuit inductance or a pair's shorted inductance of the power transformer: the
+// editor holds each pair within its winding's inductance alone, so an end of its range may give
+// couplings no transformer has together with the others; the run then refuses them by name.
+const char* GridLimitAt(const Instance& in, int id) {
+    const bool transformer = in.form == IDD_PWR_TRANSFORMER || in.form == IDD_PWR_TRANSFORMER_RESET;
+    const bool secondaryOrReset = id > IDC_XFMR_OPEN_INDUCTANCE && id < IDC_XFMR_SHORTED_INDUCTANCE;
+    const bool shorted = id >= IDC_XFMR_SHORTED_INDUCTANCE && id < IDC_XFMR_COUPLING;
+    return transformer && (secondaryOrReset || shorted) ? "are not physically realizable together" : nullptr;
 }
 
 // A few steps of a run: enough for the AC line's bridge to start conducting.
@@ -1207,15 +1217,11 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     if (!box.empty()) continue;
                     ++tried;
                     const std::string problem = saveOpenStart(in, id, kinds);
-                    if (const char* limit = RunLimitAt(in, ac, id, value)) {
-                        // Switching so fast that the switches' delays pass their own editors'
-                        // range: the design opens holding values no editor takes, so modified
-                        // (Start then names the delay, as the run limits' table shows).
-                        const bool delaysPastEditors = std::string(limit).find("SW1 turn on delay") != std::string::npos;
-                        EXPECT_TRUE(problem.find(limit) != std::string::npos ||
-                                    (delaysPastEditors && problem == "opened modified"))
-                            << problem;
-                    } else
+                    if (const char* limit = RunLimitAt(in, ac, id, value))
+                        EXPECT_NE(problem.find(limit), std::string::npos) << problem;
+                    else if (const char* grid = GridLimitAt(in, id))
+                        EXPECT_TRUE(problem.empty() || problem.find(grid) != std::string::npos) << problem;
+                    else
                         EXPECT_TRUE(problem.empty()) << problem;
                 }
             }

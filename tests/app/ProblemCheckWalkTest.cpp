@@ -125,6 +125,12 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
          },
          {"switching frequency of the requirements (", "SW1 fall time of the primary section (2 seconds; from 1e-009 to 1 "
                                                        "seconds)"}},
+        {"a 1 GHz design, in range but past the edges' timing: the delays' limit follows its period",
+         BuildFirstConfiguration, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
+         {"switching frequency of the requirements (1000000000 hertz; at most 20000000 hertz)"}},
+        {"a transformer coupling never computed: the grid it leaves is no transformer's", BuildFourOutputs,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().Coupling(P::kPrimary, P::kSecondary1) = 0.0; },
+         {"between the primary and secondary 1."}},
         {"a sweep at a switching frequency far out", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) {
              d.GetRequirements()->m_dSwitchingFrequency = -1.0;
@@ -174,6 +180,55 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
         ASSERT_EQ(list.size(), c.listed.size()) << (list.empty() ? std::string("(empty)") : list.back());
         for (size_t i = 0; i < list.size(); ++i) EXPECT_NE(list[i].find(c.listed[i]), std::string::npos) << list[i];
         EXPECT_EQ(StartRefusal(), list.front());
+    }
+}
+
+// A section's check whose figure comes from a value the list names as refused stands aside: Problem
+// Check's boxes blame the refused value only, the section does not grey the design for it, and
+// Start names the same value. Where nothing they read is refused, the same checks still speak.
+TEST_F(ProblemCheckWalk, SectionChecksOnARefusedValueStandAside) {
+    using P = CPwrTransformer;
+    const struct {
+        const char* name;
+        void (*build)(CPwrQuorraDoc&);
+        std::function<void(CPwrQuorraDoc&)> spoil;
+        std::vector<std::string> silent;  // words of the knock-ons, in no box
+        std::string cause;                // words of the box and of Start's refusal that name the cause
+    } cases[] = {
+        {"a coupled choke's inductance far out", BuildCoupledChokes,
+         [](CPwrQuorraDoc& d) { d.GetOutputChoke2()->GetInductorOut1().m_dInductance = -1e300; },
+         {"Mutual Inductance is too high"}, "inductance of the output choke of output 2 (-1e+300 henries"},
+        {"the primary turns far out", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().m_dTurns[P::kPrimary] = 1e300; },
+         {"target voltage is not physically realizable"}, "Power Transformer primary turns of the primary section (1e+300"},
+        {"a switching frequency past what the edges' timing follows", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
+         {"exceeds delay limit", "differs from the Sawtooth Clock"},
+         "switching frequency of the requirements (1000000000 hertz; at most"},
+        // The walk into a greyed design: the turn off delay put right, the fall time past the period.
+        {"a fall time past the period", BuildPeakCurrent,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dFallTime = 10.00001e-6; },
+         {"exceeds delay limit"}, "SW1 fall time of the primary section (1.000001e-005 seconds"},
+        {"a delay past its limit, every time in range", BuildPeakCurrent,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOffDelay = 2e-6; },
+         {}, "Primary SW1 turn off delay exceeds delay limit."},
+        {"a choke coupling too tight, both chokes in range", BuildCoupledChokes,
+         [](CPwrQuorraDoc& d) { d.GetOutputChokeMutualInd()->m_dShorted[COutputChokeMutualInd::k12] = 1e-9; },
+         {}, "Output 1 to Output 2 Mutual Inductance is too high"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.build, c.spoil);
+        ui_.sink.Clear();
+        Frame().OnAnalysisProblemCheck();
+        std::string boxes;
+        for (const std::string& b : ui_.sink.boxes) boxes += b + "\n--\n";
+        for (const std::string& words : c.silent) EXPECT_EQ(boxes.find(words), std::string::npos) << boxes;
+        EXPECT_NE(boxes.find(c.cause), std::string::npos) << boxes;
+        if (c.silent.empty()) continue;
+        // Not greyed by a knock-on: the list names the cause among all Start refuses.
+        EXPECT_TRUE(Design().GetCircuitComplete());
+        EXPECT_NE(StartRefusal().find(c.cause), std::string::npos);
     }
 }
 

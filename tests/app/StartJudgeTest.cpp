@@ -270,6 +270,18 @@ std::vector<Refusal> Refusals() {
          }},
         {"coupled chokes coupled wholly", 58920, BuildCoupledChokes,
          [](CPwrQuorraDoc& d) { d.GetOutputChokeMutualInd()->m_dShorted[0] = 0.0; }},
+        // Each pair within its range, the three together in no transformer: sqrt(3.98) > sqrt(0.1) +
+        // sqrt(2) (uH), read back from the file as the user would open it.
+        {"a transformer's shorted inductances no transformer has together", 58911, BuildFourOutputs,
+         [](CPwrQuorraDoc& d) {
+             using X = CPwrTransformer;
+             CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+             x.ShortedInductance(X::kPrimary, X::kSecondary1) = 100e-9;
+             OutputEnables all;
+             all.flags = {1, 1, 1, 1};
+             x.ComputeCoupling(all, FALSE);
+         },
+         CAnalysisConfig::KIND_TURN_ON, true},
     };
 }
 
@@ -394,6 +406,26 @@ TEST_F(StartJudge, ADesignStartTakesHasNoRefusalAtProblemCheck) {
         std::vector<std::string> start;
         EXPECT_TRUE(StartTakes(start)) << (start.empty() ? std::string() : start.front());
         for (const std::string& box : ProblemCheckBoxes()) EXPECT_EQ(box.rfind("Problem:", 0), std::string::npos) << box;
+    }
+}
+
+// Coupled chokes whose coupling no choke has: the refusal names the pair, in one line, whichever
+// pair it is.
+TEST_F(StartJudge, AChokeCouplingOutOfRangeIsNamedByItsOutputs) {
+    const int pairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    for (int p = 0; p < COutputChokeMutualInd::kPairs; ++p) {
+        SCOPED_TRACE(p);
+        Make({"four coupled chokes, one pair wholly", 0, BuildFourOutputs, [p](CPwrQuorraDoc& d) {
+                  COutputChokeMutualInd& m = *d.GetOutputChokeMutualInd();
+                  m.SetCouplingEnabled(TRUE);
+                  const double open = d.GetOutputChoke1()->GetInductorOut1().m_dInductance;
+                  for (int q = 0; q < COutputChokeMutualInd::kPairs; ++q) m.m_dShorted[size_t(q)] = p == q ? 0.0 : open / 2;
+              }});
+        const std::vector<std::string> start = StartBoxes();
+        ASSERT_FALSE(start.empty());
+        EXPECT_EQ(start[0], fw::Format("Problem:  Analysis was not run: the output chokes of output %d and output %d "
+                                       "have a coupling coefficient that is not between 0 and 1.",
+                                       pairs[p][0], pairs[p][1]));
     }
 }
 

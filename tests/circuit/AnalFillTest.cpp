@@ -472,7 +472,7 @@ TEST_F(AnalFillTest, TheChokeCouplingsAreNamedByTheirOutputs) {
     mutual.m_dCoupling[COutputChokeMutualInd::k12] = std::nan("");
     EXPECT_FALSE(Fill());
     EXPECT_EQ(problem, "Problem:  Analysis was not run: the design gives no value for output 2 coupling to output 1 "
-                       "of the analysis settings.");
+                       "of the output choke coupling.");
     SetUp();
     BuildCoupledChokes(*doc);
     doc->GetOutputChokeMutualInd()->ShortedInductance(COutputChokeMutualInd::k12) = -1.0;
@@ -1158,6 +1158,12 @@ TEST_F(AnalFillTest, JoinedSecondariesStackAndAddTheirTurns) {
     doc->GetRequirements()->CheckOutputs(FALSE);
     CPwrTransformer& x = doc->GetPrimarySection()->GetPowerTransformer();
     x.m_dTurns[CPwrTransformer::kSecondary2] = 6.0;
+    // Wound as secondary 1, of 6 turns for 10: (6/10)² its inductances, coupled as secondary 1.
+    x.m_dOpenInductance[CPwrTransformer::kSecondary2] = 0.36 * x.m_dOpenInductance[CPwrTransformer::kSecondary1];
+    x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary2) =
+        0.36 * x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary1);
+    x.ShortedInductance(CPwrTransformer::kSecondary1, CPwrTransformer::kSecondary2) =
+        0.36 * x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kSecondary1);
     x.m_Connections[CPwrTransformer::kEndB] = CPwrTransformer::kAdjacentWinding;
     x.m_Connections[CPwrTransformer::kEndC] = CPwrTransformer::kAdjacentWinding;
     x.ComputeCoupling(OutputEnables{{1, 1, 0, 0}}, FALSE);

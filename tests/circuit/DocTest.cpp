@@ -798,7 +798,7 @@ TEST(RefusalList, EachEntryOpensWithACapital) {
     }
     EXPECT_GT(refusals, 0);
     // Those that go on with an article.
-    for (const UINT id : {58720u, 58900u, 58901u, 58920u})
+    for (const UINT id : {58720u, 58900u, 58901u})
         EXPECT_EQ(RefusalListEntry(fw::Substitute(res::FindString(id), "1"))[0], 'A') << id;
 }
 

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/ReportSink.h"
+#include "records/PartForms.h"
 #include "records/Parts.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -490,6 +492,88 @@ TEST_F(Transformers, PowerTransformerCouplingsComputedAgainOnLoad) {
         // The others as computed.
         EXPECT_EQ(loaded.Coupling(T::kPrimary, T::kSecondary1), computed.Coupling(T::kPrimary, T::kSecondary1));
         EXPECT_EQ(loaded.Coupling(T::kPrimary, T::kReset), computed.Coupling(T::kPrimary, T::kReset));
+    }
+}
+
+// Couplings each pair may have that no transformer has together. Every winding is 200 uH and each
+// pair is given by the angle θ between the windings (k = cos θ, so S = L·sin²θ with the earlier
+// winding shorted): a transformer has the grid exactly when the couplings' matrix is positive
+// semidefinite, for three windings the angles' triangle inequality.
+TEST_F(Transformers, GridsNoTransformerHas) {
+    using T = CPwrTransformer;
+    constexpr double kL = 200e-6;
+    const double four = std::acos(std::sqrt(0.99));  // four_outputs: 2 uH with the primary shorted
+    const double among = std::acos(0.99);             // and 3.98 uH with another secondary shorted
+    struct Angle {
+        int earlier, later;
+        double theta;
+    };
+    struct Case {
+        const char* name;
+        int outputs;
+        bool withReset;
+        std::vector<Angle> angles;  // over four_outputs' grid
+        std::vector<int> named;
+    };
+    const int P = T::kPrimary, S1 = T::kSecondary1, S2 = T::kSecondary2, S3 = T::kSecondary3, R = T::kReset;
+    const Case cases[] = {
+        {"four_outputs' grid", 4, false, {}, {}},
+        // 100 nH with the primary shorted: sqrt(3.98) > sqrt(0.1) + sqrt(2).
+        {"secondary 1 at 100 nH with the primary shorted", 4, false, {{P, S1, std::asin(std::sqrt(0.1e-6 / kL))}},
+         {P, S1, S2}},
+        {"the same with secondary 1 alone", 1, false, {{P, S1, std::asin(std::sqrt(0.1e-6 / kL))}}, {}},
+        // θ(P;S1) = θ(P;S2) + θ(S1;S2): the windings' flux directions in one plane, a transformer.
+        {"on the triangle's edge", 2, false, {{P, S1, 0.1}, {P, S2, 0.05}, {S1, S2, 0.05}}, {}},
+        {"just past it", 2, false, {{P, S1, 0.1001}, {P, S2, 0.05}, {S1, S2, 0.05}}, {P, S1, S2}},
+        {"past it the other way", 2, false, {{P, S1, 0.01}, {P, S2, 0.05}, {S1, S2, 0.0601}}, {P, S1, S2}},
+        // Every three realizable (1 + b - 2a² > 0), the four not (1 + 2b - 3a² < 0): the angles'
+        // triangles alone do not tell.
+        {"four windings whose every three a transformer has", 3, false,
+         {{P, S1, std::acos(std::sqrt(0.4))}, {P, S2, std::acos(std::sqrt(0.4))}, {P, S3, std::acos(std::sqrt(0.4))},
+          {S1, S2, std::acos(0.01)}, {S1, S3, std::acos(0.01)}, {S2, S3, std::acos(0.01)}},
+         {P, S1, S2, S3}},
+        {"a reset winding not in use", 1, false, {{P, R, 0.01}, {S1, R, 0.3}}, {}},
+        {"a reset winding in use", 1, true, {{P, R, 0.01}, {S1, R, 0.3}}, {P, S1, R}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T x;
+        x.SetDefaults(0, Outputs({1, 1, 1, 1}), TRUE);
+        for (double& l : x.m_dOpenInductance) l = kL;
+        for (int a = T::kPrimary; a < T::kWindings; ++a)
+            for (int b = a + 1; b < T::kWindings; ++b) {
+                const double theta = a == T::kPrimary ? four : among;
+                x.ShortedInductance(a, b) = kL * std::sin(theta) * std::sin(theta);
+            }
+        for (const Angle& g : c.angles) x.ShortedInductance(g.earlier, g.later) = kL * std::pow(std::sin(g.theta), 2);
+        ASSERT_TRUE(x.ComputeCoupling(Outputs({1, c.outputs > 1, c.outputs > 2, c.outputs > 3}), TRUE));
+        EXPECT_EQ(part_forms::UnrealizableWindings(x, c.outputs, c.withReset), c.named);
+    }
+
+    // Windings made as a transformer makes them, each a direction of flux in space (all within one
+    // octant, so that every coupling is positive): never refused.
+    std::mt19937 random(75);
+    std::uniform_real_distribution<double> unit(0.05, 1.0);
+    for (int n = 0; n < 200; ++n) {
+        double u[T::kWindings][3];
+        for (auto& v : u) {
+            const double a = unit(random), b = unit(random), c = unit(random) * (n % 2 ? 1.0 : 1e-3);
+            const double norm = std::sqrt(a * a + b * b + c * c);
+            v[0] = a / norm, v[1] = b / norm, v[2] = c / norm;
+        }
+        // The largest open circuit inductance, so that the least shorted inductance (1 nH) holds
+        // the windings' every angle as it is.
+        constexpr double kLargest = 100.0;
+        T x;
+        x.SetDefaults(0, Outputs({1, 1, 1, 1}), TRUE);
+        for (double& l : x.m_dOpenInductance) l = kLargest;
+        for (int a = T::kPrimary; a < T::kWindings; ++a)
+            for (int b = a + 1; b < T::kWindings; ++b) {
+                const double k = std::min(1.0, u[a][0] * u[b][0] + u[a][1] * u[b][1] + u[a][2] * u[b][2]);
+                x.ShortedInductance(a, b) = std::max(1e-9, kLargest * (1.0 - k * k));
+            }
+        ASSERT_TRUE(x.ComputeCoupling(Outputs({1, 1, 1, 1}), TRUE));
+        EXPECT_EQ(part_forms::UnrealizableWindings(x, 4, true), std::vector<int>{}) << n;
     }
 }
 

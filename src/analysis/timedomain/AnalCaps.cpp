@@ -1,6 +1,7 @@
 #include "analysis/timedomain/AnalCaps.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "analysis/context/AnalParams.h"
 #include "analysis/context/AnalSrcCycle.h"
@@ -63,7 +64,7 @@ bool Positive(double v) { return std::isfinite(v) && v > 0.0; }
 
 bool NonNegative(double v) { return std::isfinite(v) && v >= 0.0; }
 
-EngineRefusal Refuse(uint32_t id, int32_t output = 0) { return {id, output}; }
+EngineRefusal Refuse(uint32_t id, int32_t output = 0, int32_t other = 0) { return {id, output, other}; }
 
 // The capacitor current sense: a transformer with both inductances and a coupling from 0 to
 // 1, and every resistor and the bias capacitor of its network, or its step would divide by 0.
@@ -138,10 +139,16 @@ EngineRefusal CheckTimeDomainCapability(const AnalysisThreadParams& params) {
     if (!valuesUsable) return Refuse(kRefusePrimaryValues);
 
     if (set->outputCount < 1 || set->outputCount > kMaxOutputs) return Refuse(kRefuseIncomplete);
-    // Coupled chokes: each pair's coefficient a number from 0 up to (not including) 1.
-    if (set->coupledOutputChokes)
-        for (const double k : set->outputChokeCoupling)
-            if (!(k >= 0.0 && k < 1.0)) return Refuse(kRefuseChokeCoupling);
+    // Coupled chokes: each pair's coefficient a number from 0 up to (not including) 1, named by
+    // its outputs (the pairs k12, k13, k14, k23, k24, k34).
+    if (set->coupledOutputChokes) {
+        constexpr int32_t kPairOutputs[6][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+        static_assert(std::size(kPairOutputs) == sizeof(AnalysisSettingsRec::outputChokeCoupling) / sizeof(double));
+        for (size_t p = 0; p < std::size(kPairOutputs); ++p) {
+            const double k = set->outputChokeCoupling[p];
+            if (!(k >= 0.0 && k < 1.0)) return Refuse(kRefuseChokeCoupling, kPairOutputs[p][0], kPairOutputs[p][1]);
+        }
+    }
     for (int32_t j = 0; j < set->outputCount; ++j) {
         const SecondaryRectifierInputRec* rect = params.pSecondaryRectifierInput[j];
         const OutputChokeInputRec* choke = params.pOutputChokeInput[j];
@@ -257,10 +264,11 @@ EngineRefusal CheckTimeDomainCapability(const AnalysisThreadParams& params) {
 std::string EngineRefusalText(const EngineRefusal& refusal) {
     const char* text = res::FindString(refusal.messageId);
     if (!text) return {};
-    return fw::Substitute(text, std::to_string(refusal.output));
+    return fw::Substitute(text, std::to_string(refusal.output), std::to_string(refusal.other));
 }
 
 void ReportEngineRefusal(const EngineRefusal& refusal) {
-    if (refusal.output) ReportMessage1FirstBox(refusal.messageId, refusal.output);
+    if (refusal.other) ReportMessage2FirstBox(refusal.messageId, refusal.output, refusal.other);
+    else if (refusal.output) ReportMessage1FirstBox(refusal.messageId, refusal.output);
     else ReportMessageFirstBox(refusal.messageId);
 }

@@ -10,6 +10,7 @@ struct AnalysisThreadParams;
 struct EngineRefusal {
     uint32_t messageId = 0;  // 0: the engine can run it
     int32_t output = 0;      // the output a per-output refusal names (1-4), else 0
+    int32_t other = 0;       // the second output a refusal of a pair of outputs names, else 0
 };
 
 // The analysis kinds (0-5) the engine runs at all; the frame asks before it prepares a run.
@@ -19,7 +20,7 @@ EngineRefusal KindRefusal();
 // Reads the records the block points to (the document's, before a start; the run's copies
 // are the same).
 EngineRefusal CheckTimeDomainCapability(const AnalysisThreadParams& params);
-// The message of a refusal, with the output number put in.
+// The message of a refusal, with the output numbers put in.
 std::string EngineRefusalText(const EngineRefusal& refusal);
 // Reports the refusal with a message box (the first of the run).
 void ReportEngineRefusal(const EngineRefusal& refusal);

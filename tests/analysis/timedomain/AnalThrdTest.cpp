@@ -266,7 +266,7 @@ TEST_F(Worker, DesignsTheEngineCannotRunAreRefusedNotRun) {
          "the voltage error amplifier needs a positive value"},
         {"choke coupling of 1", [](FirstConfigRecords& r) { r.settings.coupledOutputChokes = 1;
                                                             r.settings.outputChokeCoupling[0] = 1.0; },
-         "output choke coupling coefficient"},
+         "the output chokes of output 1 and output 2 have a coupling coefficient"},
         {"no largest step", [](FirstConfigRecords& r) { r.settings.initialTimeStep = NOT_SET; }, "incomplete"},
     };
     for (const Case& c : cases) {
