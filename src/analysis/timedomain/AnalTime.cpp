@@ -17,6 +17,7 @@
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalLpQk.h"
+#include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -298,6 +299,9 @@ int32_t RunTimeDomainAnalysis() {
     StartHeldLossCheck(ctx, set.endTime);
     OutputTenths tenths;
     const bool leftPoint = set.analysisKind == 1 && ctx.steadyStateLeft;
+    // Its whole state over its last periods says whether a steady state repeats.
+    const auto repeat = std::make_unique<SteadyStateRepeat>();
+    repeat->Start(ctx);
 
     do {
         CalcDisplayQuantities(ctx);
@@ -314,6 +318,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
+        repeat->Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -331,7 +336,8 @@ int32_t RunTimeDomainAnalysis() {
 
     if (ctx.pParams->runStatus == 1) {
         CheckProjectedFrequencyAtRunEnd();
-        if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx))) ReportMessage(kSteadyStateUnsettled, TRUE);
+        if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx)) || !repeat->Settled())
+            ReportMessage(kSteadyStateUnsettled, TRUE);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);
