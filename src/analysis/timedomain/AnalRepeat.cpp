@@ -38,7 +38,6 @@ void SteadyStateRepeat::Add(const double* value, double scale, const int32_t* cl
 
 void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
     *this = SteadyStateRepeat();
-    cycleTime_ = ctx.stepState.cycleTime;
     const AnalysisSettingsRec& set = *ctx.pSettings;
     const double period = ctx.stepState.switchingPeriod;
     const double end = set.endTime;

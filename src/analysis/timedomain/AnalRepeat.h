@@ -16,12 +16,11 @@ public:
     // At a steady-state run's start, the run clock at 0: the states the design has, their scales
     // and the windows. A turn-on run, or one too short for two windows, is never judged.
     void Start(const AnalysisContext& ctx);
-    // After every step; a period's first step is sampled where it falls within the windows.
-    void Observe(const AnalysisContext& ctx) {
-        const double t = ctx.stepState.cycleTime;
-        if (t < cycleTime_) NewPeriod(ctx);
-        cycleTime_ = t;
-    }
+    // At each period's start (a clock's, or hysteretic control's rising drive edge): sampled
+    // where it falls within the windows.
+    void NewPeriod(const AnalysisContext& ctx);
+    // The run is judged: a steady state long enough for two windows.
+    bool Judges() const { return judged_; }
     // After the run: false where some state has yet to move beyond its tolerance.
     bool Settled() const;
     // The largest share of its tolerance that a state has yet to move (the judgement's figure;
@@ -32,7 +31,6 @@ public:
     static constexpr int32_t kWindows = 3;
 
 private:
-    void NewPeriod(const AnalysisContext& ctx);
     void Add(const double* value, double scale, const int32_t* clamp = nullptr);
 
     struct State {
@@ -43,7 +41,6 @@ private:
     };
     State states_[kMaxStates];
     int32_t count_ = 0;
-    double cycleTime_ = 0.0;  // the last step's: a period begins where it falls
     bool judged_ = false;
     double from_ = 0.0;  // the first window's start (s), where hysteretic control sets the periods
     int32_t perWindow_ = 0;  // periods a window, where the clock sets them

@@ -190,6 +190,20 @@ void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
     StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300);
 }
 
+// Hands the step the run's judge for as long as the run lasts, whichever way it ends.
+class RepeatWatch {
+public:
+    RepeatWatch(AnalysisContext& ctx, SteadyStateRepeat* repeat) : ctx_(ctx) {
+        ctx_.steadyStateRepeat = repeat->Judges() ? repeat : nullptr;
+    }
+    ~RepeatWatch() { ctx_.steadyStateRepeat = nullptr; }
+    RepeatWatch(const RepeatWatch&) = delete;
+    RepeatWatch& operator=(const RepeatWatch&) = delete;
+
+private:
+    AnalysisContext& ctx_;
+};
+
 int32_t Percent(const AnalysisContext& ctx) {
     const double end = ctx.pSettings->endTime;
     if (!(end > 0.0)) return 100;
@@ -299,9 +313,11 @@ int32_t RunTimeDomainAnalysis() {
     StartHeldLossCheck(ctx, set.endTime);
     OutputTenths tenths;
     const bool leftPoint = set.analysisKind == 1 && ctx.steadyStateLeft;
-    // Its whole state over its last periods says whether a steady state repeats.
+    // Its whole state over its last periods says whether a steady state repeats; the step tells
+    // it of each period's start.
     const auto repeat = std::make_unique<SteadyStateRepeat>();
     repeat->Start(ctx);
+    const RepeatWatch watch(ctx, repeat.get());
 
     do {
         CalcDisplayQuantities(ctx);
@@ -318,7 +334,6 @@ int32_t RunTimeDomainAnalysis() {
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
-        repeat->Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);

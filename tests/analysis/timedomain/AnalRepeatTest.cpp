@@ -20,7 +20,7 @@ constexpr int kPeriods = 100;  // windows of 10 periods: periods 70-79, 80-89, 9
 
 class RunRepeat : public ::testing::Test {
 protected:
-    // A run of kPeriods whose capacitor reads v(k) at the first step of period k.
+    // A run of kPeriods whose capacitor reads v(k) as period k starts.
     bool Settled(const std::function<double(int)>& v, int32_t kind = 1) {
         rec_.settings.analysisKind = kind;
         rec_.settings.endTime = kPeriods * kPeriod;
@@ -34,15 +34,12 @@ protected:
         ctx.stepState.switchingPeriod = kPeriod;
         ctx.inputCapacitor.inputVoltage = 48.0;
         ctx.outputFilter[0].capAVoltage = v(0);
-        ctx.stepState.cycleTime = 0.0;
         SteadyStateRepeat repeat;
         repeat.Start(ctx);
         for (int k = 1; k < kPeriods; ++k) {
-            ctx.stepState.cycleTime = 0.9 * kPeriod;
-            repeat.Observe(ctx);
             ctx.outputFilter[0].capAVoltage = v(k);
-            ctx.stepState.cycleTime = 1e-9;
-            repeat.Observe(ctx);
+            ctx.stepState.time = k * kPeriod;
+            repeat.NewPeriod(ctx);
         }
         return repeat.Settled();
     }
