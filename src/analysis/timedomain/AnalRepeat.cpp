@@ -54,9 +54,8 @@ void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
     windows_ = static_cast<int32_t>(std::min<double>(kWindows, std::floor(periods / perWindow)));
     if (windows_ < 2) return;
     // Hysteretic control sets its own periods: its windows are tenths of the run's time.
-    // Elsewhere each period start is counted from the run's: the first step of the k-th ends
-    // k periods in, and the periods N - windows·m to N - 1 are sampled (the period that would
-    // begin at the run's end does not).
+    // Elsewhere the period starts are counted from the run's (period 0), and those of periods
+    // N - windows·m to N - 1 are sampled (the period that would begin at the run's end does not).
     if (ctx.pControlInput->controlMode == 3) {
         span_ = kWindowShare * end;
         from_ = end - windows_ * span_;

@@ -1,7 +1,7 @@
 // Whether a steady-state run repeats: its whole state (every capacitor voltage and inductor
 // current of the line side, the primary and the outputs, the core's magnetising current, the
-// control networks' capacitors) sampled at the first step of every switching period of the run's
-// last stretch, and averaged over three consecutive windows of whole source cycles. A state that
+// control networks' capacitors) sampled as each switching period of the run's last stretch
+// begins, and averaged over three consecutive windows of whole source cycles. A state that
 // approaches its point geometrically moves by D1 = M2 - M1 and then D2 = M3 - M2, r = D2/D1 per
 // window, and still lies D2·r/(1 - r) from it after the last window: the run has settled where
 // that is within every state's tolerance.
