@@ -32,6 +32,8 @@ constexpr int kCurrentInjectionTable = 5;
 // Block table (0-based) behind each context table.
 constexpr int kTable101BlockIndex[10] = {4, 5, 0, 1, 2, 3, 6, 7, 8, 9};
 
+class SteadyStateRepeat;
+
 class AnalysisContext {
 public:
     // Builds every record at its presets and takes the run's copies from the block.
@@ -99,6 +101,9 @@ public:
     // in the run: the turn-on holds it to its own start's peak, which a steady state never saw,
     // so the run's point is not the turn-on's; it says it has not settled.
     bool loadSourceHeld = false;
+    // A steady-state run's judge of whether it repeats: told of each period's start while the
+    // run steps (null outside a time-domain run, and in the search's trials).
+    SteadyStateRepeat* steadyStateRepeat = nullptr;
 
 private:
     // The run's copies, which the record and table pointers above point to.

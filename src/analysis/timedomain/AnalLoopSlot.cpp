@@ -20,6 +20,7 @@
 #include <numbers>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMHyst.h"
 #include "analysis/models/AnalMOpto.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMRamp.h"
@@ -180,6 +181,16 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
         // The photo transistor's lag: its collector current.
         control(&ControlStateRec::optoLedCurrent, std::max(std::fabs(b.control.optoLedCurrent), 1e-4));
         if (opto.HasPole()) control(&ControlStateRec::errorAmpStateA, std::max(opto.biasVoltage, 0.1));
+    }
+    // Hysteretic control's window capacitor averages the drive's logic level over (Ra + Rb)·C8,
+    // thousands of periods (hysteretic's 0.1 s): the estimate puts it at the duty's share of the
+    // level, 8 % under where it settles, and the run walked from there with its period and duty.
+    // (Sensing the output capacitors, the search has no smooth point to solve it on.)
+    if (ci.controlMode == 3 && ci.hystOn && ci.senseSource != 2) {
+        const HystNetwork h = HystNetworkOf(ci);
+        if ((h.ra + h.rb) * h.cc > 0.2 * ctx.stepState.switchingPeriod)
+            control(&ControlStateRec::hystFiltered,
+                    std::max(std::fabs(HystereticLogicLevel(ci, b.inputCapacitor.inputVoltage)), 0.1));
     }
     if (ci.controlMode == 0) {
         // The peak current ramp's capacitors, where they hold charge across the period.

@@ -15,6 +15,7 @@
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
 #include "analysis/timedomain/AnalEdge.h"
+#include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalSetTShared.h"
 #include "records/Utils.h"
 
@@ -271,7 +272,10 @@ int32_t UpdateControlSectionState() {
     step.driveOnPrevious = step.driveOn;
     if (!step.driveOn && want) {
         step.driveOn = 1;
-        if (hysteretic) MeasureHystereticPeriod(step);
+        if (hysteretic) {
+            MeasureHystereticPeriod(step);
+            if (SteadyStateRepeat* repeat = ctx->steadyStateRepeat) repeat->NewPeriod(*ctx);
+        }
         ctx->primary.switch1FlagA = 1;
         step.lastDriveEdgeTime = step.time;
         ++step.driveEdgeCount;
@@ -449,6 +453,7 @@ int32_t CalcControlSectionQuantities() {
             ctl.comparatorAux = 0.0;
             ctx->engine.pulseEnded = 0;
             ctx->engine.periodStarted = 1;
+            if (SteadyStateRepeat* repeat = ctx->steadyStateRepeat) repeat->NewPeriod(*ctx);
         }
     }
     double inverting = ctl.clockVoltage;

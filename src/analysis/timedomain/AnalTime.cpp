@@ -17,6 +17,7 @@
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalLpQk.h"
+#include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -189,6 +190,20 @@ void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
     StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300);
 }
 
+// Hands the step the run's judge for as long as the run lasts, whichever way it ends.
+class RepeatWatch {
+public:
+    RepeatWatch(AnalysisContext& ctx, SteadyStateRepeat* repeat) : ctx_(ctx) {
+        ctx_.steadyStateRepeat = repeat->Judges() ? repeat : nullptr;
+    }
+    ~RepeatWatch() { ctx_.steadyStateRepeat = nullptr; }
+    RepeatWatch(const RepeatWatch&) = delete;
+    RepeatWatch& operator=(const RepeatWatch&) = delete;
+
+private:
+    AnalysisContext& ctx_;
+};
+
 int32_t Percent(const AnalysisContext& ctx) {
     const double end = ctx.pSettings->endTime;
     if (!(end > 0.0)) return 100;
@@ -298,6 +313,11 @@ int32_t RunTimeDomainAnalysis() {
     StartHeldLossCheck(ctx, set.endTime);
     OutputTenths tenths;
     const bool leftPoint = set.analysisKind == 1 && ctx.steadyStateLeft;
+    // Its whole state over its last periods says whether a steady state repeats; the step tells
+    // it of each period's start.
+    const auto repeat = std::make_unique<SteadyStateRepeat>();
+    repeat->Start(ctx);
+    const RepeatWatch watch(ctx, repeat.get());
 
     do {
         CalcDisplayQuantities(ctx);
@@ -331,7 +351,8 @@ int32_t RunTimeDomainAnalysis() {
 
     if (ctx.pParams->runStatus == 1) {
         CheckProjectedFrequencyAtRunEnd();
-        if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx))) ReportMessage(kSteadyStateUnsettled, TRUE);
+        if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx)) || !repeat->Settled())
+            ReportMessage(kSteadyStateUnsettled, TRUE);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

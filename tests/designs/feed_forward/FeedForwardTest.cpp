@@ -2,6 +2,7 @@
 // voltage, and the loop sets that voltage so that the output sits on its set point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,9 +10,11 @@
 #include <unistd.h>
 
 #include "analysis/timedomain/AnalFigures.h"
+#include "circuit/AnalCfg.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -30,6 +33,36 @@ TEST(FeedForward, PulseFollowsTheBulkFedRampAndTheOutputRegulates) {
     const double vb = fig.BulkAverage(), v0 = vb * 10.0 / (1e5 + 10.0);
     const double duty = 1e-3 * std::log((vb - v0) / (vb - fig.ControlAverage())) / 1e-5;
     EXPECT_NEAR(fig.Duty(), duty, 0.01 * duty);
+}
+
+}  // namespace
+
+namespace {
+
+// With its clock at 1 MHz the loop's integrator takes some ten thousand periods to settle, at
+// 10.000 V and 21.70 W from the line (a turn-on of 10,000 periods, repeating exactly after
+// 40,000). A 300-period steady state either ends within 1 % of that point or says it has not
+// settled; it had ended at 9.034 V and 16.77 W, its choke current still climbing 5 % per tenth
+// of the run, and said nothing.
+TEST(FeedForward, AOneMegahertzSteadyStateEndsAtItsPointOrSaysItHasNot) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
+        "feed_forward", CAnalysisConfig::KIND_STEADY_STATE,
+        [](CPwrQuorraDoc& d) {
+            d.GetRequirements()->m_dSwitchingFrequency = 1e6;
+            d.GetControlSection()->GetSawtoothClock().m_dFrequency = 1e6;
+            d.CheckAllSections();
+        },
+        &problem);
+    ASSERT_TRUE(doc) << problem;
+    constexpr double kCycles = 300;
+    CRunFigures fig(FigureWindowStart(kCycles * 1e-6));
+    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, &fig, nullptr);
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    const std::string unsettled = res::FindString(59040);
+    const bool said = std::find(run.messages.begin(), run.messages.end(), unsettled) != run.messages.end();
+    const bool atPoint = std::fabs(fig.OutputAverage() / 10.0 - 1.0) <= 0.01 && std::fabs(fig.InputPower() / 21.70 - 1.0) <= 0.01;
+    EXPECT_TRUE(said || atPoint) << fig.OutputAverage() << " V, " << fig.InputPower() << " W";
 }
 
 }  // namespace

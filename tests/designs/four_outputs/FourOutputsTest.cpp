@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalInSS.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
@@ -139,4 +140,39 @@ TEST(FourOutputs, AnOutputOutsideTheFeedbackRunsWhateverItsTarget) {
             EXPECT_NEAR(fig.OutputAverage(1), nominal[kind], 0.01 * nominal[kind]);
         }
     }
+}
+
+// An output outside the feedback runs at its winding's share of the regulated output: with output
+// 2's winding at twice the turns (its inductances four times, its couplings kept) it settles near
+// 2·(10.7 V + Vd) - Vd, about 22 V. The steady state's estimate takes it at the regulated target
+// times its turns over the regulated winding's, 21.4 V: the power the start puts on the line and
+// the line filter's check rest on it. Within 10 % of the run; with the ratio upside down, 5.35 V.
+TEST(FourOutputs, AnOutputOutsideTheFeedbackIsEstimatedByItsTurns) {
+    using X = CPwrTransformer;
+    constexpr double kRunCycles = 300;
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
+        "four_outputs", CAnalysisConfig::KIND_STEADY_STATE,
+        [](CPwrQuorraDoc& d) {
+            CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
+            constexpr int kOut2 = X::kPrimary + 2;
+            x.m_dTurns[kOut2] *= 2.0;
+            x.m_dOpenInductance[kOut2] *= 4.0;
+            x.ShortedInductance(X::kPrimary, kOut2) *= 4.0;
+            x.ShortedInductance(X::kPrimary + 1, kOut2) *= 4.0;
+            OutputEnables enables;
+            enables.flags = {1, 1, 1, 1};
+            x.ComputeCoupling(enables, FALSE);
+            d.CheckAllSections();
+        },
+        &problem);
+    ASSERT_TRUE(doc) << problem;
+    double estimate = 0.0;
+    CRunFigures fig(FigureWindowStart(kRunCycles * 1e-5));
+    const HeadlessRun run = RunDesignHeadless(*doc, kRunCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
+        if (estimate == 0.0) estimate = EstimatedOutputVoltage(ctx, 1);
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    EXPECT_NEAR(estimate, 21.4, 1e-9);
+    EXPECT_NEAR(fig.OutputAverage(1), estimate, 0.1 * estimate);
 }

@@ -130,7 +130,8 @@ std::string TimeBoundHead() {
 
 // Taken: each kind carries the loss within 3 % with no box its lossless run lacks (but for one
 // its own circuit shows), or one kind says it has not reached its operating point (a turn-on
-// still settling after 2000 periods, a steady state whose sources change before it settles)
+// still settling after 2000 periods, a steady state whose sources change before it settles or
+// that has not settled)
 // while the other carries it.
 void ExpectTakenOrRefused(const GridCell& c) {
     CellRun r[2];
@@ -141,7 +142,10 @@ void ExpectTakenOrRefused(const GridCell& c) {
         r[kind] = RunCell(c, kind, c.watts);
         bool clean = r[kind].run.steps > 0;
         for (const std::string& m : r[kind].run.messages) {
-            if (IsNotReachedNote(m)) {
+            // A steady state whose whole state still moves at its end (59040) has not reached it
+            // either: 2 to 4 kW across the transformer leave its magnetising current a few per
+            // cent from its point after the run.
+            if (IsNotReachedNote(m) || SaysUnsettled(m)) {
                 noted[kind] = true;
                 continue;
             }

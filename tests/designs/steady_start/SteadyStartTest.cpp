@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Designs, SteadyStartOf, ::testing::ValuesIn(RegressionD
 
 // A steady-state run of a hundred switching periods ends on its end time, a period's end where
 // the clock's own turn is landed on too: rounding apart (at 1 ms the two differ by some 1e-19 s)
-// both are the same instant, and the run takes no further step past it.
+// both are the same instant, and the run takes no further step past it. Started at its operating
+// point, its whole state repeats over its last tenths: it does not say it has not settled. (uvlo
+// charges its 1 mF bulk through 10 ohm, over 1000 periods: the start leaves the bulk 0.7 V high,
+// and after a hundred periods the line's current is still some 14 % under its settled 0.50 A.)
 TEST_P(SteadyStartOf, RunOfAHundredPeriodsEndsOnItsEndTime) {
     CPwrQuorraDoc doc;
     doc.OnNewDocument();
@@ -81,6 +84,7 @@ TEST_P(SteadyStartOf, RunOfAHundredPeriodsEndsOnItsEndTime) {
     const SteadyStartRun run = RunSteadyStart(doc, CAnalysisConfig::INIT_FAST, 100.0);
     ASSERT_EQ(run.run.ran, 1) << run.run.problem;
     EXPECT_EQ(run.lastTime, run.endTime);
+    if (std::string(GetParam().name) != "uvlo") ExpectNoUnsettledWarning(run.run);
 }
 
 // The primary families sensed by a current transformer start at their operating point too.

@@ -1,0 +1,210 @@
+#include "analysis/timedomain/AnalRepeat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/context/AnalSrcCycle.h"
+#include "analysis/models/AnalMOpto.h"
+#include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMRamp.h"
+#include "analysis/models/AnalMVea.h"
+#include "analysis/timedomain/AnalTime.h"
+
+namespace {
+
+// A state may yet move by this share of its scale. A steady state's figures are its outputs' and
+// its line's averages over the run's end, and near the point each moves with the states in
+// proportion: the output with its capacitor, the power drawn with the line's current, the duty
+// with the control's charge. A run whose every state lies within 1 % of where it settles gives
+// figures within about 1 % of the settled ones, the accuracy a steady state owes the turn-on it
+// stands for; beyond that it says it has not settled.
+constexpr double kShareLeft = 1e-2;
+// A move between two windows' means within three standard errors of their difference, taken
+// from the scatter of the periods within them, is chance: an orbit that skips pulses at random,
+// or one of several periods, repeats only on average.
+constexpr double kStandardErrors = 3.0;
+// The windows: a tenth of the run each, in whole source cycles.
+constexpr double kWindowShare = 0.1;
+
+bool Known(double x) { return std::isfinite(x) && x != NOT_SET; }
+
+}  // namespace
+
+void SteadyStateRepeat::Add(const double* value, double scale, const int32_t* clamp) {
+    if (count_ >= kMaxStates || !Known(*value) || !(scale > 0.0) || !std::isfinite(scale)) return;
+    states_[count_++] = {value, std::max(std::fabs(*value), scale), *value, clamp};
+}
+
+void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
+    *this = SteadyStateRepeat();
+    const AnalysisSettingsRec& set = *ctx.pSettings;
+    const double period = ctx.stepState.switchingPeriod;
+    const double end = set.endTime;
+    if (set.analysisKind != 1 || !(period > 0.0) || !(end > 0.0)) return;
+    // A table that changes a source within the run (a load step, a line's dip) ends the steady
+    // state there: what follows is the transient the design asks for.
+    if (FirstTableChange(ctx, end) < end) return;
+    // Windows of whole source cycles (an AC line's or a load sine's), so that each mean holds
+    // the source's swing whole.
+    const int32_t cycle = std::max<int32_t>(
+        SwitchingPeriodsPerSourceCycle(set, *ctx.pLineSourceInput, ctx.pLoadNetworkInput), 1);
+    const double periods = std::round(end / period);
+    const double perWindow = std::max(1.0, std::ceil(kWindowShare * periods / cycle)) * cycle;
+    windows_ = static_cast<int32_t>(std::min<double>(kWindows, std::floor(periods / perWindow)));
+    if (windows_ < 2) return;
+    // Hysteretic control sets its own periods: its windows are tenths of the run's time.
+    // Elsewhere the period starts are counted from the run's (period 0), and those of periods
+    // N - windows·m to N - 1 are sampled (the period that would begin at the run's end does not).
+    if (ctx.pControlInput->controlMode == 3) {
+        span_ = kWindowShare * end;
+        from_ = end - windows_ * span_;
+    } else {
+        span_ = perWindow * period;
+        perWindow_ = static_cast<int32_t>(perWindow);
+        firstSampled_ = static_cast<int32_t>(periods) - windows_ * perWindow_;
+    }
+    horizon_ = end / span_;
+
+    const double vin = std::max(std::fabs(ctx.inputCapacitor.inputVoltage), 1.0);
+    double power = 0.0;
+    const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
+    for (int32_t j = 0; j < outputs; ++j) {
+        const double v = ctx.outputFilter[j].outputVoltage, i = ctx.loadNetwork[j].loadCurrent;
+        if (Known(v) && Known(i)) power += std::fabs(v * i);
+    }
+    // The line side: its capacitors at the bulk's scale, its inductors at the current the stage
+    // draws.
+    const double lineAmps = std::max(power / vin, 0.01);
+    const LineSourceInputRec& li = *ctx.pLineSourceInput;
+    const int32_t phases = set.linePhaseCount >= 1 && set.linePhaseCount <= kMaxLinePhases ? set.linePhaseCount : 1;
+    Add(&ctx.inputCapacitor.capacitorVoltage1, vin);
+    if (set.inputCapacitorVariant == 2 || set.inputCapacitorVariant == 3) Add(&ctx.inputCapacitor.capacitorVoltage2, vin);
+    for (int32_t p = 0; p < phases; ++p) {
+        const LinePhaseStateRec& ph = ctx.linePhase[p];
+        if (li.lineInductance > 0.0) Add(&ph.lineCurrentHeld, lineAmps);
+        if (li.firstInductorOn) Add(&ph.firstInductorCurrent, lineAmps);
+        if (li.secondInductorOn) Add(&ph.secondInductorCurrent, lineAmps);
+        if (li.dampingResistorOn) Add(&ph.dampingBranchCurrent, lineAmps);
+        if (li.sourceOn) Add(&ph.filterCapVoltage, vin);
+        if (li.inputCapacitorOn) Add(&ph.filterCapVoltage2, vin);
+    }
+
+    // The core: its magnetising current at the scale of its rise over half a period at the bulk.
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double lp = ctx.engine.xfmr.lp;
+    const double magnetising = lp > 0.0 ? std::max(vin * period / (2.0 * lp), 1e-3) : 1e-3;
+    Add(&ctx.primary.magnetizingCurrent, magnetising);
+    if (pi.hasClampCapacitor) Add(&ctx.primary.clampCapacitorVoltage, vin);
+    if (IsResonantReset(pi.topology)) Add(&ctx.primary.capacitorVoltage, vin);
+    if (IsActiveClamp(pi.topology) || IsResonantReset(pi.topology)) Add(&ctx.primary.primaryWindingCurrent, magnetising);
+    if (pi.currentSenseTransformerOn) Add(&ctx.primary.senseXfmrCurrent, 1e-3);
+
+    for (int32_t j = 0; j < outputs; ++j) {
+        const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[j];
+        const OutputChokeInputRec& ch = *ctx.pOutputChokeInput[j];
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        const double volts = 1.0;
+        const double amps = std::max(Known(ctx.loadNetwork[j].loadCurrent) ? std::fabs(ctx.loadNetwork[j].loadCurrent) : 0.0, 0.01);
+        if (fi.capacitorOn) Add(&f.capAVoltage, volts);
+        if (fi.hasCapA2) Add(&f.capA2Voltage, volts);
+        if (ch.chokeOn) Add(&ctx.outputChoke[j].chokeCurrent, amps);
+        if (ch.skimWindingOn) Add(&ctx.outputChoke[j].skimCurrent, amps);
+        if (fi.hasInductorB) Add(&f.inductorBCurrent, amps);
+        if (fi.hasCapB) Add(&f.capBVoltage, volts);
+        if (fi.hasCapB2) Add(&f.capB2Voltage, volts);
+        if (fi.senseXfmrOn) Add(&f.csValue1, 1e-3);
+        if (ctx.pSecondaryRectifierInput[j]->dutyWeight != 0.0 && fi.engineSetupParamA > 0.0)
+            Add(&ctx.secondaryRectifier[j].modulatorVoltage, volts);
+        // The load's own inductors: its current.
+        const LoadNetworkInputRec& ld = *ctx.pLoadNetworkInput[j];
+        if (ld.inductorOn || ld.firstBranchOn) Add(&ctx.loadNetwork[j].loadCurrent, amps);
+    }
+
+    // The control networks' capacitors, each at its amplifier's output span.
+    const ControlInputRec& ci = *ctx.pControlInput;
+    const ControlStateRec& c = ctx.control;
+    const VeaNetwork vea = VeaNetworkOf(ci);
+    const double span = std::max(vea.upper - vea.lower, 0.1);
+    if (vea.HasC3()) Add(&c.errorAmpStateC, span, &c.veaClampState);
+    if (vea.HasR3C2()) Add(&c.errorAmpStateB, span, &c.veaClampState);
+    if (vea.HasInputBranch()) Add(&c.errorAmpAux, span, &c.veaClampState);
+    if (ci.hasCurrentAmp) {
+        const VeaNetwork ca = CurrentAmpNetworkOf(ci);
+        const double caSpan = std::max(ca.upper - ca.lower, 0.1);
+        Add(&c.currentAmpStateB, caSpan, &c.currentEaClampState);
+        Add(&c.currentAmpStateA, caSpan, &c.currentEaClampState);
+    }
+    const OptoNetwork opto = OptoNetworkOf(ci);
+    if (opto.topology >= 0 && opto.topology <= 5) {
+        Add(&c.optoLedCurrent, 1e-4);
+        if (opto.HasPole()) Add(&c.errorAmpStateA, std::max(opto.biasVoltage, 0.1), &c.optoAmpClampState);
+    }
+    const double clockSpan = std::max(ci.clockUpperLimit - ci.clockLowerLimit, 0.1);
+    if (ci.controlMode == 0) {
+        Add(&c.clockDividerVoltage, clockSpan);
+        Add(&c.rampCapacitorVoltage, clockSpan);
+    }
+    if (ci.currentLimitEnabled) Add(&c.currentLimitFeedback, std::max(std::fabs(ci.currentLimitThreshold), 0.1));
+    if (ci.hystOn) Add(&c.hystFiltered, 0.1);
+    judged_ = count_ > 0;
+}
+
+void SteadyStateRepeat::NewPeriod(const AnalysisContext& ctx) {
+    if (!judged_) return;
+    int32_t w = 0;
+    if (perWindow_ > 0) {
+        ++started_;
+        if (started_ < firstSampled_) return;
+        w = (started_ - firstSampled_) / perWindow_;
+    } else {
+        const double t = ctx.stepState.time;
+        if (t < from_) return;
+        w = static_cast<int32_t>((t - from_) / span_);
+    }
+    if (w >= windows_) return;
+    ++samples_[w];
+    for (int32_t i = 0; i < count_; ++i) {
+        const double x = *states_[i].value - states_[i].origin;
+        sum_[w][i] += x;
+        square_[w][i] += x * x;
+    }
+}
+
+double SteadyStateRepeat::WorstShare() const {
+    if (!judged_) return 0.0;
+    for (int32_t w = 0; w < windows_; ++w)
+        if (samples_[w] == 0) return 0.0;
+    double worst = 0.0;
+    for (int32_t i = 0; i < count_; ++i) {
+        // An amplifier held at its limit at the run's end has its loop open: its capacitors'
+        // charge moves nothing the run shows (an integrator winds up while a target below the
+        // least pulse holds it at its floor).
+        if (states_[i].clamp && *states_[i].clamp != 0) continue;
+        double mean[kWindows], spread = 0.0;
+        for (int32_t w = 0; w < windows_; ++w) {
+            const double n = samples_[w];
+            mean[w] = sum_[w][i] / n;
+            if (w >= windows_ - 2) spread = std::max(spread, square_[w][i] / n - mean[w] * mean[w]);
+        }
+        const double last = mean[windows_ - 1] - mean[windows_ - 2];
+        if (!std::isfinite(last)) return std::numeric_limits<double>::infinity();
+        const double n = std::min(samples_[windows_ - 1], samples_[windows_ - 2]);
+        if (!(std::fabs(last) > kStandardErrors * std::sqrt(std::max(spread, 0.0) * 2.0 / n))) continue;
+        // How many windows' moves are left: a contraction r per window leaves r/(1 - r) of the
+        // last; a state that does not yet contract is taken on at its pace for as long again as
+        // the run has run; one that turned back rings round its point by the larger of its last
+        // two moves.
+        double windowsLeft = horizon_;
+        if (windows_ >= 3) {
+            const double before = mean[windows_ - 2] - mean[windows_ - 3];
+            const double r = last / before;
+            if (!(r > 0.0)) windowsLeft = std::min(std::max(1.0, std::fabs(before / last)), horizon_);
+            else if (r < 1.0) windowsLeft = std::min(r / (1.0 - r), horizon_);
+        }
+        worst = std::max(worst, std::fabs(last) * windowsLeft / (kShareLeft * states_[i].scale));
+    }
+    return worst;
+}
+
+bool SteadyStateRepeat::Settled() const { return !(WorstShare() > 1.0); }
