@@ -29,10 +29,6 @@ constexpr double kGoldenWidth = 0.03;
 // An upper end of the golden section not measured lies this far above its best point, in ln Rp
 // at least (a factor e).
 constexpr double kUnmeasuredSpan = 1.0;
-// How far (in f) below the loss the golden section's bound must keep its interval to end it
-// early, and how near (in ln P) its best point must be to the parabola's top.
-constexpr double kReachMargin = 0.05;
-constexpr double kFigureShare = 1e-3;
 // A secant point is kept this share of the bracket inside it.
 constexpr double kBracketMargin = 0.1;
 // The least step up, in ln Rp, from a point at the loss where P still rises.
@@ -62,16 +58,6 @@ double GoldenProbe(const CoreLossRoot& r) {
     return r.gb - r.gm > r.gm - r.ga ? r.gm + kGolden * (r.gb - r.gm) : r.gm - kGolden * (r.gm - r.ga);
 }
 
-// The golden section ends before its interval is narrow where the interval cannot hold the
-// loss and its best point is near Pmax already. Where c does not turn within each part of the
-// interval (between a and m, and m and b), c there is at most the larger c of that part's
-// ends, and f = ln(c/P) - x at most that less the part's low end: in f of the ends,
-//     f <= max(f(a), f(m) + m - a)  on [a, m],     f <= max(f(m), f(b) + b - m)  on [m, b].
-// A loop may turn c by a few per cent within a part: the bound holds the loss out only where it
-// lies further below. The refusal's figure is the most a resistance took; the parabola through
-// the three points puts Pmax within a thousandth of it before the search ends. An upper end
-// not measured bounds nothing. A loss 150 times what the part could lose (capacitor_sense's
-// sense transformer) took 18 trials to narrow the interval to 1 %.
 // The parabola f = fm + s·(x - m) + q·(x - m)² through the section's three points: s the slope
 // at its best point m, q the second divided difference (its top at m - s/(2q), s²/(-4q) above fm
 // where q < 0).
@@ -82,16 +68,6 @@ SectionParabola ParabolaOf(const CoreLossRoot& r) {
     const double s1 = (r.gfm - r.gfa) / (r.gm - r.ga), s2 = (r.gfb - r.gfm) / (r.gb - r.gm);
     const double q = (s2 - s1) / (r.gb - r.ga);
     return {s1 + q * (r.gm - r.ga), q};
-}
-
-bool PastReach(const CoreLossRoot& r) {
-    if (!(std::isfinite(r.gfa) && std::isfinite(r.gfm) && std::isfinite(r.gfb))) return false;
-    const double most = std::fmax(std::fmax(r.gfa, r.gfm + r.gm - r.ga), std::fmax(r.gfm, r.gfb + r.gb - r.gm));
-    if (!(most < -kReachMargin)) return false;
-    // The parabola's top, m being the best point.
-    const auto [s, q] = ParabolaOf(r);
-    if (!(q < 0.0)) return true;
-    return s * s / (-4.0 * q) < kFigureShare;
 }
 
 CoreLossRoot::State Next(CoreLossRoot* r, double x) {
@@ -121,10 +97,12 @@ double SectionProbe(CoreLossRoot* r) {
     return GoldenProbe(*r);
 }
 
-// The golden section's next trial, or the refusal where its interval is narrow or cannot hold the
-// loss.
+// The golden section's next trial, or the refusal where its interval is narrow. It narrows to
+// Pmax whatever the loss, so that the refusal names the most the part takes: ended where the
+// interval could no longer hold a loss far beyond it, it named 60.6 W for closed_loop's choke
+// at 1000 W and 61.1 W at 100 W, and 61 W was carried.
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
-    if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
     return Next(r, SectionProbe(r));
 }
 
@@ -143,6 +121,8 @@ constexpr double kPeakProbeF = -1.3862943611198906;  // 2·ln 0.5
 
 // Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
 bool HasCoreLoss(double coreLoss) { return coreLoss >= 1e-290; }
+
+bool SilentWinding(double meanSquareVoltage) { return !(meanSquareVoltage >= kSilentSquareVoltage); }
 
 void ResetWindingLoss(WindingLoss* w, double dcResistance) {
     *w = WindingLoss();
@@ -243,10 +223,26 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         if (r->gb > x && std::isfinite(r->gfb) && r->gfb < 0.0) up = std::fmin(up, r->gb);
         return Next(r, up);
     }
-    // A search that failed with the first resistance, or above a point that ran: no
-    // resistance that runs takes the loss.
-    if (!std::isfinite(f) && (r->points == 1 || (!r->golden && !(x < r->x[1]))))
-        return r->state = CoreLossRoot::kBeyondReach;
+    // A resistance the converter does not run with (uvlo's bulk held below its turn-off level by
+    // 600 W on its transformer) lies below those it runs with: the walk goes up a factor e at a
+    // time until one runs, and Pmax is sought above the last that failed (the refusal named 0 W).
+    if (!std::isfinite(f) && !r->golden && !r->bracketed && (r->points == 1 || !std::isfinite(r->f[1])))
+        return Next(r, x + kUnmeasuredSpan);
+    // A search that failed above a point that ran: no resistance that runs takes the loss.
+    if (!std::isfinite(f) && !r->golden && !(x < r->x[1])) return r->state = CoreLossRoot::kBeyondReach;
+    if (!r->golden && !r->bracketed && r->points >= 2 && f < 0.0 && !std::isfinite(r->f[1]) && r->x[1] < x) {
+        // The first resistance that runs, above one that failed, short of the loss: Pmax lies
+        // between the failure and as far above as the walk's step.
+        r->golden = true;
+        r->parabolic = 0;
+        r->ga = r->x[1];
+        r->gfa = r->f[1];
+        r->gm = x;
+        r->gfm = f;
+        r->gb = x + kUnmeasuredSpan;
+        r->gfb = NAN;
+        return SectionStep(r);
+    }
     if (r->bracketed) {
         if (f > 0.0) {
             r->loX = x;
@@ -273,9 +269,10 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             (x > r->gm ? r->gfa : r->gfb) = r->gfm;
             r->gm = x;
             r->gfm = f;
-            // Still rising towards an upper end not measured: that end moves up with it.
-            if (!std::isfinite(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
-            if (!std::isfinite(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, kUnmeasuredSpan));
+            // Still rising towards an end not measured: that end moves on with it (an end where
+            // the converter failed stays).
+            if (std::isnan(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
+            if (std::isnan(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, kUnmeasuredSpan));
         } else {
             if (x > r->gm) {
                 r->gb = x;
@@ -301,12 +298,12 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->ga = other;
             r->gfa = otherF;
             r->gb = best + span;
-            r->gfb = -HUGE_VAL;
+            r->gfb = NAN;
         } else {
             r->gb = other;
             r->gfb = otherF;
             r->ga = best - span;
-            r->gfa = -HUGE_VAL;
+            r->gfa = NAN;
         }
         return SectionStep(r);
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
@@ -332,7 +329,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
         r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
-        r->gfb = above ? r->f[2] : -HUGE_VAL;
+        r->gfb = above ? r->f[2] : NAN;
         return SectionStep(r);
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;

@@ -172,6 +172,9 @@ void ResetWindingLoss(WindingLoss* w, double dcResistance);
 
 // True for a core loss some finite resistance stands for.
 bool HasCoreLoss(double coreLoss);
+// A winding's mean square voltage below a microvolt rms: no voltage of its own (a converter
+// stopped, a winding shorted to rounding).
+bool SilentWinding(double meanSquareVoltage);
 // c/P, or 0 where that would not be a finite number (tested before dividing).
 double CoreLossResistance(double meanSquareVoltage, double coreLoss);
 
