@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
@@ -158,7 +159,7 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
     for (const double watts : {2.0, 5.5}) ExpectRunsAlike(watts);
     const std::string refusal = res::FindString(59009);
     const std::string named =
-        fw::Substitute(refusal.substr(0, refusal.find("%3")), fw::Substitute(res::FindString(59002), "1"));
+        fw::Substitute(refusal.substr(0, refusal.find("%3")), LossPartName(LossPart::kChoke, 1));
     const std::string before = "the most a resistance within the window takes is ";
     ASSERT_NE(refusal.find(before), std::string::npos);
     double most = 0.0;

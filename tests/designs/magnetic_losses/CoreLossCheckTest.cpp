@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
@@ -85,8 +86,8 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
         std::string part;
     };
     const Case cases[] = {
-        {"choke", ChokeLoss(10.0), 10.0, "Inductor Out 1 of output 1"},
-        {"transformer", TransformerLoss(5.0), 5.0, res::FindString(59012)},
+        {"choke", ChokeLoss(10.0), 10.0, LossPartName(LossPart::kChoke, 1)},
+        {"transformer", TransformerLoss(5.0), 5.0, LossPartName(LossPart::kPowerTransformer, 0)},
     };
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_STEADY_STATE, CAnalysisConfig::KIND_TURN_ON}) {
@@ -111,7 +112,7 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
 // step: as found the run stands without a word; forced to twice its resistance it fails by name,
 // saying the figure was taken before the sources changed.
 TEST(CoreLossCheck, ASteadyStateIsJudgedBeforeItsSourcesChange) {
-    const std::string part = res::FindString(59012);
+    const std::string part = LossPartName(LossPart::kPowerTransformer, 0);
     const HeadlessRun found = RunWith("load_step", CAnalysisConfig::KIND_STEADY_STATE, 0, TransformerLoss(30.0), 1.0);
     EXPECT_EQ(found.ran, 1) << found.problem;
     EXPECT_TRUE(found.messages.empty()) << AllMessages(found);
@@ -138,7 +139,7 @@ TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
         const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0);
         EXPECT_EQ(r.ran, 1) << r.problem;
         ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-        const std::string opening = Opening(59011, "Inductor Out 1 of output 1", 2.0);
+        const std::string opening = Opening(59011, LossPartName(LossPart::kChoke, 1), 2.0);
         EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
     }
 }
@@ -168,7 +169,7 @@ TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
         }
         EXPECT_NE(r.ran, 1);
         ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-        const std::string opening = Opening(59010, res::FindString(59012), 5.0);
+        const std::string opening = Opening(59010, LossPartName(LossPart::kPowerTransformer, 0), 5.0);
         EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
     }
 }
@@ -180,11 +181,11 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         const char* what;
         DesignEdit edit;
         UINT message;
-        int output;
+        std::string part;
     };
     const Case cases[] = {
-        {"transformer", TransformerLoss(1e5), 58994, 0},
-        {"choke", ChokeLoss(1e5), 58978, 1},
+        {"transformer", TransformerLoss(1e5), 58994, LossPartName(LossPart::kPowerTransformer, 0)},
+        {"choke", ChokeLoss(1e5), 58978, LossPartName(LossPart::kChoke, 1)},
     };
     // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
     // near-shorts (CoreLossBound tests the bound itself).
@@ -198,7 +199,7 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
             // The most a resistance took follows the part's name; the words before it are the part's own.
             std::string part = res::FindString(c.message);
-            part = fw::Substitute(part.substr(0, part.find("%2")), std::to_string(c.output));
+            part = fw::Substitute(part.substr(0, part.find("%2")), c.part);
             EXPECT_EQ(r.messages.front().substr(0, part.size()), part);
         }
 }
