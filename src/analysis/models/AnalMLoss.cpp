@@ -33,6 +33,12 @@ constexpr double kUnmeasuredSpan = 1.0;
 constexpr double kBracketMargin = 0.1;
 // The least step up, in ln Rp, from a point at the loss where P still rises.
 constexpr double kRisingStep = 0.1;
+// A bracket narrower than this (in ln Rp) whose ends' losses still lie on either side of the
+// loss by more than twice the tolerance holds a step in c, not a root: a continuous c would
+// put one end within the tolerance (hysteretic_caps' sense transformer at 10 uW: 9.39 uW and
+// 14.7 uW taken at 1.22472 ohm, the comparator cycling one way or the other, and the secant
+// spent its last 20 trials there before naming 14.9 uW as the most it took).
+constexpr double kClosedBracket = 1e-3;
 // The parabola's vertex is taken this share of the golden section's interval inside it.
 constexpr double kProbeMargin = 0.1;
 
@@ -213,7 +219,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // only where nothing says so.
     const bool rising = !r->bracketed && r->points >= 1 && r->x[0] < x && std::isfinite(r->f[0]) && r->f[0] < f;
     if (std::fabs(f) < kCoreLossTolerance && !rising) return r->state = CoreLossRoot::kFound;
-    if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->points + 1 >= kCoreLossSearches && !r->bracketed) return r->state = CoreLossRoot::kBeyondReach;
     PushPoint(r, x, f);
     if (rising && std::fabs(f) < kCoreLossTolerance) {
         // The high root lies above: a step up as long as the last one, short of a point above
@@ -339,8 +345,16 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->hiF = f;
     }
     if (r->bracketed) {
-        // The secant's root, kept inside the bracket.
+        // A bracket closed on a step, or the trials run out within one: its two ends are the
+        // figures the refusal gives.
         const double w = r->hiX - r->loX;
+        if ((std::fabs(w) < kClosedBracket && r->loF - r->hiF > 2.0 * kCoreLossTolerance) ||
+            r->points + 1 >= kCoreLossSearches) {
+            r->below = r->loss * std::exp(r->hiF);
+            r->above = r->loss * std::exp(r->loF);
+            return r->state = CoreLossRoot::kStepped;
+        }
+        // The secant's root, kept inside the bracket.
         double next = r->loX + w * r->loF / (r->loF - r->hiF);
         next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
         return Next(r, next);

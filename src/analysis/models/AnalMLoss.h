@@ -206,7 +206,9 @@ inline double CoreConductance(const WindingLoss& w) { return w.conductance; }
 // voltage c measured with the resistance in place (none on the first call, the lossless
 // operating point) and sets the next resistance to try.
 struct CoreLossRoot {
-    enum State { kSeeking, kFound, kBeyondReach };
+    // kStepped: the trials closed on the loss from either side without one taking it (a step
+    // in c, or a c that scatters more than the tolerance).
+    enum State { kSeeking, kFound, kBeyondReach, kStepped };
     double loss = 0.0;         // W
     State state = kSeeking;
     double resistance = 0.0;   // ohm in place; 0 before the first call
@@ -224,6 +226,8 @@ struct CoreLossRoot {
     double c0 = 0.0;           // V²: the lossless point's
     bool peakProbed = false;   // the second resistance was the one the first point put Pmax at
     int32_t parabolic = 0;     // golden-section probes in a row taken at the parabola's vertex
+    // Where stepped: the losses the bracket's two ends took, below and above the entered one (W).
+    double below = 0.0, above = 0.0;
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

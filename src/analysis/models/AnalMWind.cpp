@@ -141,6 +141,8 @@ void ClearIntegrals(WindingLoss* w) {
 
 // A core loss beyond reach across a winding, across a transformer's primary winding.
 constexpr UINT kWindingCoreLossMessage = 58978, kPrimaryCoreLossMessage = 58994;
+// The trials closed on the loss from either side without one taking it.
+constexpr UINT kSteppedCoreLossMessage = 59004;
 constexpr UINT kNoOperatingPointMessage = 58995;
 constexpr UINT kOutOfTimeMessage = 59000;
 constexpr UINT kBeforeChangeMessage = 59017;
@@ -744,7 +746,7 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
             r.resistance = resistance;
         }
         const CoreLossRoot::State state = StepCoreLossRoot(&r, c);
-        if (state == CoreLossRoot::kBeyondReach) {
+        if (state == CoreLossRoot::kBeyondReach || state == CoreLossRoot::kStepped) {
             named = part;
             refused = &named;
             root = &r;
@@ -752,6 +754,12 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
         all = all && state == CoreLossRoot::kFound;
         held = r.resistance;
     });
+    if (refused && root->state == CoreLossRoot::kStepped) {
+        ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+        const std::string text = fw::Substitute(res::FindString(kSteppedCoreLossMessage), PartName(named), WattsText(root->below));
+        ReportTextFirstBox(Replace(text, "%3", WattsText(root->above)));
+        return 2;
+    }
     if (refused) {
         ReportCoreLossBeyondReach(named.part, named.output, named.phase, root->most);
         return 2;

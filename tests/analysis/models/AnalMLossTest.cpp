@@ -264,6 +264,44 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
     }
 }
 
+// A converter that runs one way or another about one resistance (a comparator changing its
+// cycle): c of a source behind 4 ohm (10 V) steps up by 30 % below 12 ohm, the loss c/R from
+// 4.69 W just above to 6.09 W just below. A loss inside the step is refused with the step's two
+// figures, in a few trials; losses on either side are taken.
+TEST(WindingLoss, ALossInsideAStepOfCIsRefusedWithTheStepsFigures) {
+    auto c = [](double r) {
+        if (!(r > 0.0)) return 100.0;
+        const double share = r / (r + 4.0);
+        return 100.0 * share * share * (r < 12.0 ? 1.3 : 1.0);
+    };
+    const double below = 100.0 * 0.75 * 0.75 / 12.0, above = 1.3 * below;
+    struct Case {
+        double loss;
+        CoreLossRoot::State state;
+    };
+    for (const Case k : {Case{5.0, CoreLossRoot::kStepped}, Case{5.9, CoreLossRoot::kStepped},
+                         Case{4.0, CoreLossRoot::kFound}, Case{6.5, CoreLossRoot::kFound}}) {
+        SCOPED_TRACE(k.loss);
+        CoreLossRoot r;
+        StartCoreLossRoot(&r, k.loss);
+        CoreLossRoot::State state = StepCoreLossRoot(&r, c(0.0));
+        int32_t searches = 0;
+        while (state == CoreLossRoot::kSeeking && searches < 100) {
+            ++searches;
+            state = StepCoreLossRoot(&r, c(r.resistance));
+        }
+        EXPECT_EQ(state, k.state);
+        EXPECT_LE(searches, 16);
+        if (state == CoreLossRoot::kFound) {
+            EXPECT_NEAR(c(r.resistance) / r.resistance, k.loss, kCoreLossTolerance * k.loss);
+        } else {
+            // The figures the two sides of the step took.
+            EXPECT_NEAR(r.below, below, 0.005 * below);
+            EXPECT_NEAR(r.above, above, 0.005 * above);
+        }
+    }
+}
+
 TEST(WindingLoss, CoreLossResistanceAcrossTheCentreMatchesOracle) {
     // Source E through Rs into the primary (Rp, Lp) with Rc across its terminals, one secondary
     // (Rs2, Ls, coupling k) into a load RL; the step from nonzero currents.

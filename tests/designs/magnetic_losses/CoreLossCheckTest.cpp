@@ -4,6 +4,7 @@
 // root through the held-point seam, as a search that ended in the wrong place would leave it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -182,10 +183,11 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         DesignEdit edit;
         UINT message;
         std::string part;
+        DesignEdit (*loss)(double);
     };
     const Case cases[] = {
-        {"transformer", TransformerLoss(1e5), 58994, LossPartName(LossPart::kPowerTransformer, 0)},
-        {"choke", ChokeLoss(1e5), 58978, LossPartName(LossPart::kChoke, 1)},
+        {"transformer", TransformerLoss(1e5), 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss},
+        {"choke", ChokeLoss(1e5), 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss},
     };
     // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
     // near-shorts (CoreLossBound tests the bound itself).
@@ -201,6 +203,19 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             std::string part = res::FindString(c.message);
             part = fw::Substitute(part.substr(0, part.find("%2")), c.part);
             EXPECT_EQ(r.messages.front().substr(0, part.size()), part);
+            // A user told to stay under the most a resistance took, who does, is carried: the
+            // search takes a loss a hundredth under that figure (the figure once named the most
+            // of the trials the loss needed, not the part's: 60.6 W on closed_loop's choke at
+            // 1000 W, while 61 W was carried).
+            if (kind != CAnalysisConfig::KIND_STEADY_STATE) continue;
+            const std::string& text = r.messages.front();
+            const size_t at = text.find(" W", part.size());
+            ASSERT_NE(at, std::string::npos) << text;
+            const double most = std::atof(text.substr(part.size(), at - part.size()).c_str());
+            ASSERT_GT(most, 0.0) << text;
+            const HeadlessRun under = RunWith("first_config", kind, 20, c.loss(0.99 * most), 1.0);
+            EXPECT_GT(under.steps, 0) << AllMessages(under);
+            for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
         }
 }
 
