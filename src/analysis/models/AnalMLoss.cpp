@@ -123,6 +123,13 @@ CoreLossRoot::State SectionStep(CoreLossRoot* r) {
 // 2202 W read as 44 % beyond reach, and took its loss.
 constexpr double kPeakProbeF = -1.3862943611198906;  // 2·ln 0.5
 
+// The probe at Z from a point at x whose c fell to e^fell of c0.
+CoreLossRoot::State PeakProbe(CoreLossRoot* r, double x, double fell) {
+    r->peakProbed = true;
+    const double a = -0.5 * fell;  // ln(e^a - 1), without overflow
+    return Next(r, x + a + std::log1p(-std::exp(-a)));
+}
+
 }  // namespace
 
 // Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
@@ -214,6 +221,9 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
     if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
+    // This point is the probe at the last one's Pmax.
+    const bool probed = r->peakProbed;
+    r->peakProbed = false;
     // P still rising from the last point, below it, towards this one: the point may lie at the low
     // root, which is a near-short, not the core; outside a bracket of the high root it is taken
     // only where nothing says so.
@@ -230,25 +240,38 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         return Next(r, up);
     }
     // A resistance the converter does not run with (uvlo's bulk held below its turn-off level by
-    // 600 W on its transformer) lies below those it runs with: the walk goes up a factor e at a
-    // time until one runs, and Pmax is sought above the last that failed (the refusal named 0 W).
-    if (!std::isfinite(f) && !r->golden && !r->bracketed && (r->points == 1 || !std::isfinite(r->f[1])))
+    // 600 W on its transformer), or that shorts the winding to rounding, lies below those it runs
+    // with: the walk goes up a factor e at a time until one runs and on while P rises, and Pmax
+    // is sought about the best of the walk (the refusal named 0 W; begun at the first that ran,
+    // a section about first_config's choke at 1e5 W settled in the near-short's noise at 1.19 W,
+    // where 68 W is taken).
+    if (!std::isfinite(f) && !r->golden && !r->bracketed && (r->points == 1 || !std::isfinite(r->f[1]))) {
+        r->walking = true;
         return Next(r, x + kUnmeasuredSpan);
+    }
     // A search that failed above a point that ran: no resistance that runs takes the loss.
     if (!std::isfinite(f) && !r->golden && !(x < r->x[1])) return r->state = CoreLossRoot::kBeyondReach;
-    if (!r->golden && !r->bracketed && r->points >= 2 && f < 0.0 && !std::isfinite(r->f[1]) && r->x[1] < x) {
-        // The first resistance that runs, above one that failed, short of the loss: Pmax lies
-        // between the failure and as far above as the walk's step.
+    if (r->walking && f < 0.0) {
+        // The first that runs still holds the winding near a short: the probe at its Pmax, as
+        // for a first resistance that shorts it.
+        if (!std::isfinite(r->f[1]) && r->c0 > 0.0 && std::log(c / r->c0) < kPeakProbeF) {
+            r->walking = false;
+            return PeakProbe(r, x, std::log(c / r->c0));
+        }
+        if (!(std::isfinite(r->f[1]) && f < r->f[1])) return Next(r, x + kUnmeasuredSpan);
+        // P fell from the last step of the walk: Pmax lies about that one.
+        r->walking = false;
         r->golden = true;
         r->parabolic = 0;
-        r->ga = r->x[1];
-        r->gfa = r->f[1];
-        r->gm = x;
-        r->gfm = f;
-        r->gb = x + kUnmeasuredSpan;
-        r->gfb = NAN;
+        r->ga = r->x[2];
+        r->gfa = r->f[2];
+        r->gm = r->x[1];
+        r->gfm = r->f[1];
+        r->gb = x;
+        r->gfb = f;
         return SectionStep(r);
     }
+    r->walking = false;
     if (r->bracketed) {
         if (f > 0.0) {
             r->loX = x;
@@ -289,7 +312,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             }
         }
         if (r->golden) return SectionStep(r);
-    } else if (r->peakProbed && r->points == 2 && f <= 0.0 && std::isfinite(r->f[1])) {
+    } else if (probed && f <= 0.0 && std::isfinite(r->f[1])) {
         // The probe at the first point's Pmax fell short as well: the section starts with the better
         // of the two points as its best, the other on its side, and the far end unmeasured.
         const bool zBest = f >= r->f[1];
@@ -362,11 +385,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // c1/c0 from the lossless point's own c: the first resistance is c0/P only where nothing
     // moved it (a choke's trial held inside a hysteretic comparator's window is not).
     const double fell = r->c0 > 0.0 ? std::log(c / r->c0) : 0.0;
-    if (r->points == 1 && f < 0.0 && fell < kPeakProbeF) {
-        r->peakProbed = true;
-        const double a = -0.5 * fell;  // ln(e^a - 1), without overflow
-        return Next(r, x + a + std::log1p(-std::exp(-a)));
-    }
+    if (r->points == 1 && f < 0.0 && fell < kPeakProbeF) return PeakProbe(r, x, fell);
     // The Newton step with the slope of the last two points.
     double slope = kSteepestSlope;
     if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);

@@ -224,7 +224,8 @@ struct CoreLossRoot {
     // the part can lose there, for its message.
     double most = 0.0;
     double c0 = 0.0;           // V²: the lossless point's
-    bool peakProbed = false;   // the second resistance was the one the first point put Pmax at
+    bool peakProbed = false;   // the next resistance is the one the last point put Pmax at
+    bool walking = false;      // walking up from resistances the converter does not run with
     int32_t parabolic = 0;     // golden-section probes in a row taken at the parabola's vertex
     // Where stepped: the losses the bracket's two ends took, below and above the entered one (W).
     double below = 0.0, above = 0.0;

@@ -179,43 +179,47 @@ TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
 // the part's own name, in both kinds, not as a design without an operating point.
 TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
     struct Case {
+        const char* design;
         const char* what;
-        DesignEdit edit;
+        double watts;
         UINT message;
         std::string part;
         DesignEdit (*loss)(double);
     };
     const Case cases[] = {
-        {"transformer", TransformerLoss(1e5), 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss},
-        {"choke", ChokeLoss(1e5), 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss},
+        {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss},
+        {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss},
+        {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss},
     };
     // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
     // near-shorts (CoreLossBound tests the bound itself).
     const ScopedCoreLossSearchBound unbounded(600.0);
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
-            SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
-            const HeadlessRun r = RunWith("first_config", kind, 200, c.edit, 1.0);
+            SCOPED_TRACE(std::string(c.design) + " " + c.what + " kind " + std::to_string(kind));
+            const HeadlessRun r = RunWith(c.design, kind, 20, c.loss(c.watts), 1.0);
             EXPECT_NE(r.ran, 1);
             EXPECT_EQ(r.steps, 0);
             ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
             // The most a resistance took follows the part's name; the words before it are the part's own.
             std::string part = res::FindString(c.message);
             part = fw::Substitute(part.substr(0, part.find("%2")), c.part);
-            EXPECT_EQ(r.messages.front().substr(0, part.size()), part);
-            // A user told to stay under the most a resistance took, who does, is carried: the
-            // search takes a loss a hundredth under that figure (the figure once named the most
-            // of the trials the loss needed, not the part's: 60.6 W on closed_loop's choke at
-            // 1000 W, while 61 W was carried).
-            if (kind != CAnalysisConfig::KIND_STEADY_STATE) continue;
             const std::string& text = r.messages.front();
-            const size_t at = text.find(" W", part.size());
-            ASSERT_NE(at, std::string::npos) << text;
-            const double most = std::atof(text.substr(part.size(), at - part.size()).c_str());
+            ASSERT_EQ(text.substr(0, part.size()), part);
+            // That figure is the most the part takes, whatever the loss: a user who stays a
+            // hundredth under it is carried, and on closed_loop's choke one a hundredth over it is
+            // refused (it named 60.6 W at 1000 W, the most of the trials that loss needed, and 61 W
+            // was carried). first_config's transformer takes its most near a short (0.03 ohm), where
+            // what a resistance takes hangs on where its trial ran from by a per cent and more.
+            if (kind != CAnalysisConfig::KIND_STEADY_STATE) continue;
+            const double most = std::atof(text.c_str() + part.size());
             ASSERT_GT(most, 0.0) << text;
-            const HeadlessRun under = RunWith("first_config", kind, 20, c.loss(0.99 * most), 1.0);
+            const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
             EXPECT_GT(under.steps, 0) << AllMessages(under);
             for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
+            if (std::string(c.design) != "closed_loop") continue;
+            const HeadlessRun over = RunWith(c.design, kind, 20, c.loss(1.01 * most), 1.0);
+            EXPECT_EQ(over.steps, 0) << AllMessages(over);
         }
 }
 
