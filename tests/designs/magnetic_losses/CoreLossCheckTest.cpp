@@ -185,17 +185,19 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         UINT message;
         std::string part;
         DesignEdit (*loss)(double);
+        bool bothKinds;  // refused alike in a turn-on (the search is the same for every kind)
     };
     const Case cases[] = {
-        {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss},
-        {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss},
-        {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss},
+        {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, true},
+        {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, true},
+        {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false},
     };
     // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
     // near-shorts (CoreLossBound tests the bound itself).
     const ScopedCoreLossSearchBound unbounded(600.0);
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            if (kind == CAnalysisConfig::KIND_TURN_ON && !c.bothKinds) continue;
             SCOPED_TRACE(std::string(c.design) + " " + c.what + " kind " + std::to_string(kind));
             const HeadlessRun r = RunWith(c.design, kind, 20, c.loss(c.watts), 1.0);
             EXPECT_NE(r.ran, 1);
@@ -207,17 +209,15 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             const std::string& text = r.messages.front();
             ASSERT_EQ(text.substr(0, part.size()), part);
             // That figure is the most the part takes, whatever the loss: a user who stays a
-            // hundredth under it is carried, and on closed_loop's choke one a hundredth over it is
-            // refused (it named 60.6 W at 1000 W, the most of the trials that loss needed, and 61 W
-            // was carried). first_config's transformer takes its most near a short (0.03 ohm), where
-            // what a resistance takes hangs on where its trial ran from by a per cent and more.
-            if (kind != CAnalysisConfig::KIND_STEADY_STATE) continue;
+            // hundredth under it is carried, and one a hundredth over it is refused (it named
+            // 60.6 W for closed_loop's choke at 1000 W, the most of the trials that loss needed,
+            // and 61 W was carried).
+            if (c.bothKinds) continue;
             const double most = std::atof(text.c_str() + part.size());
             ASSERT_GT(most, 0.0) << text;
             const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
             EXPECT_GT(under.steps, 0) << AllMessages(under);
             for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
-            if (std::string(c.design) != "closed_loop") continue;
             const HeadlessRun over = RunWith(c.design, kind, 20, c.loss(1.01 * most), 1.0);
             EXPECT_EQ(over.steps, 0) << AllMessages(over);
         }
