@@ -19,7 +19,8 @@
 //     pq_core_loss_scan [-j N] [DESIGN...]                  the grid (all designs by default)
 //     pq_core_loss_scan --time [-j N] [DESIGN...]           the DC designs at 10 % and 30 %, with
 //                                                           the search's CPU per cell and kind
-//     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run
+//     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run (DESIGN: a name, or a
+//                                                           .SEF file)
 // PART: xfmr, psense, line1, line2, lined, choke, skim, out2, out3, csense (output 1), the
 // output parts with @k for output k (choke@4), none; or lc1: a line filter of 1 mH (In1) and
 // 1 uF (Capacitor In) put in before the rectifier, with the loss on In1.
@@ -187,11 +188,24 @@ std::string OneLine(std::string s) {
     return s;
 }
 
+// A regression design by name, or a design file (a name ending in .SEF), edited for one cell.
+std::unique_ptr<CPwrQuorraDoc> OpenCell(const std::string& design, int32_t kind, const DesignEdit& edit,
+                                        std::string* problem) {
+    if (design.size() < 4 || design.compare(design.size() - 4, 4, ".SEF") != 0)
+        return OpenEditedDesign(design, kind, edit, problem);
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(design, problem);
+    if (!doc) return nullptr;
+    edit(*doc);
+    doc->GetAnalysisConfig()->SetAnalysisKind(kind);
+    doc->CheckAllSections();
+    return doc;
+}
+
 Result Run(const std::string& design, const std::string& part, double watts, int32_t kind, double periods,
            double load) {
     Result r;
     std::string problem;
-    auto doc = OpenEditedDesign(design, kind, [&](CPwrQuorraDoc& d) {
+    auto doc = OpenCell(design, kind, [&](CPwrQuorraDoc& d) {
         if (part == "lc1") {
             CLineFilter& f = *d.GetLineFilter();
             f.SetTopology(3);
@@ -252,7 +266,7 @@ Result Run(const std::string& design, const std::string& part, double watts, int
 Result RunLossless(const std::string& design, int32_t kind, double periods) {
     Result r;
     std::string problem;
-    auto doc = OpenEditedDesign(design, kind, [](CPwrQuorraDoc&) {}, &problem);
+    auto doc = OpenCell(design, kind, [](CPwrQuorraDoc&) {}, &problem);
     if (!doc) {
         r.messages = OneLine(problem);
         return r;

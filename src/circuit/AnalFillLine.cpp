@@ -1,5 +1,6 @@
 // The fill of the line source, line filter, line rectifier and input capacitor.
 #include "analysis/context/AnalVariants.h"
+#include "analysis/context/AnalPartNames.h"
 #include "circuit/AnalFillSupport.h"
 
 using namespace fill_support;
@@ -60,14 +61,14 @@ void CAnalysisFill::FillLineSourceInput() {
         }
         if (r.firstInductorOn)
             inductor(filter.GetInductorIn1(), r.firstInductorAcResistance, r.firstInductorCoreLoss,
-                     r.firstInductorResistance, r.firstInductorInductance, kLineFirstInductorTable, "Inductor In1");
+                     r.firstInductorResistance, r.firstInductorInductance, kLineFirstInductorTable, PartTitle(LossPart::kLineFirst));
         if (r.secondInductorOn)
             inductor(filter.GetInductorIn2(), r.secondInductorAcResistance, r.secondInductorCoreLoss,
                      r.secondInductorResistance, r.secondInductorInductance, kLineSecondInductorTable, "Inductor In");
         if (r.dampingInductorOn)
             inductor(filter.GetInductorDamp(), r.dampingInductorAcResistance, r.dampingInductorCoreLoss,
                      r.dampingInductorResistance, r.dampingInductorInductance, kLineDampingInductorTable,
-                     "Inductor Damp");
+                     PartTitle(LossPart::kLineDamping));
         if (r.dampingResistorOn) {
             CResistor& d = filter.GetResistorDamp2();
             Put(r.dampingResistance, ResistanceAt(d), sec, "Resistor Damp resistance");

@@ -1,5 +1,6 @@
 // The fill of each output's choke, filters and load.
 #include "circuit/AnalFillSupport.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include "platform/core/Format.h"
 
@@ -50,19 +51,20 @@ void CAnalysisFill::FillOutputChokeInput(int k) {
     Put(r.seriesInductance, rs.m_dEsl, sec, "Resistor Sense ESL");
     Put(r.seriesElementFactor, c.GetSenseAmplifier().m_dVoltageGain, sec, "Sense Amplifier gain");
     CInductor& l = c.GetInductorOut1();
-    Put(r.inductance, l.m_dInductance, sec, "Inductor Out1 inductance");
-    Put(r.windingResistance, l.m_dDcResistance, sec, "Inductor Out1 DC resistance");
-    Put(r.chokeAcResistance, l.m_dAcResistance, sec, "Inductor Out1 AC resistance");
-    Put(r.chokeCoreLoss, l.m_dCorePowerLoss, sec, "Inductor Out1 core loss");
+    const std::string out1 = PartTitle(LossPart::kChoke);
+    Put(r.inductance, l.m_dInductance, sec, out1 + " inductance");
+    Put(r.windingResistance, l.m_dDcResistance, sec, out1 + " DC resistance");
+    Put(r.chokeAcResistance, l.m_dAcResistance, sec, out1 + " AC resistance");
+    Put(r.chokeCoreLoss, l.m_dCorePowerLoss, sec, out1 + " core loss");
     FillSaturationTable(OutputTableIndex(k, kChokeTable), l.m_CoreSatChar, l.m_dInductance,
-                        fw::Format("Inductor Out1 of output %d", k));
+                        out1 + fw::Format(" of output %d", k));
     CheckForm(rs, forms::kResistor, sec, "Resistor Sense");
     CheckForm(c.GetSenseAmplifier(), forms::kAmplifier, sec, "Sense Amplifier");
-    CheckForm(l, forms::kInductor, sec, "Inductor Out1");
+    CheckForm(l, forms::kInductor, sec, PartTitle(LossPart::kChoke));
     if (r.skimWindingOn) {
         CInductor& skim = c.GetSkimInductor();
-        PutOutputInductor(k, skim, r.skimResistance, r.skimAcResistance, r.skimCoreLoss, kSkimTable, sec, "Inductor Skim");
-        CheckForm(skim, forms::kInductor, sec, "Inductor Skim");
+        PutOutputInductor(k, skim, r.skimResistance, r.skimAcResistance, r.skimCoreLoss, kSkimTable, sec, PartTitle(LossPart::kSkim));
+        CheckForm(skim, forms::kInductor, sec, PartTitle(LossPart::kSkim));
     }
 }
 
@@ -168,9 +170,9 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
                               r.sectionQuantityParamJ, r.sectionQuantityParamK, r.capBCapacitance, sec, "Capacitor Out2");
             CInductor& l = f2.GetInductorOut2();
             PutOutputInductor(k, l, r.secondInductorResistance, r.secondInductorAcResistance, r.secondInductorCoreLoss,
-                              kSecondStageInductorTable, sec, "Inductor Out2");
+                              kSecondStageInductorTable, sec, PartTitle(LossPart::kSecondStage));
             CheckForm(c, forms::kCapacitor, sec, "Capacitor Out2");
-            CheckForm(l, forms::kInductor, sec, "Inductor Out2");
+            CheckForm(l, forms::kInductor, sec, PartTitle(LossPart::kSecondStage));
         }
         if (r.hasCapB2) {
             CCapacitor& c = f2.GetCapacitorDamp2();                                   // C.DAMP2 group
@@ -188,8 +190,8 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         if (r.dampingInductorOn) {
             CInductor& l = f2.GetInductorOut3();
             PutOutputInductor(k, l, r.dampingInductorResistance, r.dampingInductorAcResistance, r.dampingInductorCoreLoss,
-                              kDampingInductorTable, sec, "Inductor Out3");
-            CheckForm(l, forms::kInductor, sec, "Inductor Out3");
+                              kDampingInductorTable, sec, PartTitle(LossPart::kOutputDamping));
+            CheckForm(l, forms::kInductor, sec, PartTitle(LossPart::kOutputDamping));
         }
     }
 }

@@ -1,5 +1,6 @@
 // The fill of the primary section and each output's transformer winding and rectifiers.
 #include "circuit/AnalFillSupport.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include "platform/core/Format.h"
 
@@ -106,8 +107,8 @@ void CAnalysisFill::FillPrimaryInput() {
         if (!set.empty()) Fail(kUnrealizableGridMessage, names);
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
-                        "Power Transformer");
-    FailOutside(windingsOutside, sec, "Power Transformer");
+                        PartTitle(LossPart::kPowerTransformer));
+    FailOutside(windingsOutside, sec, PartTitle(LossPart::kPowerTransformer));
 
     // Switch SW1 (both switches of the two-switch variants).
     const CTransistorFE& sw1 = pri.GetSwitchSW1();
@@ -223,7 +224,7 @@ void CAnalysisFill::FillPrimaryInput() {
         // The sense path's further series element is the current sense diode.
         Put(r.senseSeriesResistance, pri.GetCurrentSenseDiode().m_dDynamicResistance, sec,
             "current sense diode dynamic resistance");
-        FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, "Current Sense Transformer");
+        FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, PartTitle(LossPart::kPrimarySense));
         CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
         CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, "current sense diode");
     }

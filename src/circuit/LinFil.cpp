@@ -1,4 +1,5 @@
 #include "circuit/LinFil.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include "circuit/LoadCheck.h"
 #include "platform/core/Fields.h"
@@ -158,8 +159,8 @@ void CLineFilter::ForEachPartNumber(const NumberVisitor& visit) {
     // "Resistor Damp".
     const WORD v = m_wTopology;
     std::array names{"Line Inductance", "Line Resistance", "Line Voltage", "Capacitor In", "Capacitor Damp",
-                     "Inductor In1", "Inductor In2", "Inductor Damp", "Resistor Damp1", "Resistor Damp2"};
-    if (v <= 2) names[6] = "Inductor In";
+                     PartTitle(LossPart::kLineFirst), PartTitle(LossPart::kLineSecond), PartTitle(LossPart::kLineDamping), "Resistor Damp1", "Resistor Damp2"};
+    if (v <= 2) names[6] = PartTitle(LossPart::kLineOnly);
     if (v == 4) names[8] = "Resistor Damp";
     if (v == 1 || v == 2 || v == 5 || v == 6) names[9] = "Resistor Damp";
     VisitParts(RecordsOf(*this), names, visit);

@@ -1,4 +1,5 @@
 #include "circuit/OutChk.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include <cmath>
 
@@ -221,6 +222,6 @@ BOOL COutputChokeMutualInd::WriteSummary(fw::File& file) {
 }
 
 void COutputChoke::ForEachPartNumber(const NumberVisitor& visit) {
-    VisitParts(RecordsOf(*this), std::array{"Sense Amplifier", "Inductor Out1", "Inductor Skim", "Resistor Sense"},
+    VisitParts(RecordsOf(*this), std::array{"Sense Amplifier", PartTitle(LossPart::kChoke), PartTitle(LossPart::kSkim), "Resistor Sense"},
                visit);
 }

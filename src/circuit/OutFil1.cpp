@@ -1,4 +1,5 @@
 #include "circuit/OutFil1.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include "platform/core/Fields.h"
 #include "records/Utils.h"
@@ -99,7 +100,7 @@ void C1StgOutputFilter::CheckChosen(BOOL report) { CheckOutputChosen(report, 520
 void C1StgOutputFilter::ForEachPartNumber(const NumberVisitor& visit) {
     VisitParts(RecordsOf(*this),
                std::array{"Capacitor Bias", "Capacitor Damp1", "Capacitor Out1", "Current Sense Diode", "Resistor Bias 1",
-                          "Resistor Bias 2", "Resistor Cap Sense", "Resistor Damp1", "Current Sense Transformer",
+                          "Resistor Bias 2", "Resistor Cap Sense", "Resistor Damp1", PartTitle(LossPart::kCapacitorSense),
                           "Voltage Source V Bias"},
                visit);
 }

@@ -1,4 +1,5 @@
 #include "circuit/OutFil2.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include <vector>
 
@@ -111,7 +112,7 @@ void C2StgOutputFilter::CheckChosen(BOOL report) { CheckOutputChosen(report, 521
 
 void C2StgOutputFilter::ForEachPartNumber(const NumberVisitor& visit) {
     VisitParts(RecordsOf(*this),
-               std::array{"Capacitor Damp2", "Capacitor Out2", "Inductor Out2", "Inductor Out3", "Resistor Damp2",
+               std::array{"Capacitor Damp2", "Capacitor Out2", PartTitle(LossPart::kSecondStage), PartTitle(LossPart::kOutputDamping), "Resistor Damp2",
                           "Resistor Damp3"},
                visit);
 }

@@ -1,4 +1,5 @@
 #include "circuit/PriSec.h"
+#include "analysis/context/AnalPartNames.h"
 
 #include <array>
 #include <cmath>
@@ -150,11 +151,11 @@ BOOL CPrimarySection::WriteSummary(fw::File& file, const CRequirements& requirem
     for (Part p : kVariants[topology]) {
         switch (p) {
         case kPowerXfmr:
-            caption("Power Transformer");
+            caption(PartTitle(LossPart::kPowerTransformer));
             m_PowerTransformer.WriteSummary(file, EnablesOf(requirements), withReset);
             break;
         case kSenseXfmr:
-            caption("Current Sense Transformer");
+            caption(PartTitle(LossPart::kPrimarySense));
             m_CurrentSenseTransformer.WriteSummary(file);
             break;
         case kDiode1And2:
@@ -370,7 +371,7 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
 void CPrimarySection::ForEachPartNumber(const NumberVisitor& visit) {
     VisitParts(RecordsOf(*this),
                std::array{"Sense Amplifier", "Clamp Capacitor", "Reset Capacitor", "Diode 1 and Diode 2", "Clamp Diode",
-                          "Current Sense Diode", "Reset Diode", "Clamp Resistor", "Sense Resistor", "Power Transformer",
-                          "Current Sense Transformer", "SW2", "SW1"},
+                          "Current Sense Diode", "Reset Diode", "Clamp Resistor", "Sense Resistor", PartTitle(LossPart::kPowerTransformer),
+                          PartTitle(LossPart::kPrimarySense), "SW2", "SW1"},
                visit);
 }

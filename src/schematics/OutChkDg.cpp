@@ -1,6 +1,7 @@
 // The output choke's pictures: the output inductor with its current sense,
 // and the same with a skim inductor.
 #include "circuit/OutChk.h"
+#include "analysis/context/AnalPartNames.h"
 #include "schematics/SchemParts.h"
 
 using namespace schem;
@@ -10,10 +11,10 @@ namespace {
 constexpr UINT kModuleOutChkDg = 56058;
 using S = COutputChoke;
 
-const PartDef kOut{{"Inductor Out1", &Edit<MEMBER(S, CInductor, GetInductorOut1), CInductorDlg, IDD_INDUCTOR>,
+const PartDef kOut{{PartTitle(LossPart::kChoke), &Edit<MEMBER(S, CInductor, GetInductorOut1), CInductorDlg, IDD_INDUCTOR>,
                     Symbol::Inductor},
                    &Henries<MEMBER(S, CInductor, GetInductorOut1)>};
-const PartDef kSkim{{"Inductor Skim", &Edit<MEMBER(S, CInductor, GetSkimInductor), CInductorDlg, IDD_INDUCTOR>,
+const PartDef kSkim{{PartTitle(LossPart::kSkim), &Edit<MEMBER(S, CInductor, GetSkimInductor), CInductorDlg, IDD_INDUCTOR>,
                      Symbol::Inductor},
                     &Henries<MEMBER(S, CInductor, GetSkimInductor)>};
 const PartDef kSense{{"Resistor Sense", &Edit<MEMBER(S, CResistor, GetSenseResistor), CResistorDlg, IDD_RESISTOR>,

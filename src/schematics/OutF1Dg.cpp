@@ -1,5 +1,6 @@
 // First-stage output filter pictures: topologies 0-3, one per output.
 #include "circuit/OutFil1.h"
+#include "analysis/context/AnalPartNames.h"
 #include "schematics/SchemParts.h"
 
 using namespace schem;
@@ -22,7 +23,7 @@ const PartDef kDiode{{"Current Sense Diode",
                       &Edit<MEMBER(S, CDiode, GetCurrentSenseDiode), CDiodeRectifierDlg2, IDD_DIODE_ANTI_PARALLEL>,
                       Symbol::Diode},
                      &Name<MEMBER(S, CDiode, GetCurrentSenseDiode)>};
-const PartDef kXfmr{{"Current Sense Transformer",
+const PartDef kXfmr{{PartTitle(LossPart::kCapacitorSense),
                      &Edit<MEMBER(S, CTransformer, GetCurrentSenseTransformer), CTransformerDlg, IDD_TRANSFORMER>,
                      Symbol::CurrentTransformer}};
 const PartDef kCapSense{{"Resistor Cap Sense",

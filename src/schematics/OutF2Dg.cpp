@@ -1,5 +1,6 @@
 // Second-stage output filter pictures: topologies 1-6, one per output.
 #include "circuit/OutFil2.h"
+#include "analysis/context/AnalPartNames.h"
 #include "schematics/SchemParts.h"
 
 using namespace schem;
@@ -13,10 +14,10 @@ enum Part { LOut2, LOut3, CDamp2, COut2, RDamp2, RDamp3 };
 SchematicPart PartOf(Part p) {
     switch (p) {
     case LOut2:
-        return {"Inductor Out2", &Edit<MEMBER(C2StgOutputFilter, CInductor, GetInductorOut2), CInductorDlg, IDD_INDUCTOR>,
+        return {PartTitle(LossPart::kSecondStage), &Edit<MEMBER(C2StgOutputFilter, CInductor, GetInductorOut2), CInductorDlg, IDD_INDUCTOR>,
                 Symbol::Inductor};
     case LOut3:
-        return {"Inductor Out3", &Edit<MEMBER(C2StgOutputFilter, CInductor, GetInductorOut3), CInductorDlg, IDD_INDUCTOR>,
+        return {PartTitle(LossPart::kOutputDamping), &Edit<MEMBER(C2StgOutputFilter, CInductor, GetInductorOut3), CInductorDlg, IDD_INDUCTOR>,
                 Symbol::Inductor};
     case CDamp2:
         return {"Capacitor Damp2",

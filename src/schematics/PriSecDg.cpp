@@ -3,6 +3,7 @@
 // power transformer with its reset winding. The power transformer's editor
 // gets the document's requirements.
 #include "circuit/PriSec.h"
+#include "analysis/context/AnalPartNames.h"
 #include "schematics/SchemParts.h"
 
 using namespace schem;
@@ -20,12 +21,12 @@ BOOL EditPowerTransformer(CSection& s, const char* caption, const SchematicConte
     });
 }
 
-const PartDef kXfmr{{"Power Transformer", &EditPowerTransformer<CPwrTransformerDlg, IDD_PWR_TRANSFORMER>,
+const PartDef kXfmr{{PartTitle(LossPart::kPowerTransformer), &EditPowerTransformer<CPwrTransformerDlg, IDD_PWR_TRANSFORMER>,
                      Symbol::Transformer}};
-const PartDef kXfmrReset{{"Power Transformer",
+const PartDef kXfmrReset{{PartTitle(LossPart::kPowerTransformer),
                           &EditPowerTransformer<CPwrTransformerResetDlg, IDD_PWR_TRANSFORMER_RESET>,
                           Symbol::ResetTransformer}};
-const PartDef kSenseXfmr{{"Current Sense Transformer",
+const PartDef kSenseXfmr{{PartTitle(LossPart::kPrimarySense),
                           &Edit<MEMBER(S, CTransformer, GetCurrentSenseTransformer), CTransformerDlg, IDD_TRANSFORMER>,
                           Symbol::CurrentTransformer}};
 

@@ -14,18 +14,6 @@ constexpr UINT kNotReachedMessage = 59011;
 // The same where the check ends at the sources' first change (AnalTime.cpp).
 constexpr UINT kNotReachedBeforeChangeMessage = 59090;
 constexpr UINT kNotCarriedBeforeChangeMessage = 59091;
-constexpr UINT kTransformerName = 59012;
-constexpr UINT kPrimarySenseName = 59013;
-constexpr UINT kLineName = 59014;
-constexpr UINT kLinePhaseName = 59015;
-constexpr UINT kOutputName = 59016;
-
-const char* const kLineLabels[kLossLineInductors] = {"Inductor In1", "Inductor In2", "Inductor Damp"};
-// Only the skim, the second stage's two and the capacitor-sense transformer's primary carry a
-// core loss; the load's inductors and the sense secondary have none to hold.
-const char* const kOutputLabels[kLossOutputInductors] = {"Inductor Skim", "Inductor Out 2", "Inductor Out 3",
-                                                         "Inductor Load 1", "Inductor Load 2",
-                                                         "Current Sense Transformer", "Current Sense Transformer"};
 
 HeldPointHook g_hook = nullptr;
 
@@ -40,31 +28,33 @@ double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
 
 bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
 
-// Every held winding with its places in the two integral records, its entered loss and its name.
+// Every held winding with its places in the two integral records, its entered loss and its part
+// (output, line phase). Only the skim, the second stage's two and the capacitor-sense
+// transformer's primary of an output's inductors carry a core loss to hold.
 template <class Store, class Point, class F>
 void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& a, Point& b, Point& e, F f) {
     const int32_t n = ctx.pSettings->outputCount;
     if (l.primaryOn && Held(l.primary))
-        f(l.primary, a.primary, b.primary, e.primary, Given(ctx.pPrimaryInput->transformerCoreLoss), kTransformerName, nullptr, 0);
+        f(l.primary, a.primary, b.primary, e.primary, Given(ctx.pPrimaryInput->transformerCoreLoss),
+          LossPart::kPowerTransformer, 0, 0);
     for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
         if (l.chokeOn[j] && Held(l.choke[j]))
-            f(l.choke[j], a.choke[j], b.choke[j], e.choke[j], ChokeLossValues(ctx, j).coreLoss, kOutputName, "Inductor Out 1",
-              j + 1);
+            f(l.choke[j], a.choke[j], b.choke[j], e.choke[j], ChokeLossValues(ctx, j).coreLoss, LossPart::kChoke, j + 1, 0);
     const int32_t phases = ctx.pSettings->linePhaseCount;
     for (int32_t p = 0; p < kMaxLinePhases; ++p)
         for (int k = 0; k < kLossLineInductors; ++k)
             if (l.line[p][k].on && Held(l.line[p][k].w))
-                f(l.line[p][k].w, a.line[p][k], b.line[p][k], e.line[p][k], l.line[p][k].coreLoss,
-                  phases > 1 ? kLinePhaseName : kLineName, kLineLabels[k], phases > 1 ? p + 1 : 0);
+                f(l.line[p][k].w, a.line[p][k], b.line[p][k], e.line[p][k], l.line[p][k].coreLoss, LineInductorPart(*ctx.pLineSourceInput, k), 0,
+                  phases > 1 ? p + 1 : 0);
     for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
         for (int k = 0; k < kLossOutputInductors; ++k)
             if (l.output[j][k].on && Held(l.output[j][k].w))
-                f(l.output[j][k].w, a.output[j][k], b.output[j][k], e.output[j][k], l.output[j][k].coreLoss, kOutputName,
-                  kOutputLabels[k], j + 1);
+                f(l.output[j][k].w, a.output[j][k], b.output[j][k], e.output[j][k], l.output[j][k].coreLoss,
+                  OutputInductorPart(k), j + 1, 0);
     for (int k = 0; k < kLossPrimarySenseWindings; ++k)
         if (l.primarySense[k].on && Held(l.primarySense[k].w))
             f(l.primarySense[k].w, a.primarySense[k], b.primarySense[k], e.primarySense[k], l.primarySense[k].coreLoss,
-              kPrimarySenseName, nullptr, 0);
+              LossPart::kPrimarySense, 0, 0);
 }
 
 std::string Watts(double w) { return fw::Format("%.4g", w); }
@@ -77,7 +67,7 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFr
     c = MagneticLossStore::HeldCheck();
     bool any = false;
     ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
-                [&any](WindingLoss&, double&, double&, double&, double, UINT, const char*, int32_t) { any = true; });
+                [&any](WindingLoss&, double&, double&, double&, double, LossPart, int32_t, int32_t) { any = true; });
     if (!any) return;
     c.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
     c.marks[0] = std::fmax(earlierFrom, 0.0);
@@ -95,8 +85,8 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
     while (c.taken < 4 && now >= c.nextMark) {
         const int32_t mark = c.taken;
         ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
-                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double& atEnd, double, UINT,
-                           const char*, int32_t) {
+                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double& atEnd, double, LossPart,
+                           int32_t, int32_t) {
                         // From the later window's start the integral runs on to the end; the last
                         // window's share is what it gains after its own start.
                         if (mark == 1) earlier = w.heldSquareIntegral;
@@ -121,12 +111,12 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
     int32_t count = 0;
     ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
                 [&](const WindingLoss& w, const double& earlier, const double& beforeLast, const double& atEnd,
-                    double entered, UINT name, const char* label, int32_t number) {
+                    double entered, LossPart part, int32_t output, int32_t phase) {
                     const double integral = ended ? atEnd : w.heldSquareIntegral;
                     HeldLossFigure& f = out[count++];
-                    f.nameId = name;
-                    f.label = label;
-                    f.number = number;
+                    f.part = part;
+                    f.output = output;
+                    f.phase = phase;
                     f.entered = entered;
                     f.taken = last > 0.0 ? w.conductance * (integral - beforeLast) / last : 0.0;
                     f.laterTaken = later > 0.0 ? w.conductance * integral / later : 0.0;
@@ -136,11 +126,7 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
     return count;
 }
 
-std::string HeldLossPartName(const HeldLossFigure& f) {
-    const char* text = res::FindString(f.nameId);
-    if (!text) return f.label ? f.label : "";
-    return fw::Substitute(text, f.label ? f.label : "", std::to_string(f.number));
-}
+std::string HeldLossPartName(const HeldLossFigure& f) { return LossPartName(f.part, f.output, f.phase); }
 
 int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
     HeldLossFigure figures[kMaxHeldLosses];

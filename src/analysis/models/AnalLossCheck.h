@@ -16,6 +16,7 @@
 #include <string>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalPartNames.h"
 
 // Share of the loss entered by which what a held resistance took may differ.
 constexpr double kCoreLossCheckShare = 0.03;
@@ -35,9 +36,9 @@ inline void MarkCoreLossCheck(AnalysisContext& ctx) {
 
 // What one held resistance took over the run's last window.
 struct HeldLossFigure {
-    UINT nameId;           // the part's name (a string-table text, %1 its label, %2 its number)
-    const char* label;     // the part's label in the design, or nullptr
-    int32_t number;        // its output or line phase (0: none)
+    LossPart part;
+    int32_t output;        // its output (1-4; 0: none)
+    int32_t phase;         // its line phase where the line has several (0: none)
     double entered;        // W
     double taken;          // W over the last window
     double laterTaken;     // W over the later window

@@ -29,14 +29,16 @@ constexpr double kGoldenWidth = 0.03;
 // An upper end of the golden section not measured lies this far above its best point, in ln Rp
 // at least (a factor e).
 constexpr double kUnmeasuredSpan = 1.0;
-// How far (in f) below the loss the golden section's bound must keep its interval to end it
-// early, and how near (in ln P) its best point must be to the parabola's top.
-constexpr double kReachMargin = 0.05;
-constexpr double kFigureShare = 1e-3;
 // A secant point is kept this share of the bracket inside it.
 constexpr double kBracketMargin = 0.1;
 // The least step up, in ln Rp, from a point at the loss where P still rises.
 constexpr double kRisingStep = 0.1;
+// A bracket narrower than this (in ln Rp) whose ends' losses still lie on either side of the
+// loss by more than twice the tolerance holds a step in c, not a root: a continuous c would
+// put one end within the tolerance (hysteretic_caps' sense transformer at 10 uW: 9.39 uW and
+// 14.7 uW taken at 1.22472 ohm, the comparator cycling one way or the other, and the secant
+// spent its last 20 trials there before naming 14.9 uW as the most it took).
+constexpr double kClosedBracket = 1e-3;
 // The parabola's vertex is taken this share of the golden section's interval inside it.
 constexpr double kProbeMargin = 0.1;
 
@@ -62,16 +64,6 @@ double GoldenProbe(const CoreLossRoot& r) {
     return r.gb - r.gm > r.gm - r.ga ? r.gm + kGolden * (r.gb - r.gm) : r.gm - kGolden * (r.gm - r.ga);
 }
 
-// The golden section ends before its interval is narrow where the interval cannot hold the
-// loss and its best point is near Pmax already. Where c does not turn within each part of the
-// interval (between a and m, and m and b), c there is at most the larger c of that part's
-// ends, and f = ln(c/P) - x at most that less the part's low end: in f of the ends,
-//     f <= max(f(a), f(m) + m - a)  on [a, m],     f <= max(f(m), f(b) + b - m)  on [m, b].
-// A loop may turn c by a few per cent within a part: the bound holds the loss out only where it
-// lies further below. The refusal's figure is the most a resistance took; the parabola through
-// the three points puts Pmax within a thousandth of it before the search ends. An upper end
-// not measured bounds nothing. A loss 150 times what the part could lose (capacitor_sense's
-// sense transformer) took 18 trials to narrow the interval to 1 %.
 // The parabola f = fm + s·(x - m) + q·(x - m)² through the section's three points: s the slope
 // at its best point m, q the second divided difference (its top at m - s/(2q), s²/(-4q) above fm
 // where q < 0).
@@ -82,16 +74,6 @@ SectionParabola ParabolaOf(const CoreLossRoot& r) {
     const double s1 = (r.gfm - r.gfa) / (r.gm - r.ga), s2 = (r.gfb - r.gfm) / (r.gb - r.gm);
     const double q = (s2 - s1) / (r.gb - r.ga);
     return {s1 + q * (r.gm - r.ga), q};
-}
-
-bool PastReach(const CoreLossRoot& r) {
-    if (!(std::isfinite(r.gfa) && std::isfinite(r.gfm) && std::isfinite(r.gfb))) return false;
-    const double most = std::fmax(std::fmax(r.gfa, r.gfm + r.gm - r.ga), std::fmax(r.gfm, r.gfb + r.gb - r.gm));
-    if (!(most < -kReachMargin)) return false;
-    // The parabola's top, m being the best point.
-    const auto [s, q] = ParabolaOf(r);
-    if (!(q < 0.0)) return true;
-    return s * s / (-4.0 * q) < kFigureShare;
 }
 
 CoreLossRoot::State Next(CoreLossRoot* r, double x) {
@@ -121,10 +103,12 @@ double SectionProbe(CoreLossRoot* r) {
     return GoldenProbe(*r);
 }
 
-// The golden section's next trial, or the refusal where its interval is narrow or cannot hold the
-// loss.
+// The golden section's next trial, or the refusal where its interval is narrow. It narrows to
+// Pmax whatever the loss, so that the refusal names the most the part takes: ended where the
+// interval could no longer hold a loss far beyond it, it named 60.6 W for closed_loop's choke
+// at 1000 W and 61.1 W at 100 W, and 61 W was carried.
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
-    if (r->gb - r->ga < kGoldenWidth || PastReach(*r)) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
     return Next(r, SectionProbe(r));
 }
 
@@ -139,10 +123,19 @@ CoreLossRoot::State SectionStep(CoreLossRoot* r) {
 // 2202 W read as 44 % beyond reach, and took its loss.
 constexpr double kPeakProbeF = -1.3862943611198906;  // 2·ln 0.5
 
+// The probe at Z from a point at x whose c fell to e^fell of c0.
+CoreLossRoot::State PeakProbe(CoreLossRoot* r, double x, double fell) {
+    r->peakProbed = true;
+    const double a = -0.5 * fell;  // ln(e^a - 1), without overflow
+    return Next(r, x + a + std::log1p(-std::exp(-a)));
+}
+
 }  // namespace
 
 // Below 1e-290 W, c/P of a winding at up to a megavolt would not be a finite number.
 bool HasCoreLoss(double coreLoss) { return coreLoss >= 1e-290; }
+
+bool SilentWinding(double meanSquareVoltage) { return !(meanSquareVoltage >= kSilentSquareVoltage); }
 
 void ResetWindingLoss(WindingLoss* w, double dcResistance) {
     *w = WindingLoss();
@@ -228,12 +221,15 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
     if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
+    // This point is the probe at the last one's Pmax.
+    const bool probed = r->peakProbed;
+    r->peakProbed = false;
     // P still rising from the last point, below it, towards this one: the point may lie at the low
     // root, which is a near-short, not the core; outside a bracket of the high root it is taken
     // only where nothing says so.
     const bool rising = !r->bracketed && r->points >= 1 && r->x[0] < x && std::isfinite(r->f[0]) && r->f[0] < f;
     if (std::fabs(f) < kCoreLossTolerance && !rising) return r->state = CoreLossRoot::kFound;
-    if (r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->points + 1 >= kCoreLossSearches && !r->bracketed) return r->state = CoreLossRoot::kBeyondReach;
     PushPoint(r, x, f);
     if (rising && std::fabs(f) < kCoreLossTolerance) {
         // The high root lies above: a step up as long as the last one, short of a point above
@@ -243,10 +239,39 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         if (r->gb > x && std::isfinite(r->gfb) && r->gfb < 0.0) up = std::fmin(up, r->gb);
         return Next(r, up);
     }
-    // A search that failed with the first resistance, or above a point that ran: no
-    // resistance that runs takes the loss.
-    if (!std::isfinite(f) && (r->points == 1 || (!r->golden && !(x < r->x[1]))))
-        return r->state = CoreLossRoot::kBeyondReach;
+    // A resistance the converter does not run with (uvlo's bulk held below its turn-off level by
+    // 600 W on its transformer), or that shorts the winding to rounding, lies below those it runs
+    // with: the walk goes up a factor e at a time until one runs and on while P rises, and Pmax
+    // is sought about the best of the walk (the refusal named 0 W; begun at the first that ran,
+    // a section about first_config's choke at 1e5 W settled in the near-short's noise at 1.19 W,
+    // where 68 W is taken).
+    if (!std::isfinite(f) && !r->golden && !r->bracketed && (r->points == 1 || !std::isfinite(r->f[1]))) {
+        r->walking = true;
+        return Next(r, x + kUnmeasuredSpan);
+    }
+    // A search that failed above a point that ran: no resistance that runs takes the loss.
+    if (!std::isfinite(f) && !r->golden && !(x < r->x[1])) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->walking && f < 0.0) {
+        // The first that runs still holds the winding near a short: the probe at its Pmax, as
+        // for a first resistance that shorts it.
+        if (!std::isfinite(r->f[1]) && r->c0 > 0.0 && std::log(c / r->c0) < kPeakProbeF) {
+            r->walking = false;
+            return PeakProbe(r, x, std::log(c / r->c0));
+        }
+        if (!(std::isfinite(r->f[1]) && f < r->f[1])) return Next(r, x + kUnmeasuredSpan);
+        // P fell from the last step of the walk: Pmax lies about that one.
+        r->walking = false;
+        r->golden = true;
+        r->parabolic = 0;
+        r->ga = r->x[2];
+        r->gfa = r->f[2];
+        r->gm = r->x[1];
+        r->gfm = r->f[1];
+        r->gb = x;
+        r->gfb = f;
+        return SectionStep(r);
+    }
+    r->walking = false;
     if (r->bracketed) {
         if (f > 0.0) {
             r->loX = x;
@@ -273,9 +298,10 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             (x > r->gm ? r->gfa : r->gfb) = r->gfm;
             r->gm = x;
             r->gfm = f;
-            // Still rising towards an upper end not measured: that end moves up with it.
-            if (!std::isfinite(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
-            if (!std::isfinite(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, kUnmeasuredSpan));
+            // Still rising towards an end not measured: that end moves on with it (an end where
+            // the converter failed stays).
+            if (std::isnan(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
+            if (std::isnan(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, kUnmeasuredSpan));
         } else {
             if (x > r->gm) {
                 r->gb = x;
@@ -286,7 +312,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             }
         }
         if (r->golden) return SectionStep(r);
-    } else if (r->peakProbed && r->points == 2 && f <= 0.0 && std::isfinite(r->f[1])) {
+    } else if (probed && f <= 0.0 && std::isfinite(r->f[1])) {
         // The probe at the first point's Pmax fell short as well: the section starts with the better
         // of the two points as its best, the other on its side, and the far end unmeasured.
         const bool zBest = f >= r->f[1];
@@ -301,12 +327,12 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->ga = other;
             r->gfa = otherF;
             r->gb = best + span;
-            r->gfb = -HUGE_VAL;
+            r->gfb = NAN;
         } else {
             r->gb = other;
             r->gfb = otherF;
             r->ga = best - span;
-            r->gfa = -HUGE_VAL;
+            r->gfa = NAN;
         }
         return SectionStep(r);
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
@@ -332,7 +358,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
         r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
-        r->gfb = above ? r->f[2] : -HUGE_VAL;
+        r->gfb = above ? r->f[2] : NAN;
         return SectionStep(r);
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;
@@ -342,8 +368,16 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->hiF = f;
     }
     if (r->bracketed) {
-        // The secant's root, kept inside the bracket.
+        // A bracket closed on a step, or the trials run out within one: its two ends are the
+        // figures the refusal gives.
         const double w = r->hiX - r->loX;
+        if ((std::fabs(w) < kClosedBracket && r->loF - r->hiF > 2.0 * kCoreLossTolerance) ||
+            r->points + 1 >= kCoreLossSearches) {
+            r->below = r->loss * std::exp(r->hiF);
+            r->above = r->loss * std::exp(r->loF);
+            return r->state = CoreLossRoot::kStepped;
+        }
+        // The secant's root, kept inside the bracket.
         double next = r->loX + w * r->loF / (r->loF - r->hiF);
         next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
         return Next(r, next);
@@ -351,11 +385,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // c1/c0 from the lossless point's own c: the first resistance is c0/P only where nothing
     // moved it (a choke's trial held inside a hysteretic comparator's window is not).
     const double fell = r->c0 > 0.0 ? std::log(c / r->c0) : 0.0;
-    if (r->points == 1 && f < 0.0 && fell < kPeakProbeF) {
-        r->peakProbed = true;
-        const double a = -0.5 * fell;  // ln(e^a - 1), without overflow
-        return Next(r, x + a + std::log1p(-std::exp(-a)));
-    }
+    if (r->points == 1 && f < 0.0 && fell < kPeakProbeF) return PeakProbe(r, x, fell);
     // The Newton step with the slope of the last two points.
     double slope = kSteepestSlope;
     if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);

@@ -172,6 +172,9 @@ void ResetWindingLoss(WindingLoss* w, double dcResistance);
 
 // True for a core loss some finite resistance stands for.
 bool HasCoreLoss(double coreLoss);
+// A winding's mean square voltage below a microvolt rms: no voltage of its own (a converter
+// stopped, a winding shorted to rounding).
+bool SilentWinding(double meanSquareVoltage);
 // c/P, or 0 where that would not be a finite number (tested before dividing).
 double CoreLossResistance(double meanSquareVoltage, double coreLoss);
 
@@ -203,7 +206,9 @@ inline double CoreConductance(const WindingLoss& w) { return w.conductance; }
 // voltage c measured with the resistance in place (none on the first call, the lossless
 // operating point) and sets the next resistance to try.
 struct CoreLossRoot {
-    enum State { kSeeking, kFound, kBeyondReach };
+    // kStepped: the trials closed on the loss from either side without one taking it (a step
+    // in c, or a c that scatters more than the tolerance).
+    enum State { kSeeking, kFound, kBeyondReach, kStepped };
     double loss = 0.0;         // W
     State state = kSeeking;
     double resistance = 0.0;   // ohm in place; 0 before the first call
@@ -219,8 +224,11 @@ struct CoreLossRoot {
     // the part can lose there, for its message.
     double most = 0.0;
     double c0 = 0.0;           // V²: the lossless point's
-    bool peakProbed = false;   // the second resistance was the one the first point put Pmax at
+    bool peakProbed = false;   // the next resistance is the one the last point put Pmax at
+    bool walking = false;      // walking up from resistances the converter does not run with
     int32_t parabolic = 0;     // golden-section probes in a row taken at the parabola's vertex
+    // Where stepped: the losses the bracket's two ends took, below and above the entered one (W).
+    double below = 0.0, above = 0.0;
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

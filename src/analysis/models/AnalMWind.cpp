@@ -63,9 +63,6 @@ int32_t Failed(int code, UINT message, int32_t output = 0) {
 int OutputCode(int32_t j) { return 5938 - j; }
 
 constexpr UINT kLineWindingMessage = 52172;
-constexpr UINT kLineCoreLossMessage = 58975;
-constexpr UINT kOutputCoreLossMessage = 58976;
-constexpr UINT kChokeCoreLossMessage = 58978;
 
 // The line filter inductors: present, and their values.
 bool LineInductorPresent(const LineSourceInputRec& li, int k) {
@@ -133,8 +130,6 @@ constexpr int kLineAverageCode[kLossLineInductors] = {5900, 5901, 5902};
 constexpr int kLineStepCode[kLossLineInductors] = {5924, 5925, 5926};
 constexpr int kOutputAverageCode[kLossOutputInductors] = {5905, 5908, 5909, 5910, 5911, 5906, 5907};
 constexpr int kOutputStepCode[kLossOutputInductors] = {5915, 5919, 5920, 5921, 5922, 5917, 5918};
-constexpr UINT kSenseCoreLossMessage = 58977;
-constexpr UINT kPrimarySenseCoreLossMessage = 58987;
 constexpr UINT kPrimarySenseMessage = 52206;
 // Period-end codes of its primary and secondary, and the step code.
 constexpr int kPrimarySenseAverageCode[kLossPrimarySenseWindings] = {7168, 7169};
@@ -144,12 +139,13 @@ void ClearIntegrals(WindingLoss* w) {
     w->currentIntegral = w->squareCurrentIntegral = w->squareVoltageIntegral = 0.0;
 }
 
-constexpr UINT kTransformerCoreLossMessage = 58994;
+// A core loss beyond reach across a winding, across a transformer's primary winding.
+constexpr UINT kWindingCoreLossMessage = 58978, kPrimaryCoreLossMessage = 58994;
+// The trials closed on the loss from either side without one taking it.
+constexpr UINT kSteppedCoreLossMessage = 59004;
 constexpr UINT kNoOperatingPointMessage = 58995;
 constexpr UINT kOutOfTimeMessage = 59000;
 constexpr UINT kBeforeChangeMessage = 59017;
-constexpr UINT kTransformerName = 59001, kChokeName = 59002, kLineInductorName = 59003, kOutputInductorName = 59004,
-               kSenseName = 59005, kPrimarySenseName = 59006;
 
 // Every inductor slot in use: the line's, each output's and the primary sense transformer's.
 template <class Store, class F>
@@ -586,36 +582,47 @@ int32_t AccumulatePrimarySense(AnalysisContext& ctx, double windingCurrent, doub
 
 namespace {
 
-// Every part with a core loss: its root, its winding slot, its held resistance, the message
-// that names it where no resistance takes the loss, and its output (0: none).
+// A part with a core loss as the search's messages name it.
+struct SoughtPart {
+    LossPart part;
+    int32_t output;  // 1-4; 0: none
+    int32_t phase;   // the line phase where the line has several; 0: none
+};
+
+// Every part with a core loss: its root, its winding slot, its held resistance, its loss and
+// the part.
 template <class F>
 void ForEachCoreLoss(AnalysisContext& ctx, CoreLossSearch* s, F f) {
     MagneticLossStore& l = ctx.engine.loss;
     MagneticLossStore::HeldPoint& pt = l.point;
     const int32_t n = ctx.pSettings->outputCount;
     if (l.primaryOn && HasCoreLoss(PrimaryValues(*ctx.pPrimaryInput).coreLoss))
-        f(s->primary, l.primary, pt.primary, PrimaryValues(*ctx.pPrimaryInput).coreLoss, kTransformerCoreLossMessage, 0);
+        f(s->primary, l.primary, pt.primary, PrimaryValues(*ctx.pPrimaryInput).coreLoss,
+          SoughtPart{LossPart::kPowerTransformer, 0, 0});
     for (int32_t j = 0; j < n; ++j)
         if (l.chokeOn[j] && HasCoreLoss(ChokeLossValues(ctx, j).coreLoss))
-            f(s->choke[j], l.choke[j], pt.choke[j], ChokeLossValues(ctx, j).coreLoss, kChokeCoreLossMessage, j + 1);
+            f(s->choke[j], l.choke[j], pt.choke[j], ChokeLossValues(ctx, j).coreLoss, SoughtPart{LossPart::kChoke, j + 1, 0});
+    const int32_t phases = ctx.pSettings->linePhaseCount;
     for (int32_t p = 0; p < kMaxLinePhases; ++p)
         for (int k = 0; k < kLossLineInductors; ++k) {
             InductorLoss& x = l.line[p][k];
-            if (x.on && HasCoreLoss(x.coreLoss)) f(s->line[p][k], x.w, pt.line[p][k], x.coreLoss, kLineCoreLossMessage, 0);
+            if (x.on && HasCoreLoss(x.coreLoss))
+                f(s->line[p][k], x.w, pt.line[p][k], x.coreLoss, SoughtPart{LineInductorPart(*ctx.pLineSourceInput, k), 0, phases > 1 ? p + 1 : 0});
         }
     for (int32_t j = 0; j < n; ++j)
         for (int k = 0; k < kLossOutputInductors; ++k) {
             InductorLoss& x = l.output[j][k];
             if (x.on && HasCoreLoss(x.coreLoss))
-                f(s->output[j][k], x.w, pt.output[j][k], x.coreLoss,
-                  k == kLossSensePrimary ? kSenseCoreLossMessage : kOutputCoreLossMessage, j + 1);
+                f(s->output[j][k], x.w, pt.output[j][k], x.coreLoss, SoughtPart{OutputInductorPart(k), j + 1, 0});
         }
     for (int k = 0; k < kLossPrimarySenseWindings; ++k) {
         InductorLoss& x = l.primarySense[k];
         if (x.on && HasCoreLoss(x.coreLoss))
-            f(s->primarySense[k], x.w, pt.primarySense[k], x.coreLoss, kPrimarySenseCoreLossMessage, 0);
+            f(s->primarySense[k], x.w, pt.primarySense[k], x.coreLoss, SoughtPart{LossPart::kPrimarySense, 0, 0});
     }
 }
+
+std::string PartName(const SoughtPart& p) { return LossPartName(p.part, p.output, p.phase); }
 
 }  // namespace
 
@@ -624,7 +631,7 @@ int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s) {
     ResetMagneticLosses(ctx);
     *s = CoreLossSearch();
     int32_t count = 0;
-    ForEachCoreLoss(ctx, s, [&count](CoreLossRoot& r, WindingLoss&, double&, double loss, UINT, int32_t) {
+    ForEachCoreLoss(ctx, s, [&count](CoreLossRoot& r, WindingLoss&, double&, double loss, const SoughtPart&) {
         StartCoreLossRoot(&r, loss);
         ++count;
     });
@@ -634,7 +641,7 @@ int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s) {
 void HoldCoreLossPoint(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     CoreLossSearch none;
-    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double& held, double, UINT, int32_t) {
+    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double& held, double, const SoughtPart&) {
         HoldCoreResistance(&w, held);
     });
     for (auto& phase : l.line)
@@ -657,7 +664,7 @@ void HoldCoreLossPoint(AnalysisContext& ctx) {
 
 void ClearCoreLossMeasure(AnalysisContext& ctx) {
     CoreLossSearch none;
-    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+    ForEachCoreLoss(ctx, &none, [](CoreLossRoot&, WindingLoss& w, double&, double, const SoughtPart&) {
         w.heldSquareIntegral = 0.0;
     });
 }
@@ -665,7 +672,7 @@ void ClearCoreLossMeasure(AnalysisContext& ctx) {
 int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss) {
     CoreLossSearch none;
     int32_t n = 0;
-    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, UINT, int32_t) {
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, const SoughtPart&) {
         c[n] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
         // Tested before dividing: the steps watch the floating-point flags.
         const double held = c[n] > 0.0 ? CoreLossResistance(c[n], loss) : 0.0;
@@ -681,7 +688,7 @@ int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* m
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c) {
     CoreLossSearch none;
     int32_t n = 0;
-    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, UINT, int32_t) {
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, const SoughtPart&) {
         w.heldSquareIntegral = c[n++] * time;
     });
 }
@@ -693,52 +700,43 @@ std::string WattsText(double watts) {
     return watts >= 1e3 && watts < 1e7 ? fw::Format("%.0f W", watts) : fw::Format("%.3g W", watts);
 }
 
-// The inductor's label on the pictures where the message names one of several ("" otherwise).
-const char* InductorLabel(const CoreLossSearch& s, const CoreLossRoot& r) {
-    static const char* const kLine[kLossLineInductors] = {"In1", "In2", "Damp"};
-    static const char* const kOutput[] = {"Skim", "Out2", "Out3"};
-    for (const auto& phase : s.line)
-        for (int k = 0; k < kLossLineInductors; ++k)
-            if (&phase[k] == &r) return kLine[k];
-    for (const auto& output : s.output)
-        for (int k = 0; k <= kLossOutputDamping; ++k)
-            if (&output[k] == &r) return kOutput[k];
-    return "";
-}
-
 std::string Replace(std::string text, std::string_view mark, std::string_view with) {
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
         text.replace(at, mark.size(), with);
     return text;
 }
 
-// The part's name for a message that names any part.
-std::string CoreLossPartName(UINT message, const char* label, int32_t output) {
-    const std::string j = std::to_string(output);
-    switch (message) {
-    case kTransformerCoreLossMessage: return res::FindString(kTransformerName);
-    case kChokeCoreLossMessage: return fw::Substitute(res::FindString(kChokeName), j);
-    case kLineCoreLossMessage: return fw::Substitute(res::FindString(kLineInductorName), label);
-    case kOutputCoreLossMessage: return fw::Substitute(res::FindString(kOutputInductorName), j, label);
-    case kSenseCoreLossMessage: return fw::Substitute(res::FindString(kSenseName), j);
-    default: return res::FindString(kPrimarySenseName);
+}  // namespace
+
+LossPart LineInductorPart(const LineSourceInputRec& li, int k) {
+    if (k == kLossFirstInductor) return LossPart::kLineFirst;
+    if (k == kLossSecondInductor) return li.firstInductorOn ? LossPart::kLineSecond : LossPart::kLineOnly;
+    return LossPart::kLineDamping;
+}
+
+LossPart OutputInductorPart(int k) {
+    switch (k) {
+    case kLossSkim: return LossPart::kSkim;
+    case kLossSecondStage: return LossPart::kSecondStage;
+    case kLossOutputDamping: return LossPart::kOutputDamping;
+    default: return LossPart::kCapacitorSense;
     }
 }
 
-}  // namespace
-
-void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most) {
+void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, double most) {
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-    const std::string text = fw::Substitute(res::FindString(message), std::to_string(output), WattsText(most));
-    ReportTextFirstBox(Replace(text, "%3", label));
+    // A transformer's resistance lies across its primary winding.
+    const bool primary = part == LossPart::kPowerTransformer || part == LossPart::kPrimarySense || part == LossPart::kCapacitorSense;
+    ReportTextFirstBox(fw::Substitute(res::FindString(primary ? kPrimaryCoreLossMessage : kWindingCoreLossMessage),
+                                      LossPartName(part, output, phase), WattsText(most)));
 }
 
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time) {
     bool all = true;
-    UINT refused = 0;
-    int32_t output = 0;
-    const CoreLossRoot* named = nullptr;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double& held, double, UINT message, int32_t j) {
+    const SoughtPart* refused = nullptr;
+    SoughtPart named{};
+    const CoreLossRoot* root = nullptr;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double& held, double, const SoughtPart& part) {
         if (refused) return;
         const double c = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
         // A root found stays while its resistance takes the loss as the others move.
@@ -748,16 +746,22 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
             r.resistance = resistance;
         }
         const CoreLossRoot::State state = StepCoreLossRoot(&r, c);
-        if (state == CoreLossRoot::kBeyondReach) {
-            refused = message;
-            output = j;
-            named = &r;
+        if (state == CoreLossRoot::kBeyondReach || state == CoreLossRoot::kStepped) {
+            named = part;
+            refused = &named;
+            root = &r;
         }
         all = all && state == CoreLossRoot::kFound;
         held = r.resistance;
     });
+    if (refused && root->state == CoreLossRoot::kStepped) {
+        ReportMessage1(kModuleAnalCalc, 5914, FALSE);
+        const std::string text = fw::Substitute(res::FindString(kSteppedCoreLossMessage), PartName(named), WattsText(root->below));
+        ReportTextFirstBox(Replace(text, "%3", WattsText(root->above)));
+        return 2;
+    }
     if (refused) {
-        ReportCoreLossBeyondReach(refused, InductorLabel(*s, *named), output, named->most);
+        ReportCoreLossBeyondReach(named.part, named.output, named.phase, root->most);
         return 2;
     }
     return all ? 1 : 0;
@@ -766,8 +770,8 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
 void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t part, double change) {
     std::string name;
     int32_t n = 0;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, UINT message, int32_t j) {
-        if (n++ == part) name = CoreLossPartName(message, InductorLabel(*s, r), j);
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot&, WindingLoss&, double&, double, const SoughtPart& p) {
+        if (n++ == part) name = PartName(p);
     });
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
     ReportTextFirstBox(fw::Substitute(res::FindString(kBeforeChangeMessage), name, fw::Format("%.3g", change)));
@@ -775,8 +779,8 @@ void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t
 
 void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {
     std::string name;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, UINT message, int32_t j) {
-        if (name.empty() && r.state != CoreLossRoot::kFound) name = CoreLossPartName(message, InductorLabel(*s, r), j);
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart& p) {
+        if (name.empty() && r.state != CoreLossRoot::kFound) name = PartName(p);
     });
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
     ReportTextFirstBox(fw::Substitute(res::FindString(kOutOfTimeMessage), name));
@@ -847,7 +851,7 @@ int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* 
             const double most = time > 0.0 ? l.choke[j].heldSquareIntegral / time / s->windowResistance[j] : r.most;
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
             const std::string text = fw::Substitute(res::FindString(kChokeLossPastHystereticWindowMessage),
-                                                    fw::Substitute(res::FindString(kChokeName), std::to_string(j + 1)),
+                                                    LossPartName(LossPart::kChoke, j + 1),
                                                     WattsText(most));
             ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", w.band)));
             return 1;
@@ -880,7 +884,7 @@ int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx) {
     if (named == 0 || !(step >= w.band)) return 0;
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
     const std::string text = fw::Substitute(res::FindString(kChokeStepPastWindowMessage),
-                                            fw::Substitute(res::FindString(kChokeName), std::to_string(named)),
+                                            LossPartName(LossPart::kChoke, named),
                                             fw::Format("%.3g V", step));
     ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", w.band)));
     return 1;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/models/AnalMLoss.h"
 
 class AnalysisContext;
@@ -91,9 +92,13 @@ int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx);
 // again from there, the core loss is refused, naming the choke and the most that trial took
 // (1); 0 otherwise.
 int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* s, double time);
-// The refusal of a core loss no resistance takes, naming its part (message, the inductor's
-// label where the message asks for one, its output) and the most it takes (W).
-void ReportCoreLossBeyondReach(UINT message, const char* label, int32_t output, double most);
+// The parts of a line filter's and an output's inductor slots (AnalEngine.h); an output's load
+// inductors and the sense transformer's secondary carry no core loss and name none.
+LossPart LineInductorPart(const LineSourceInputRec& li, int k);
+LossPart OutputInductorPart(int k);
+// The refusal of a core loss no resistance takes, naming its part (its output, its line phase)
+// and the most it takes (W).
+void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, double most);
 // The refusal of the core losses where the search ran out of time, naming a part still sought.
 void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s);
 // The refusal of the core losses where a steady state's sources first change (s) before the

@@ -385,6 +385,13 @@ double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStor
     return most;
 }
 
+// A winding with a core loss that has no voltage of its own over the last measure.
+bool AnySilent(AnalysisContext& ctx, double time) {
+    double c[kMostCoreLosses] = {};
+    const int32_t n = CoreLossMeasures(ctx, time, c, nullptr);
+    return std::any_of(c, c + n, [](double v) { return SilentWinding(v); });
+}
+
 }  // namespace
 
 double SetCoreLossSearchBound(double seconds) {
@@ -409,6 +416,9 @@ int32_t FindCoreLossPoint() {
     SearchBound bound(ctx, deadline);
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
+    // The run's status lies outside the context: a trial's failed search of its operating point
+    // set it to failed, and the run that followed the search ended silently.
+    const int32_t status = ctx.pParams->runStatus;
     ContextCopy fresh, base, last;
     fresh.Take(ctx);
     MagneticLossStore::HeldPoint found, lastPoint;
@@ -461,7 +471,15 @@ int32_t FindCoreLossPoint() {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
                 fresh.Restore(ctx, ctx.engine.loss.point);
+                const int32_t quickMeasure = r;
                 r = StartAtOperatingPoint(ctx);
+                if (r == 1 && quickMeasure == 4) {
+                    // The precise search fails where the quick start ran (a hysteretic comparator's
+                    // trial period outgrowing its limit from the estimate): the quick start's point,
+                    // settled for as long as it moves, as the run itself would start.
+                    fresh.Restore(ctx, ctx.engine.loss.point);
+                    r = StartAtOperatingPoint(ctx, true);
+                }
                 if (r == 0) base.Take(ctx);
                 if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0);
             }
@@ -484,9 +502,11 @@ int32_t FindCoreLossPoint() {
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
             }
             if (r == 0 && ThreadSeconds() > deadline) r = 3;
-            // There the trials start from the lossless point settled, or from the one searched again.
-            if (r == 0 && (k == 0 || rebased) && runOn) base.Take(ctx);
-            if (r == 0 && k > 0) {
+            // There the trials start from the lossless point settled, or from the one searched again
+            // where the converter still runs there: uvlo's bulk, held below its turn-off level by
+            // 600 W on its transformer, left every later trial a converter at rest.
+            if (r == 0 && (k == 0 || (rebased && !AnySilent(ctx, time))) && runOn) base.Take(ctx);
+            if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
                 last.Take(ctx);
                 lastPoint = ctx.engine.loss.point;
             }
@@ -517,6 +537,7 @@ int32_t FindCoreLossPoint() {
                 return 1;
             }
             found = ctx.engine.loss.point;
+            ctx.pParams->runStatus = status;
             return 0;
         }
         if (done == 2) break;

@@ -190,6 +190,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         double loss;
         double root;  // 0: beyond reach
         int32_t most;  // searches at most
+        double peak = 0.0;  // the most c/R, where the refusal is to name it (0: not checked here)
     };
     const Case cases[] = {
         {"small loss", thevenin, 0.01, highRoot(0.01), 4},
@@ -199,25 +200,34 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"two hundredths under Pmax", thevenin, 0.98 * pmax, highRoot(0.98 * pmax), 12},
         // Pmax is located to 3 % in ln R, well inside the searches allowed.
         {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
-        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 6},
+        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 11},
         // Far beyond reach the first resistance shorts the winding: the next is where its c puts
-        // Pmax, and the interval about it is left once it cannot hold the loss and its best point
-        // names Pmax (the fixed-point step walked down the short: 10 trials).
-        {"a hundred times Pmax", thevenin, 100.0 * pmax, 0.0, 5},
+        // Pmax, and the section narrows to Pmax about it, as for a loss just beyond it (the
+        // fixed-point step walked down the short).
+        {"a hundred times Pmax", thevenin, 100.0 * pmax, 0.0, 10},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         {"c rising steeply as R falls", steep, 1.0, steepRoot(1.0), 13},
         {"c rising steeply, a larger loss", steep, 10.0, steepRoot(10.0), 14},
         {"c rising as R falls, the first resistance below the low root", belowLow.c, 0.7 * belowLow.pmax, belowLow.root, 14},
         {"c rising as R falls, the first resistance just below Pmax's", nearTop.c, 0.97 * nearTop.pmax, nearTop.root, 20},
         {"c rising as R falls, met above the best point", steepTop.c, 0.99 * steepTop.pmax, steepTop.root, 12},
-        {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
+        // Beyond reach of such a loop, near and far: the refusal names its Pmax either way.
+        {"c rising as R falls, just beyond reach", belowLow.c, 1.05 * belowLow.pmax, 0.0, 14, belowLow.pmax},
+        {"c rising as R falls, far beyond reach", belowLow.c, 100.0 * belowLow.pmax, 0.0, 14, belowLow.pmax},
+        // A converter that does not run with a resistance below 50 ohm (a bulk held below its
+        // turn-off level): the walk goes up from the first resistance until one runs, and the
+        // most is sought above the failures, at their edge here.
+        {"the first resistance fails", [&](double r) { return r > 0.0 && r < 50.0 ? 0.0 : thevenin(r); }, 0.5 * pmax, 0.0, 12},
+        // The same below 30 ohm with c rising as R falls: the root lies above the failures.
+        {"the first resistance fails below the root", [&](double r) { return r > 0.0 && r < 30.0 ? 0.0 : loop(r); }, 2.0,
+         c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
         {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
         // A winding at rounding level (0.6 fV rms): no loss, however small, is taken by it.
         {"a silent winding", [](double) { return 3.7e-31; }, 1e-6, 0.0, 0},
-        // A resistance that shorts the winding to rounding: c/R of that noise would meet the
-        // loss at 1e-25 ohm.
-        {"a shorted winding's noise", [](double r) { return r > 0.0 ? 1e-20 : 1e-6; }, 1e5, 0.0, 2},
+        // A resistance that shorts the winding to rounding (below 1 ohm here): c/R of that noise
+        // would meet the loss at 1e-25 ohm; the walk up finds the most above it.
+        {"a shorted winding's noise", [&](double r) { return r > 0.0 && r < 1.0 ? 1e-20 : thevenin(r); }, 1e5, 0.0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,9 +248,56 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         } else {
             EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
         }
-        // What the refusal names: the most a resistance took, Pmax where the search reached it.
-        if (c.c(1.0) == thevenin(1.0) && c.loss > pmax) {
+        // What the refusal names: the most a resistance took, Pmax whatever the loss (the
+        // section narrowed to it only as far as the loss needed, and named 60.6 W for a choke
+        // at 1000 W that carried 61 W), never more than the loss refused, nor 0 W.
+        if (c.c(10.0) == thevenin(10.0) && c.loss > pmax) {
             EXPECT_NEAR(r.most, pmax, 0.001 * pmax);
+        }
+        if (c.peak > 0.0) {
+            EXPECT_NEAR(r.most, c.peak, 0.001 * c.peak);
+        }
+        if (c.root == 0.0 && c.c(0.0) > 1e-12) {
+            EXPECT_GT(r.most, 0.0);
+            EXPECT_LT(r.most, c.loss);
+        }
+    }
+}
+
+// A converter that runs one way or another about one resistance (a comparator changing its
+// cycle): c of a source behind 4 ohm (10 V) steps up by 30 % below 12 ohm, the loss c/R from
+// 4.69 W just above to 6.09 W just below. A loss inside the step is refused with the step's two
+// figures, in a few trials; losses on either side are taken.
+TEST(WindingLoss, ALossInsideAStepOfCIsRefusedWithTheStepsFigures) {
+    auto c = [](double r) {
+        if (!(r > 0.0)) return 100.0;
+        const double share = r / (r + 4.0);
+        return 100.0 * share * share * (r < 12.0 ? 1.3 : 1.0);
+    };
+    const double below = 100.0 * 0.75 * 0.75 / 12.0, above = 1.3 * below;
+    struct Case {
+        double loss;
+        CoreLossRoot::State state;
+    };
+    for (const Case k : {Case{5.0, CoreLossRoot::kStepped}, Case{5.9, CoreLossRoot::kStepped},
+                         Case{4.0, CoreLossRoot::kFound}, Case{6.5, CoreLossRoot::kFound}}) {
+        SCOPED_TRACE(k.loss);
+        CoreLossRoot r;
+        StartCoreLossRoot(&r, k.loss);
+        CoreLossRoot::State state = StepCoreLossRoot(&r, c(0.0));
+        int32_t searches = 0;
+        while (state == CoreLossRoot::kSeeking && searches < 100) {
+            ++searches;
+            state = StepCoreLossRoot(&r, c(r.resistance));
+        }
+        EXPECT_EQ(state, k.state);
+        EXPECT_LE(searches, 16);
+        if (state == CoreLossRoot::kFound) {
+            EXPECT_NEAR(c(r.resistance) / r.resistance, k.loss, kCoreLossTolerance * k.loss);
+        } else {
+            // The figures the two sides of the step took.
+            EXPECT_NEAR(r.below, below, 0.005 * below);
+            EXPECT_NEAR(r.above, above, 0.005 * above);
         }
     }
 }

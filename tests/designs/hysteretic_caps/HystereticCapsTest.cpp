@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
@@ -158,7 +160,7 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
     for (const double watts : {2.0, 5.5}) ExpectRunsAlike(watts);
     const std::string refusal = res::FindString(59009);
     const std::string named =
-        fw::Substitute(refusal.substr(0, refusal.find("%3")), fw::Substitute(res::FindString(59002), "1"));
+        fw::Substitute(refusal.substr(0, refusal.find("%3")), LossPartName(LossPart::kChoke, 1));
     const std::string before = "the most a resistance within the window takes is ";
     ASSERT_NE(refusal.find(before), std::string::npos);
     double most = 0.0;
@@ -219,6 +221,36 @@ TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
     for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
     ASSERT_GT(span, 0.0);
     EXPECT_NEAR(energy / span, 1e-3, 0.03 * 1e-3);
+}
+
+// 10 uW on the capacitor sense transformer: about 1.2247 ohm the comparator cycles one way or
+// another, and what a resistance takes there is 9.39 uW or 14.7 uW, never 10 uW. The search
+// closes on that step and refuses with its two figures, in both kinds (it named 14.9 uW as the
+// most a resistance took, more than the loss it refused).
+TEST(HystereticCaps, ASenseLossInsideTheComparatorsStepIsRefusedWithItsFigures) {
+    const ScopedCoreLossSearchBound unbounded(600.0);
+    const std::string text = res::FindString(59004);
+    const std::string head = fw::Substitute(text.substr(0, text.find("%2")), LossPartName(LossPart::kCapacitorSense, 1));
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind, [](CPwrQuorraDoc& d) {
+            d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-5;
+        }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        const HeadlessRun run = RunDesignHeadless(*doc, 20, nullptr, nullptr);
+        EXPECT_EQ(run.steps, 0);
+        ASSERT_EQ(run.messages.size(), 1u);
+        const std::string& m = run.messages.front();
+        ASSERT_EQ(m.substr(0, head.size()), head) << m;
+        // The two figures lie on either side of the loss.
+        const double below = std::atof(m.c_str() + head.size());
+        const size_t and_ = m.find(" and ", head.size());
+        ASSERT_NE(and_, std::string::npos) << m;
+        const double above = std::atof(m.c_str() + and_ + 5);
+        EXPECT_LT(below, 1e-5) << m;
+        EXPECT_GT(above, 1e-5) << m;
+    }
 }
 
 }  // namespace

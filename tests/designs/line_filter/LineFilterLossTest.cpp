@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -103,7 +104,7 @@ TEST(LineFilterLosses, ACoreLossBeyondTheWindingStopsTheRun) {
     const HeadlessRun run = RunDesignHeadless(*doc, 100, nullptr, nullptr);
     EXPECT_NE(run.ran, 1);
     // Which of the filter's inductors, and the most a resistance across it took.
-    EXPECT_NE(run.problem.find("core loss of the line filter's Inductor In1 is more"), std::string::npos) << run.problem;
+    EXPECT_NE(run.problem.find("core loss of " + LossPartName(LossPart::kLineFirst, 0) + " is more"), std::string::npos) << run.problem;
     EXPECT_NE(run.problem.find(" W. "), std::string::npos) << run.problem;
 }
 

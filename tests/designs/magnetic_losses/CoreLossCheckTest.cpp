@@ -4,9 +4,11 @@
 // root through the held-point seam, as a search that ended in the wrong place would leave it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
@@ -85,8 +87,8 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
         std::string part;
     };
     const Case cases[] = {
-        {"choke", ChokeLoss(10.0), 10.0, "Inductor Out 1 of output 1"},
-        {"transformer", TransformerLoss(5.0), 5.0, res::FindString(59012)},
+        {"choke", ChokeLoss(10.0), 10.0, LossPartName(LossPart::kChoke, 1)},
+        {"transformer", TransformerLoss(5.0), 5.0, LossPartName(LossPart::kPowerTransformer, 0)},
     };
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_STEADY_STATE, CAnalysisConfig::KIND_TURN_ON}) {
@@ -111,7 +113,7 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
 // step: as found the run stands without a word; forced to twice its resistance it fails by name,
 // saying the figure was taken before the sources changed.
 TEST(CoreLossCheck, ASteadyStateIsJudgedBeforeItsSourcesChange) {
-    const std::string part = res::FindString(59012);
+    const std::string part = LossPartName(LossPart::kPowerTransformer, 0);
     const HeadlessRun found = RunWith("load_step", CAnalysisConfig::KIND_STEADY_STATE, 0, TransformerLoss(30.0), 1.0);
     EXPECT_EQ(found.ran, 1) << found.problem;
     EXPECT_TRUE(found.messages.empty()) << AllMessages(found);
@@ -138,7 +140,7 @@ TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
         const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0);
         EXPECT_EQ(r.ran, 1) << r.problem;
         ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-        const std::string opening = Opening(59011, "Inductor Out 1 of output 1", 2.0);
+        const std::string opening = Opening(59011, LossPartName(LossPart::kChoke, 1), 2.0);
         EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
     }
 }
@@ -168,7 +170,7 @@ TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
         }
         EXPECT_NE(r.ran, 1);
         ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-        const std::string opening = Opening(59010, res::FindString(59012), 5.0);
+        const std::string opening = Opening(59010, LossPartName(LossPart::kPowerTransformer, 0), 5.0);
         EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
     }
 }
@@ -177,29 +179,47 @@ TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
 // the part's own name, in both kinds, not as a design without an operating point.
 TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
     struct Case {
+        const char* design;
         const char* what;
-        DesignEdit edit;
+        double watts;
         UINT message;
-        int output;
+        std::string part;
+        DesignEdit (*loss)(double);
+        bool bothKinds;  // refused alike in a turn-on (the search is the same for every kind)
     };
     const Case cases[] = {
-        {"transformer", TransformerLoss(1e5), 58994, 0},
-        {"choke", ChokeLoss(1e5), 58978, 1},
+        {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, true},
+        {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, true},
+        {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false},
     };
     // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
     // near-shorts (CoreLossBound tests the bound itself).
     const ScopedCoreLossSearchBound unbounded(600.0);
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
-            SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
-            const HeadlessRun r = RunWith("first_config", kind, 200, c.edit, 1.0);
+            if (kind == CAnalysisConfig::KIND_TURN_ON && !c.bothKinds) continue;
+            SCOPED_TRACE(std::string(c.design) + " " + c.what + " kind " + std::to_string(kind));
+            const HeadlessRun r = RunWith(c.design, kind, 20, c.loss(c.watts), 1.0);
             EXPECT_NE(r.ran, 1);
             EXPECT_EQ(r.steps, 0);
             ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
             // The most a resistance took follows the part's name; the words before it are the part's own.
             std::string part = res::FindString(c.message);
-            part = fw::Substitute(part.substr(0, part.find("%2")), std::to_string(c.output));
-            EXPECT_EQ(r.messages.front().substr(0, part.size()), part);
+            part = fw::Substitute(part.substr(0, part.find("%2")), c.part);
+            const std::string& text = r.messages.front();
+            ASSERT_EQ(text.substr(0, part.size()), part);
+            // That figure is the most the part takes, whatever the loss: a user who stays a
+            // hundredth under it is carried, and one a hundredth over it is refused (it named
+            // 60.6 W for closed_loop's choke at 1000 W, the most of the trials that loss needed,
+            // and 61 W was carried).
+            if (c.bothKinds) continue;
+            const double most = std::atof(text.c_str() + part.size());
+            ASSERT_GT(most, 0.0) << text;
+            const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
+            EXPECT_GT(under.steps, 0) << AllMessages(under);
+            for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
+            const HeadlessRun over = RunWith(c.design, kind, 20, c.loss(1.01 * most), 1.0);
+            EXPECT_EQ(over.steps, 0) << AllMessages(over);
         }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -88,7 +89,7 @@ TEST(CoreLossShunts, ASenseCoreLossBeyondItsWindingStopsTheRun) {
         [](CPwrQuorraDoc& doc) { doc.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1.0; },
         [](const AnalysisContext&) { return 0.0; });
     EXPECT_NE(r.run.ran, 1);
-    EXPECT_NE(r.run.problem.find("capacitor current sense transformer of output 1"), std::string::npos)
+    EXPECT_NE(r.run.problem.find(LossPartName(LossPart::kCapacitorSense, 1)), std::string::npos)
         << r.run.problem;
 }
 
@@ -127,7 +128,7 @@ TEST(CoreLossShunts, APrimarySenseCoreLossBeyondItsWindingStopsTheRun) {
         [](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = 5.0; },
         [](const AnalysisContext&) { return 0.0; });
     EXPECT_NE(r.run.ran, 1);
-    EXPECT_NE(r.run.problem.find("primary section's current sense transformer"), std::string::npos) << r.run.problem;
+    EXPECT_NE(r.run.problem.find(LossPartName(LossPart::kPrimarySense, 0)), std::string::npos) << r.run.problem;
 }
 
 // The reset_winding design with half the primary's turns on its reset winding (50 uH, the same

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/AnalCfg.h"
@@ -121,10 +122,10 @@ DesignEdit ChokeLoss(double watts) {
 // the lossless run's efficiency (measured: 21.60 W lossless, 0.926; with 2 W 23.58 W, the
 // loss taken straight from the bulk: 21.60 + 2 within 0.1 %), saying nothing.
 // A beyond-reach refusal up to its figure: the part named by its output.
-static std::string RefusalOpening(UINT id, const char* output) {
+static std::string RefusalOpening(UINT id, const std::string& part) {
     std::string text = res::FindString(id);
     text = text.substr(0, text.find("%2"));
-    return text.replace(text.find("%1"), 2, output);
+    return text.replace(text.find("%1"), 2, part);
 }
 
 TEST(CoreLossTurnOn, ASoftStartRegulatesWithItsLossTaken) {
@@ -163,7 +164,7 @@ TEST(CoreLossTurnOn, BothKindsRunTheSameCircuit) {
 // run, in both kinds: hysteretic_caps' capacitor sense transformer carries 5 mV rms at its
 // lossless point, so 0.2 W would need a resistance of 0.1 mohm, which stops the converter.
 TEST(CoreLossTurnOn, ALossBeyondReachIsRefusedByNameBeforeTheRun) {
-    const std::string named = RefusalOpening(58977, "1");
+    const std::string named = RefusalOpening(58994, LossPartName(LossPart::kCapacitorSense, 1));
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
         int64_t steps = -1;
@@ -231,7 +232,7 @@ TEST(CoreLossTurnOn, NearTheMostAResistanceTakesTheCircuitsFigures) {
         // first (3.957 ohm and 11.85 V with the bound held over half a time constant).
         EXPECT_NEAR(held[k], 4.0, 0.01 * 4.0);
     }
-    const std::string named = RefusalOpening(58978, "1");
+    const std::string named = RefusalOpening(58978, LossPartName(LossPart::kChoke, 1));
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
         const ShuntFigures r = RunWithLoss("first_config", kind, 200, ChokeLoss(100.0), NoPower);

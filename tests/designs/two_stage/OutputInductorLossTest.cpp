@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -68,7 +69,7 @@ TEST(OutputInductorLosses, ACoreLossBeyondTheWindingStopsTheRun) {
         "two_stage", [](CPwrQuorraDoc& doc) { doc.Get2StgOutputFilter1()->GetInductorOut2().m_dCorePowerLoss = 0.05; },
         OutTwoShunt);
     EXPECT_NE(r.run.ran, 1);
-    EXPECT_NE(r.run.problem.find("core loss of Inductor Out2 of output 1 is more"), std::string::npos) << r.run.problem;
+    EXPECT_NE(r.run.problem.find("core loss of " + LossPartName(LossPart::kSecondStage, 1) + " is more"), std::string::npos) << r.run.problem;
 }
 
 }  // namespace

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "analysis/context/AnalContext.h"
 #include "designs/Designs.h"
+#include "platform/core/Format.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -135,6 +139,30 @@ TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
         EXPECT_NEAR(taken[kind], 20.0, 0.015 * 20.0);
     }
     EXPECT_NEAR(taken[0], taken[1], 0.005 * taken[1]);
+}
+
+// 600 W on the transformer holds the bulk below the turn-off level with every resistance the
+// loss puts across it at first: the converter stops. The refusal names the most a resistance
+// the converter runs with took, above those it stopped with, never 0 W (a trial that stopped
+// the converter had been the start of every trial after it).
+TEST(Uvlo, ATransformerLossThatStopsTheConverterIsRefusedWithWhatItTakesRunning) {
+    const ScopedCoreLossSearchBound unbounded(600.0);
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", CAnalysisConfig::KIND_STEADY_STATE, [](CPwrQuorraDoc& d) {
+        d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 600.0;
+    }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    const HeadlessRun run = RunDesignHeadless(*doc, 20, nullptr, nullptr);
+    EXPECT_NE(run.ran, 1);
+    EXPECT_EQ(run.steps, 0);
+    ASSERT_EQ(run.messages.size(), 1u);
+    std::string head = res::FindString(58994);
+    head = fw::Substitute(head.substr(0, head.find("%2")), LossPartName(LossPart::kPowerTransformer, 0));
+    const std::string& text = run.messages.front();
+    ASSERT_EQ(text.substr(0, head.size()), head) << text;
+    const double most = std::atof(text.c_str() + head.size());
+    EXPECT_GT(most, 20.0) << text;
+    EXPECT_LT(most, 600.0) << text;
 }
 
 }  // namespace

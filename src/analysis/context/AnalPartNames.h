@@ -1,0 +1,47 @@
+// The magnetic parts that carry a core loss, named by their editors' titles within the section
+// that holds them: one name for a part in the pictures, the fill, Problem Check and the run's
+// messages ("Inductor Out1 of the output choke of output 1").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class LossPart {
+    kPowerTransformer,
+    kPrimarySense,
+    kLineFirst,
+    kLineSecond,
+    kLineOnly,  // the second-stage slot of a line filter without a first stage
+    kLineDamping,
+    kChoke,
+    kSkim,
+    kSecondStage,
+    kOutputDamping,
+    kCapacitorSense,
+};
+
+struct LossPartTitle {
+    const char* title;    // the editor's title, as the picture labels the part
+    const char* section;  // the section's name, as Problem Check gives it
+    bool perOutput;
+};
+
+inline constexpr LossPartTitle kLossPartTitles[] = {
+    {"Power Transformer", "primary section", false},
+    {"Current Sense Transformer", "primary section", false},
+    {"Inductor In1", "line filter", false},
+    {"Inductor In2", "line filter", false},
+    {"Inductor In", "line filter", false},
+    {"Inductor Damp", "line filter", false},
+    {"Inductor Out1", "output choke", true},
+    {"Inductor Skim", "output choke", true},
+    {"Inductor Out2", "second stage output filter", true},
+    {"Inductor Out3", "second stage output filter", true},
+    {"Current Sense Transformer", "first stage output filter", true},
+};
+
+constexpr const char* PartTitle(LossPart part) { return kLossPartTitles[static_cast<int>(part)].title; }
+
+// The part's name in a message: its title and section, the output of a part of an output
+// (1-4), the line phase where the line has several (2 or 3; 0 or 1: none).
+std::string LossPartName(LossPart part, int32_t output, int32_t phase = 0);
