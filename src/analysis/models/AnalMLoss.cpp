@@ -228,6 +228,10 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
     if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
+    if (std::fabs(f) < r->bestMiss) {
+        r->bestMiss = std::fabs(f);
+        r->best = r->resistance;
+    }
     // P still rising from the last point, below it, towards this one: the point may lie at the low
     // root, which is a near-short, not the core; outside a bracket of the high root it is taken
     // only where nothing says so.

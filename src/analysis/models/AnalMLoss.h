@@ -153,6 +153,7 @@
 // any passive Z and g >= 0 (G^½·Z·G^½ has no eigenvalue of -1).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "analysis/context/AnalEngine.h"
@@ -221,6 +222,8 @@ struct CoreLossRoot {
     double c0 = 0.0;           // V²: the lossless point's
     bool peakProbed = false;   // the second resistance was the one the first point put Pmax at
     int32_t parabolic = 0;     // golden-section probes in a row taken at the parabola's vertex
+    // The resistance measured nearest its loss (|f| least), held where the search's work runs out.
+    double best = 0.0, bestMiss = HUGE_VAL;
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

@@ -146,7 +146,6 @@ void ClearIntegrals(WindingLoss* w) {
 
 constexpr UINT kTransformerCoreLossMessage = 58994;
 constexpr UINT kNoOperatingPointMessage = 58995;
-constexpr UINT kOutOfTimeMessage = 59000;
 constexpr UINT kBeforeChangeMessage = 59017;
 constexpr UINT kTransformerName = 59001, kChokeName = 59002, kLineInductorName = 59003, kOutputInductorName = 59004,
                kSenseName = 59005, kPrimarySenseName = 59006;
@@ -773,13 +772,12 @@ void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t
     ReportTextFirstBox(fw::Substitute(res::FindString(kBeforeChangeMessage), name, fw::Format("%.3g", change)));
 }
 
-void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {
-    std::string name;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, UINT message, int32_t j) {
-        if (name.empty() && r.state != CoreLossRoot::kFound) name = CoreLossPartName(message, InductorLabel(*s, r), j);
+void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s) {
+    ForEachCoreLoss(ctx, s, [](CoreLossRoot& r, WindingLoss&, double& held, double, UINT, int32_t) {
+        // A root not measured yet keeps the resistance in place.
+        if (r.best > 0.0) held = r.best;
     });
-    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-    ReportTextFirstBox(fw::Substitute(res::FindString(kOutOfTimeMessage), name));
+    HoldCoreLossPoint(ctx);
 }
 
 constexpr UINT kChokeStepPastWindowMessage = 59008;

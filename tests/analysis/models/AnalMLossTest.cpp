@@ -175,7 +175,8 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         return v;
     };
     const Curve belowLow = risingAt(50.0, 0.5, 2.0, 0.7), nearTop = risingAt(10.0, 0.5, 2.0, 0.97),
-                steepTop = risingAt(20.0, 0.1, 8.0, 0.99);
+                steepTop = risingAt(20.0, 0.1, 8.0, 0.99), aboveBest = risingAt(50.0, 0.1, 8.0, 0.9),
+                steepPast = risingAt(10.0, 0.1, 8.0, 1.0);
     auto steepRoot = [&](double p) {
         double lo = 1.0, hi = 1e4;  // c/R - p: above 0 at lo, below at hi
         for (int i = 0; i < 200; ++i) {
@@ -190,6 +191,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         double loss;
         double root;  // 0: beyond reach
         int32_t most;  // searches at most
+        double pmax = 0.0;  // beyond reach: the most the refusal names (0: not checked here)
     };
     const Case cases[] = {
         {"small loss", thevenin, 0.01, highRoot(0.01), 4},
@@ -210,6 +212,15 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"c rising as R falls, the first resistance below the low root", belowLow.c, 0.7 * belowLow.pmax, belowLow.root, 14},
         {"c rising as R falls, the first resistance just below Pmax's", nearTop.c, 0.97 * nearTop.pmax, nearTop.root, 20},
         {"c rising as R falls, met above the best point", steepTop.c, 0.99 * steepTop.pmax, steepTop.root, 12},
+        // A golden-section probe above its best point takes more than the loss: the high root lies
+        // between it and the section's upper end (bracketed below it, the search took a root at
+        // half the resistance, in 15 searches).
+        {"c rising steeply, a probe above the best point between the roots", aboveBest.c, 0.9 * aboveBest.pmax,
+         aboveBest.root, 7},
+        // Ten per cent beyond reach the refusal names Pmax to 1e-4 (a section given up at a
+        // tenfold interval named 0.9989 of it; one ended where the interval could still hold the
+        // loss, 0.9997).
+        {"c rising steeply, ten per cent beyond reach", steepPast.c, 1.1 * steepPast.pmax, 0.0, 10, steepPast.pmax},
         {"the first resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
         // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
         {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
@@ -241,6 +252,9 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // What the refusal names: the most a resistance took, Pmax where the search reached it.
         if (c.c(1.0) == thevenin(1.0) && c.loss > pmax) {
             EXPECT_NEAR(r.most, pmax, 0.001 * pmax);
+        }
+        if (c.pmax > 0.0) {
+            EXPECT_NEAR(r.most, c.pmax, 1e-4 * c.pmax);
         }
     }
 }

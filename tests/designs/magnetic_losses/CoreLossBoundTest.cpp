@@ -95,24 +95,45 @@ BoundRun RunFilteredLine(fw::Event* quit) {
     return r;
 }
 
-// The words of the refusal at the bound, before the part's name.
-std::string TimeBoundHead() {
-    const std::string text = res::FindString(59000);
-    return text.substr(0, text.find("%1"));
-}
-
-// Past the bound, within the lossless search, the run is refused by the part's name before a
-// step; the lossless search does not run on to its end first.
-TEST(CoreLossBound, TheLosslessSearchIsHeldToTheBound) {
-    const ScopedCoreLossSearchBound bound(0.0);
-    const BoundRun r = RunFilteredLine(nullptr);
-    EXPECT_EQ(r.status, 2);
-    ASSERT_EQ(r.boxes.size(), 1u);
-    EXPECT_EQ(r.boxes.front().rfind(TimeBoundHead(), 0), 0u) << r.boxes.front();
-    EXPECT_NE(r.boxes.front().find("In1"), std::string::npos) << r.boxes.front();
-    EXPECT_EQ(r.steps, 0);
-    EXPECT_LE(r.searchPosts, 3);
-    EXPECT_EQ(r.laterPosts, 0);
+// A search whose trials run out of their work is no refusal: the run holds the best resistance
+// measured (the first one where none was), and its own check says what it took. first_config's
+// choke with 10 mW, where the first resistance c0/P takes it, stands without a word; with
+// 30 W, where the first resistance takes 27.8 W, the run fails naming the part with both
+// figures. The same work gives the same resistance every time, on any machine.
+TEST(CoreLossBound, SpentWorkRunsWithTheBestResistanceMeasured) {
+    struct Case {
+        double watts;
+        bool carried;
+    };
+    for (const Case c : {Case{0.01, true}, Case{30.0, false}}) {
+        SCOPED_TRACE(c.watts);
+        double held[2] = {};
+        for (double& rp : held) {
+            const ScopedCoreLossSearchPeriods least(1);
+            std::string problem;
+            auto doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE, [&](CPwrQuorraDoc& d) {
+                d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;
+            }, &problem);
+            ASSERT_TRUE(doc) << problem;
+            const HeadlessRun r = RunDesignHeadless(*doc, 200, nullptr, nullptr, [&rp](const AnalysisContext& ctx) {
+                rp = ctx.engine.loss.choke[0].parallelResistance;
+            });
+            EXPECT_GT(r.steps, 0);
+            EXPECT_GT(rp, 0.0);
+            if (c.carried) {
+                EXPECT_EQ(r.ran, 1) << r.problem;
+                EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+            } else {
+                EXPECT_NE(r.ran, 1);
+                EXPECT_EQ(r.messages.size(), 1u);
+                if (!r.messages.empty()) {
+                    EXPECT_EQ(r.messages.front().rfind("Problem:  The core loss of Inductor Out 1 of output 1 was not carried", 0), 0u)
+                    << r.messages.front();
+                }
+            }
+        }
+        EXPECT_EQ(held[0], held[1]);
+    }
 }
 
 // Stop within the search, the lossless part of it included, stops the run there, as it did
@@ -121,7 +142,7 @@ TEST(CoreLossBound, StopWithinTheSearchStopsTheRun) {
     fw::Event quit(true);
     const BoundRun r = RunFilteredLine(&quit);
     EXPECT_EQ(r.status, 2);
-    for (const std::string& box : r.boxes) EXPECT_NE(box.rfind(TimeBoundHead(), 0), 0u) << box;
+    for (const std::string& box : r.boxes) EXPECT_EQ(box.find("core loss"), std::string::npos) << box;
     EXPECT_EQ(r.steps, 0);
     EXPECT_LE(r.searchPosts, 3);
     EXPECT_EQ(r.laterPosts, 0);
