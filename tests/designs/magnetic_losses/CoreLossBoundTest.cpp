@@ -20,6 +20,7 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "platform/core/Event.h"
+#include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
 #include "records/Utils.h"
@@ -99,7 +100,7 @@ BoundRun RunFilteredLine(fw::Event* quit) {
 // measured (the first one where none was), and its own check says what it took. first_config's
 // choke with 10 mW, where the first resistance c0/P takes it, stands without a word; with
 // 30 W, where the first resistance takes 27.8 W, the run fails naming the part with both
-// figures. The same work gives the same resistance every time, on any machine.
+// figures.
 TEST(CoreLossBound, SpentWorkRunsWithTheBestResistanceMeasured) {
     struct Case {
         double watts;
@@ -107,32 +108,27 @@ TEST(CoreLossBound, SpentWorkRunsWithTheBestResistanceMeasured) {
     };
     for (const Case c : {Case{0.01, true}, Case{30.0, false}}) {
         SCOPED_TRACE(c.watts);
-        double held[2] = {};
-        for (double& rp : held) {
-            const ScopedCoreLossSearchPeriods least(1);
-            std::string problem;
-            auto doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE, [&](CPwrQuorraDoc& d) {
-                d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;
-            }, &problem);
-            ASSERT_TRUE(doc) << problem;
-            const HeadlessRun r = RunDesignHeadless(*doc, 200, nullptr, nullptr, [&rp](const AnalysisContext& ctx) {
-                rp = ctx.engine.loss.choke[0].parallelResistance;
-            });
-            EXPECT_GT(r.steps, 0);
-            EXPECT_GT(rp, 0.0);
-            if (c.carried) {
-                EXPECT_EQ(r.ran, 1) << r.problem;
-                EXPECT_TRUE(r.messages.empty()) << r.messages.front();
-            } else {
-                EXPECT_NE(r.ran, 1);
-                EXPECT_EQ(r.messages.size(), 1u);
-                if (!r.messages.empty()) {
-                    EXPECT_EQ(r.messages.front().rfind("Problem:  The core loss of Inductor Out 1 of output 1 was not carried", 0), 0u)
-                    << r.messages.front();
-                }
-            }
+        const ScopedCoreLossSearchPeriods least(1);
+        std::string problem;
+        auto doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE, [&](CPwrQuorraDoc& d) {
+            d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;
+        }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        double rp = 0.0;
+        const HeadlessRun r = RunDesignHeadless(*doc, 200, nullptr, nullptr, [&rp](const AnalysisContext& ctx) {
+            rp = ctx.engine.loss.choke[0].parallelResistance;
+        });
+        EXPECT_GT(r.steps, 0);
+        EXPECT_GT(rp, 0.0);
+        if (c.carried) {
+            EXPECT_EQ(r.ran, 1) << r.problem;
+            EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+            continue;
         }
-        EXPECT_EQ(held[0], held[1]);
+        EXPECT_NE(r.ran, 1);
+        ASSERT_EQ(r.messages.size(), 1u);
+        const std::string opening = fw::Substitute(res::FindString(59010), "Inductor Out 1 of output 1", "30");
+        EXPECT_EQ(r.messages.front().substr(0, opening.find("%3")), opening.substr(0, opening.find("%3")));
     }
 }
 

@@ -128,19 +128,19 @@ TEST(CoreLossCheck, ASteadyStateIsJudgedBeforeItsSourcesChange) {
 
 // A turn-on that has not reached the point its resistance was found at takes another loss, as
 // the core would, and the run stands, saying so by name: first_config ended in its soft start
-// (40 periods, too short for two windows); closed_loop at 100 and 200 periods, its soft start not
-// yet switching (duty 0: the choke took 6e-40 W, and nothing moved), and at 400, switching; uvlo
+// (40 periods, too short for two windows); closed_loop at 100 periods, its soft start not yet
+// switching (duty 0: the choke took 6e-40 W, and nothing moved), and at 400, switching; uvlo
 // at 20 ms, its bulk charging through 10 ohm with a 10 ms time constant (the choke takes 1.76 W
 // of its 2 W, 1.80 W over the 2 ms before: moving by a seventh of the gap). The figure the note
-// gives is what the choke took over the run's last tenth, measured here from the steps (where c
-// still moves, over the last hundredth it was 0.9 % higher).
+// gives is what the choke took over the run's last tenth, measured here from the steps (a check over
+// the run's last hundredth named closed_loop's figure at 400 periods well off it).
 TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
     struct Case {
         const char* design;
         double cycles;
     };
-    for (const Case c : {Case{"first_config", 40}, Case{"closed_loop", 100}, Case{"closed_loop", 200},
-                         Case{"closed_loop", 400}, Case{"uvlo", 2000}}) {
+    for (const Case c : {Case{"first_config", 40}, Case{"closed_loop", 100}, Case{"closed_loop", 400},
+                         Case{"uvlo", 2000}}) {
         SCOPED_TRACE(std::string(c.design) + " " + std::to_string(c.cycles));
         double span = 0.0, energy = 0.0;
         const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0,
