@@ -38,12 +38,11 @@ HeadlessRun RunDesignHeadless(CPwrQuorraDoc& doc, double cycles, CRunFigures* fi
 // The window start the figures use for a run of endTime seconds.
 inline double FigureWindowStart(double endTime) { return 0.9 * endTime; }
 
-// The core-loss search's CPU bound set for a scope: a test of a search's verdict, not of the
-// machine, lifts it (a sanitizer's build reaches the bound on long searches).
-struct ScopedCoreLossSearchBound {
-    explicit ScopedCoreLossSearchBound(double seconds) : before(SetCoreLossSearchBound(seconds)) {}
-    ~ScopedCoreLossSearchBound() { SetCoreLossSearchBound(before); }
-    ScopedCoreLossSearchBound(const ScopedCoreLossSearchBound&) = delete;
-    ScopedCoreLossSearchBound& operator=(const ScopedCoreLossSearchBound&) = delete;
-    double before;
+// The periods the core-loss search's trials may step, set for a scope.
+struct ScopedCoreLossSearchPeriods {
+    explicit ScopedCoreLossSearchPeriods(int64_t periods) : before(SetCoreLossSearchPeriods(periods)) {}
+    ~ScopedCoreLossSearchPeriods() { SetCoreLossSearchPeriods(before); }
+    ScopedCoreLossSearchPeriods(const ScopedCoreLossSearchPeriods&) = delete;
+    ScopedCoreLossSearchPeriods& operator=(const ScopedCoreLossSearchPeriods&) = delete;
+    int64_t before;
 };

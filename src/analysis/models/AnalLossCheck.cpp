@@ -132,6 +132,7 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
     HeldLossFigure figures[kMaxHeldLosses];
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    const bool turnOn = ctx.pSettings->analysisKind == 0;
     int32_t failed = 0;
     for (int32_t i = 0; i < count; ++i) {
         const HeldLossFigure& f = figures[i];
@@ -139,10 +140,13 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
         if (std::fabs(f.taken - f.entered) <= band) continue;
         // A run still on its way: too short for the two quarters, or moving by a twentieth of
         // the gap to the loss or more from the one to the other, either way (a loop may
-        // overshoot on its way).
+        // overshoot on its way), or a turn-on whose converter has not begun to drive the winding
+        // (a soft start not yet switching took 6e-40 W of closed_loop's 1 W on its choke, and
+        // nothing moved), however far it ends from its point.
         const double gap = f.entered - f.taken, drift = f.laterTaken - f.earlierTaken;
+        const bool idle = turnOn && !(std::fabs(f.taken) > band);
         const bool moving =
-            !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
+            idle || !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
         const bool ended = c.taken == 4;
         const UINT id = ended ? (moving ? kNotReachedBeforeChangeMessage : kNotCarriedBeforeChangeMessage)
                               : (moving ? kNotReachedMessage : kNotCarriedMessage);

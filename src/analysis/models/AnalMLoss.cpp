@@ -221,6 +221,10 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
     if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
+    if (std::fabs(f) < r->bestMiss) {
+        r->bestMiss = std::fabs(f);
+        r->best = r->resistance;
+    }
     // This point is the probe at the last one's Pmax.
     const bool probed = r->peakProbed;
     r->peakProbed = false;

@@ -153,6 +153,7 @@
 // any passive Z and g >= 0 (G^½·Z·G^½ has no eigenvalue of -1).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "analysis/context/AnalEngine.h"
@@ -229,6 +230,8 @@ struct CoreLossRoot {
     int32_t parabolic = 0;     // golden-section probes in a row taken at the parabola's vertex
     // Where stepped: the losses the bracket's two ends took, below and above the entered one (W).
     double below = 0.0, above = 0.0;
+    // The resistance measured nearest its loss (|f| least), held where the search's work runs out.
+    double best = 0.0, bestMiss = HUGE_VAL;
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

@@ -144,7 +144,6 @@ constexpr UINT kWindingCoreLossMessage = 58978, kPrimaryCoreLossMessage = 58994;
 // The trials closed on the loss from either side without one taking it.
 constexpr UINT kSteppedCoreLossMessage = 59004;
 constexpr UINT kNoOperatingPointMessage = 58995;
-constexpr UINT kOutOfTimeMessage = 59000;
 constexpr UINT kBeforeChangeMessage = 59017;
 
 // Every inductor slot in use: the line's, each output's and the primary sense transformer's.
@@ -777,13 +776,12 @@ void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t
     ReportTextFirstBox(fw::Substitute(res::FindString(kBeforeChangeMessage), name, fw::Format("%.3g", change)));
 }
 
-void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s) {
-    std::string name;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart& p) {
-        if (name.empty() && r.state != CoreLossRoot::kFound) name = PartName(p);
+void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s) {
+    ForEachCoreLoss(ctx, s, [](CoreLossRoot& r, WindingLoss&, double& held, double, const SoughtPart&) {
+        // A root not measured yet keeps the resistance in place.
+        if (r.best > 0.0) held = r.best;
     });
-    ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-    ReportTextFirstBox(fw::Substitute(res::FindString(kOutOfTimeMessage), name));
+    HoldCoreLossPoint(ctx);
 }
 
 constexpr UINT kChokeStepPastWindowMessage = 59008;

@@ -99,8 +99,9 @@ LossPart OutputInductorPart(int k);
 // The refusal of a core loss no resistance takes, naming its part (its output, its line phase)
 // and the most it takes (W).
 void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, double most);
-// The refusal of the core losses where the search ran out of time, naming a part still sought.
-void ReportCoreLossOutOfTime(AnalysisContext& ctx, CoreLossSearch* s);
+// Where the search's work runs out: each part's best resistance measured held (the one in
+// place where none was measured yet).
+void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s);
 // The refusal of the core losses where a steady state's sources first change (s) before the
 // converter settles with the resistances found, naming the part (its place in the search's order).
 void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t part, double change);

@@ -1,16 +1,12 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
-#include <ctime>
-
-#include <pthread.h>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalSrcCycle.h"
@@ -56,11 +52,8 @@ public:
     bool Taken() const { return taken_; }
     // The copy back, with the given held point.
     void Restore(AnalysisContext& ctx, MagneticLossStore::HeldPoint point) const {
-        // The quit event stays the one the steps look at now (the search's bound).
-        fw::Event* const quit = ctx.pQuitEvent;
         std::memcpy(static_cast<void*>(&ctx), copy_.get(), sizeof(AnalysisContext));
         ctx.engine.loss.point = point;
-        ctx.pQuitEvent = quit;
     }
 
 private:
@@ -71,59 +64,37 @@ private:
 // The most a trial's resistances differ from the last trial's (in ln R) for it to run on from it.
 constexpr double kRunOnSpread = 0.7;
 
-// The most CPU time the search takes (s): past it, the run is refused, naming a part still sought.
-constexpr double kMostSearchSeconds = 20.0;
-double g_mostSearchSeconds = kMostSearchSeconds;
-double ClockSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-double ThreadSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+// The search's work, in switching periods of its trials (their settling and windows): a bound
+// by count gives a design the same search on every machine and in every build, where one of
+// 20 s of CPU refused ac_bridge behind a line filter on a loaded machine and in a Debug build,
+// and carried it on a quiet one. The lossless point's start and measure and a trial's search of
+// its operating point are bounded by their own counts (the user's iteration limit, the
+// stabilisation periods, the windows). Where it runs out, the run holds the best resistances
+// measured and its own check says what they took. On a DC line hysteretic_caps' sense
+// transformer searches longest, its comparator's cycles leaving each trial 100 periods to settle:
+// at 0.1 mW more than 40,000 periods, 5 s of CPU; at 1 mW, bounded at 12,000, its best resistance
+// took 14 % more, and the run failed. Others take at most some 5,000 (uvlo's transformer at 40 W,
+// four_outputs' fourth choke 2 % beyond its reach 3,000). On an
+// AC line a trial holds four measures of whole line periods and more (ac_bridge behind its
+// filter at 60 Hz: 20,000 periods), and the bound is that of some five trials.
+constexpr int64_t kMostSearchPeriods = 24000;
+constexpr int64_t kMostSearchMeasures = 24;
+// A test's own bound on the trials' periods (0: the above).
+int64_t g_searchPeriods = 0;
 
-// The bound over the whole search, the lossless steady-state search within it included (13 of
-// the 15 s on ac_bridge behind a 1 mH / 1 uF filter): the steps see the search's own quit
-// event, which a watcher sets where the search thread's CPU time passes the deadline or the
-// run's own quit is set. The steps already look at the quit event at every step, so the bound
-// costs the stepping nothing.
-class SearchBound {
+// The periods left to the trials.
+class SearchBudget {
 public:
-    SearchBound(AnalysisContext& ctx, double deadline) : ctx_(ctx), quit_(ctx.pQuitEvent), deadline_(deadline) {
-        // Without the search thread's clock the watcher cannot read it; the windows' own checks
-        // still hold the bound, and the steps see the run's own quit event.
-        if (pthread_getcpuclockid(pthread_self(), &clock_) != 0) return;
-        ctx.pQuitEvent = &bound_;
-        watcher_.Start([this] { Watch(); });
+    explicit SearchBudget(int64_t periods) : left_(periods) {}
+    // Spends the periods stepped; false once none are left.
+    bool Spend(double periods) {
+        left_ -= int64_t(std::ceil(periods - 1e-9));
+        return left_ > 0;
     }
-    ~SearchBound() {
-        done_.Set();
-        watcher_.Join();
-        ctx_.pQuitEvent = quit_;
-    }
-    SearchBound(const SearchBound&) = delete;
-    SearchBound& operator=(const SearchBound&) = delete;
-    // The run's own quit (Stop), and the bound passed without it.
-    bool Quit() const { return quit_ && quit_->IsSet(); }
-    bool OutOfTime() const { return !Quit() && (outOfTime_.load() || ThreadSeconds() > deadline_); }
+    bool Spent() const { return left_ <= 0; }
 
 private:
-    static constexpr int kWatchMs = 10;
-    void Watch() {
-        while (!done_.Wait(kWatchMs)) {
-            if (Quit() || ClockSeconds(clock_) > deadline_) {
-                outOfTime_ = !Quit();
-                bound_.Set();
-                return;
-            }
-        }
-    }
-    AnalysisContext& ctx_;
-    fw::Event* const quit_;
-    const double deadline_;
-    clockid_t clock_{};
-    fw::Event bound_{true}, done_{true};
-    std::atomic<bool> outOfTime_{false};
-    fw::WorkerThread watcher_;
+    int64_t left_;
 };
 
 // The searches' own messages are not the run's: a trial resistance that stops the converter
@@ -179,8 +150,6 @@ constexpr double kTrialShare = 0.1;
 // The longest way, in those shares, from the last window to a limit the blocks point to that
 // is taken before the windows run out.
 constexpr double kMostTail = 10.0;
-// The farthest above where c stands, as a share of the last window, a limit is taken.
-constexpr double kFarthestLimit = 0.03;
 
 // Where c is headed after n windows, from the means of three blocks of n/3 windows each (the
 // oldest windows left out where n is not a multiple of 3): a slow state decaying runs the
@@ -235,10 +204,10 @@ struct CutShort {
 };
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
-// moving: 0, 1 failed, 2 quit, 3 past the deadline (thread CPU s), 4 still moving after cap
+// moving: 0, 1 failed, 2 quit, 3 the search's work spent, 4 still moving after cap
 // windows (where fading, not a c whose steps shrink fast), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
-int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bool fromSettled, CutShort* cut,
+int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                          int32_t cap, bool fading = false, int32_t* windows = nullptr) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
@@ -271,8 +240,10 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
         settleEnd = std::fmin(settleEnd, std::fmax(step.time, change - kLeastWindows * window - period));
         most = std::clamp(int32_t(std::floor((change - settleEnd) / window + 1e-9)), kLeastWindows, most);
     }
+    const double settleFrom = step.time;
     const int32_t settled = RunSettlingSteps(settleEnd);
     if (settled != 0) return settled == 2 ? 2 : 1;
+    if (budget && !budget->Spend((settleEnd - settleFrom) / period)) return 3;
     // A resistance far below the winding's reactance holds a current round the winding and
     // itself for L/Rp, thousands of periods (closed_loop's choke at 4 mohm: c fell 1.2 % a
     // window), and a regulated loop follows; c taken while it moves was a loss the run never
@@ -291,7 +262,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
         ClearCoreLossMeasure(ctx);
         const int32_t run = RunSettlingSteps(from + window);
         if (run != 0) return run == 2 ? 2 : 1;
-        if (ThreadSeconds() > deadline) return 3;
+        if (budget) budget->Spend(measure);
         *time = step.time - from;
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
@@ -308,17 +279,18 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
             if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= loose) continue;
-            // A limit above where c stands by more than the run's own check allows is the noise of
-            // block means that step by next to nothing (four_outputs' transformer at 8257 W: c at
-            // 145 when the windows ran out, the blocks pointing to 192 to 313, and a resistance
-            // "taking" the loss carried 38 % less). One far below is a near-short's current dying
-            // away (peak_current's choke at 200 W), and is taken. Where the windows scatter about
-            // their mean, c stands at the last block's mean, not at the last window (hysteretic_caps'
-            // sense at a milliwatt, its comparator's cycles moving c 20 % from one window to the
-            // next: a limit 9 % above a low last window, near the blocks' own mean, was thrown out,
-            // and the search ended at 3.48 mohm, where the run's start is refused).
-            if (std::isfinite(limit) && limit - std::fmax(c[0][i], block) <= kFarthestLimit * std::fabs(c[0][i]))
-                taken[i] = limit;
+            // A limit above where c stands is the noise of block means that step by next to nothing
+            // (four_outputs' transformer at 8257 W: c at 145 when the windows ran out, the blocks
+            // pointing to 192 to 313, and a resistance "taking" the loss carried 38 % less); taking
+            // one up to 3 % above moved no root found by more than 0.3 % (four_outputs' transformer
+            // at 2000 W, closed_loop's choke at 61 W), and one up to 30 % above put four_outputs'
+            // transformer at 5000 W 0.4 % lower. One below is a near-short's current dying away
+            // (peak_current's choke at 200 W), and is taken. Where the windows scatter about their
+            // mean, c stands at the last block's mean, not at the last window (hysteretic_caps' sense
+            // at a milliwatt, its comparator's cycles moving c 20 % from one window to the next: a
+            // limit 9 % above a low last window, near the blocks' own mean, was thrown out, and the
+            // search ended at 3.48 mohm, where the run's start is refused).
+            if (std::isfinite(limit) && limit <= std::fmax(c[0][i], block)) taken[i] = limit;
             // A trial run on, far from its root, needs c to its share only: a limit within that share of c,
             // which the blocks pointed to from 2n/3 and n/2 windows as well, is enough (passive_clamp's
             // transformer at 6.9 W, its first trial 22 % off: 17 windows to a drift within its share,
@@ -355,6 +327,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, double deadline, bo
             SetCoreLossMeasures(ctx, *time, taken);
             return 0;
         }
+        if (budget && budget->Spent()) return 3;
     }
     return 0;
 }
@@ -364,6 +337,16 @@ bool RunsOn(AnalysisContext& ctx) {
     AsSteadyState(ctx);
     return loop_parts::SourceCyclePeriods() >= 1 && LinePeriod(ctx) == 0.0 &&
            FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL && !HystereticOnCapacitors(ctx);
+}
+
+// Where no table changes the sources, the lossless point is started quick and searched precisely
+// only where that fails or its c still moves after a few windows, on an AC line as on a DC one:
+// ac_bridge's behind a 1 mH / 1 uF line filter at 60 Hz, searched precisely, cost 300 s of CPU
+// and the quick start 3 s, and the trials measured the same c within 0.1 %.
+bool StartsQuick(AnalysisContext& ctx) {
+    AsSteadyState(ctx);
+    return loop_parts::SourceCyclePeriods() >= 1 && FirstTableChange(ctx, HUGE_VAL) == HUGE_VAL &&
+           !HystereticOnCapacitors(ctx);
 }
 
 // The largest factor, in ln R, between two points' resistances (a resistance in one and none in
@@ -394,9 +377,9 @@ bool AnySilent(AnalysisContext& ctx, double time) {
 
 }  // namespace
 
-double SetCoreLossSearchBound(double seconds) {
-    const double before = g_mostSearchSeconds;
-    g_mostSearchSeconds = seconds;
+int64_t SetCoreLossSearchPeriods(int64_t periods) {
+    const int64_t before = g_searchPeriods;
+    g_searchPeriods = periods;
     return before;
 }
 
@@ -411,9 +394,6 @@ int32_t FindCoreLossPoint() {
         ctx.pParams->runStatus = 2;
         return 1;
     }
-    const double deadline = ThreadSeconds() + g_mostSearchSeconds;
-    // Declared before the copies: the context is restored first, then its quit event.
-    SearchBound bound(ctx, deadline);
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
     // The run's status lies outside the context: a trial's failed search of its operating point
@@ -421,6 +401,12 @@ int32_t FindCoreLossPoint() {
     const int32_t status = ctx.pParams->runStatus;
     ContextCopy fresh, base, last;
     fresh.Take(ctx);
+    // The trials' measure as the search runs them, a steady state's (the copy keeps the run's kind).
+    AsSteadyState(ctx);
+    const int64_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
+    const int64_t most =
+        g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
+    SearchBudget budget(most);
     MagneticLossStore::HeldPoint found, lastPoint;
     // On a DC line with no table to change the sources, time moves nothing but the circuit (a
     // periodic load's windows hold whole cycles wherever they start): a trial near the last one
@@ -429,8 +415,9 @@ int32_t FindCoreLossPoint() {
     // from a trial's start; not before a table's change, which comes at its time; not under
     // hysteretic control sensing the capacitors, which has no smooth periodic point (AnalLoop.cpp):
     // run on from the last trial's comparator cycle, a milliwatt on its sense transformer found a
-    // resistance 4 % off, and the run from it started unsettled (RunsOn). There the lossless point
-    // is started quick, and searched precisely where that fails or has not settled.
+    // resistance 4 % off, and the run from it started unsettled (RunsOn). The lossless point is
+    // started quick wherever no table changes the sources, and searched precisely where that fails
+    // or has not settled (StartsQuick).
     bool runOn = false, mayResearch = true, quick = false;
     struct AtEnd {
         const ContextCopy& fresh;
@@ -455,7 +442,8 @@ int32_t FindCoreLossPoint() {
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
-                runOn = quick = RunsOn(ctx);
+                runOn = RunsOn(ctx);
+                quick = StartsQuick(ctx);
                 r = StartAtOperatingPoint(ctx, quick);
                 if (r == 0) base.Take(ctx);
             }
@@ -466,7 +454,9 @@ int32_t FindCoreLossPoint() {
             const int32_t cap = k == 0 ? (quick ? kMostQuickWindows : 0)
                                 : runOn && losses == 1 && mayResearch ? kMostWindowsBeforeSearch
                                                                          : 0;
-            if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, cap, k == 0 && quick);
+            // The lossless point's measure is bounded by its own windows; the trials share the budget.
+            SearchBudget* const work = k == 0 ? nullptr : &budget;
+            if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, cap, k == 0 && quick);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
@@ -481,7 +471,7 @@ int32_t FindCoreLossPoint() {
                     r = StartAtOperatingPoint(ctx, true);
                 }
                 if (r == 0) base.Take(ctx);
-                if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0);
+                if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, 0);
             }
             if (r == 4) {
                 // The trial's operating point searched with its resistances in place; where that
@@ -496,12 +486,11 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasure(ctx, &time, deadline, runOn, &cut, 0, false, &windows);
+                if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, 0, false, &windows);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
             }
-            if (r == 0 && ThreadSeconds() > deadline) r = 3;
             // There the trials start from the lossless point settled, or from the one searched again
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.
@@ -511,14 +500,20 @@ int32_t FindCoreLossPoint() {
                 lastPoint = ctx.engine.loss.point;
             }
         }
-        if (r == 2 && bound.OutOfTime()) r = 3;
         if (r == 2) return 2;
-        if (r == 3) {
-            ReportCoreLossOutOfTime(ctx, search.get());
-            ctx.pParams->runStatus = 2;
-            return 1;
-        }
         ResetFirstMessageFlag();
+        if (r == 3 && k > 0) {
+            // The work spent: the run holds the best resistances measured, and its check says
+            // what they took.
+            HoldBestCoreLossPoint(ctx, search.get());
+            if (RefuseChokeLossPastHystereticWindow(ctx)) {
+                ctx.pParams->runStatus = 2;
+                return 1;
+            }
+            found = ctx.engine.loss.point;
+            ctx.pParams->runStatus = status;
+            return 0;
+        }
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
             ReportNoCoreLossPoint();

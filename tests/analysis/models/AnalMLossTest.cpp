@@ -175,7 +175,8 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         return v;
     };
     const Curve belowLow = risingAt(50.0, 0.5, 2.0, 0.7), nearTop = risingAt(10.0, 0.5, 2.0, 0.97),
-                steepTop = risingAt(20.0, 0.1, 8.0, 0.99);
+                steepTop = risingAt(20.0, 0.1, 8.0, 0.99), aboveBest = risingAt(50.0, 0.1, 8.0, 0.9),
+                steepPast = risingAt(10.0, 0.1, 8.0, 1.0);
     auto steepRoot = [&](double p) {
         double lo = 1.0, hi = 1e4;  // c/R - p: above 0 at lo, below at hi
         for (int i = 0; i < 200; ++i) {
@@ -221,6 +222,16 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // The same below 30 ohm with c rising as R falls: the root lies above the failures.
         {"the first resistance fails below the root", [&](double r) { return r > 0.0 && r < 30.0 ? 0.0 : loop(r); }, 2.0,
          c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
+        // A golden-section probe above its best point takes more than the loss: the high root lies
+        // between it and the section's upper end (bracketed below it, the search took a root at
+        // half the resistance, in 15 searches).
+        {"c rising steeply, a probe above the best point between the roots", aboveBest.c, 0.9 * aboveBest.pmax,
+         aboveBest.root, 7},
+        // Ten per cent beyond reach the refusal names Pmax to 1e-4 (a section given up at a
+        // tenfold interval named 0.9989 of it; one ended where the interval could still hold the
+        // loss, 0.9997).
+        {"c rising steeply, ten per cent beyond reach", steepPast.c, 1.1 * steepPast.pmax, 0.0, 10, steepPast.pmax},
+        {"every resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
         // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
         {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
         // A winding at rounding level (0.6 fV rms): no loss, however small, is taken by it.
@@ -255,7 +266,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
             EXPECT_NEAR(r.most, pmax, 0.001 * pmax);
         }
         if (c.peak > 0.0) {
-            EXPECT_NEAR(r.most, c.peak, 0.001 * c.peak);
+            EXPECT_NEAR(r.most, c.peak, 1e-4 * c.peak);
         }
         if (c.root == 0.0 && c.c(0.0) > 1e-12) {
             EXPECT_GT(r.most, 0.0);

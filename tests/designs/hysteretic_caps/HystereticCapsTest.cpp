@@ -13,7 +13,9 @@
 
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalThrd.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -21,6 +23,8 @@
 #include "designs/ForwardClosedForm.h"
 #include "designs/SteadyStart.h"
 #include "platform/core/Format.h"
+#include "platform/core/ReportSink.h"
+#include "records/Utils.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -196,9 +200,6 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
 // that current among its slow states: without it the start ended away from its point and the
 // run warned that it had not settled (59040), though it carried the loss.
 TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
-    // Its verdict, not the machine's speed: a sanitizer's build on a loaded machine reaches the
-    // search's CPU bound (18.9 s one time, past 20 s the next).
-    const ScopedCoreLossSearchBound unbounded(600.0);
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
                                                           [](CPwrQuorraDoc& d) {
@@ -254,3 +255,61 @@ TEST(HystereticCaps, ASenseLossInsideTheComparatorsStepIsRefusedWithItsFigures) 
 }
 
 }  // namespace
+
+namespace {
+
+// The figure that follows `before` in text, up to " V".
+double VoltsAfter(const std::string& text, const std::string& before) {
+    const size_t at = text.find(before);
+    if (at == std::string::npos) return NAN;
+    const size_t from = at + before.size();
+    double v = NAN;
+    if (!fw::ParseDouble(text.substr(from, text.find(" V", from) - from), v)) return NAN;
+    return v;
+}
+
+}  // namespace
+
+// After the search, a choke's held resistance whose voltage step at each switching edge, passed
+// into the capacitor sense, reaches the comparator's window is refused by the choke's name with
+// the step and the window; one whose step stays inside is not. Where the refusal begins, the step
+// it names is the window itself (5 V·1.6/101.6 = 78.7 mV): a refusal that began at twice the
+// window named 157 mV there.
+TEST(HystereticCaps, AHeldChokeResistanceIsRefusedWhereItsEdgeStepReachesTheWindow) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+                                                          [](CPwrQuorraDoc& d) {
+        d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = 1.0;
+    }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    ASSERT_TRUE(doc->PrepareAnalysis());
+    {
+        AnalysisRun run(doc->GetThreadParams());
+        AnalysisContext* ctx = run.Context();
+        ASSERT_NE(ctx, nullptr);
+        ResetMagneticLosses(*ctx);
+        ctx->inputCapacitor.inputVoltage = 48.0;
+        const auto refused = [&](double rp) {
+            sink.boxes.clear();
+            ResetFirstMessageFlag();
+            ctx->engine.loss.point.choke[0] = rp;
+            return RefuseChokeLossPastHystereticWindow(*ctx) != 0;
+        };
+        double lo = 1e-6, hi = 1e9;  // refused at lo, not at hi
+        ASSERT_TRUE(refused(lo));
+        ASSERT_FALSE(refused(hi));
+        for (int i = 0; i < 200; ++i) {
+            const double mid = std::sqrt(lo * hi);
+            (refused(mid) ? lo : hi) = mid;
+        }
+        ASSERT_TRUE(refused(lo));
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        const std::string& told = sink.boxes.front();
+        const double step = VoltsAfter(told, "current sense, "), band = VoltsAfter(told, "window of ");
+        EXPECT_NEAR(band, 5.0 * 1.6 / 101.6, 1e-3) << told;
+        EXPECT_NEAR(step, band, 1e-3) << told;
+    }
+    doc->EndAnalysis();
+}

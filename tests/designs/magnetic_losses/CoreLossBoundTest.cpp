@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalTime.h"
@@ -20,6 +21,7 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "platform/core/Event.h"
+#include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
 #include "records/Utils.h"
@@ -95,24 +97,40 @@ BoundRun RunFilteredLine(fw::Event* quit) {
     return r;
 }
 
-// The words of the refusal at the bound, before the part's name.
-std::string TimeBoundHead() {
-    const std::string text = res::FindString(59000);
-    return text.substr(0, text.find("%1"));
-}
-
-// Past the bound, within the lossless search, the run is refused by the part's name before a
-// step; the lossless search does not run on to its end first.
-TEST(CoreLossBound, TheLosslessSearchIsHeldToTheBound) {
-    const ScopedCoreLossSearchBound bound(0.0);
-    const BoundRun r = RunFilteredLine(nullptr);
-    EXPECT_EQ(r.status, 2);
-    ASSERT_EQ(r.boxes.size(), 1u);
-    EXPECT_EQ(r.boxes.front().rfind(TimeBoundHead(), 0), 0u) << r.boxes.front();
-    EXPECT_NE(r.boxes.front().find("In1"), std::string::npos) << r.boxes.front();
-    EXPECT_EQ(r.steps, 0);
-    EXPECT_LE(r.searchPosts, 3);
-    EXPECT_EQ(r.laterPosts, 0);
+// A search whose trials run out of their work is no refusal: the run holds the best resistance
+// measured (the first one where none was), and its own check says what it took. first_config's
+// choke with 10 mW, where the first resistance c0/P takes it, stands without a word; with
+// 30 W, where the first resistance takes 27.8 W, the run fails naming the part with both
+// figures.
+TEST(CoreLossBound, SpentWorkRunsWithTheBestResistanceMeasured) {
+    struct Case {
+        double watts;
+        bool carried;
+    };
+    for (const Case c : {Case{0.01, true}, Case{30.0, false}}) {
+        SCOPED_TRACE(c.watts);
+        const ScopedCoreLossSearchPeriods least(1);
+        std::string problem;
+        auto doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE, [&](CPwrQuorraDoc& d) {
+            d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;
+        }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        double rp = 0.0;
+        const HeadlessRun r = RunDesignHeadless(*doc, 200, nullptr, nullptr, [&rp](const AnalysisContext& ctx) {
+            rp = ctx.engine.loss.choke[0].parallelResistance;
+        });
+        EXPECT_GT(r.steps, 0);
+        EXPECT_GT(rp, 0.0);
+        if (c.carried) {
+            EXPECT_EQ(r.ran, 1) << r.problem;
+            EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+            continue;
+        }
+        EXPECT_NE(r.ran, 1);
+        ASSERT_EQ(r.messages.size(), 1u);
+        const std::string opening = fw::Substitute(res::FindString(59010), LossPartName(LossPart::kChoke, 1), "30");
+        EXPECT_EQ(r.messages.front().substr(0, opening.find("%3")), opening.substr(0, opening.find("%3")));
+    }
 }
 
 // Stop within the search, the lossless part of it included, stops the run there, as it did
@@ -121,7 +139,7 @@ TEST(CoreLossBound, StopWithinTheSearchStopsTheRun) {
     fw::Event quit(true);
     const BoundRun r = RunFilteredLine(&quit);
     EXPECT_EQ(r.status, 2);
-    for (const std::string& box : r.boxes) EXPECT_NE(box.rfind(TimeBoundHead(), 0), 0u) << box;
+    for (const std::string& box : r.boxes) EXPECT_EQ(box.find("core loss"), std::string::npos) << box;
     EXPECT_EQ(r.steps, 0);
     EXPECT_LE(r.searchPosts, 3);
     EXPECT_EQ(r.laterPosts, 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
@@ -43,7 +44,8 @@ struct ForcedPoint {
     }
 };
 
-HeadlessRun RunWith(const char* design, int32_t kind, double cycles, const DesignEdit& edit, double factor) {
+HeadlessRun RunWith(const char* design, int32_t kind, double cycles, const DesignEdit& edit, double factor,
+                    TimeStepObserver observer = nullptr) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(design, kind, edit, &problem);
     if (!doc) {
@@ -52,7 +54,7 @@ HeadlessRun RunWith(const char* design, int32_t kind, double cycles, const Desig
         return r;
     }
     ForcedPoint seam(factor);
-    return RunDesignHeadless(*doc, cycles, nullptr, nullptr);
+    return RunDesignHeadless(*doc, cycles, nullptr, nullptr, std::move(observer));
 }
 
 DesignEdit ChokeLoss(double watts) {
@@ -127,21 +129,38 @@ TEST(CoreLossCheck, ASteadyStateIsJudgedBeforeItsSourcesChange) {
 
 // A turn-on that has not reached the point its resistance was found at takes another loss, as
 // the core would, and the run stands, saying so by name: first_config ended in its soft start
-// (40 periods, too short for two windows), and uvlo at 20 ms, its bulk charging through 10 ohm
-// with a 10 ms time constant (the choke takes 1.76 W of its 2 W, 1.80 W over the 2 ms before:
-// moving by a seventh of the gap).
+// (40 periods, too short for two windows); closed_loop at 100 periods, its soft start not yet
+// switching (duty 0: the choke took 6e-40 W, and nothing moved), and at 400, switching; uvlo
+// at 20 ms, its bulk charging through 10 ohm with a 10 ms time constant (the choke takes 1.76 W
+// of its 2 W, 1.80 W over the 2 ms before: moving by a seventh of the gap). The figure the note
+// gives is what the choke took over the run's last tenth, measured here from the steps (a check over
+// the run's last hundredth named closed_loop's figure at 400 periods well off it).
 TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
     struct Case {
         const char* design;
         double cycles;
     };
-    for (const Case c : {Case{"first_config", 40}, Case{"uvlo", 2000}}) {
-        SCOPED_TRACE(c.design);
-        const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0);
+    for (const Case c : {Case{"first_config", 40}, Case{"closed_loop", 100}, Case{"closed_loop", 400},
+                         Case{"uvlo", 2000}}) {
+        SCOPED_TRACE(std::string(c.design) + " " + std::to_string(c.cycles));
+        double span = 0.0, energy = 0.0;
+        const HeadlessRun r = RunWith(c.design, CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 1.0,
+                                      [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.time <= FigureWindowStart(ctx.pSettings->endTime)) return;
+            const WindingLoss& w = ctx.engine.loss.choke[0];
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        });
         EXPECT_EQ(r.ran, 1) << r.problem;
         ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
         const std::string opening = Opening(59011, LossPartName(LossPart::kChoke, 1), 2.0);
-        EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening);
+        ASSERT_EQ(r.messages.front().substr(0, opening.size()), opening);
+        // The last tenth is the check's window where it holds 16 periods.
+        if (c.cycles >= 160 && span > 0.0 && energy / span > 1e-3) {
+            const double noted = std::atof(r.messages.front().c_str() + r.messages.front().find(" took ") + 6);
+            EXPECT_NEAR(noted, energy / span, 3e-3 * energy / span) << r.messages.front();
+        }
     }
 }
 
@@ -192,9 +211,6 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, true},
         {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false},
     };
-    // The verdict, not the machine: a sanitizer's build reaches the search's CPU bound on these
-    // near-shorts (CoreLossBound tests the bound itself).
-    const ScopedCoreLossSearchBound unbounded(600.0);
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             if (kind == CAnalysisConfig::KIND_TURN_ON && !c.bothKinds) continue;

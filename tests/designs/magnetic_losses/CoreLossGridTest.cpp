@@ -122,12 +122,6 @@ void PrintTo(const NamedCell& c, std::ostream* os) { *os << c.name; }
 
 std::string CellName(const testing::TestParamInfo<NamedCell>& info) { return info.param.name; }
 
-// The words of the search's refusal at its computing-time bound, before the part's name.
-std::string TimeBoundHead() {
-    const std::string text = res::FindString(59000);
-    return text.substr(0, text.find("%1"));
-}
-
 // Taken: each kind carries the loss within 3 % with no box its lossless run lacks (but for one
 // its own circuit shows), or one kind says it has not reached its operating point (a turn-on
 // still settling after 2000 periods, a steady state whose sources change before it settles or
@@ -160,15 +154,7 @@ void ExpectTakenOrRefused(const GridCell& c) {
         refused = refused && r[kind].run.steps == 0 && r[kind].run.messages.size() == 1 &&
                   r[kind].run.messages.front().find("core loss") != std::string::npos;
     }
-    // The search's computing-time bound measures the machine, not the answer (a sanitizer's build
-    // runs ten times slower): a kind it refused stands in for either verdict, so the other kind
-    // alone is judged.
-    bool timed[2] = {};
-    for (int32_t kind : {0, 1})
-        timed[kind] = r[kind].run.steps == 0 && r[kind].run.messages.size() == 1 &&
-                      r[kind].run.messages.front().rfind(TimeBoundHead(), 0) == 0;
-    refused = refused && (r[0].run.messages == r[1].run.messages || timed[0] || timed[1]);
-    for (int32_t kind : {0, 1}) carried[kind] = carried[kind] || timed[kind];
+    refused = refused && r[0].run.messages == r[1].run.messages;
     const bool taken = (carried[0] || noted[0]) && (carried[1] || noted[1]) && (carried[0] || carried[1]);
     EXPECT_TRUE(taken || refused) << "turn-on took " << r[0].taken << " W, steady state " << r[1].taken << " W\n"
                                   << why;

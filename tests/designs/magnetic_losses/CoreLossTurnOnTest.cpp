@@ -290,13 +290,26 @@ TEST(CoreLossTurnOn, ALoopWhoseSearchEndsAtItsLimitTakesItsLoss) {
 // line_dropout's line falls to 0 V 1 ms (100 periods) in. Each trial resistance starts from the
 // operating point: the transformer's 0.2 W is taken over the steady state's periods 81 to 90.
 // Trials run on one from the last ran into the drop-out, where c fell with the line, and the
-// loss was refused as beyond reach.
+// loss was refused as beyond reach. Its trials' windows end before the fall: at 300 W c still
+// moves, by less than the search's tolerance a window, and is taken; at 2125 W it still rose
+// 0.9 % a window there, and the loss is refused by name for the change (carried, the run took
+// 17 % more after it).
 TEST(CoreLossTurnOn, ALineThatDropsOutTakesItsLoss) {
-    const ShuntFigures r = RunWithLoss("line_dropout", CAnalysisConfig::KIND_STEADY_STATE, 90, TransformerLoss(0.2),
-                                       TransformerShuntPower);
-    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
-    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
-    EXPECT_NEAR(r.power, 0.2, 0.03 * 0.2);
+    const std::string change = res::FindString(59017);
+    for (const double watts : {0.2, 300.0, 2125.0}) {
+        SCOPED_TRACE(watts);
+        const ShuntFigures r = RunWithLoss("line_dropout", CAnalysisConfig::KIND_STEADY_STATE, 90,
+                                           TransformerLoss(watts), TransformerShuntPower);
+        if (watts > 1000.0) {
+            EXPECT_NE(r.run.ran, 1);
+            ASSERT_EQ(r.run.messages.size(), 1u);
+            EXPECT_EQ(r.run.messages.front().rfind(change.substr(0, change.find("%1")), 0), 0u) << r.run.messages.front();
+            continue;
+        }
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+        EXPECT_NEAR(r.power, watts, 0.03 * watts);
+    }
 }
 
 namespace {

@@ -115,8 +115,6 @@ TEST(Uvlo, TheLoopStopsWhenTheBulkFallsToTheTurnOffLevel) {
 // carried 3 % low in both kinds; a limit is now taken only near the last window, and the loss is
 // carried as closely as the search's own tolerance allows.
 TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
-    // Its verdict, not the machine's speed: a sanitizer's build reaches the search's CPU bound.
-    const ScopedCoreLossSearchBound unbounded(600.0);
     double taken[2] = {};
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
