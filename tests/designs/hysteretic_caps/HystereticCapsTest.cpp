@@ -229,7 +229,6 @@ TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
 // closes on that step and refuses with its two figures, in both kinds (it named 14.9 uW as the
 // most a resistance took, more than the loss it refused).
 TEST(HystereticCaps, ASenseLossInsideTheComparatorsStepIsRefusedWithItsFigures) {
-    const ScopedCoreLossSearchBound unbounded(600.0);
     const std::string text = res::FindString(59004);
     const std::string head = fw::Substitute(text.substr(0, text.find("%2")), LossPartName(LossPart::kCapacitorSense, 1));
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {

@@ -144,7 +144,6 @@ TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
 // the converter runs with took, above those it stopped with, never 0 W (a trial that stopped
 // the converter had been the start of every trial after it).
 TEST(Uvlo, ATransformerLossThatStopsTheConverterIsRefusedWithWhatItTakesRunning) {
-    const ScopedCoreLossSearchBound unbounded(600.0);
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", CAnalysisConfig::KIND_STEADY_STATE, [](CPwrQuorraDoc& d) {
         d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 600.0;
