@@ -16,6 +16,7 @@
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
+#include "analysis/timedomain/AnalDevices.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalLine.h"
 #include "analysis/timedomain/AnalSetTShared.h"
@@ -190,24 +191,6 @@ bool ResetPathForwardBiased(const AnalysisContext& ctx) {
     if (IsResetWinding(topology)) return Above(p.senseAmpVoltage, pi.sectionQuantityParamJ);
     if (IsResonantReset(topology) || IsActiveClamp(topology)) return false;
     return Above(p.diode1Voltage, pi.sectionQuantityParamI) && Above(p.diode2Voltage, pi.sectionQuantityParamI);
-}
-
-// What the reset's diodes (two-switch) or the clamp rectifier carry: the winding's own current,
-// less, with a core-loss resistance across the winding, what that resistance takes at the
-// reset's voltage. They stop where that ends, before the magnetising current does, which from
-// there runs down through the resistance alone (AnalMLoss.h).
-struct ResetDiodeCurrent {
-    double current, slope;
-};
-ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
-    const PrimaryStateRec& pri = ctx.primary;
-    const EngineStore& st = ctx.engine;
-    if (st.loss.centreConductance > 0.0) {
-        const int32_t topology = ctx.pPrimaryInput->topology;
-        if (!IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology))
-            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
-    }
-    return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
 }
 
 // The reset path's current end likewise: taken a tenth of a nanosecond early, its rest was
