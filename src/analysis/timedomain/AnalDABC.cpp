@@ -535,14 +535,12 @@ int32_t Dispatch(AnalysisContext& ctx) {
 // The rule after every step, for every piecewise device (AnalDevices.h): one the step held open
 // that ends it past its knee, or one it held conducting that ends it carrying current backwards,
 // turned within the step, and the circuit's device with it; the step did not hold. It is taken
-// again from its start to where the device turned (linear over the step), or, where that is
-// nearer than the shortest step, with the device in its other state from the start.
-// An open device may end a step this far past its knee (V): the step lands on the knee short of
-// the tolerance the run is held to, 0.1 V.
-// ... and a shortened step aims this far past it, so that the rule after the step turns it on.
+// again from its start to where the device turned (from the last two tries: a swing the step's
+// own length drives is far from linear in it), or, where that is nearer than the shortest step,
+// with the device in its other state from the start. The tolerances are kKneeSlack and
+// kBackShare (AnalDevices.h), short of the 0.1 V the runs are held to; a shortened step aims
+// this far past the knee, so that the rule after the step turns the device on (V).
 constexpr double kKneeAim = 0.02;
-// A conducting device may end a step carrying backwards this share of what it carried into it:
-// a current's end is landed on from its rate, linear, the current not quite.
 // A knee nearer than this (the shortest step an event gets) is taken as reached at the step's
 // start: the device conducts through the step (s).
 constexpr double kShortestKneeStep = 1e-10;
@@ -552,15 +550,16 @@ constexpr double kShortestKneeStep = 1e-10;
 // (hysteretic_caps with 1 mW on its sense transformer) and a 200 kHz line's efficiency by 1.1 %,
 // neither understood yet; they are measured (StepEndDevices) as every device is.
 constexpr uint32_t kHeldDevices = ((1u << kDeviceCapacitorSense) - 1) | 1u << kDeviceSense | 1u << kDeviceResetPath |
-                                  1u << kDeviceSwitchDiode | 1u << kDeviceClampDiode;// Each step is taken at most this many times again.
+                                  1u << kDeviceSwitchDiode | 1u << kDeviceClampDiode;
+// Each step is taken at most this many times again.
 constexpr int32_t kMostDeviceRedos = 6;
 
 thread_local DeviceWatch t_devices;
 thread_local StepStart t_deviceStart;
 
-// A step of h may take some device past the rule's tolerance: after a device's event or a switch's
-// edge (which moves the windings every device sits on), or where a device's
-// margin falls at a rate that would take it that far in the step.
+// The step may take some device past the rule's tolerance: after a device's event or a switch's
+// edge (which moves the windings every device sits on), or where a device's margin falls at a
+// rate that would take it that far by the step's end (DeviceWatch).
 bool DevicesMayTurn(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
     return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || t_devices.MayPass(ctx.stepState.time);
@@ -721,7 +720,7 @@ int32_t AssembleStateMatrices() {
     // The watch holds what the step before this one showed: a run started again, or a steady
     // state's search that takes a period again from its start, begins it anew.
     const StepStateRec& at = ctx.stepState;
-    if (at.stepCount == 0) w.Start(ctx);
+    if (at.stepCount == 0) w.Start(ctx, kHeldDevices);
     else if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
     const bool held = DevicesMayTurn(ctx);
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);

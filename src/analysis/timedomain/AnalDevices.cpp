@@ -105,11 +105,12 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
 
 DeviceNow DeviceOf(const AnalysisContext& ctx, int32_t id) { return DeviceAt(ctx, id); }
 
-DevicePlan PlanDevices(const AnalysisContext& ctx) {
+DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
     DevicePlan plan;
     static constexpr int32_t kNeverDriven = 0;
-    const auto keep = [&plan](int32_t id, const int32_t* on, const int32_t* driven, const double* v, const double* i,
-                              double knee) {
+    const auto keep = [&plan, only](int32_t id, const int32_t* on, const int32_t* driven, const double* v, const double* i,
+                                    double knee) {
+        if (!(only >> id & 1u)) return;
         plan.kept[plan.keptCount++] = {id, on, driven ? driven : &kNeverDriven, v, i, knee};
         plan.run |= 1u << id;
     };
@@ -137,6 +138,7 @@ DevicePlan PlanDevices(const AnalysisContext& ctx) {
     if (!IsResonantReset(pi.topology) && !IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceResetPath;
     if (IsResonantReset(pi.topology) || IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceSwitchDiode;
     if (IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceClampDiode;
+    plan.asked &= only;
     plan.run |= plan.asked;
     return plan;
 }
@@ -200,8 +202,8 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 }
 }  // namespace
 
-void DeviceWatch::Start(const AnalysisContext& ctx) {
-    plan = PlanDevices(ctx);
+void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
+    plan = PlanDevices(ctx, only);
     used = conducting = near = 0;
     for (double& p : peak) p = 0.0;
     read = false;

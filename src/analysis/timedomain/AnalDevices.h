@@ -43,7 +43,8 @@ struct DevicePlan {
     uint32_t asked = 0;  // those read through DeviceOf (bit id)
     uint32_t run = 0;    // every device the run has (bit id)
 };
-DevicePlan PlanDevices(const AnalysisContext& ctx);
+// Of `only` (bit id).
+DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only = ~0u);
 // Each of the plan's devices (of `only`) where the records stand, its margin to its turn: an
 // open one's voltage below its knee (V), a conducting one's forward current (A). Returns those in
 // use (bit id), and those conducting in *conducting.
@@ -91,7 +92,7 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 // few steps: reading every device after every step would cost a regression design some 3 % of
 // its instructions.
 constexpr int32_t kStepsBetweenReads = 4;
-constexpr int32_t kStepsAfterEvent = 4;
+constexpr int32_t kStepsAfterEvent = 2;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
 struct DeviceWatch {
@@ -107,7 +108,8 @@ struct DeviceWatch {
     double passAt = 0.0;   // s: the nearest device's pass
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
-    void Start(const AnalysisContext& ctx);
+    // A run starts: its devices of `only` are watched.
+    void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
     void Forget() { used = conducting = near = 0, read = false, unread = 0, settling = 0; }
     // Reads `devices` at the run's time `now`.
