@@ -91,7 +91,7 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 // sense winding that follows a capacitor's current swings 12 V in four steps), the others every
 // few steps: reading every device after every step would cost a regression design some 3 % of
 // its instructions.
-constexpr int32_t kStepsBetweenReads = 4;
+constexpr int32_t kStepsBetweenReads = 8;
 constexpr int32_t kStepsAfterEvent = 2;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
