@@ -5,6 +5,8 @@
 // time a turn-on run needs to settle.
 //   pq_run_design DESIGN.SEF [--cycles N] [--kind 0|1] [--export FILE]   a turn-on (0, the
 //                                default) or steady-state (1) run of N cycles
+//   pq_run_design DESIGN.SEF --devices   also the worst any device ended a step at: past its
+//                                knee while open, or carrying current backwards (DeviceExcess)
 //   pq_run_design DESIGN.SEF --kind 2..5 [--export FILE]   a frequency sweep with the design's
 //                                stimulus; prints sweep_s=<wall s> points=<plotted points>
 //   pq_run_design                 every regression design of tests/designs
@@ -30,6 +32,7 @@
 #include <thread>
 
 #include "analysis/frequency/AnalFSwp.h"
+#include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "analysis/timedomain/AnalTime.h"
@@ -38,6 +41,7 @@
 #include "circuit/AppServices.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "designs/SteadyStart.h"
 #include "designs/StepEnergy.h"
 #include "graphs/GraphMgr.h"
@@ -185,7 +189,7 @@ int RunSweep(CPwrQuorraDoc& doc, const std::string& name, int32_t kind, const st
 }
 
 int RunOne(const std::string& path, const std::string& name, double cycles, const std::string& exportPath,
-           int32_t kind = -1, bool energy = false) {
+           int32_t kind = -1, bool energy = false, bool devices = false) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(path, &problem);
     if (!doc) {
@@ -201,15 +205,19 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
     CRunFigures fig(0.0);
     HeadlessRun run;
     StepEnergyLedger ledger;
+    DeviceExcess excess;
     if (exportPath.empty()) {
         bool windowSet = false;
         TimeStepObserver observer = nullptr;
-        if (energy)
+        if (devices) observer = [&excess](const AnalysisContext& c) { excess.See(c); };
+        else if (energy)
             observer = [&ledger, &windowSet](const AnalysisContext& c) {
                 if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
                 ledger.Observe(c);
             };
+        RecordStepEndDevices(devices);
         run = RunDesignHeadless(*doc, cycles, &fig, nullptr, observer);
+        RecordStepEndDevices(false);
     } else {
         const ExportRun e = RunWithExport(*doc, cycles, fig, exportPath);
         run.ran = e.ran;
@@ -231,6 +239,13 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
         fig.ClampAverage(), fig.MagnetizingAtTurnOnSpread(), fig.BulkMax(), fig.BulkMax() - fig.BulkMin(),
         fig.LineConduction(), fig.InputPower(), fig.InputCurrentAverage(), fig.OutputPower(), fig.Efficiency(),
         fig.DrawAverage());
+    // The worst any device ended a step at (DeviceExcess).
+    if (devices)
+        std::printf("design=%s device_past_knee=%.4g knee_device=\"%s\" knee_time=%.10g steps_past_knee=%lld "
+                    "device_backward=%.4g backward_share=%.4g backward_device=\"%s\" backward_time=%.10g\n",
+                    name.c_str(), excess.pastKnee, excess.kneeWhere.c_str(), excess.kneeTime,
+                    static_cast<long long>(excess.stepsPastKnee), excess.backward, excess.backwardShare,
+                    excess.backWhere.c_str(), excess.backTime);
     // Each storage element's backward-Euler step loss over the same window (StepEnergy.h).
     if (energy)
         std::printf(
@@ -311,7 +326,7 @@ int RunStoredSweep(const std::string& path, const std::string& name) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: pq_run_design [DESIGN.SEF [--cycles N] [--kind 0..5] [--export FILE] [--energy]] | "
+                 "usage: pq_run_design [DESIGN.SEF [--cycles N] [--kind 0..5] [--export FILE] [--energy] [--devices]] | "
                  "--write DIR\n");
     return 2;
 }
@@ -320,7 +335,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string design, exportPath, writeDir;
-    bool energy = false;
+    bool energy = false, devices = false;
     double cycles = kDefaultCycles;
     int32_t kind = -1;
     for (int i = 1; i < argc; ++i) {
@@ -335,6 +350,8 @@ int main(int argc, char** argv) {
             if (!end || *end || kind < 0 || kind > 5) return Usage();
         } else if (arg == "--energy") {
             energy = true;
+        } else if (arg == "--devices") {
+            devices = true;
         } else if (arg == "--write" && i + 1 < argc) {
             writeDir = argv[++i];
         } else if (arg == "--export" && i + 1 < argc) {
@@ -354,8 +371,8 @@ int main(int argc, char** argv) {
             }
         return failures ? 1 : 0;
     }
-    if (!design.empty()) return RunOne(design, BaseName(design), cycles, exportPath, kind, energy);
-    if (!exportPath.empty() || kind >= 0 || energy) return Usage();
+    if (!design.empty()) return RunOne(design, BaseName(design), cycles, exportPath, kind, energy, devices);
+    if (!exportPath.empty() || kind >= 0 || energy || devices) return Usage();
 
     int failures = 0;
     for (const RegressionDesign& d : RegressionDesigns()) {

@@ -17,6 +17,8 @@
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
 #include "analysis/timedomain/AnalChck.h"
+#include "analysis/timedomain/AnalDABC.h"
+#include "analysis/timedomain/AnalDevices.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "analysis/timedomain/AnalTime.h"
@@ -394,6 +396,35 @@ double EdgeCellSteadyCycles(const EdgeCell& cell, double least) {
     return cycles;
 }
 
+void DeviceExcess::See(const AnalysisContext& c) {
+    static_assert(sizeof peak / sizeof peak[0] == kDeviceCount);
+    for (int32_t id = 0; id < kDeviceCount; ++id) {
+        const DeviceNow d = DeviceOf(c, id);
+        if (d.used && std::isfinite(d.current)) peak[id] = std::max(peak[id], d.current);
+    }
+    const DeviceFault f = StepEndDevices();
+    const double t = c.stepState.time;
+    if (f.pastKnee > kKneeTolerance) ++stepsPastKnee;
+    if (f.kneeDevice >= 0 && f.pastKnee > pastKnee) {
+        pastKnee = f.pastKnee;
+        kneeWhere = DeviceName(f.kneeDevice);
+        kneeTime = t;
+    }
+    if (f.backDevice >= 0 && f.backward > 0.0) {
+        // Against the most that device carried, or where it never carried a thousandth of what the
+        // run's devices carry, against that thousandth: the open resistance's current it was put
+        // on with is no current turned back.
+        const double most = std::max(peak[f.backDevice], 1e-3 * *std::max_element(peak, peak + kDeviceCount));
+        const double share = most > 0.0 ? f.backward / most : 1.0;
+        if (share > backwardShare) {
+            backwardShare = share;
+            backward = f.backward;
+            backWhere = DeviceName(f.backDevice);
+            backTime = t;
+        }
+    }
+}
+
 double RectifierExcess(const AnalysisContext& c, int32_t j, int32_t p) {
     const OutputStepStore& o = c.engine.output[j];
     const RectifierDiode d = PositionDiode(*c.pSecondaryRectifierInput[j], p);
@@ -419,6 +450,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     if (const char* t = std::getenv("PQ_EDGE_TRACE")) std::sscanf(t, "%lf:%lf", &trace[0], &trace[1]);
     const bool excesses = std::getenv("PQ_EDGE_EXCESS") != nullptr;
     CRunFigures fig(0.0);
+    RecordStepEndDevices(true);
     const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
         if (loss && held == 0.0) held = HeldResistance(c, part);
         if (!targetsRead)
@@ -427,6 +459,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
         targetsRead = true;
         if (c.stepState.time >= trace[0] && c.stepState.time <= trace[1]) Trace(c);
         Measure(c, m);
+        f.devices.See(c);
         const double open = c.pSettings->openResistance;
         const int32_t n = std::min(c.pSettings->outputCount, kMaxOutputs);
         for (int32_t j = 0; j < n; ++j) {
@@ -508,6 +541,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
                 f.lineExcessTime = c.stepState.time;
             }
     });
+    RecordStepEndDevices(false);
     for (int k = 0; k < kWatched; ++k) {
         const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;
         if (share > f.reverseShare) {

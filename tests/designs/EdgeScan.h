@@ -23,6 +23,27 @@ struct EdgeCell {
 // capacitor current sense transformers, the line filter's first inductor.
 extern const char* const kEdgeLossParts[5];
 
+// The worst any piecewise device of the run (AnalDevices.h: output, freewheel, sense, reset and
+// clamp rectifiers, line diodes, body diodes) ended a step at, as the step left it before the
+// rule after it turns one: past its knee while the step held it open, or carrying current
+// backwards while it held it conducting; where, when, and each device's largest current, against
+// which a backward one is weighed. See() after every step (a TimeStepObserver).
+class AnalysisContext;
+struct DeviceExcess {
+    static constexpr double kKneeTolerance = 0.1;  // V
+    double pastKnee = 0.0;  // V
+    std::string kneeWhere;
+    double kneeTime = 0.0;  // s
+    int64_t stepsPastKnee = 0;  // steps that ended a device more than the tolerance past its knee
+    double backward = 0.0;  // A
+    // over the most that device carried until then, or a thousandth of the most any carried
+    double backwardShare = 0.0;
+    std::string backWhere;
+    double backTime = 0.0;  // s
+    double peak[24] = {};   // A, by device
+    void See(const AnalysisContext& c);
+};
+
 struct EdgeFigures {
     bool ran = false;
     bool held = true;            // a loss cell: the design has the part (its core-loss resistance held)
@@ -73,6 +94,7 @@ struct EdgeFigures {
     double reverseShare = 0.0;
     std::string reverseWhere;
     double reverseTime = 0.0;  // s
+    DeviceExcess devices;
     double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
     std::vector<std::string> boxes;  // each message box's first line
     // Each breakdown check past its rating: the most the part's voltage reached, and what stood
@@ -112,7 +134,6 @@ double CircuitBound(const EdgeFigures& f, const std::string& box);
 // How far the voltage of output j's rectifier at position p (0 forward, 1 freewheel) passed its
 // knee plus its resistance's drop at the larger of its and its choke's current, less 0.1 V
 // (V; <= 0: none). For a position its diode holds, not a synchronous one.
-class AnalysisContext;
 double RectifierExcess(const AnalysisContext& c, int32_t j, int32_t p);
 
 // The cell's design opened, changed and checked as Start checks it; null with *problem set.

@@ -1,10 +1,12 @@
 #include "analysis/timedomain/AnalDABC.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "analysis/timedomain/AnalABCS.h"
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalLine.h"
+#include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalStepRules.h"
 #include "records/Utils.h"
 
@@ -325,12 +328,22 @@ thread_local StepStart t_stepStart;
 thread_local WatchedRectifiers t_watched;
 thread_local StepStart t_eventStart;
 
+// The step's start as the device rule kept it (AssembleHeldStep), until the first assembly of
+// the step: a rule below that keeps the same start takes it from there rather than copying it
+// again.
+thread_local StepStart* t_entryStart = nullptr;
+
+StepStart& KeepStepStart(AnalysisContext& ctx, StepStart& own) {
+    if (StepStart* kept = std::exchange(t_entryStart, nullptr)) return *kept;
+    MoveStepStart<true>(ctx, own);
+    return own;
+}
+
 // `kept`: the step's start, where the caller has kept it already.
 [[gnu::noinline]] int32_t AssembleWatchedStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
     StepStateRec& step = ctx.stepState;
     if (!WatchRectifiers(ctx, step.inverseTimeStepTermA, &t_watched)) return AssembleStep(ctx);
-    StepStart& start = kept ? *kept : t_stepStart;
-    if (!kept) MoveStepStart<true>(ctx, t_stepStart);
+    StepStart& start = kept ? *kept : KeepStepStart(ctx, t_stepStart);
 #ifndef NDEBUG
     static thread_local ControlStateRec control;
     static thread_local StepWatchStore watch;
@@ -362,8 +375,8 @@ int32_t AssembleChosenStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
 }
 
 [[gnu::noinline]] int32_t AssembleStepTakingKnees(AnalysisContext& ctx) {
-    MoveStepStart<true>(ctx, t_eventStart);
-    if (!AssembleChosenStep(ctx, &t_eventStart)) return 0;
+    StepStart& start = KeepStepStart(ctx, t_eventStart);
+    if (!AssembleChosenStep(ctx, &start)) return 0;
     const int32_t past = OpenRectifiersPastTheirKnee(ctx);
     if (!past) return 1;
     // A rectifier that the step with it on leaves carrying its current backwards does not conduct
@@ -371,15 +384,15 @@ int32_t AssembleChosenStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
     // puts fewer on, and none is put on again, so a rectifier sitting at its knee (a choke run
     // dry at a 1 Hz clock) cannot turn every later step into a redo.
     for (int32_t on = past; on;) {
-        MoveStepStart<false>(ctx, t_eventStart);
+        MoveStepStart<false>(ctx, start);
         PutRectifiersOn(ctx, on);
         if (!AssembleChosenStep(ctx)) return 0;
         const int32_t back = RectifiersTurningBack(ctx, on);
         if (!back) return 1;
         on &= ~back;
     }
-    MoveStepStart<false>(ctx, t_eventStart);
-    return AssembleChosenStep(ctx, &t_eventStart);
+    MoveStepStart<false>(ctx, start);
+    return AssembleChosenStep(ctx, &start);
 }
 
 // A forward rectifier carrying under this share of the primary's current into a turn-off is a
@@ -450,8 +463,8 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
     if (!conducting && !clamping) return AssembleChosenStep(ctx);
     // (A line diode's rounding below zero is no current turned back: a trickle of the draw.)
     const double least = kEdgeTrickle * std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
-    MoveStepStart<true>(ctx, t_edgeStart);
-    if (!AssembleChosenStep(ctx, &t_edgeStart)) return 0;
+    StepStart& start = KeepStepStart(ctx, t_edgeStart);
+    if (!AssembleChosenStep(ctx, &start)) return 0;
     int32_t open = 0;
     uint32_t lineOpen = 0;
     for (;;) {
@@ -460,7 +473,7 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
         if (!back && !lineBack) break;
         open |= back;
         lineOpen |= lineBack;
-        MoveStepStart<false>(ctx, t_edgeStart);
+        MoveStepStart<false>(ctx, start);
         PutForwardDiodesOff(ctx, open);
         PutLineDiodes(ctx, lineOpen, false);
         if (!AssembleChosenStep(ctx)) return 0;
@@ -478,6 +491,8 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // 1 kHz: the capacitor 2.5 V below the return, the diodes left open 0.45 V past their knee for
 // a 10 ns step); where on they would carry current backwards they stay open.
 [[gnu::noinline]] int32_t AssembleStepAfterLineDiodesOpened(AnalysisContext& ctx) {
+    // (Its start is its own: it clears the flag that brought the step here first.)
+    t_entryStart = nullptr;
     const uint32_t opened = std::exchange(ctx.engine.edgeLineDiodesOpened, 0u);
     MoveStepStart<true>(ctx, t_eventStart);
     if (!AssembleChosenStep(ctx, &t_eventStart)) return 0;
@@ -506,12 +521,213 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // MHz, its choke dry), and the forward rectifier, 0.4 V short of its knee and 0.2 ps from it,
 // ended the 0.1 ns step open 16 V past it; where a freewheel rectifier still conducts, the 1 ps
 // floor left it 1.5 V past. In the circuit it conducts from its knee, a sliver into the step.
-int32_t AssembleStateMatrices() {
-    AnalysisContext& ctx = *GetAnalysisContext();
+namespace {
+
+int32_t Dispatch(AnalysisContext& ctx) {
     if (ctx.engine.currentEndThisStep)
         return ctx.engine.edgeLineDiodesOpened ? AssembleStepAfterLineDiodesOpened(ctx) : AssembleStepTakingKnees(ctx);
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
     if (StepPassesAKnee()) return AssembleStepTakingKnees(ctx);
     return AssembleChosenStep(ctx);
+}
+
+// The rule after every step, for every piecewise device (AnalDevices.h): one the step held open
+// that ends it past its knee, or one it held conducting that ends it carrying current backwards,
+// turned within the step, and the circuit's device with it; the step did not hold. It is taken
+// again from its start to where the device turned (from the last two tries: a swing the step's
+// own length drives is far from linear in it), or, where that is nearer than the shortest step,
+// with the device in its other state from the start. The tolerances are kKneeSlack and
+// kBackShare (AnalDevices.h), short of the 0.1 V the runs are held to; a shortened step aims
+// this far past the knee, so that the rule after the step turns the device on (V).
+constexpr double kKneeAim = 0.02;
+// A knee nearer than this (the shortest step an event gets) is taken as reached at the step's
+// start: the device conducts through the step (s).
+constexpr double kShortestKneeStep = 1e-10;
+// The devices whose turn a step is taken again for: the output rectifiers, the primary's sense
+// rectifier, the reset or clamp path and the body diodes. Not yet the capacitor sense rectifiers
+// and the line diodes: landing on their knees moved a steady state's search off its point
+// (hysteretic_caps with 1 mW on its sense transformer) and a 200 kHz line's efficiency by 1.1 %,
+// neither understood yet; they are measured (StepEndDevices) as every device is.
+constexpr uint32_t kHeldDevices = ((1u << kDeviceCapacitorSense) - 1) | 1u << kDeviceSense | 1u << kDeviceResetPath |
+                                  1u << kDeviceSwitchDiode | 1u << kDeviceClampDiode;
+// Each step is taken at most this many times again.
+constexpr int32_t kMostDeviceRedos = 6;
+
+thread_local DeviceWatch t_devices;
+thread_local StepStart t_deviceStart;
+
+// The step may take some device past the rule's tolerance: after a device's event or a switch's
+// edge (which moves the windings every device sits on), or where a device's margin falls at a
+// rate that would take it that far by the step's end (DeviceWatch).
+bool DevicesMayTurn(const AnalysisContext& ctx) {
+    const EngineStore& st = ctx.engine;
+    return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || t_devices.MayPass(ctx.stepState.time);
+}
+
+// What the step just taken left its devices at, for the figures (StepEndDevices).
+thread_local bool t_recordDevices = false;
+thread_local DeviceFault t_stepEnd;
+
+// A device put in its other state for the step taken again. The primary's devices go through
+// the switch state's own rule, as a request the step after would have raised: what the switch
+// state moves with them (the forward rectifiers at the reset's end) moves too.
+void PutDevice(AnalysisContext& ctx, int32_t id, bool on) {
+    PrimaryStateRec& p = ctx.primary;
+    if (id < kDeviceCapacitorSense) {
+        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[id % 4];
+        (id < kDeviceFreewheel ? rs.rectifier1On : rs.diodeConducting) = on ? 1 : 0;
+        rs.outputConducting = rs.rectifier1On || rs.diodeConducting;
+        return;
+    }
+    if (id < kDeviceSense) {
+        ctx.outputFilter[id - kDeviceCapacitorSense].filterFlagA = on ? 1 : 0;
+        return;
+    }
+    if (id >= kDeviceLine) {
+        PutLineDiodes(ctx, 1u << (id - kDeviceLine), on);
+        return;
+    }
+    if (id == kDeviceSense) {
+        ctx.engine.senseRectifierBlocked = on ? 0 : 1;
+        return;
+    }
+    const int32_t topology = ctx.pPrimaryInput->topology;
+    if (id == kDeviceSwitchDiode && IsResonantReset(topology)) {
+        p.switch1DiodeConducting = on ? 1 : 0;
+        return;
+    }
+    if (id == kDeviceSwitchDiode) (on ? p.switch1DiodeOnRequest : p.switch1DiodeOffRequest) = 1;
+    else if (id == kDeviceClampDiode) (on ? p.clampSwitchDiodeOnRequest : p.clampSwitchDiodeOffRequest) = 1;
+    else if (on) ctx.engine.resetPathOnRequest = 1;
+    else if (IsPassiveClamp(topology)) p.clampRectifierOffRequest = 1;
+    else if (IsResetWinding(topology)) p.resetRectifierOffRequest = 1;
+    else p.resetRectifiersOffRequest = 1;
+    const int32_t changed = ctx.engine.switchStateChanged;
+    DeterminePrimarySwitchState();
+    ctx.engine.switchStateChanged |= changed;
+}
+
+// The step's end for one device against its start (margins m0 and m1, DeviceMargins): 0 where it held,
+// else the step that reaches its turn, from the two last tries where there are two (a swing that
+// the step's own length drives, L·dI/h, is far from linear in it), else from the start.
+struct DeviceTry {
+    double h = 0.0, margin = 0.0;
+};
+double StepToTurn(double m0, double m1, double h, bool conducting, const DeviceTry& last) {
+    const double aim = conducting ? 0.0 : -kKneeAim;
+    if (last.h > 0.0 && last.h != h && last.margin != m1) {
+        const double t = h + (aim - m1) * (h - last.h) / (m1 - last.margin);
+        if (t > 0.0 && t < h) return t;
+    }
+    return m0 > aim ? h * (m0 - aim) / (m0 - m1) : 0.0;
+}
+
+// Every device where the step starts: its margin, and its state as the step takes it.
+struct DevicesAtStart {
+    double margin[kDeviceCount];
+    uint32_t used = 0, conducting = 0;
+    void Take(const AnalysisContext& ctx) { used = DeviceMargins(ctx, t_devices.plan, t_devices.plan.run, margin, &conducting); }
+};
+
+[[gnu::noinline]] int32_t AssembleHeldStep(AnalysisContext& ctx) {
+    StepStateRec& step = ctx.stepState;
+    MoveStepStart<true>(ctx, t_deviceStart);
+    t_entryStart = &t_deviceStart;
+    DevicesAtStart start;
+    start.Take(ctx);
+    const uint32_t conductingAtStart = start.conducting;
+    DeviceTry last[kDeviceCount];
+    // Those put in their other state; those that turned back from it, left as they were.
+    uint32_t put = 0, left = 0;
+    const double chosen = step.inverseTimeStepTermA;
+    for (int32_t redo = 0;; ++redo) {
+        const int32_t ok = Dispatch(ctx);
+        t_entryStart = nullptr;
+        if (!ok) return 0;
+        const double h = step.inverseTimeStepTermA;
+        const double floor = std::max(kShortestRedo, ctx.engine.edgeSwingStep);
+        const double kneeFloor = std::max(kShortestKneeStep, floor);
+        // A switch edge's first step carries the bulk capacitor's ESL swing, which a device put in
+        // its other state from the edge would take across the windings, and so does any step whose
+        // swing shows half the bulk (sync_rect at 1 Hz: 470 A turned off, the freewheel rectifier
+        // put on in the step after the edge put the swing's -106 V on the forward one, rated
+        // 100 V): there a turn within the shortest step is left to the edge's own rule.
+        const bool edge = (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2)) ||
+                          SwingReversesWindings(ctx);
+        // The step that reaches the first device's turn, and those that turned at once.
+        double shorter = h;
+        uint32_t atOnce = 0, conducting = 0;
+        double now[kDeviceCount];
+        const uint32_t used = DeviceMargins(ctx, t_devices.plan, start.used & ~left, now, &conducting);
+        // (A device the step's own rules turned has its margin of the other kind: not judged.)
+        for (uint32_t u = used & ~(conducting ^ start.conducting); u; u &= u - 1) {
+            const int32_t id = std::countr_zero(u);
+            const uint32_t bit = 1u << id;
+            const bool on = conducting & bit;
+            const double m0 = start.margin[id], m1 = now[id];
+            if (!(kHeldDevices & bit)) continue;
+            if (on && (put & bit)) {
+                // One put on that the step leaves without forward current, and not rising to it,
+                // conducts no more than open (a dry choke's trickle at its knee): it is left open.
+                if (!(m1 <= 0.0 && m1 <= m0)) continue;
+            } else if (on) {
+                // (One rising from backwards is starting: the open resistance's current it was put on with.)
+                if (!(m1 < -DeviceTolerance(true, m0, t_devices.peak[id])) || (m0 <= 0.0 && m1 >= m0)) continue;
+            } else if (!(m1 < -kKneeSlack)) {
+                continue;
+            }
+            const double t = StepToTurn(m0, m1, h, on, last[id]);
+            last[id] = {h, m1};
+            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
+            else if (!edge) atOnce |= bit;
+        }
+        if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;
+        MoveStepStart<false>(ctx, t_deviceStart);
+        if (atOnce) {
+            // Turned at the step's start: taken again whole, as chosen, with them in their other
+            // state; one that turns back from that is left as it was. (A step shortened towards a
+            // turn that its own L·dI/h drives, a hand-over through the leakage, ends further past
+            // it the shorter it is.)
+            left |= atOnce & put;
+            put = (put | atOnce) & ~left;
+            for (uint32_t u = atOnce; u; u &= u - 1) last[std::countr_zero(u)] = {};
+            shorter = chosen;
+        }
+        if (put) {
+            for (uint32_t u = put; u; u &= u - 1) {
+                const int32_t id = std::countr_zero(u);
+                PutDevice(ctx, id, !(conductingAtStart >> id & 1u));
+            }
+            start.Take(ctx);
+        }
+        step.time -= chosen - shorter;
+        step.cycleTime -= chosen - shorter;
+        step.inverseTimeStep = 1.0 / shorter;
+        step.inverseTimeStepTermA = shorter;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void RecordStepEndDevices(bool on) { t_recordDevices = on; }
+DeviceFault StepEndDevices() { return t_stepEnd; }
+
+int32_t AssembleStateMatrices() {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    DeviceWatch& w = t_devices;
+    // The watch holds what the step before this one showed: a run started again, or a steady
+    // state's search that takes a period again from its start, begins it anew.
+    const StepStateRec& at = ctx.stepState;
+    if (at.stepCount == 0) w.Start(ctx, kHeldDevices);
+    else if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
+    const bool held = DevicesMayTurn(ctx);
+    const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
+    if (held) w.settling = kStepsAfterEvent;
+    if (held || --w.settling >= 0 || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
+    else if (w.near) w.See(ctx, ctx.stepState.time, w.near);
+    w.seenEnd = ctx.stepState.time;
+    if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);
+    return r;
 }

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+#include "analysis/timedomain/AnalDevices.h"
+
 // One step at the present time step. 1, or 0 after reporting the failing step's code and
 // message.
 int32_t AssembleStateMatrices();
+
+// What the step just taken left its devices at, before the rule after it turns any: the
+// furthest one it held open stands past its knee, the most one it held conducting carries
+// backwards (this thread's runs, while recorded: a figure, read by no rule).
+void RecordStepEndDevices(bool on);
+DeviceFault StepEndDevices();

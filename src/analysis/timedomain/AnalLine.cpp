@@ -534,6 +534,26 @@ bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current,
     return lr.*kDiode[d].on != 0 && *current != NOT_SET;
 }
 
+bool LineDiodeOf(const AnalysisContext& ctx, int32_t d, LineDiodeNow* now) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    if (d < 0 || d >= kLineDiodes || !(LineCaseDiodes(ctx.lineStep.in.rectifierCase) >> d & 1u) ||
+        lr.*kDiode[d].current == NOT_SET)
+        return false;
+    *now = {lr.*kDiode[d].on != 0, lr.*kDiode[d].voltage, lr.*kDiode[d].current,
+            ctx.pLineSourceInput->rectifierForwardVoltage};
+    return true;
+}
+
+bool LineDiodeFields(const AnalysisContext& ctx, int32_t d, const int32_t** on, const double** voltage,
+                     const double** current) {
+    const LineRectifierStateRec& lr = ctx.lineRectifier;
+    if (d < 0 || d >= kLineDiodes || !(LineCaseDiodes(ctx.pSettings->lineRectifierVariant) >> d & 1u)) return false;
+    *on = &(lr.*kDiode[d].on);
+    *voltage = &(lr.*kDiode[d].voltage);
+    *current = &(lr.*kDiode[d].current);
+    return true;
+}
+
 int32_t UpdateLineDiodeConduction() {
     AnalysisContext* ctx = GetAnalysisContext();
     const uint32_t used = LineCaseDiodes(ctx->pSettings->lineRectifierVariant);

@@ -33,6 +33,18 @@ uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, b
 // Line diode d (0..7) of the rectifier in use: true while it conducts, with its current and
 // its rate over the last step.
 bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope);
+// Line diode d (0..7) of the rectifier in use as the last step left it: whether it conducted,
+// its voltage (V), current (A) and forward voltage (V); false where the rectifier has no such
+// diode or no step has solved it yet.
+struct LineDiodeNow {
+    bool on;
+    double voltage, current, knee;
+};
+bool LineDiodeOf(const AnalysisContext& ctx, int32_t d, LineDiodeNow* now);
+// Where line diode d's state, voltage and current are kept (false where the rectifier in use has
+// no such diode).
+bool LineDiodeFields(const AnalysisContext& ctx, int32_t d, const int32_t** on, const double** voltage,
+                     const double** current);
 // The conducting line diodes whose leg's other diode conducts too, bit d for diode d: the bridge
 // holds the bulk node below the return, and a switch edge's jump of the draw lands on them at
 // once (the bulk capacitor's ESL holds its current; no line inductance is in that loop).

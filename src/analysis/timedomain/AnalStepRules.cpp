@@ -16,6 +16,7 @@
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
+#include "analysis/timedomain/AnalDevices.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalLine.h"
 #include "analysis/timedomain/AnalSetTShared.h"
@@ -190,24 +191,6 @@ bool ResetPathForwardBiased(const AnalysisContext& ctx) {
     if (IsResetWinding(topology)) return Above(p.senseAmpVoltage, pi.sectionQuantityParamJ);
     if (IsResonantReset(topology) || IsActiveClamp(topology)) return false;
     return Above(p.diode1Voltage, pi.sectionQuantityParamI) && Above(p.diode2Voltage, pi.sectionQuantityParamI);
-}
-
-// What the reset's diodes (two-switch) or the clamp rectifier carry: the winding's own current,
-// less, with a core-loss resistance across the winding, what that resistance takes at the
-// reset's voltage. They stop where that ends, before the magnetising current does, which from
-// there runs down through the resistance alone (AnalMLoss.h).
-struct ResetDiodeCurrent {
-    double current, slope;
-};
-ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
-    const PrimaryStateRec& pri = ctx.primary;
-    const EngineStore& st = ctx.engine;
-    if (st.loss.centreConductance > 0.0) {
-        const int32_t topology = ctx.pPrimaryInput->topology;
-        if (!IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology))
-            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
-    }
-    return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
 }
 
 // The reset path's current end likewise: taken a tenth of a nanosecond early, its rest was
@@ -465,30 +448,6 @@ bool HandOverPending(const AnalysisContext& ctx) {
         if (rs.diodeConducting && !rs.rectifier1On && !driven) return true;
     }
     return false;
-}
-
-// While both of an output's rectifiers conduct, one hands its current to the other through the
-// leakage in Llk·I/E: 38 ps for ac_bridge's 2 A at 1 nH, so an end kEventReached ahead can be most
-// of the hand-over, not a landing's rest. Ended there, the next step forced the 1.19 A left
-// through the leakage at once: the winding swung the open freewheel rectifier 20 V forward, and on
-// again it ran 4.5 A backwards. While a tenth of the choke's current is left, the end is reached
-// only within a tenth of the step just taken; the next step lands on it from the slope this one
-// showed. Not within 5 ps: where several outputs hand over at once the first step's winding voltage
-// grows as the step shrinks (four_outputs at 1 nH: -216 V over 7.5 ps, -144 V over 1.4 ps, past
-// the open forward rectifiers' 100 V rating).
-constexpr double kHandOverLeft = 0.1;
-constexpr double kHandOverReach = 0.1;
-constexpr double kShortestHandOver = 5e-12;  // s
-// Of output j's rectifier at position p (0 forward, 1 freewheel), whose current seems to end with
-// the step of h. (Out of line: asked only of such a current.)
-[[gnu::noinline]] bool HandOverEndAhead(const AnalysisContext& ctx, int32_t j, int32_t p, double h) {
-    const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-    if (!(p == 0 ? rs.diodeConducting : rs.rectifier1On)) return false;
-    const OutputStepStore& o = ctx.engine.output[j];
-    const double current = p == 0 ? o.forwardCurrent : o.freewheelCurrent;
-    const double slope = p == 0 ? o.forwardSlope : o.freewheelSlope;
-    if (!(current >= kHandOverLeft * std::fabs(o.chokeCurrent)) || !(current > 0.0) || !(slope < 0.0)) return false;
-    return -current / slope > std::max(kHandOverReach * h, kShortestHandOver);
 }
 
 // At a switch edge an output's two rectifiers overlap: the outgoing one hands its current I to
@@ -1197,8 +1156,7 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 0) && rs.switchPathAOn) {
             if (!rs.rectifier1On) rs.rectifier1On = event = 1;
         } else if (rs.rectifier1On) {
-            if (CurrentEndedHere(o.forwardCurrent, o.forwardSlope, h) &&
-                !HandOverEndAhead(*ctx, j, 0, h)) {
+            if (CurrentEndedHere(o.forwardCurrent, o.forwardSlope, h)) {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
@@ -1209,8 +1167,7 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 1) && rs.switchPathBOn) {
             if (!rs.diodeConducting) rs.diodeConducting = event = 1;
         } else if (rs.diodeConducting) {
-            if (CurrentEndedHere(o.freewheelCurrent, o.freewheelSlope, h) &&
-                !HandOverEndAhead(*ctx, j, 1, h)) {
+            if (CurrentEndedHere(o.freewheelCurrent, o.freewheelSlope, h)) {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }

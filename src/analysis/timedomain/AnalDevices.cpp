@@ -1,0 +1,307 @@
+// Every piecewise device of the run, read from the records the step wrote (see the header).
+#include "analysis/timedomain/AnalDevices.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalVariants.h"
+#include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMSync.h"
+#include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalEdge.h"
+#include "analysis/timedomain/AnalLine.h"
+
+namespace {
+
+bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
+
+DeviceNow Device(bool conducting, double voltage, double knee, double current) {
+    DeviceNow d;
+    d.used = Known(voltage) && Known(knee) && Known(current);
+    d.conducting = conducting;
+    d.voltage = voltage;
+    d.knee = knee;
+    d.current = current;
+    return d;
+}
+
+// Output j's rectifier at position p (0 forward, 1 freewheel); nothing while its channel is
+// driven, which carries its current either way.
+DeviceNow OutputDevice(const AnalysisContext& ctx, int32_t j, int32_t p) {
+    if (j >= std::min(ctx.pSettings->outputCount, kMaxOutputs)) return {};
+    const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+    const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+    if (SyncPosition(ri, p) && (p == 0 ? rs.switchPathAOn : rs.switchPathBOn)) return {};
+    const OutputStepStore& o = ctx.engine.output[j];
+    const RectifierDiode d = PositionDiode(ri, p);
+    return p == 0 ? Device(rs.rectifier1On != 0, o.forwardVoltage, d.forwardVoltage, o.forwardCurrent)
+                  : Device(rs.diodeConducting != 0, o.freewheelVoltage, d.forwardVoltage, o.freewheelCurrent);
+}
+
+// The reset path while the transformer rests, where its diodes block (switch state 0), and
+// while it carries the reset.
+DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const PrimaryStateRec& p = ctx.primary;
+    const int32_t topology = pi.topology;
+    if (IsResonantReset(topology) || IsActiveClamp(topology)) return {};
+    if (ResetInterval(p.switchState)) {
+        if (p.resetRectifierOn) return Device(true, 0.0, 0.0, p.resetWindingCurrent);
+        if (p.clampRectifierOn || p.resetRectifiersOn) return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
+        return {};
+    }
+    if (p.switchState != 0) return {};
+    if (IsPassiveClamp(topology)) return Device(false, p.resetDiodeVoltage, pi.sectionQuantityParamH, 0.0);
+    if (IsResetWinding(topology)) return Device(false, p.senseAmpVoltage, pi.sectionQuantityParamJ, 0.0);
+    // The two-switch stage's two diodes conduct together: the lower of their voltages.
+    const double v = Known(p.diode1Voltage) && Known(p.diode2Voltage) ? std::min(p.diode1Voltage, p.diode2Voltage) : NOT_SET;
+    return Device(false, v, pi.sectionQuantityParamI, 0.0);
+}
+
+DeviceNow SwitchDiodeDevice(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const PrimaryStateRec& p = ctx.primary;
+    if (IsResonantReset(pi.topology)) {
+        if (!ResetInterval(p.switchState)) return {};
+        return p.switch1DiodeConducting ? Device(true, 0.0, 0.0, -p.switch1Current)
+                                        : Device(false, -p.switch1Voltage, pi.switch1DiodeParamA, 0.0);
+    }
+    if (!IsActiveClamp(pi.topology)) return {};
+    if (p.switchState == 2 && !p.switch1Conducting && p.switch1DiodeConducting)
+        return Device(true, 0.0, 0.0, -p.primaryWindingCurrent);
+    if (p.switchState == 0) return Device(false, -p.switch1Voltage, pi.switch1DiodeParamA, 0.0);
+    return {};
+}
+
+DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const PrimaryStateRec& p = ctx.primary;
+    if (!IsActiveClamp(pi.topology)) return {};
+    if (ResetInterval(p.switchState) && !p.clampSwitchActive && p.clampSwitchDiodeConducting)
+        return Device(true, 0.0, 0.0, p.primaryWindingCurrent);
+    if (p.switchState == 0) return Device(false, -p.clampSwitchAux4, pi.clampSwitchDiodeParamA, 0.0);
+    return {};
+}
+
+}  // namespace
+
+ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
+    const PrimaryStateRec& pri = ctx.primary;
+    const EngineStore& st = ctx.engine;
+    if (st.loss.centreConductance > 0.0) {
+        const int32_t topology = ctx.pPrimaryInput->topology;
+        if (!IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology))
+            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
+    }
+    return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
+}
+
+namespace {
+DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
+}  // namespace
+
+DeviceNow DeviceOf(const AnalysisContext& ctx, int32_t id) { return DeviceAt(ctx, id); }
+
+DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
+    DevicePlan plan;
+    static constexpr int32_t kNeverDriven = 0;
+    const auto keep = [&plan, only](int32_t id, const int32_t* on, const int32_t* driven, const double* v, const double* i,
+                                    double knee) {
+        if (!(only >> id & 1u)) return;
+        plan.kept[plan.keptCount++] = {id, on, driven ? driven : &kNeverDriven, v, i, knee};
+        plan.run |= 1u << id;
+    };
+    const int32_t outputs = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < outputs; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        keep(kDeviceForward + j, &rs.rectifier1On, SyncPosition(ri, 0) ? &rs.switchPathAOn : nullptr, &o.forwardVoltage,
+             &o.forwardCurrent, PositionDiode(ri, 0).forwardVoltage);
+        keep(kDeviceFreewheel + j, &rs.diodeConducting, SyncPosition(ri, 1) ? &rs.switchPathBOn : nullptr,
+             &o.freewheelVoltage, &o.freewheelCurrent, PositionDiode(ri, 1).forwardVoltage);
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        if (ctx.pOutputFilterInput[j]->senseXfmrOn)
+            keep(kDeviceCapacitorSense + j, &f.filterFlagA, nullptr, &f.senseDiodeAux, &f.senseDiodeCurrent,
+                 ctx.pOutputFilterInput[j]->sectionQuantityParamR);
+    }
+    for (int32_t d = 0; d < kDeviceCount - kDeviceLine; ++d) {
+        const int32_t* on = nullptr;
+        const double *v = nullptr, *i = nullptr;
+        if (LineDiodeFields(ctx, d, &on, &v, &i)) keep(kDeviceLine + d, on, nullptr, v, i, ctx.pLineSourceInput->rectifierForwardVoltage);
+    }
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    if (pi.currentSenseTransformerOn) plan.asked |= 1u << kDeviceSense;
+    if (!IsResonantReset(pi.topology) && !IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceResetPath;
+    if (IsResonantReset(pi.topology) || IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceSwitchDiode;
+    if (IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceClampDiode;
+    plan.asked &= only;
+    plan.run |= plan.asked;
+    return plan;
+}
+
+uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint32_t only, double margin[kDeviceCount],
+                       uint32_t* conducting) {
+    uint32_t used = 0, on = 0;
+    for (int32_t k = 0; k < plan.keptCount; ++k) {
+        const DevicePlan::Kept& d = plan.kept[k];
+        if (!(only >> d.id & 1u) || *d.driven) continue;
+        const bool c = *d.on != 0;
+        const double x = c ? *d.current : d.knee - *d.voltage;
+        // (Not solved yet: NOT_SET, or no number.)
+        if (!(std::fabs(x) < 1e30) || (c ? *d.current : *d.voltage) == NOT_SET) continue;
+        used |= 1u << d.id;
+        on |= static_cast<uint32_t>(c) << d.id;
+        margin[d.id] = x;
+    }
+    for (uint32_t u = plan.asked & only; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        const DeviceNow d = DeviceAt(ctx, id);
+        if (!d.used) continue;
+        used |= 1u << id;
+        if (d.conducting) on |= 1u << id;
+        margin[id] = d.conducting ? d.current : d.knee - d.voltage;
+    }
+    *conducting = on;
+    return used;
+}
+
+
+namespace {
+DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
+    if (id < kDeviceFreewheel) return OutputDevice(ctx, id - kDeviceForward, 0);
+    if (id < kDeviceCapacitorSense) return OutputDevice(ctx, id - kDeviceFreewheel, 1);
+    if (id < kDeviceSense) {
+        const int32_t j = id - kDeviceCapacitorSense;
+        if (j >= std::min(ctx.pSettings->outputCount, kMaxOutputs) || !ctx.pOutputFilterInput[j]->senseXfmrOn) return {};
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        return Device(f.filterFlagA != 0, f.senseDiodeAux, ctx.pOutputFilterInput[j]->sectionQuantityParamR,
+                      f.senseDiodeCurrent);
+    }
+    if (id == kDeviceSense) {
+        const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+        if (!pi.currentSenseTransformerOn) return {};
+        const PrimaryStateRec& p = ctx.primary;
+        const int32_t state = ctx.engine.senseRectifierState;
+        // While the core resets the path carries no forward current and the rectifier blocks
+        // the reset: only while the path carries forward current does it stand at its knee.
+        if (state == kSenseConducting) return Device(true, 0.0, 0.0, p.senseXfmrSecondaryCurrent);
+        if (state != kSenseHolding) return {};
+        return Device(false, p.currentSenseRectifierAnodeToCathodeVoltage,
+                      pi.senseDiodeOn ? pi.senseRectifierForwardVoltage : 0.0, 0.0);
+    }
+    if (id == kDeviceResetPath) return ResetPathDevice(ctx);
+    if (id == kDeviceSwitchDiode) return SwitchDiodeDevice(ctx);
+    if (id == kDeviceClampDiode) return ClampDiodeDevice(ctx);
+    LineDiodeNow d;
+    if (id >= kDeviceCount || !LineDiodeOf(ctx, id - kDeviceLine, &d)) return {};
+    return Device(d.on, d.voltage, d.knee, d.current);
+}
+}  // namespace
+
+void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
+    plan = PlanDevices(ctx, only);
+    used = conducting = near = 0;
+    for (double& p : peak) p = 0.0;
+    read = false;
+    unread = 0;
+}
+
+namespace {
+// A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
+[[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
+    // The reset path, read at every step's end of every stage that has one, directly.
+    if (id == kDeviceResetPath) {
+        const PrimaryStateRec& p = ctx.primary;
+        const int32_t state = p.switchState;
+        if (state == 2) return false;
+        if (state != 0) {
+            if (p.resetRectifierOn) *x = p.resetWindingCurrent;
+            else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
+            else return false;
+            *on = true;
+            return *x != NOT_SET;
+        }
+    }
+    const DeviceNow d = DeviceAt(ctx, id);
+    *on = d.conducting;
+    *x = d.conducting ? d.current : d.knee - d.voltage;
+    return d.used;
+}
+}  // namespace
+
+void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
+    uint32_t seen = 0, on = 0, moving = 0;
+    double pass = std::numeric_limits<double>::infinity();
+    const auto see = [&](int32_t id, uint32_t c, double x) {
+        const uint32_t bit = 1u << id;
+        // A device whose state changed has no fall yet: its margin is of the other kind.
+        const bool same = (used & ~(conducting ^ (c << id))) & bit;
+        const double fall = margin[id] - x;
+        double at = std::numeric_limits<double>::infinity();
+        if (same && fall > 0.0) {
+            at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
+            if (fall > kFastFall * std::fabs(x)) moving |= bit;
+        }
+        if (!c && x < kNearKnee && same && fall > 0.0) moving |= bit;
+        if (c && x > peak[id]) peak[id] = x;
+        passOf[id] = at;
+        pass = std::min(pass, at);
+        margin[id] = x;
+        readAt[id] = now;
+        seen |= bit;
+        on |= c << id;
+    };
+    for (int32_t k = 0; k < plan.keptCount; ++k) {
+        const DevicePlan::Kept& d = plan.kept[k];
+        if (!(devices >> d.id & 1u) || *d.driven) continue;
+        const uint32_t c = *d.on != 0;
+        const double x = c ? *d.current : d.knee - *d.voltage;
+        // (Not solved yet: NOT_SET, or no number.)
+        if (!(std::fabs(x) < 1e30) || (c ? *d.current : *d.voltage) == NOT_SET) continue;
+        see(d.id, c, x);
+    }
+    for (uint32_t u = plan.asked & devices; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        bool c = false;
+        double x = 0.0;
+        if (PrimaryMargin(ctx, id, &c, &x)) see(id, c, x);
+    }
+    // Those read are in use as read; the others as last read, but those of `devices` not seen.
+    used = (used & ~devices) | seen;
+    conducting = (conducting & ~devices) | on;
+    near = (near & ~devices) | moving;
+    for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
+    passAt = pass;
+    if (devices == plan.run) unread = 0;
+    read = true;
+}
+
+const char* DeviceName(int32_t id) {
+    static const char* const kNames[kDeviceCount] = {
+        "output 1 forward rectifier", "output 2 forward rectifier", "output 3 forward rectifier",
+        "output 4 forward rectifier", "output 1 freewheel rectifier", "output 2 freewheel rectifier",
+        "output 3 freewheel rectifier", "output 4 freewheel rectifier", "output 1 sense rectifier",
+        "output 2 sense rectifier", "output 3 sense rectifier", "output 4 sense rectifier",
+        "primary sense rectifier", "reset path", "switch 1 body diode", "clamp switch body diode",
+        "line diode 1", "line diode 2", "line diode 3", "line diode 4", "line diode 5", "line diode 6",
+        "line diode 7", "line diode 8"};
+    return id >= 0 && id < kDeviceCount ? kNames[id] : "";
+}
+
+DeviceFault DevicesAtStepEnd(const AnalysisContext& ctx) {
+    DeviceFault f;
+    for (int32_t id = 0; id < kDeviceCount; ++id) {
+        const DeviceNow d = DeviceOf(ctx, id);
+        if (!d.used) continue;
+        if (d.conducting) {
+            if (-d.current > f.backward) f.backward = -d.current, f.backDevice = id;
+        } else if (d.voltage - d.knee > f.pastKnee) {
+            f.pastKnee = d.voltage - d.knee, f.kneeDevice = id;
+        }
+    }
+    return f;
+}

@@ -1,0 +1,120 @@
+// The run's piecewise devices as a step leaves them: every rectifier and body diode that a
+// step holds either conducting (at its knee, through its resistance) or open (through the
+// open resistance). An open device that ends a step past its knee, or a conducting one that
+// ends it carrying current backwards, shows a step that ran past the device's own event: the
+// circuit's device would have turned there, and the windings around it show the difference
+// as L·dI/h. Ids: 0-3 each output's forward rectifier, 4-7 its freewheel one (for a synchronous
+// position, its body diode while the channel is not driven), 8-11 its capacitor sense
+// rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path, 14 switch 1's body
+// diode, 15 the clamp switch's, 16-23 the line diodes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+class AnalysisContext;
+
+constexpr int32_t kDeviceForward = 0, kDeviceFreewheel = 4, kDeviceCapacitorSense = 8, kDeviceSense = 12,
+                  kDeviceResetPath = 13, kDeviceSwitchDiode = 14, kDeviceClampDiode = 15, kDeviceLine = 16,
+                  kDeviceCount = 24;
+
+struct DeviceNow {
+    bool used = false;        // the run has it where the step left it, and a step has solved it
+    bool conducting = false;  // the step held it conducting
+    double voltage = 0.0;     // across it, forward positive (V)
+    double knee = 0.0;        // its forward voltage (V)
+    double current = 0.0;     // forward (A); an open device's is its open resistance's
+};
+DeviceNow DeviceOf(const AnalysisContext& ctx, int32_t id);
+// The devices a run has, laid out once as it starts: where each keeps its state, voltage and
+// current, so that every step's end reads them without asking what each is. The primary's, whose
+// switch state decides what they are, are read through DeviceOf.
+struct DevicePlan {
+    struct Kept {
+        int32_t id;
+        const int32_t* on;      // conducting through the step
+        const int32_t* driven;  // a synchronous position's channel driven (never, elsewhere)
+        const double* voltage;  // V
+        const double* current;  // A
+        double knee;            // V
+    };
+    Kept kept[kDeviceCount];
+    int32_t keptCount = 0;
+    uint32_t asked = 0;  // those read through DeviceOf (bit id)
+    uint32_t run = 0;    // every device the run has (bit id)
+};
+// Of `only` (bit id).
+DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only = ~0u);
+// Each of the plan's devices (of `only`) where the records stand, its margin to its turn: an
+// open one's voltage below its knee (V), a conducting one's forward current (A). Returns those in
+// use (bit id), and those conducting in *conducting.
+uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint32_t only, double margin[kDeviceCount],
+                       uint32_t* conducting);
+// "output 2 freewheel rectifier", "line diode 3" ...
+const char* DeviceName(int32_t id);
+
+// What a step's end shows against its devices: the furthest an open one stands past its knee
+// (V) and the most current a conducting one carries backwards (A), and which (-1: none).
+struct DeviceFault {
+    double pastKnee = 0.0;
+    int32_t kneeDevice = -1;
+    double backward = 0.0;
+    int32_t backDevice = -1;
+};
+DeviceFault DevicesAtStepEnd(const AnalysisContext& ctx);
+
+// What the reset's diodes (two-switch) or the clamp rectifier carry: the winding's own current,
+// less, with a core-loss resistance across the winding, what that resistance takes at the
+// reset's voltage. They stop where that ends, before the magnetising current does, which from
+// there runs down through the resistance alone (AnalMLoss.h).
+struct ResetDiodeCurrent {
+    double current, slope;
+};
+ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx);
+
+// How far past its turn a step may leave a device: an open one's voltage past its knee (V), a
+// conducting one's current backwards, by this share of what it carries, or of the most it has
+// carried in the run (a trickle's: a dry choke's rounding, 1e-16 A beside a primary's 470 A, turns
+// within any step, and a step shortened to it shows L·dI/h of the rest).
+constexpr double kKneeSlack = 0.05;   // V
+constexpr double kBackShare = 0.05;
+constexpr double kDeviceTrickleShare = 0.01;
+inline double DeviceTolerance(bool conducting, double margin, double peak) {
+    return conducting ? std::max(kBackShare * margin, kDeviceTrickleShare * peak) : kKneeSlack;
+}
+
+// Every device's margin where it was last read, and the time at which each would pass its
+// tolerance at the rate it fell since the read before. Read after every step that may have
+// turned a device and after each of the few steps that follow it, where the windings move
+// fastest; between, after every step those that move (an open device within a few volts
+// of its knee, one whose margin fell by more than a share of itself since the read before: a
+// sense winding that follows a capacitor's current swings 12 V in four steps), the others every
+// few steps: reading every device after every step would cost a regression design some 3 % of
+// its instructions.
+constexpr int32_t kStepsBetweenReads = 8;
+constexpr int32_t kStepsAfterEvent = 2;
+constexpr double kNearKnee = 2.0;  // V
+constexpr double kFastFall = 0.05;
+struct DeviceWatch {
+    DevicePlan plan;
+    double margin[kDeviceCount];
+    double readAt[kDeviceCount];  // s, the run's clock
+    double passOf[kDeviceCount];  // s (infinite: not falling)
+    double peak[kDeviceCount];    // the most each carried in the run (A)
+    uint32_t used = 0, conducting = 0;
+    uint32_t near = 0;     // read after every step
+    int32_t unread = 0;    // steps since every device was read
+    int32_t settling = 0;  // steps after a held one still read whole
+    double passAt = 0.0;   // s: the nearest device's pass
+    bool read = false;     // read once at least
+    double seenEnd = 0.0;  // s: where the last step ended
+    // A run starts: its devices of `only` are watched.
+    void Start(const AnalysisContext& ctx, uint32_t only);
+    // What was read belongs to another run of the steps.
+    void Forget() { used = conducting = near = 0, read = false, unread = 0, settling = 0; }
+    // Reads `devices` at the run's time `now`.
+    void See(const AnalysisContext& ctx, double now, uint32_t devices);
+    // A step ending at `end` may take a device past its tolerance (the run's first step starts
+    // from the initial values: nothing has moved yet).
+    bool MayPass(double end) const { return read && end >= passAt; }
+};

@@ -1,0 +1,51 @@
+// Every piecewise device at every step's end (DeviceExcess): none ends a step more than 0.1 V
+// past its knee while the step held it open, nor carries current backwards while it held it
+// conducting, wherever it sits. Each cell showed one kind of device doing it:
+//
+// active_clamp with 150 nH of leakage on secondary 1: the clamp switch's body diode 28 V past its
+// knee at 91 us, and at 731 us switch 1's 2.74 kV, the step that ended the clamp diode's current
+// ending with the drain far below the return: output 1's freewheel rectifier showed -2.78 kV and
+// "Reverse Break Down Volt Problem with output rectifier, D.2, output 1".
+//
+// current_limit with 1 % of its output power as core loss on output 1's choke (84.5 mW): the
+// first 1 ns step after every turn-off ended with the freewheel rectifier open 5.5 V past its knee.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designs/EdgeScan.h"
+
+namespace {
+
+TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
+    struct Case {
+        const char* design;
+        const char* variant;
+        double value;
+        int32_t kind;
+        double cycles;  // past the first failing step
+    };
+    const Case cases[] = {
+        {"active_clamp", "leakage", 150e-9, 0, 80},
+        {"current_limit", "loss:choke", 0.08451, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
+        const EdgeCell cell{c.design, c.variant, c.value, c.kind, c.cycles};
+        EdgeCell nominal = cell;
+        nominal.variant = "nominal";
+        const EdgeFigures base = RunEdgeCell(nominal);
+        const EdgeFigures r = RunEdgeCell(cell);
+        ASSERT_TRUE(r.ran) << r.problem;
+        EXPECT_TRUE(r.held);
+        const DeviceExcess& d = r.devices;
+        EXPECT_LE(d.pastKnee, DeviceExcess::kKneeTolerance) << d.kneeWhere << " at " << d.kneeTime << " s";
+        EXPECT_EQ(d.stepsPastKnee, 0);
+        // A current's end is landed on from its rate, linear, the current not quite: what is left
+        // backwards is a few per cent of what the device carried into the step.
+        EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        EXPECT_TRUE(NewBoxes(r, base).empty()) << NewBoxes(r, base).front();
+    }
+}
+
+}  // namespace
