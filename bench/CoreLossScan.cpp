@@ -1,9 +1,10 @@
 // The oracle for the core-loss rule, run by hand in a Release build: every core loss a user can
 // type is carried as entered or refused by name. Every regression design (the examples are
 // regression designs written out byte for byte, ExamplesTest, and are covered by theirs), every
-// part of it with a core loss (on every output), at 1e-6 W, 1e-3 W and 1 %, 10 %, 30 %, 100 %,
-// 1,000 % and 10,000 % of its lossless steady state's output power, one part at a time, as a
-// turn-on and as a steady state. Each cell is
+// part of it with a core loss (on every output), at several losses a decade (--per-decade, 3 by
+// default, at 10^(e + (k + phase)/n): --phase shifts them off the last run's points) from 1 uW
+// to 100 times its lossless steady state's output power, both ends included, one part at a
+// time, as a turn-on and as a steady state. Each cell is
 //   taken:   both kinds ran and the part's resistance took its loss within 3 % over the run's
 //            last tenth (on an AC line over the whole line periods in it), measured here from
 //            the run's steps (g·V² of the winding's step-end voltage), not from the search, with
@@ -16,7 +17,8 @@
 // processes (the engine keeps process-wide state: the current context's pointer, the step
 // observer, the checks' latches, so two runs in one process are not independent), -j of them
 // at once. Prints one row per cell and a summary.
-//     pq_core_loss_scan [-j N] [DESIGN...]                  the grid (all designs by default)
+//     pq_core_loss_scan [-j N] [--per-decade N] [--phase X] [DESIGN...]   the grid (all designs
+//                                                           by default), with each cell's search CPU
 //     pq_core_loss_scan --time [-j N] [DESIGN...]           the DC designs at 10 % and 30 %, with
 //                                                           the search's CPU per cell and kind
 //     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run
@@ -398,11 +400,27 @@ void RunAll(std::vector<Job>& jobs, int n) {
     for (std::thread& t : pool) t.join();
 }
 
+// The grid's losses for a lossless output power of `power` (W): `perDecade` a decade from
+// kLeastLoss to kMostShare times the power, at 10^(e + (k + phase)/perDecade) (a phase off any
+// round grid: the check next time uses points we do not know), and both ends.
+constexpr double kLeastLoss = 1e-6;  // W
+constexpr double kMostShare = 100.0;
+std::vector<double> GridLosses(double power, int perDecade, double phase) {
+    std::vector<double> out = {kLeastLoss};
+    const double most = kMostShare * power;
+    for (int e = -6; e <= int(std::ceil(std::log10(most))); ++e)
+        for (int k = 0; k < perDecade; ++k) {
+            const double w = std::pow(10.0, e + (k + phase) / perDecade);
+            if (w > kLeastLoss * 1.01 && w < most / 1.01) out.push_back(w);
+        }
+    out.push_back(most);
+    return out;
+}
+
 // timing: the DC designs alone at 10 % and 30 %, with the search's CPU per cell.
-int Grid(int threads, const std::vector<std::string>& only, bool timing) {
+int Grid(int threads, const std::vector<std::string>& only, bool timing, int perDecade, double phase) {
     constexpr double kPeriods = 2000;
-    const std::vector<double> kShares = timing ? std::vector<double>{0.1, 0.3}
-                                               : std::vector<double>{0.01, 0.1, 0.3, 1.0, 10.0, 100.0};
+    const std::vector<double> kShares = {0.1, 0.3};
     struct Design {
         std::string name;
         bool ac = false;
@@ -448,8 +466,10 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing) {
             continue;
         }
         std::vector<double> losses;
-        if (!timing) losses = {1e-6, 1e-3};
-        for (double s : kShares) losses.push_back(s * d.base[1].output);
+        if (timing)
+            for (double s : kShares) losses.push_back(s * d.base[1].output);
+        else
+            losses = GridLosses(d.base[1].output, perDecade, phase);
         for (const std::string& part : d.parts)
             for (double w : losses) {
                 Cell c;
@@ -497,14 +517,17 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing) {
         std::fflush(stdout);
         return 0;
     }
-    std::printf("%-16s %-9s %-11s %-26s %-26s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
-                "verdict");
+    std::printf("%-16s %-9s %-11s %-26s %-26s %-9s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
+                "search s", "verdict");
     int taken = 0, refused = 0, failed = 0;
     std::vector<const Cell*> failures;
     for (Cell& c : cells) {
         Judge(c, byName[c.design]->base);
-        std::printf("%-16s %-9s %-11.4g %-26s %-26s %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
-                    Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), c.verdict.c_str(),
+        // The search's CPU, the longer kind's: the cell's time to its first step less the lossless run's.
+        const Design& d = *byName[c.design];
+        const double search = std::max({0.0, c.r[0].start - d.base[0].start, c.r[1].start - d.base[1].start});
+        std::printf("%-16s %-9s %-11.4g %-26s %-26s %-9.2f %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
+                    Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), search, c.verdict.c_str(),
                     c.why.empty() ? "" : "  ", c.why.c_str());
         if (c.verdict == "taken") ++taken;
         else if (c.verdict == "refused") ++refused;
@@ -534,11 +557,15 @@ int main(int argc, char** argv) {
     }
     int threads = 3;
     bool timing = false;
+    int perDecade = 3;
+    double phase = 0.37;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--time") timing = true;
         else if (a == "-j" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--per-decade" && i + 1 < argc) perDecade = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--phase" && i + 1 < argc) phase = std::fmod(std::fabs(std::atof(argv[++i])), 1.0);
         else if (i == 1 && argc >= 6 && a != "-j") {
             const double load = argc >= 7 ? std::atof(argv[6]) : 0.0;
             const Result r = Run(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), load);
@@ -547,5 +574,5 @@ int main(int argc, char** argv) {
             return 0;
         } else only.push_back(a);
     }
-    return Grid(threads, only, timing);
+    return Grid(threads, only, timing, perDecade, phase);
 }
