@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,7 +20,7 @@
 namespace {
 
 // A short turn-on of the design, each step's devices handed to `visit`.
-void Run(const char* design, double cycles, const std::function<void(const DeviceEnd&)>& visit) {
+void RunDevices(const char* design, double cycles, const std::function<void(const DeviceEnd&)>& visit) {
     std::string problem;
     const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell({design, "nominal", 0.0, 0, cycles}, &problem);
     ASSERT_TRUE(doc) << problem;
@@ -41,7 +42,7 @@ TEST(DeviceEnds, EveryPiecewiseDeviceOfADesignIsSeenAndConducts) {
                           "primary rectifier 2"}, 40},
         {"ac_bridge", {"line diode 1", "line diode 2", "line diode 3", "line diode 4"}, 400},
         {"capacitor_sense", {"output 1 capacitor sense rectifier"}, 60},
-        {"sense_transformer", {"primary sense rectifier"}, 60},
+        {"sense_droop", {"primary sense rectifier"}, 60},
         {"passive_clamp", {"clamp rectifier"}, 60},
         {"reset_winding", {"reset rectifier"}, 60},
         {"active_clamp", {"clamp switch body diode", "switch 1 body diode"}, 60},
@@ -50,7 +51,7 @@ TEST(DeviceEnds, EveryPiecewiseDeviceOfADesignIsSeenAndConducts) {
         SCOPED_TRACE(c.design);
         std::set<std::string> seen, conducted;
         std::vector<double> peak;
-        Run(c.design, c.cycles, [&](const DeviceEnd& d) {
+        RunDevices(c.design, c.cycles, [&](const DeviceEnd& d) {
             const std::string name = DeviceName(d);
             seen.insert(name);
             if (std::isfinite(d.current) && d.current > 1e-3) conducted.insert(name);
@@ -66,12 +67,12 @@ TEST(DeviceEnds, EveryPiecewiseDeviceOfADesignIsSeenAndConducts) {
 // its voltage and its knee from the same device. (A knee or a resistance taken from another
 // part, or a voltage of the other polarity, puts a conducting device far past or under it.)
 TEST(DeviceEnds, AConductingDeviceSitsAtItsKnee) {
-    for (const char* design : {"first_config", "capacitor_sense", "sense_transformer", "passive_clamp", "reset_winding",
+    for (const char* design : {"first_config", "capacitor_sense", "sense_droop", "passive_clamp", "reset_winding",
                                "ac_bridge"}) {
         SCOPED_TRACE(design);
         double most = 0.0, least = 0.0;
         std::string where;
-        Run(design, 60, [&](const DeviceEnd& d) {
+        RunDevices(design, 60, [&](const DeviceEnd& d) {
             // (Well inside conduction: a milliampere, past any open resistance's leak.)
             if (!d.judgeKnee || !std::isfinite(d.current) || d.current < 1e-3) return;
             const double e = PastKnee(d);
