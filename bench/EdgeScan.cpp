@@ -471,7 +471,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // A clock's cells hold their steady states of 300 and 1000 periods to the turn-on within 1 %,
     // output and output power both; the rest their output within 0.5 %.
     const bool clockCell = r.cell.variant == "frequency";
-    const auto judgeSteady = [&](const EdgeFigures& st, double cycles) {
+    const auto judgeSteady = [&](const EdgeFigures& st, double cycles, bool longer) {
         const bool saidHere = std::any_of(st.boxes.begin(), st.boxes.end(), SaysUnsettled);
         const double limit = clockCell ? kClockSteadyShare : 0.005;
         const double off = r.on.vout != 0.0 ? st.vout / r.on.vout - 1.0 : 0.0;
@@ -504,11 +504,11 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
             std::snprintf(n, sizeof n, "ss%.0f %+.2f %% off (power %+.2f %%), said", cycles, 100.0 * off, 100.0 * offPower), note(n);
         else {
             std::snprintf(n, sizeof n, "ss%.0f %+.2f %% off (power %+.2f %%), silent", cycles, 100.0 * off, 100.0 * offPower), note(n);
-            add(cycles >= 1000 ? "SS1000" : "SS");
+            add(longer ? "SS1000" : "SS");
         }
     };
-    judgeSteady(r.steady, r.steadyCycles);
-    if (r.hasLong) judgeSteady(r.longSteady, kLongSteadyCycles);
+    judgeSteady(r.steady, r.steadyCycles, false);
+    if (r.hasLong) judgeSteady(r.longSteady, std::max(r.steadyCycles, kLongSteadyCycles), true);
     if (r.steady.windowEnd > 0.0) {
         char n[96];
         std::snprintf(n, sizeof n, "ss before the steady state's tables first change a source, at %.4g s", r.steady.windowEnd);

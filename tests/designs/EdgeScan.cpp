@@ -569,8 +569,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     }
     if (std::getenv("PQ_EDGE_DEVICES"))
         for (const DeviceWorst& w : devices.worst)
-            std::fprintf(stderr, "device %s: past knee %.4g V at %.10g s (step %.3g s, switch state %d, %d steps), backwards %.4g A at %.10g s of %.4g A carried (%d steps)\n",
-                         DeviceName(w.device).c_str(), w.knee, w.kneeTime, w.kneeStep, w.kneeState, w.kneeSteps,
+            std::fprintf(stderr, "device %s: past knee %.4g V at %.10g s (%.4g V, %.4g A; step %.3g s, switch state %d, %d steps), backwards %.4g A at %.10g s of %.4g A carried (%d steps)\n",
+                         DeviceName(w.device).c_str(), w.knee, w.kneeTime, w.device.voltage, w.device.current, w.kneeStep, w.kneeState, w.kneeSteps,
                          w.backward, w.backwardTime, w.peak, w.backwardSteps);
     f.ran = run.ran == 1;
     if (!f.ran && f.problem.empty()) f.problem = run.problem;
