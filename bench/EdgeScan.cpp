@@ -475,7 +475,11 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         const bool saidHere = std::any_of(st.boxes.begin(), st.boxes.end(), SaysUnsettled);
         const double limit = clockCell ? kClockSteadyShare : 0.005;
         const double off = r.on.vout != 0.0 ? st.vout / r.on.vout - 1.0 : 0.0;
-        const double offPower = clockCell && r.on.outputPower > 0.0 ? st.outputPower / r.on.outputPower - 1.0 : 0.0;
+        // (The output power is the run's last tenth: where a source's sine or a table runs, that
+        // is not the window the output is held over, and the power is not compared.)
+        const bool plain = !(r.on.sourcePeriod > 0.0) && !(st.sourcePeriod > 0.0) && st.windowEnd == 0.0;
+        const double offPower =
+            clockCell && plain && r.on.outputPower > 0.0 ? st.outputPower / r.on.outputPower - 1.0 : 0.0;
         if (!(full && r.on.ran && st.ran && r.on.vout != 0.0 && std::max(std::fabs(off), std::fabs(offPower)) > limit))
             return;
         char n[200];
