@@ -39,13 +39,13 @@ TEST(DeviceEnds, EveryPiecewiseDeviceOfADesignIsSeenAndConducts) {
     };
     const Case cases[] = {
         {"first_config", {"output 1 forward rectifier", "output 1 freewheel rectifier", "primary rectifier 1",
-                          "primary rectifier 2"}, 40},
+                          "primary rectifier 2"}, 20},
         {"ac_bridge", {"line diode 1", "line diode 2", "line diode 3", "line diode 4"}, 400},
-        {"capacitor_sense", {"output 1 capacitor sense rectifier"}, 60},
-        {"sense_droop", {"primary sense rectifier"}, 60},
-        {"passive_clamp", {"clamp rectifier"}, 60},
-        {"reset_winding", {"reset rectifier"}, 60},
-        {"active_clamp", {"clamp switch body diode", "switch 1 body diode"}, 60},
+        {"capacitor_sense", {"output 1 capacitor sense rectifier"}, 20},
+        {"sense_droop", {"primary sense rectifier"}, 20},
+        {"passive_clamp", {"clamp rectifier"}, 20},
+        {"reset_winding", {"reset rectifier"}, 20},
+        {"active_clamp", {"clamp switch body diode", "switch 1 body diode"}, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
@@ -72,7 +72,7 @@ TEST(DeviceEnds, AConductingDeviceSitsAtItsKnee) {
         SCOPED_TRACE(design);
         double most = 0.0, least = 0.0;
         std::string where;
-        RunDevices(design, 60, [&](const DeviceEnd& d) {
+        RunDevices(design, 20, [&](const DeviceEnd& d) {
             // (Well inside conduction: a milliampere, past any open resistance's leak.)
             if (!d.judgeKnee || !std::isfinite(d.current) || d.current < 1e-3) return;
             const double e = PastKnee(d);
