@@ -10,6 +10,8 @@
 //            the run's steps (g·V² of the winding's step-end voltage), not from the search, with
 //            no box the lossless run of that kind did not show;
 //   refused: neither kind took a step, both with the same message naming a core loss;
+//   noted:   a kind ran and said it ended before its operating point (the loss it took on its
+//            way), the other carried within 3 %, and no other new box;
 //   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
 //            test takes it in its CircuitBox cells, each derived in its design's test.
 // A run is 2000 periods, or on an AC line at least five line periods, or the design's own
@@ -47,6 +49,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
 
@@ -367,14 +370,34 @@ struct Cell {
 
 bool Refused(const Result& r) { return !r.stepped && r.messages.find("core loss") != std::string::npos; }
 
+// A run that ends before the converter reaches its operating point stands with the note that
+// says so (the core loss it took on its way): "noted", not a fault, where every other message is
+// the lossless run's and the other kind is carried.
+bool SaysNotReached(const std::string& messages) {
+    for (const std::string& m : SplitMessages(messages))
+        if (IsNotReachedNote(m)) return true;
+    return false;
+}
+std::string WithoutNotReached(const std::string& messages) {
+    std::string out;
+    for (const std::string& m : SplitMessages(messages))
+        if (!IsNotReachedNote(m)) out += (out.empty() ? "" : " | ") + m;
+    return out;
+}
+
 void Judge(Cell& c, const Result base[2]) {
     const std::string added[2] = {NewMessages(c.r[0], base[0]), NewMessages(c.r[1], base[1])};
-    bool taken = true;
-    for (int k = 0; k < 2; ++k)
-        taken = taken && c.r[k].stepped && c.r[k].held && std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03 &&
-                added[k].empty();
+    bool taken = true, noted = true, said = false;
+    for (int k = 0; k < 2; ++k) {
+        const bool within = std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03;
+        const bool ran = c.r[k].stepped && c.r[k].held;
+        taken = taken && ran && within && added[k].empty();
+        const bool note = c.r[k].ran && SaysNotReached(added[k]);
+        said = said || note;
+        noted = noted && ran && (within || note) && WithoutNotReached(added[k]).empty();
+    }
     const bool refused = Refused(c.r[0]) && Refused(c.r[1]) && c.r[0].messages == c.r[1].messages;
-    c.verdict = taken ? "taken" : refused ? "refused" : "FAIL";
+    c.verdict = taken ? "taken" : refused ? "refused" : noted && said ? "noted" : "FAIL";
     if (!taken && !refused)
         for (int k = 0; k < 2; ++k)
             if (!added[k].empty()) c.why += "kind" + std::to_string(k) + ": " + added[k] + "  ";
@@ -519,7 +542,7 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing, int per
     }
     std::printf("%-16s %-9s %-11s %-26s %-26s %-9s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
                 "search s", "verdict");
-    int taken = 0, refused = 0, failed = 0;
+    int taken = 0, refused = 0, noted = 0, failed = 0;
     std::vector<const Cell*> failures;
     for (Cell& c : cells) {
         Judge(c, byName[c.design]->base);
@@ -531,10 +554,11 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing, int per
                     c.why.empty() ? "" : "  ", c.why.c_str());
         if (c.verdict == "taken") ++taken;
         else if (c.verdict == "refused") ++refused;
+        else if (c.verdict == "noted") ++noted;
         else ++failed, failures.push_back(&c);
     }
-    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d FAIL\n", designs.size(), cells.size(),
-                taken, refused, failed);
+    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d noted, %d FAIL\n", designs.size(),
+                cells.size(), taken, refused, noted, failed);
     for (const Cell* c : failures)
         std::printf("FAIL design=%s part=%s loss=%.6g kind0=\"%s\" kind1=\"%s\" messages0=\"%s\" messages1=\"%s\"\n",
                     c->design.c_str(), c->part.c_str(), c->watts, Carried(c->r[0], c->watts).c_str(),
