@@ -10,6 +10,8 @@
 //            the run's steps (g·V² of the winding's step-end voltage), not from the search, with
 //            no box the lossless run of that kind did not show;
 //   refused: neither kind took a step, both with the same message naming a core loss;
+//   FAIL also: a refusal whose figure for the most the part took is 0, not below the loss it
+//            refuses, or not the most (a smaller loss of the part refused, or a larger carried);
 //   noted:   a kind ran and said it ended before its operating point (the loss it took on its
 //            way), the other carried within 3 %, and no other new box;
 //   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <iterator>
@@ -385,6 +388,15 @@ std::string WithoutNotReached(const std::string& messages) {
     return out;
 }
 
+// The figure a refusal gives as the most the part took (W; -1: none given).
+double QuotedMost(const std::string& messages) {
+    for (const char* key : {"the most one took was ", "the most a resistance within the window takes is "}) {
+        const size_t at = messages.find(key);
+        if (at != std::string::npos) return std::atof(messages.c_str() + at + std::strlen(key));
+    }
+    return -1.0;
+}
+
 void Judge(Cell& c, const Result base[2]) {
     const std::string added[2] = {NewMessages(c.r[0], base[0]), NewMessages(c.r[1], base[1])};
     bool taken = true, noted = true, said = false;
@@ -544,8 +556,36 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing, int per
                 "search s", "verdict");
     int taken = 0, refused = 0, noted = 0, failed = 0;
     std::vector<const Cell*> failures;
+    // A refusal's figure ("the most one took was X") must be true: above 0, below the loss it
+    // refuses, and the most the part takes at any loss: no loss under it refused, none over it
+    // carried (a user told to stay under X, who does, is carried).
+    std::map<std::string, std::pair<double, double>> quoted;  // design/part: least and most X quoted
     for (Cell& c : cells) {
         Judge(c, byName[c.design]->base);
+        const double x = c.verdict == "refused" ? QuotedMost(c.r[1].messages) : -1.0;
+        if (x < 0.0) continue;
+        if (!(x > 0.0) || x >= c.watts) {
+            c.verdict = "FAIL";
+            char why[96];
+            std::snprintf(why, sizeof why, "refused saying the most the part took was %.4g W  ", x);
+            c.why += why;
+        }
+        auto& q = quoted.try_emplace(c.design + "/" + c.part, x, x).first->second;
+        if (x > 0.0) q = {q.first > 0.0 ? std::min(q.first, x) : x, std::max(q.second, x)};
+    }
+    for (Cell& c : cells) {
+        const auto q = quoted.find(c.design + "/" + c.part);
+        if (q == quoted.end() || !(q->second.first > 0.0)) continue;
+        char why[128] = "";
+        if (c.verdict == "refused" && c.watts < q->second.second)
+            std::snprintf(why, sizeof why, "refused under the %.4g W another refusal says the part took  ", q->second.second);
+        else if (c.verdict == "taken" && c.watts > q->second.first)
+            std::snprintf(why, sizeof why, "carried over the %.4g W a refusal says is the most  ", q->second.first);
+        if (!*why) continue;
+        c.verdict = "FAIL";
+        c.why += why;
+    }
+    for (Cell& c : cells) {
         // The search's CPU, the longer kind's: the cell's time to its first step less the lossless run's.
         const Design& d = *byName[c.design];
         const double search = std::max({0.0, c.r[0].start - d.base[0].start, c.r[1].start - d.base[1].start});
