@@ -1,14 +1,19 @@
 // The oracle for the core-loss rule, run by hand in a Release build: every core loss a user can
 // type is carried as entered or refused by name. Every regression design (the examples are
 // regression designs written out byte for byte, ExamplesTest, and are covered by theirs), every
-// part of it with a core loss (on every output), at 1e-6 W, 1e-3 W and 1 %, 10 %, 30 %, 100 %,
-// 1,000 % and 10,000 % of its lossless steady state's output power, one part at a time, as a
-// turn-on and as a steady state. Each cell is
+// part of it with a core loss (on every output), at several losses a decade (--per-decade, 3 by
+// default, at 10^(e + (k + phase)/n): --phase shifts them off the last run's points) from 1 uW
+// to 100 times its lossless steady state's output power, both ends included, one part at a
+// time, as a turn-on and as a steady state. Each cell is
 //   taken:   both kinds ran and the part's resistance took its loss within 3 % over the run's
 //            last tenth (on an AC line over the whole line periods in it), measured here from
 //            the run's steps (g·V² of the winding's step-end voltage), not from the search, with
 //            no box the lossless run of that kind did not show;
 //   refused: neither kind took a step, both with the same message naming a core loss;
+//   FAIL also: a refusal whose figure for the most the part took is 0, not below the loss it
+//            refuses, or not the most (a smaller loss of the part refused, or a larger carried);
+//   noted:   a kind ran and said it ended before its operating point (the loss it took on its
+//            way), the other carried within 3 %, and no other new box;
 //   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
 //            test takes it in its CircuitBox cells, each derived in its design's test.
 // A run is 2000 periods, or on an AC line at least five line periods, or the design's own
@@ -16,7 +21,8 @@
 // processes (the engine keeps process-wide state: the current context's pointer, the step
 // observer, the checks' latches, so two runs in one process are not independent), -j of them
 // at once. Prints one row per cell and a summary.
-//     pq_core_loss_scan [-j N] [DESIGN...]                  the grid (all designs by default)
+//     pq_core_loss_scan [-j N] [--per-decade N] [--phase X] [DESIGN...]   the grid (all designs
+//                                                           by default), with each cell's search CPU
 //     pq_core_loss_scan --time [-j N] [DESIGN...]           the DC designs at 10 % and 30 %, with
 //                                                           the search's CPU per cell and kind
 //     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run (DESIGN: a name, or a
@@ -29,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <iterator>
@@ -46,6 +53,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
 
@@ -379,14 +387,43 @@ struct Cell {
 
 bool Refused(const Result& r) { return !r.stepped && r.messages.find("core loss") != std::string::npos; }
 
+// A run that ends before the converter reaches its operating point stands with the note that
+// says so (the core loss it took on its way): "noted", not a fault, where every other message is
+// the lossless run's and the other kind is carried.
+bool SaysNotReached(const std::string& messages) {
+    for (const std::string& m : SplitMessages(messages))
+        if (IsNotReachedNote(m)) return true;
+    return false;
+}
+std::string WithoutNotReached(const std::string& messages) {
+    std::string out;
+    for (const std::string& m : SplitMessages(messages))
+        if (!IsNotReachedNote(m)) out += (out.empty() ? "" : " | ") + m;
+    return out;
+}
+
+// The figure a refusal gives as the most the part took (W; -1: none given).
+double QuotedMost(const std::string& messages) {
+    for (const char* key : {"the most one took was ", "the most a resistance within the window takes is "}) {
+        const size_t at = messages.find(key);
+        if (at != std::string::npos) return std::atof(messages.c_str() + at + std::strlen(key));
+    }
+    return -1.0;
+}
+
 void Judge(Cell& c, const Result base[2]) {
     const std::string added[2] = {NewMessages(c.r[0], base[0]), NewMessages(c.r[1], base[1])};
-    bool taken = true;
-    for (int k = 0; k < 2; ++k)
-        taken = taken && c.r[k].stepped && c.r[k].held && std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03 &&
-                added[k].empty();
+    bool taken = true, noted = true, said = false;
+    for (int k = 0; k < 2; ++k) {
+        const bool within = std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03;
+        const bool ran = c.r[k].stepped && c.r[k].held;
+        taken = taken && ran && within && added[k].empty();
+        const bool note = c.r[k].ran && SaysNotReached(added[k]);
+        said = said || note;
+        noted = noted && ran && (within || note) && WithoutNotReached(added[k]).empty();
+    }
     const bool refused = Refused(c.r[0]) && Refused(c.r[1]) && c.r[0].messages == c.r[1].messages;
-    c.verdict = taken ? "taken" : refused ? "refused" : "FAIL";
+    c.verdict = taken ? "taken" : refused ? "refused" : noted && said ? "noted" : "FAIL";
     if (!taken && !refused)
         for (int k = 0; k < 2; ++k)
             if (!added[k].empty()) c.why += "kind" + std::to_string(k) + ": " + added[k] + "  ";
@@ -412,11 +449,27 @@ void RunAll(std::vector<Job>& jobs, int n) {
     for (std::thread& t : pool) t.join();
 }
 
+// The grid's losses for a lossless output power of `power` (W): `perDecade` a decade from
+// kLeastLoss to kMostShare times the power, at 10^(e + (k + phase)/perDecade) (a phase off any
+// round grid: the check next time uses points we do not know), and both ends.
+constexpr double kLeastLoss = 1e-6;  // W
+constexpr double kMostShare = 100.0;
+std::vector<double> GridLosses(double power, int perDecade, double phase) {
+    std::vector<double> out = {kLeastLoss};
+    const double most = kMostShare * power;
+    for (int e = -6; e <= int(std::ceil(std::log10(most))); ++e)
+        for (int k = 0; k < perDecade; ++k) {
+            const double w = std::pow(10.0, e + (k + phase) / perDecade);
+            if (w > kLeastLoss * 1.01 && w < most / 1.01) out.push_back(w);
+        }
+    out.push_back(most);
+    return out;
+}
+
 // timing: the DC designs alone at 10 % and 30 %, with the search's CPU per cell.
-int Grid(int threads, const std::vector<std::string>& only, bool timing) {
+int Grid(int threads, const std::vector<std::string>& only, bool timing, int perDecade, double phase) {
     constexpr double kPeriods = 2000;
-    const std::vector<double> kShares = timing ? std::vector<double>{0.1, 0.3}
-                                               : std::vector<double>{0.01, 0.1, 0.3, 1.0, 10.0, 100.0};
+    const std::vector<double> kShares = {0.1, 0.3};
     struct Design {
         std::string name;
         bool ac = false;
@@ -462,8 +515,10 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing) {
             continue;
         }
         std::vector<double> losses;
-        if (!timing) losses = {1e-6, 1e-3};
-        for (double s : kShares) losses.push_back(s * d.base[1].output);
+        if (timing)
+            for (double s : kShares) losses.push_back(s * d.base[1].output);
+        else
+            losses = GridLosses(d.base[1].output, perDecade, phase);
         for (const std::string& part : d.parts)
             for (double w : losses) {
                 Cell c;
@@ -511,21 +566,53 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing) {
         std::fflush(stdout);
         return 0;
     }
-    std::printf("%-16s %-9s %-11s %-26s %-26s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
-                "verdict");
-    int taken = 0, refused = 0, failed = 0;
+    std::printf("%-16s %-9s %-11s %-26s %-26s %-9s %s\n", "design", "part", "loss W", "kind 0 carried", "kind 1 carried",
+                "search s", "verdict");
+    int taken = 0, refused = 0, noted = 0, failed = 0;
     std::vector<const Cell*> failures;
+    // A refusal's figure ("the most one took was X") must be true: above 0, below the loss it
+    // refuses, and the most the part takes at any loss: no loss under it refused, none over it
+    // carried (a user told to stay under X, who does, is carried).
+    std::map<std::string, std::pair<double, double>> quoted;  // design/part: least and most X quoted
     for (Cell& c : cells) {
         Judge(c, byName[c.design]->base);
-        std::printf("%-16s %-9s %-11.4g %-26s %-26s %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
-                    Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), c.verdict.c_str(),
+        const double x = c.verdict == "refused" ? QuotedMost(c.r[1].messages) : -1.0;
+        if (x < 0.0) continue;
+        if (!(x > 0.0) || x >= c.watts) {
+            c.verdict = "FAIL";
+            char why[96];
+            std::snprintf(why, sizeof why, "refused saying the most the part took was %.4g W  ", x);
+            c.why += why;
+        }
+        auto& q = quoted.try_emplace(c.design + "/" + c.part, x, x).first->second;
+        if (x > 0.0) q = {q.first > 0.0 ? std::min(q.first, x) : x, std::max(q.second, x)};
+    }
+    for (Cell& c : cells) {
+        const auto q = quoted.find(c.design + "/" + c.part);
+        if (q == quoted.end() || !(q->second.first > 0.0)) continue;
+        char why[128] = "";
+        if (c.verdict == "refused" && c.watts < q->second.second)
+            std::snprintf(why, sizeof why, "refused under the %.4g W another refusal says the part took  ", q->second.second);
+        else if (c.verdict == "taken" && c.watts > q->second.first)
+            std::snprintf(why, sizeof why, "carried over the %.4g W a refusal says is the most  ", q->second.first);
+        if (!*why) continue;
+        c.verdict = "FAIL";
+        c.why += why;
+    }
+    for (Cell& c : cells) {
+        // The search's CPU, the longer kind's: the cell's time to its first step less the lossless run's.
+        const Design& d = *byName[c.design];
+        const double search = std::max({0.0, c.r[0].start - d.base[0].start, c.r[1].start - d.base[1].start});
+        std::printf("%-16s %-9s %-11.4g %-26s %-26s %-9.2f %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
+                    Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), search, c.verdict.c_str(),
                     c.why.empty() ? "" : "  ", c.why.c_str());
         if (c.verdict == "taken") ++taken;
         else if (c.verdict == "refused") ++refused;
+        else if (c.verdict == "noted") ++noted;
         else ++failed, failures.push_back(&c);
     }
-    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d FAIL\n", designs.size(), cells.size(),
-                taken, refused, failed);
+    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d noted, %d FAIL\n", designs.size(),
+                cells.size(), taken, refused, noted, failed);
     for (const Cell* c : failures)
         std::printf("FAIL design=%s part=%s loss=%.6g kind0=\"%s\" kind1=\"%s\" messages0=\"%s\" messages1=\"%s\"\n",
                     c->design.c_str(), c->part.c_str(), c->watts, Carried(c->r[0], c->watts).c_str(),
@@ -548,11 +635,15 @@ int main(int argc, char** argv) {
     }
     int threads = 3;
     bool timing = false;
+    int perDecade = 3;
+    double phase = 0.37;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--time") timing = true;
         else if (a == "-j" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--per-decade" && i + 1 < argc) perDecade = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--phase" && i + 1 < argc) phase = std::fmod(std::fabs(std::atof(argv[++i])), 1.0);
         else if (i == 1 && argc >= 6 && a != "-j") {
             const double load = argc >= 7 ? std::atof(argv[6]) : 0.0;
             const Result r = Run(argv[1], argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), load);
@@ -561,5 +652,5 @@ int main(int argc, char** argv) {
             return 0;
         } else only.push_back(a);
     }
-    return Grid(threads, only, timing);
+    return Grid(threads, only, timing, perDecade, phase);
 }

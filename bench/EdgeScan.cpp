@@ -1,20 +1,30 @@
 // The edge scan, run by hand on a Release build: every regression design and example at the
-// ends of the ranges a user reaches, each cell as a turn-on and as a steady state:
-//   nominal; the transformer's leakage at the editor's least (1 nH) and at 10 nH; switching at
-//   1 Hz, 1 kHz, 1, 10, 14, 15 and 20 MHz; 15 MHz with the comparators' delay from 0.5 to 3 ns;
-//   a light load (ten times each load resistance); output 2 at -1000 V; and a core loss of
-//   1 mW and of 10 % of the output power on each magnetic part the design has.
+// ends of the ranges a user reaches and at points between them off any round grid, each cell
+// as a turn-on and as a steady state:
+//   nominal; the transformer's leakage at the editor's least (1 nH) and at 10 nH, and on a design
+//   with an active clamp from the least it takes up to 2 uH (ten points); switching at 1 Hz to
+//   20 MHz (kFrequencies), each with steady states of 300 and 1000 periods against a turn-on of
+//   the nominal one's time (2000 to 40,000 periods); 15 MHz with the comparators' delay from 0.5 to
+//   3 ns; a light load (ten times each load resistance); output 2 at -1000 V; and a core loss of
+//   1 mW, of 0.3 to 3 % of the output power (seven points) and of 10 % on each magnetic part the
+//   design has.
 // Each cell is judged:
-//   EDGE  a step ended with an output rectifier past its knee plus its resistance's drop (+0.1 V)
-//   REV   a step ended with a rectifier carrying reverse current past what its open resistance
-//         gives, by more than 1 % of the most it carried
+//   KNEE  a step ended with a piecewise device past its knee plus its resistance's drop (+0.1 V):
+//         every one the design has (DeviceEnds.h): output forward and freewheel rectifiers (a
+//         transistor's not driven: its body diode), the capacitor and primary sense rectifiers,
+//         the clamp, reset and two-switch rectifiers, the line diodes, the switches' body diodes
+//   BACK  a step ended with one of them carrying current backwards past what its open
+//         resistance gives, by more than 1 % of the most it carried
+//         (knee_where and back_where name the device, the run (on, ss, ss1k), its time, and for
+//         the knee the steps that ended past it; PQ_EDGE_DEVICES on a --cell run lists each)
 //   BOX   a message box the lossless nominal run of the same kind did not show (the steady
 //         state's own warning that it has not settled is no box: it is the answer a run may
 //         give instead of its point, and then neither its output nor its periods are judged;
 //         at a light load the estimate's warning that an output will be far from its target is
 //         the circuit's own where the settled turn-on puts that output as far, and the cell
 //         gives each such output's figures)
-//   SS    the steady state's output more than 0.5 % from the settled turn-on's (with an AC line
+//   SS, SS1000  the steady state's output more than 0.5 % from the settled turn-on's (a clock's
+//         cell: its steady states of 300 and 1000 periods, output or output power more than 1 %) (with an AC line
 //         or a load's sine both over whole periods of them, the steady state run for at least
 //         one; a run without one is not judged; a turn-on still moving by 0.1 % between its last two
 //         windows, or whose line gives less than its outputs take with its bulk capacitor
@@ -78,6 +88,9 @@
 #include <thread>
 #include <vector>
 
+#include "circuit/Doc.h"
+#include "circuit/PriSec.h"
+#include "circuit/SetupForms.h"
 #include "designs/Designs.h"
 #include "designs/EdgeScan.h"
 
@@ -85,8 +98,21 @@ namespace {
 
 constexpr double kSettledCycles = 2000;  // the turn-on, long enough to settle
 constexpr double kSteadyCycles = 300;
+constexpr double kLongSteadyCycles = 1000;
+// A clock's steady states within this share of its settled turn-on (output and output power).
+constexpr double kClockSteadyShare = 0.01;
 constexpr double kMostCycles = 40000;
-const double kFrequencies[] = {1.0, 1e3, 1e6, 1e7, 1.4e7, 1.5e7, 2e7};
+// The ends and points between them off any round grid (a check next time uses points we do
+// not know): 1 Hz to 20 MHz.
+const double kFrequencies[] = {1.0, 37.0, 1e3, 4.3e3, 2.9e5, 1e6, 2.3e6, 6.1e6, 1e7, 1.21e7, 1.4e7, 1.5e7, 1.73e7, 2e7};
+// Core losses in a band around 1 % of the output power, where a freewheel rectifier's first
+// step after the turn-off ended kilovolts past its knee on some designs, besides the ends (1 mW
+// and 10 %).
+const double kLossShares[] = {0.0031, 0.0057, 0.0083, 0.0107, 0.0141, 0.0223, 0.0287, 0.1};
+constexpr double kLeastLoss = 1e-3;  // W
+// An active clamp's leakage from the least it is let take up to 2 uH, as multiples of that least.
+const double kClampLeakages[] = {1.0, 1.13, 1.29, 1.57, 1.93, 2.71, 3.77, 5.3, 8.2, 12.7};
+constexpr double kMostClampLeakage = 2e-6;  // H
 // The comparators' common delay at 15 MHz: it shifts both edges alike and leaves the circuit's
 // on-time as it is.
 const double kDelays[] = {0.5e-9, 1e-9, 1.5e-9, 2e-9, 2.5e-9, 3e-9};
@@ -108,11 +134,13 @@ void PrintFigures(const EdgeFigures& f) {
     };
     std::printf("outs=%.6g,%.6g,%.6g,%.6g targets=%.6g,%.6g,%.6g,%.6g ", f.outputs[0], f.outputs[1], f.outputs[2],
                 f.outputs[3], f.targets[0], f.targets[1], f.targets[2], f.targets[3]);
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g dknee=%.4g dknee_at=%.10g dknee_step=%.3g dknee_steps=%d dknee_where=%s dback=%.4g dback_share=%.4g dback_at=%.10g dback_where=%s unmodelled=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.sourcePeriod,
                 f.windowSpan, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
-                f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.bulkBound,
+                f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.deviceKnee,
+                f.deviceKneeTime, f.deviceKneeStep, f.deviceKneeSteps, word(f.deviceKneeWhere).c_str(), f.deviceBack,
+                f.deviceBackShare, f.deviceBackTime, word(f.deviceBackWhere).c_str(), f.unmodelledKnee, f.bulkBound,
                 f.resetBound, f.primaryBound, f.secondaryBound, f.ringCurrent, f.ringImpedance, f.resetRectifierBound,
                 f.lineInductance, f.lineResistance, f.bulkPeak);
     for (size_t k = 0; k < f.boxes.size(); ++k) std::printf("%s%s", k ? " || " : "", f.boxes[k].c_str());
@@ -169,6 +197,16 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.reverseTime = std::atof(field("rev_at").c_str());
     f.excessWhere = words(field("excess_where"));
     f.excessTime = std::atof(field("at").c_str());
+    f.deviceKnee = std::atof(field("dknee").c_str());
+    f.deviceKneeTime = std::atof(field("dknee_at").c_str());
+    f.deviceKneeStep = std::atof(field("dknee_step").c_str());
+    f.deviceKneeSteps = std::atoi(field("dknee_steps").c_str());
+    f.deviceKneeWhere = words(field("dknee_where"));
+    f.deviceBack = std::atof(field("dback").c_str());
+    f.deviceBackShare = std::atof(field("dback_share").c_str());
+    f.deviceBackTime = std::atof(field("dback_at").c_str());
+    f.deviceBackWhere = words(field("dback_where"));
+    f.unmodelledKnee = std::atof(field("unmodelled").c_str());
     std::sscanf(field("bounds").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &f.bulkBound, &f.resetBound, &f.primaryBound,
                 &f.secondaryBound, &f.ringCurrent, &f.ringImpedance, &f.resetRectifierBound, &f.lineInductance,
                 &f.lineResistance, &f.bulkPeak);
@@ -244,13 +282,17 @@ std::string Label(const EdgeCell& c) {
     else if (c.variant == "load") std::snprintf(v, sizeof v, "load x%.3g", c.value);
     else if (c.variant == "delay") std::snprintf(v, sizeof v, "15 MHz, comp. %.3g s", c.value);
     else if (c.variant == "target2") std::snprintf(v, sizeof v, "output 2 at %.3g V", c.value);
-    else std::snprintf(v, sizeof v, "%s %.3g W", c.variant.c_str(), c.value);
+    else std::snprintf(v, sizeof v, "%s %.4g W", c.variant.c_str(), c.value);
     return v;
 }
 
 struct Row {
     EdgeCell cell;  // its turn-on; the steady state is the same with kind 1
     EdgeFigures on, steady;
+    double steadyCycles = 0.0;
+    // A clock's cell: its steady state of kLongSteadyCycles too.
+    bool hasLong = false;
+    EdgeFigures longSteady;
 };
 
 // A turn-on whose output moves by more than this share between the figures' window and the
@@ -293,15 +335,24 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         return clock && f.ran && nominal.on.vout != 0.0 && std::fabs(f.vout) < kDeadShare * std::fabs(nominal.on.vout);
     };
     const bool deadOn = deadRun(r.on), deadSteady = deadRun(r.steady), dead = deadOn && deadSteady;
-    const auto reversed = [](const EdgeFigures& f) { return f.reverseShare > 0.01 && f.reverseCurrent > 1e-9; };
-    const bool edge = (!deadOn && r.on.forwardExcess > 0.0) || (!deadSteady && r.steady.forwardExcess > 0.0);
-    const bool reverse = (!deadOn && reversed(r.on)) || (!deadSteady && reversed(r.steady));
-    if ((deadOn && (r.on.forwardExcess > 0.0 || reversed(r.on))) ||
-        (deadSteady && (r.steady.forwardExcess > 0.0 || reversed(r.steady))))
+    // Every piecewise device (DeviceEnds.h), not the output rectifiers alone.
+    const auto reversed = [](const EdgeFigures& f) { return f.deviceBackShare > 0.0; };
+    const auto kneed = [](const EdgeFigures& f) { return f.deviceKnee > 0.0; };
+    const bool edge = (!deadOn && kneed(r.on)) || (!deadSteady && kneed(r.steady)) ||
+                      (r.hasLong && !deadRun(r.longSteady) && kneed(r.longSteady));
+    const bool reverse = (!deadOn && reversed(r.on)) || (!deadSteady && reversed(r.steady)) ||
+                         (r.hasLong && !deadRun(r.longSteady) && reversed(r.longSteady));
+    if ((deadOn && (kneed(r.on) || reversed(r.on))) || (deadSteady && (kneed(r.steady) || reversed(r.steady))))
         note(std::string(dead ? "output" : deadOn ? "turn-on's output" : "steady state's output") +
              " dead at this clock: its rectifiers' knee and reverse current not judged");
-    if (edge) add("EDGE");
-    if (reverse) add("REV");
+    if (edge) add("KNEE");
+    // A device whose model gives it no current: said, not flagged (the model's, not a step's).
+    if (const double u = std::max({r.on.unmodelledKnee, r.steady.unmodelledKnee, r.longSteady.unmodelledKnee}); u > 0.0) {
+        char n[120];
+        std::snprintf(n, sizeof n, "capacitor sense reset rectifier (no current modelled) %.3g V past its knee", u);
+        note(n);
+    }
+    if (reverse) add("BACK");
     // Below the design's own frequency an on-time hundreds of times its nominal runs the choke
     // dry and rings the output filter up (first_config at 1 kHz: 60 V on the output in the
     // reset, its forward rectifier blocking the reset's 48 V plus that, 108 V, over the whole
@@ -318,6 +369,9 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
             if (!refusal(x)) b.push_back(x);
         for (const std::string& x : NewBoxes(r.steady, nominal.steady))
             if (!refusal(x) && !SaysUnsettled(x)) b.push_back(x);
+        if (r.hasLong)
+            for (const std::string& x : NewBoxes(r.longSteady, nominal.steady))
+                if (!refusal(x) && !SaysUnsettled(x) && std::find(b.begin(), b.end(), x) == b.end()) b.push_back(x);
         return b;
     }();
     // A steady state that says it has not settled answers as the run may: its output and its
@@ -397,7 +451,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     else if (!boxes.empty()) note("own: the boxes say what the design does");
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
-    const bool full = (r.cell.variant != "frequency" && r.cell.variant != "delay") || r.cell.cycles < kMostCycles;
+    // (A clock's turn-on is judged by whether it settled, whatever its length.)
+    const bool full = r.cell.variant != "delay" || r.cell.cycles < kMostCycles;
     // (A turn-on of under two of its sources' periods has no whole window before its last:
     // load_source's 15 MHz delay cells, 3000 periods of its 5 kHz load's 3000, its output
     // averaged from the start.)
@@ -413,32 +468,51 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // at a 1 kHz clock): it has no whole period before it.
     const bool stored = r.on.outputPower > 0.0 && r.on.linePower < r.on.outputPower &&
                         r.on.bulkPower >= 0.5 * (r.on.outputPower - r.on.linePower);
-    if (full && r.on.ran && r.steady.ran && r.on.vout != 0.0 && std::fabs(r.steady.vout / r.on.vout - 1.0) > 0.005) {
-        char n[160];
+    // A clock's cells hold their steady states of 300 and 1000 periods to the turn-on within 1 %,
+    // output and output power both; the rest their output within 0.5 %.
+    const bool clockCell = r.cell.variant == "frequency";
+    const auto judgeSteady = [&](const EdgeFigures& st, double cycles, bool longer) {
+        const bool saidHere = std::any_of(st.boxes.begin(), st.boxes.end(), SaysUnsettled);
+        const double limit = clockCell ? kClockSteadyShare : 0.005;
+        const double off = r.on.vout != 0.0 ? st.vout / r.on.vout - 1.0 : 0.0;
+        // (The output power is the run's last tenth: where a source's sine or a table runs, that
+        // is not the window the output is held over, and the power is not compared.)
+        const bool plain = !(r.on.sourcePeriod > 0.0) && !(st.sourcePeriod > 0.0) && st.windowEnd == 0.0;
+        const double offPower =
+            clockCell && plain && r.on.outputPower > 0.0 ? st.outputPower / r.on.outputPower - 1.0 : 0.0;
+        if (!(full && r.on.ran && st.ran && r.on.vout != 0.0 && std::max(std::fabs(off), std::fabs(offPower)) > limit))
+            return;
+        char n[200];
+        const bool deadSt = deadRun(st);
         // A window short of its sources' common period holds one phase of their sines, not the
         // operating point: not judged (the table runs its steady states over a whole one).
-        const bool partial = !HoldsWholeSourcePeriods(r.on) || !HoldsWholeSourcePeriods(r.steady);
-        if (r.steady.windowEnd > 0.0 && r.steady.windowPeriods < 1)
-            std::snprintf(n, sizeof n, "ss not judged: the steady state's tables change a source within its first period, at %.4g s", r.steady.windowEnd), note(n);
+        const bool partial = !HoldsWholeSourcePeriods(r.on) || !HoldsWholeSourcePeriods(st);
+        if (st.windowEnd > 0.0 && st.windowPeriods < 1)
+            std::snprintf(n, sizeof n, "ss%.0f not judged: the steady state's tables change a source within its first period, at %.4g s", cycles, st.windowEnd), note(n);
         else if (partial)
-            std::snprintf(n, sizeof n, "ss not judged: a run shorter than its sources' %.4g s period",
-                          std::max(r.on.sourcePeriod, r.steady.sourcePeriod)), note(n);
-        else if (deadOn && !deadSteady)
-            std::snprintf(n, sizeof n, "ss not judged: the turn-on's output still dead after its %.6g periods", r.cell.cycles), note(n);
+            std::snprintf(n, sizeof n, "ss%.0f not judged: a run shorter than its sources' %.4g s period", cycles,
+                          std::max(r.on.sourcePeriod, st.sourcePeriod)), note(n);
+        else if (deadOn && !deadSt)
+            std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on's output still dead after its %.6g periods", cycles, r.cell.cycles), note(n);
         // Two dead outputs differ by what the open parts leak: held to the nominal output's scale.
-        else if (dead && std::fabs(r.steady.vout - r.on.vout) <= 0.005 * std::fabs(nominal.on.vout))
-            std::snprintf(n, sizeof n, "ss dead as its turn-on, %.3g V apart", r.steady.vout - r.on.vout), note(n);
+        else if (deadOn && deadSt && std::fabs(st.vout - r.on.vout) <= 0.005 * std::fabs(nominal.on.vout))
+            std::snprintf(n, sizeof n, "ss%.0f dead as its turn-on, %.3g V apart", cycles, st.vout - r.on.vout), note(n);
         else if (!before)
-            std::snprintf(n, sizeof n, "ss not judged: the turn-on's run holds no whole window before its last"), note(n);
+            std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on's run holds no whole window before its last", cycles), note(n);
         else if (std::fabs(move) > kSettledMove)
-            std::snprintf(n, sizeof n, "ss not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
+            std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on moves %+.2f %% over its last window", cycles, 100.0 * move), note(n);
         else if (stored)
-            std::snprintf(n, sizeof n, "ss not judged: the turn-on's line gives %.4g W of the %.4g W its outputs take (its bulk still falls)",
-                          r.on.linePower, r.on.outputPower), note(n);
-        else if (said)
-            std::snprintf(n, sizeof n, "ss %+.2f %% off, said", 100.0 * (r.steady.vout / r.on.vout - 1.0)), note(n);
-        else add("SS");
-    }
+            std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on's line gives %.4g W of the %.4g W its outputs take (its bulk still falls)",
+                          cycles, r.on.linePower, r.on.outputPower), note(n);
+        else if (saidHere)
+            std::snprintf(n, sizeof n, "ss%.0f %+.2f %% off (power %+.2f %%), said", cycles, 100.0 * off, 100.0 * offPower), note(n);
+        else {
+            std::snprintf(n, sizeof n, "ss%.0f %+.2f %% off (power %+.2f %%), silent", cycles, 100.0 * off, 100.0 * offPower), note(n);
+            add(longer ? "SS1000" : "SS");
+        }
+    };
+    judgeSteady(r.steady, r.steadyCycles, false);
+    if (r.hasLong) judgeSteady(r.longSteady, std::max(r.steadyCycles, kLongSteadyCycles), true);
     if (r.steady.windowEnd > 0.0) {
         char n[96];
         std::snprintf(n, sizeof n, "ss before the steady state's tables first change a source, at %.4g s", r.steady.windowEnd);
@@ -512,17 +586,31 @@ int main(int argc, char** argv) {
     }
     const std::vector<EdgeFigures> base = RunAll(nominal, jobs);
     std::vector<double> nominalFrequency;
-    for (const std::string& d : designs) nominalFrequency.push_back(EdgeCellFrequency({d, "nominal", 0.0, 0, 0.0}));
+    std::vector<bool> clamped;
+    for (const std::string& d : designs) {
+        nominalFrequency.push_back(EdgeCellFrequency({d, "nominal", 0.0, 0, 0.0}));
+        std::string problem;
+        const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell({d, "nominal", 0.0, 1, 0.0}, &problem);
+        clamped.push_back(doc && doc->GetPrimarySection()->HasClampSwitch());
+    }
     std::vector<EdgeCell> cells;
     for (size_t k = 0; k < designs.size(); ++k) {
         const std::string& d = designs[k];
         const double power = base[2 * k].outputPower;
         std::vector<EdgeCell> one = {{d, "leakage", 1e-9}, {d, "leakage", 1e-8}, {d, "load", 10.0}, {d, "target2", kFarTarget}};
+        if (clamped[k])
+            for (double share : kClampLeakages)
+                if (share * part_forms::kLeastActiveClampLeakage < kMostClampLeakage)
+                    one.push_back({d, "leakage", share * part_forms::kLeastActiveClampLeakage});
+        if (clamped[k]) one.push_back({d, "leakage", kMostClampLeakage});
         for (double delay : kDelays) one.push_back({d, "delay", delay});
         for (double f : frequencies) one.push_back({d, "frequency", f});
         for (const char* part : kEdgeLossParts) {
-            one.push_back({d, std::string("loss:") + part, 1e-3});
-            if (power > 0.0) one.push_back({d, std::string("loss:") + part, 0.1 * power});
+            // (A part the design does not have takes no loss: no cell.)
+            if (!EdgeCellHasLossPart({d, std::string("loss:") + part, 1.0})) continue;
+            one.push_back({d, std::string("loss:") + part, kLeastLoss});
+            if (power > 0.0)
+                for (double share : kLossShares) one.push_back({d, std::string("loss:") + part, share * power});
         }
         // Hysteretic control sets its own frequency.
         const bool hysteretic = d == "hysteretic" || d == "hysteretic_caps";
@@ -555,16 +643,36 @@ int main(int argc, char** argv) {
             cells.push_back(c);
         }
     }
+    // A clock's cells run a steady state of kLongSteadyCycles besides (or of its sources' period
+    // where that is longer), after the pairs.
+    const size_t pairs = cells.size();
+    std::vector<size_t> longOf(pairs, 0);
+    for (size_t i = 0; i < pairs; i += 2)
+        if (cells[i].variant == "frequency" && cells[i].value >= 100.0) {
+            EdgeCell c = cells[i + 1];
+            c.cycles = std::max(c.cycles, kLongSteadyCycles);
+            longOf[i] = cells.size();
+            cells.push_back(c);
+        }
     const std::vector<EdgeFigures> figures = RunAll(cells, jobs);
 
-    std::printf("%-26s %-22s %10s %10s %8s %9s %-26s %10s %8s %8s  %s\n", "design", "cell", "vout_on", "line_on",
-                "excess", "rev_share", "rev_where", "vout_ss", "ss_pct", "spread", "verdict / new boxes");
+    std::printf("%-20s %-22s %10s %10s %8s %-34s %9s %-34s %10s %8s %8s %8s  %s\n", "design", "cell", "vout_on",
+                "line_on", "knee_V", "knee_where", "back", "back_where", "vout_ss", "ss_pct", "ss1k_pct", "spread",
+                "verdict / new boxes");
     int failedCells = 0;
     for (size_t k = 0; k < designs.size(); ++k) {
-        const Row nom{nominal[2 * k], base[2 * k], base[2 * k + 1]};
+        Row nom;
+        nom.cell = nominal[2 * k], nom.on = base[2 * k], nom.steady = base[2 * k + 1];
+        nom.steadyCycles = nominal[2 * k + 1].cycles;
         std::vector<Row> rows = {nom};
-        for (size_t i = 0; i < cells.size(); i += 2)
-            if (cells[i].design == designs[k]) rows.push_back({cells[i], figures[i], figures[i + 1]});
+        for (size_t i = 0; i < pairs; i += 2)
+            if (cells[i].design == designs[k]) {
+                Row row;
+                row.cell = cells[i], row.on = figures[i], row.steady = figures[i + 1];
+                row.steadyCycles = cells[i + 1].cycles;
+                if (longOf[i]) row.hasLong = true, row.longSteady = figures[longOf[i]];
+                rows.push_back(row);
+            }
         std::map<double, double> leakage, delayed;
         for (const Row& r : rows) {
             // A part the design does not have takes no loss: not a cell.
@@ -575,24 +683,54 @@ int main(int argc, char** argv) {
             std::vector<std::string> added = NewBoxes(r.on, nom.on);
             for (const std::string& b : NewBoxes(r.steady, nom.steady))
                 if (std::find(added.begin(), added.end(), b) == added.end()) added.push_back(b);
+            if (r.hasLong)
+                for (const std::string& b : NewBoxes(r.longSteady, nom.steady))
+                    if (std::find(added.begin(), added.end(), b) == added.end()) added.push_back(b);
             for (const std::string& b : added) verdict += " | " + b;
             if (!r.on.ran) verdict += " | " + r.on.problem;
             else if (!r.steady.ran) verdict += " | steady state: " + r.steady.problem;
             failedCells += failed ? 1 : 0;
-            const EdgeFigures& worse = r.on.reverseShare >= r.steady.reverseShare ? r.on : r.steady;
+            // The worst device of the cell's runs, past its knee and backwards, with the run's kind
+            // and time.
+            const EdgeFigures* runs[3] = {&r.on, &r.steady, r.hasLong ? &r.longSteady : nullptr};
+            const char* kinds[3] = {"on", "ss", "ss1k"};
+            std::string kneeWhere = "-", backWhere = "-";
+            double knee = 0.0, back = 0.0;
+            for (int q = 0; q < 3; ++q) {
+                if (!runs[q]) continue;
+                char w[160];
+                if (runs[q]->deviceKnee > knee) {
+                    knee = runs[q]->deviceKnee;
+                    std::snprintf(w, sizeof w, "%s@%s:%.6gus/%dst", runs[q]->deviceKneeWhere.c_str(), kinds[q],
+                                  1e6 * runs[q]->deviceKneeTime, runs[q]->deviceKneeSteps);
+                    kneeWhere = w;
+                }
+                if (runs[q]->deviceBackShare > back) {
+                    back = runs[q]->deviceBackShare;
+                    std::snprintf(w, sizeof w, "%s@%s:%.4gA@%.6gus", runs[q]->deviceBackWhere.c_str(), kinds[q],
+                                  runs[q]->deviceBack, 1e6 * runs[q]->deviceBackTime);
+                    backWhere = w;
+                }
+            }
+            std::replace(kneeWhere.begin(), kneeWhere.end(), ' ', '_');
+            std::replace(backWhere.begin(), backWhere.end(), ' ', '_');
             // A turn-on the clock leaves dead (femtovolts) is no scale for the steady state's:
             // the two apart against the nominal output instead.
             const bool deadOn = (r.cell.variant == "frequency" || r.cell.variant == "delay") && r.on.ran &&
                                 std::fabs(r.on.vout) < kDeadShare * std::fabs(nom.on.vout);
-            const double ssPct = deadOn ? 100.0 * (r.steady.vout - r.on.vout) / std::fabs(nom.on.vout)
-                                 : r.on.vout != 0.0 ? 100.0 * (r.steady.vout / r.on.vout - 1.0)
-                                                    : 0.0;
-            std::printf("%-26s %-22s %10.5g %10.5g %8.3g %9.3g %-26s %10.5g %8.3f %8.3g  %s\n", r.cell.design.c_str(),
-                        Label(r.cell).c_str(), r.on.vout, r.on.linePower,
-                        std::max(r.on.forwardExcess, r.steady.forwardExcess), worse.reverseShare,
-                        worse.reverseWhere.empty() ? "-" : worse.reverseWhere.c_str(), r.steady.vout, ssPct,
+            const auto pct = [&](const EdgeFigures& st) {
+                return deadOn ? 100.0 * (st.vout - r.on.vout) / std::fabs(nom.on.vout)
+                       : r.on.vout != 0.0 ? 100.0 * (st.vout / r.on.vout - 1.0)
+                                          : 0.0;
+            };
+            char longPct[16] = "-";
+            if (r.hasLong) std::snprintf(longPct, sizeof longPct, "%.3f", pct(r.longSteady));
+            std::printf("%-20s %-22s %10.5g %10.5g %8.3g %-34s %9.3g %-34s %10.5g %8.3f %8s %8.3g  %s\n",
+                        r.cell.design.c_str(), Label(r.cell).c_str(), r.on.vout, r.on.linePower, knee,
+                        kneeWhere.c_str(), back, backWhere.c_str(), r.steady.vout, pct(r.steady), longPct,
                         std::max(r.on.periodSpread, r.steady.periodSpread), verdict.c_str());
-            if (r.cell.variant == "leakage") leakage[r.cell.value] = r.on.linePower;
+            if (r.cell.variant == "leakage" && (r.cell.value == 1e-9 || r.cell.value == 1e-8))
+                leakage[r.cell.value] = r.on.linePower;
             // (Only settled turn-ons: a soft start still on its way after the cell's periods
             // says nothing of the delay.)
             if (r.cell.variant == "delay" && r.on.ran && NewBoxes(r.on, nom.on).empty() && r.on.voutBefore != 0.0 &&

@@ -16,16 +16,19 @@
 #include "analysis/context/AnalSrcCycle.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSync.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalDevices.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/DeviceEnds.h"
 #include "platform/core/ReportSink.h"
 #include "resources/StringTable.h"
 
@@ -366,6 +369,35 @@ std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* p
     return doc;
 }
 
+bool EdgeCellHasLossPart(const EdgeCell& cell) {
+    const std::string part = cell.variant.rfind("loss:", 0) == 0 ? cell.variant.substr(5) : "";
+    if (part.empty()) return true;
+    EdgeCell one = cell;
+    one.value = 1.0;
+    one.kind = 1;
+    std::string problem;
+    const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(one, &problem);
+    if (!doc) return true;  // (the cell's own run says why)
+    fw::RecordingSink quiet;
+    fw::ScopedReportSink scoped(&quiet);
+    if (!doc->PrepareAnalysis()) return true;
+    bool has = false;
+    {
+        AnalysisRun run(doc->GetThreadParams());
+        if (AnalysisContext* c = run.Context()) {
+            ResetMagneticLosses(*c);
+            const MagneticLossStore& l = c->engine.loss;
+            if (part == "xfmr") has = l.primaryOn && c->pPrimaryInput->transformerCoreLoss > 0.0;
+            else if (part == "choke") has = c->pSettings->outputCount >= 1 && l.chokeOn[0] && ChokeLossValues(*c, 0).coreLoss > 0.0;
+            else if (part == "line1") has = l.line[0][kLossFirstInductor].on && l.line[0][kLossFirstInductor].coreLoss > 0.0;
+            else if (part == "psense") has = l.primarySense[0].on && l.primarySense[0].coreLoss > 0.0;
+            else if (part == "csense") has = l.output[0][kLossSensePrimary].on && l.output[0][kLossSensePrimary].coreLoss > 0.0;
+        }
+    }
+    doc->EndAnalysis();
+    return has;
+}
+
 double EdgeCellFrequency(const EdgeCell& cell) {
     std::string problem;
     EdgeCell c = cell;
@@ -451,8 +483,10 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     const bool excesses = std::getenv("PQ_EDGE_EXCESS") != nullptr;
     CRunFigures fig(0.0);
     RecordStepEndDevices(true);
+    DeviceWatch devices;
     const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
         if (loss && held == 0.0) held = HeldResistance(c, part);
+        devices.Observe(c);
         if (!targetsRead)
             for (int32_t j = 0; j < std::min<int32_t>(c.pSettings->outputCount, EdgeFigures::kOutputs); ++j)
                 if (const double t = c.pLoadNetworkInput[j]->outputVoltage; t != NOT_SET && std::isfinite(t)) f.targets[j] = t;
@@ -552,6 +586,26 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
         }
     }
     peaks.Bound(f);
+    if (const DeviceWorst* w = devices.WorstKnee()) {
+        f.deviceKnee = w->knee;
+        f.deviceKneeTime = w->kneeTime;
+        f.deviceKneeStep = w->kneeStep;
+        f.deviceKneeWhere = DeviceName(w->device);
+    }
+    for (const DeviceWorst& w : devices.worst)
+        if (!Unmodelled(w.device)) f.deviceKneeSteps += w.kneeSteps;
+    if (const DeviceWorst* w = devices.WorstKnee(true)) f.unmodelledKnee = w->knee;
+    if (const DeviceWorst* w = devices.WorstBackward()) {
+        f.deviceBackShare = devices.BackwardShare(*w);
+        f.deviceBack = w->backward;
+        f.deviceBackTime = w->backwardTime;
+        f.deviceBackWhere = DeviceName(w->device);
+    }
+    if (std::getenv("PQ_EDGE_DEVICES"))
+        for (const DeviceWorst& w : devices.worst)
+            std::fprintf(stderr, "device %s: past knee %.4g V at %.10g s (%.4g V, %.4g A; step %.3g s, switch state %d, %d steps), backwards %.4g A at %.10g s of %.4g A carried (%d steps)\n",
+                         DeviceName(w.device).c_str(), w.knee, w.kneeTime, w.device.voltage, w.device.current, w.kneeStep, w.kneeState, w.kneeSteps,
+                         w.backward, w.backwardTime, w.peak, w.backwardSteps);
     f.ran = run.ran == 1;
     if (!f.ran && f.problem.empty()) f.problem = run.problem;
     for (const std::string& b : run.messages) f.boxes.push_back(FirstLine(b));

@@ -96,6 +96,16 @@ struct EdgeFigures {
     double reverseTime = 0.0;  // s
     DeviceExcess devices;
     double senseWindingPeak = 0.0;  // output 1's capacitor sense secondary, largest |V| (V)
+    // Every piecewise device (DeviceEnds.h): the one furthest past its knee plus its drop (V;
+    // 0: none past 0.1 V), where, when, the step then (s) and the steps that ended past it
+    // (any device); the one furthest backwards against the most it carried, and its current.
+    double deviceKnee = 0.0, deviceKneeTime = 0.0, deviceKneeStep = 0.0;
+    std::string deviceKneeWhere;
+    int32_t deviceKneeSteps = 0;
+    double deviceBackShare = 0.0, deviceBack = 0.0, deviceBackTime = 0.0;
+    std::string deviceBackWhere;
+    // A device the model never lets conduct, furthest past its knee (V; 0: none past 0.1 V).
+    double unmodelledKnee = 0.0;
     std::vector<std::string> boxes;  // each message box's first line
     // Each breakdown check past its rating: the most the part's voltage reached, and what stood
     // around it at that step.
@@ -147,6 +157,8 @@ bool IsNotReachedNote(const std::string& message);
 bool SaysUnsettled(const std::string& message);
 // The boxes of `cell` that `base` did not show, leaving out the notes above.
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base);
+// A loss cell's part is in the design and its loss reaches the engine (any other cell: true).
+bool EdgeCellHasLossPart(const EdgeCell& cell);
 // The design's switching frequency (Hz; 0 when it does not open).
 double EdgeCellFrequency(const EdgeCell& cell);
 // The figures' window holds whole periods of the cell's periodic sources (or it has none): an
