@@ -130,7 +130,7 @@ double Backward(const DeviceEnd& d) {
     return leak - d.current;
 }
 
-void DeviceWatch::Observe(const AnalysisContext& c) {
+void DeviceEndWatch::Observe(const AnalysisContext& c) {
     const double t = c.stepState.time;
     if (t < from) return;
     size_t k = 0;
@@ -169,14 +169,14 @@ void DeviceWatch::Observe(const AnalysisContext& c) {
     });
 }
 
-const DeviceWorst* DeviceWatch::WorstKnee(bool unmodelled) const {
+const DeviceWorst* DeviceEndWatch::WorstKnee(bool unmodelled) const {
     const DeviceWorst* most = nullptr;
     for (const DeviceWorst& w : worst)
         if (Unmodelled(w.device) == unmodelled && w.knee > kKneeTolerance && (!most || w.knee > most->knee)) most = &w;
     return most;
 }
 
-const DeviceWorst* DeviceWatch::WorstBackward() const {
+const DeviceWorst* DeviceEndWatch::WorstBackward() const {
     const DeviceWorst* most = nullptr;
     for (const DeviceWorst& w : worst)
         if (Backwards(w) && (!most || BackwardShare(w) > BackwardShare(*most))) most = &w;

@@ -68,7 +68,7 @@ struct DeviceWorst {
     double peak = 0.0;          // the most current it carried either way (A)
     int32_t backwardSteps = 0;  // steps that ended backwards past the tolerance
 };
-struct DeviceWatch {
+struct DeviceEndWatch {
     // Past the knee by more than this is a step that did not hold (V).
     static constexpr double kKneeTolerance = 0.1;
     // Backwards by more than this share of the most the device carried, and this many amperes.

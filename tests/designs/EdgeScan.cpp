@@ -483,7 +483,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     const bool excesses = std::getenv("PQ_EDGE_EXCESS") != nullptr;
     CRunFigures fig(0.0);
     RecordStepEndDevices(true);
-    DeviceWatch devices;
+    DeviceEndWatch devices;
     const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, &fig, nullptr, [&](const AnalysisContext& c) {
         if (loss && held == 0.0) held = HeldResistance(c, part);
         devices.Observe(c);
