@@ -230,8 +230,10 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // Ten per cent beyond reach the refusal names Pmax to 1e-4 (a section given up at a
         // tenfold interval named 0.9989 of it; one ended where the interval could still hold the
         // loss, 0.9997).
-        {"c rising steeply, ten per cent beyond reach", steepPast.c, 1.1 * steepPast.pmax, 0.0, 10, steepPast.pmax},
-        {"every resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, 2},
+        {"c rising steeply, ten per cent beyond reach", steepPast.c, 1.1 * steepPast.pmax, 0.0, 12, steepPast.pmax},
+        // A converter that runs with no resistance across the winding: the walk up finds none that
+        // takes anything, and the refusal names the nothing each took.
+        {"every resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, kCoreLossSearches},
         // A quiet winding (10 uV rms, held by its source) takes a picowatt at 100 ohm.
         {"a quiet winding", [](double) { return 1e-10; }, 1e-12, 100.0, 1},
         // A winding at rounding level (0.6 fV rms): no loss, however small, is taken by it.
@@ -268,7 +270,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         if (c.peak > 0.0) {
             EXPECT_NEAR(r.most, c.peak, 1e-4 * c.peak);
         }
-        if (c.root == 0.0 && c.c(0.0) > 1e-12) {
+        if (c.root == 0.0 && c.c(10.0) > 1e-12) {
             EXPECT_GT(r.most, 0.0);
             EXPECT_LT(r.most, c.loss);
         }

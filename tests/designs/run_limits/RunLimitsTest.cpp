@@ -110,9 +110,9 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         {"fast first_config clocked at 20.001 MHz", "first_config",
          [](CPwrQuorraDoc& d) { FastSwitches(d, 2e7, 20001000.0); }, 300,
          "the frequency of the Sawtooth Clock of the control section (20001000 hertz; at most 20000000 hertz)"},
-        // Its delays are longer than the whole period, past what the switch's editor takes.
+        // Its delays are longer than the whole period, a knock-on of the frequency, which is named.
         {"closed_loop at 1 GHz", "closed_loop", [](CPwrQuorraDoc& d) { Switching(d, 1e9, 1e9); }, 300,
-         "the SW1 turn on delay of the primary section (1e-008 seconds; from 1e-009 to 1e-009 seconds)"},
+         "the frequency of the Sawtooth Clock of the control section (1000000000 hertz; at most 20000000 hertz)"},
         // The drive switches at the clock: a requirement the delays fit with a clock they do not.
         {"first_config clocked at 10 MHz", "first_config", [](CPwrQuorraDoc& d) { Switching(d, 1e5, 1e7); }, 300,
          delay},
