@@ -1010,10 +1010,16 @@ const char* RunLimitAt(const Instance& in, bool ac, int id, double value) {
         return "the output 1 target voltage of the requirements";
     if (in.form == IDD_LINE_VOLTAGE && id == IDC_AC_FREQUENCY && value >= kLineMaxFrequency)
         return "is faster than the analysis can follow against its switching";
-    // A core loss at the top of its editor's range (100 kW) is more than any resistance across
-    // the winding takes in these designs: refused before the run, naming the part's core loss,
-    // as beyond reach or, on a slow AC line whose trials each run several line periods, where
-    // the search runs out of its time. (The load's inductors carry their AC resistance alone.)
+    return nullptr;
+}
+
+// A core loss at the top of its editor's range (100 kW) is more than any resistance across the
+// winding takes in these designs: refused before the run, naming the part's core loss. On a slow
+// AC line, whose trials each run several line periods, the search may spend its work first: the
+// run then holds the best resistance measured and its own check names the part at the run's end,
+// past the few steps taken here. (The load's inductors carry their AC resistance alone.)
+const char* CoreLossLimitAt(const Instance& in, int id, double value) {
+    const std::string name = in.name;
     const bool loadInductor = name.rfind("Inductor Load", 0) == 0;
     const bool coreLoss = ((in.form == IDD_INDUCTOR || in.form == IDD_TRANSFORMER) && id == IDC_CORE_POWER_LOSS &&
                            !loadInductor) ||
@@ -1219,6 +1225,8 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
                     const std::string problem = saveOpenStart(in, id, kinds);
                     if (const char* limit = RunLimitAt(in, ac, id, value))
                         EXPECT_NE(problem.find(limit), std::string::npos) << problem;
+                    else if (const char* loss = CoreLossLimitAt(in, id, value))
+                        EXPECT_TRUE((ac && problem.empty()) || problem.find(loss) != std::string::npos) << problem;
                     else if (const char* grid = GridLimitAt(in, id))
                         EXPECT_TRUE(problem.empty() || problem.find(grid) != std::string::npos) << problem;
                     else

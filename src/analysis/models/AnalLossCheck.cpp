@@ -11,6 +11,9 @@ namespace {
 
 constexpr UINT kNotCarriedMessage = 59010;
 constexpr UINT kNotReachedMessage = 59011;
+// A winding that took no more than this share of its loss in a turn-on is one the converter has
+// not begun to drive.
+constexpr double kIdleShare = 1e-9;
 // The same where the check ends at the sources' first change (AnalTime.cpp).
 constexpr UINT kNotReachedBeforeChangeMessage = 59090;
 constexpr UINT kNotCarriedBeforeChangeMessage = 59091;
@@ -144,7 +147,9 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
         // (a soft start not yet switching took 6e-40 W of closed_loop's 1 W on its choke, and
         // nothing moved), however far it ends from its point.
         const double gap = f.entered - f.taken, drift = f.laterTaken - f.earlierTaken;
-        const bool idle = turnOn && !(std::fabs(f.taken) > band);
+        // Idle: what rounding leaves, not a share of the loss (a loss far beyond reach, held at the
+        // best resistance measured, takes well under 3 % of it and would pass as idle).
+        const bool idle = turnOn && !(std::fabs(f.taken) > kIdleShare * f.entered);
         const bool moving =
             idle || !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
         const bool ended = c.taken == 4;
