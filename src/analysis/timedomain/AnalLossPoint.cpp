@@ -502,10 +502,8 @@ int32_t FindCoreLossPoint() {
         }
         if (r == 2) return 2;
         ResetFirstMessageFlag();
-        if (r == 3 && k > 0) {
-            // The work spent: the run holds the best resistances measured, and its check says
-            // what they took.
-            HoldBestCoreLossPoint(ctx, search.get());
+        // The resistances in place are the run's, unless a choke's steps reach its hysteretic window.
+        auto takePoint = [&] {
             if (RefuseChokeLossPastHystereticWindow(ctx)) {
                 ctx.pParams->runStatus = 2;
                 return 1;
@@ -513,6 +511,12 @@ int32_t FindCoreLossPoint() {
             found = ctx.engine.loss.point;
             ctx.pParams->runStatus = status;
             return 0;
+        };
+        if (r == 3 && k > 0) {
+            // The work spent: the run holds the best resistances measured, and its check says
+            // what they took.
+            HoldBestCoreLossPoint(ctx, search.get());
+            return takePoint();
         }
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
@@ -527,13 +531,7 @@ int32_t FindCoreLossPoint() {
                 ctx.pParams->runStatus = 2;
                 return 1;
             }
-            if (RefuseChokeLossPastHystereticWindow(ctx)) {
-                ctx.pParams->runStatus = 2;
-                return 1;
-            }
-            found = ctx.engine.loss.point;
-            ctx.pParams->runStatus = status;
-            return 0;
+            return takePoint();
         }
         if (done == 2) break;
         if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
