@@ -71,6 +71,26 @@ bool MakeTopology(const LineSideInputs& in, LineTopology* t) {
     return true;
 }
 
+// The layout of the inputs' case and filter, which a run keeps: made once, not twice a step
+// (this thread's last); null for an unknown case.
+const LineTopology* TopologyOf(const LineSideInputs& in) {
+    struct Key {
+        int32_t rectifierCase, doubledCapacitor, firstInductorOn, secondInductorOn;
+        bool operator==(const Key&) const = default;
+    };
+    thread_local Key key{-1, 0, 0, 0};
+    thread_local LineTopology layout;
+    thread_local bool made = false;
+    const Key now{in.rectifierCase, in.doubledCapacitor, in.firstInductorOn, in.secondInductorOn};
+    if (!(now == key)) {
+        LineTopology t;
+        made = MakeTopology(in, &t);
+        layout = t;
+        key = now;
+    }
+    return made ? &layout : nullptr;
+}
+
 // g between a and b, and the branch's constant current g·eb into a and out of b.
 void Stamp(double g[kLineNodes][kLineNodes], double* j, int32_t a, int32_t b, const BranchPair& br) {
     const double y = 1.0 / br.z;
@@ -123,10 +143,18 @@ bool LineRectifierLayoutOf(int32_t rectifierCase, LineRectifierLayout* out) {
 }
 
 int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
-    LineTopology t;
-    if (!MakeTopology(in, &t)) return 0;
-    double g[kLineNodes][kLineNodes] = {};
-    double j[kLineNodes] = {};
+    const LineTopology* layout = TopologyOf(in);
+    if (!layout) return 0;
+    const LineTopology& t = *layout;
+    const int32_t n = t.nodes;
+    // Every branch joins nodes below n: the rest of the arrays is never read.
+    double g[kLineNodes][kLineNodes];
+    double j[kLineNodes];
+    double u[kLineNodes];
+    for (int32_t r = 0; r < n; ++r) {
+        for (int32_t c = 0; c < n; ++c) g[r][c] = 0.0;
+        j[r] = u[r] = 0.0;
+    }
     for (int32_t p = 0; p < t.phases; ++p) {
         Stamp(g, j, t.source[p], t.n, in.phase[p]);
         if (in.firstInductorOn) Stamp(g, j, t.source[p], t.filter[p], in.firstInductor[p]);
@@ -146,18 +174,8 @@ int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
     }
 
     // Both right-hand sides through the same elimination: the second is the draw.
-    double a[kLineNodes][kLineNodes];
-    double rhs[kLineNodes] = {};
-    const int32_t n = t.nodes;
-    for (int32_t r = 0; r < n; ++r)
-        for (int32_t c = 0; c < n; ++c) a[r][c] = g[r][c];
-    for (int32_t r = 0; r < n; ++r) rhs[r] = j[r];
-    if (!SolveDense(n, a, rhs, out->v0)) return 0;
-    for (int32_t r = 0; r < n; ++r)
-        for (int32_t c = 0; c < n; ++c) a[r][c] = g[r][c];
-    for (int32_t r = 0; r < n; ++r) rhs[r] = 0.0;
-    rhs[t.p] = -1.0;
-    if (!SolveDense(n, a, rhs, out->v1)) return 0;
+    u[t.p] = -1.0;
+    if (!SolveDenseTwo(n, g, j, u, out->v0, out->v1)) return 0;
     out->nodes = n;
     out->e = out->v0[t.p];
     out->z = -out->v1[t.p];
@@ -165,8 +183,9 @@ int32_t CalcLineSideCoeffs(const LineSideInputs& in, LineSideSolution* out) {
 }
 
 int32_t UpdateLineSide(const LineSideInputs& in, double draw, LineSideSolution* out) {
-    LineTopology t;
-    if (!MakeTopology(in, &t)) return 0;
+    const LineTopology* layout = TopologyOf(in);
+    if (!layout) return 0;
+    const LineTopology& t = *layout;
     double v[kLineNodes] = {};
     for (int32_t r = 0; r < t.nodes; ++r) v[r] = out->v0[r] + draw * out->v1[r];
     bool finite = true;

@@ -122,3 +122,38 @@ int32_t SolveDense(int32_t n, double (&a)[N][N], double* rhs, double* x) {
     }
     return 1;
 }
+
+// The same for two right-hand sides at once (a is eliminated once): x0 and x1 are those that
+// SolveDense gives for rhs0 and rhs1, to the bit.
+template <int N>
+int32_t SolveDenseTwo(int32_t n, double (&a)[N][N], double* rhs0, double* rhs1, double* x0, double* x1) {
+    for (int32_t col = 0; col < n; ++col) {
+        int32_t pivot = col;
+        for (int32_t r = col + 1; r < n; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (!(std::fabs(a[pivot][col]) > 0.0)) return 0;
+        if (pivot != col) {
+            for (int32_t c = 0; c < n; ++c) std::swap(a[pivot][c], a[col][c]);
+            std::swap(rhs0[pivot], rhs0[col]);
+            std::swap(rhs1[pivot], rhs1[col]);
+        }
+        for (int32_t r = col + 1; r < n; ++r) {
+            const double f = a[r][col] / a[col][col];
+            if (f == 0.0) continue;
+            for (int32_t c = col; c < n; ++c) a[r][c] -= f * a[col][c];
+            rhs0[r] -= f * rhs0[col];
+            rhs1[r] -= f * rhs1[col];
+        }
+    }
+    for (int32_t r = n - 1; r >= 0; --r) {
+        double sum0 = rhs0[r], sum1 = rhs1[r];
+        for (int32_t c = r + 1; c < n; ++c) {
+            sum0 -= a[r][c] * x0[c];
+            sum1 -= a[r][c] * x1[c];
+        }
+        x0[r] = sum0 / a[r][r];
+        x1[r] = sum1 / a[r][r];
+        if (!std::isfinite(x0[r]) || !std::isfinite(x1[r])) return 0;
+    }
+    return 1;
+}
