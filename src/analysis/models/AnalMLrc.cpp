@@ -73,22 +73,30 @@ bool MakeTopology(const LineSideInputs& in, LineTopology* t) {
 
 // The layout of the inputs' case and filter, which a run keeps: made once, not twice a step
 // (this thread's last); null for an unknown case.
-const LineTopology* TopologyOf(const LineSideInputs& in) {
-    struct Key {
-        int32_t rectifierCase, doubledCapacitor, firstInductorOn, secondInductorOn;
-        bool operator==(const Key&) const = default;
-    };
-    thread_local Key key{-1, 0, 0, 0};
-    thread_local LineTopology layout;
-    thread_local bool made = false;
-    const Key now{in.rectifierCase, in.doubledCapacitor, in.firstInductorOn, in.secondInductorOn};
-    if (!(now == key)) {
-        LineTopology t;
-        made = MakeTopology(in, &t);
-        layout = t;
-        key = now;
-    }
-    return made ? &layout : nullptr;
+struct KeptTopology {
+    int32_t rectifierCase = -1, doubledCapacitor = 0, firstInductorOn = 0, secondInductorOn = 0;
+    bool made = false;
+    LineTopology layout;
+};
+thread_local KeptTopology t_topology;
+
+// (Out of line: the steps that find their layout kept stay a few instructions.)
+[[gnu::noinline, gnu::cold]] void MakeKeptTopology(const LineSideInputs& in, KeptTopology& k) {
+    LineTopology t;
+    k.made = MakeTopology(in, &t);
+    k.layout = t;
+    k.rectifierCase = in.rectifierCase;
+    k.doubledCapacitor = in.doubledCapacitor;
+    k.firstInductorOn = in.firstInductorOn;
+    k.secondInductorOn = in.secondInductorOn;
+}
+
+inline const LineTopology* TopologyOf(const LineSideInputs& in) {
+    KeptTopology& k = t_topology;
+    if (in.rectifierCase != k.rectifierCase || in.doubledCapacitor != k.doubledCapacitor ||
+        in.firstInductorOn != k.firstInductorOn || in.secondInductorOn != k.secondInductorOn)
+        MakeKeptTopology(in, k);
+    return k.made ? &k.layout : nullptr;
 }
 
 // g between a and b, and the branch's constant current g·eb into a and out of b.
