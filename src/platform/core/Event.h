@@ -1,6 +1,7 @@
 // Events (auto or manual reset) and the worker-thread primitive.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -33,22 +34,21 @@ public:
     bool Wait(int timeoutMs = -1) {
         std::unique_lock<std::mutex> lock(m_);
         if (timeoutMs < 0) {
-            cv_.wait(lock, [&] { return set_; });
-        } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return set_; })) {
+            cv_.wait(lock, [&] { return set_.load(); });
+        } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return set_.load(); })) {
             return false;
         }
         if (!manualReset_) set_ = false;
         return true;
     }
-    // Polls without consuming an auto-reset event.
-    bool IsSet() const {
-        std::lock_guard<std::mutex> lock(m_);
-        return set_;
-    }
+    // Polls without consuming an auto-reset event. Without the lock: a run polls its stop
+    // request after every step.
+    bool IsSet() const { return set_.load(std::memory_order_acquire); }
 
 private:
     const bool manualReset_;
-    bool set_;
+    // Written under m_ (the waits read it there); atomic for IsSet.
+    std::atomic<bool> set_;
     mutable std::mutex m_;
     std::condition_variable cv_;
 };
