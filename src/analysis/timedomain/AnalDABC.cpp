@@ -706,6 +706,7 @@ struct DevicesAtStart {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
+    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
     return 1;
 }
 

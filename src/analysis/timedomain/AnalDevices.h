@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 class AnalysisContext;
@@ -114,6 +115,18 @@ struct DeviceWatch {
     void Forget() { used = conducting = near = 0, read = false, unread = 0, settling = 0; }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
+    // A held step's start, read at `at`: the rates after it are taken over the step itself, not
+    // from a read some steps before (a sense winding that turns about within those steps reads
+    // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
+    void Began(double at, uint32_t devices, uint32_t on, const double m[kDeviceCount]) {
+        for (uint32_t u = devices; u; u &= u - 1) {
+            const int32_t id = std::countr_zero(u);
+            margin[id] = m[id];
+            readAt[id] = at;
+        }
+        used |= devices;
+        conducting = (conducting & ~devices) | (on & devices);
+    }
     // A step ending at `end` may take a device past its tolerance (the run's first step starts
     // from the initial values: nothing has moved yet).
     bool MayPass(double end) const { return read && end >= passAt; }
