@@ -248,7 +248,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
         }
-        if (!c && x < kNearKnee && same && fall > 0.0) moving |= bit;
+        if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
         passOf[id] = at;
         pass = std::min(pass, at);

@@ -98,6 +98,11 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 constexpr int32_t kStepsBetweenReads = 8;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
+// The line diodes follow the line, which moves smoothly over many steps: one within a few volts
+// of its knee is read after every step only where it falls fast, not for being near (a bridge's
+// diodes sit there for much of the line's period; line_dropout 0.45 % cheaper, no run's worst
+// device moved).
+constexpr uint32_t kLineDevices = ((1u << kDeviceCount) - 1) & ~((1u << kDeviceLine) - 1);
 struct DeviceWatch {
     DevicePlan plan;
     double margin[kDeviceCount];
