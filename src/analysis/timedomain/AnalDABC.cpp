@@ -544,13 +544,12 @@ constexpr double kKneeAim = 0.02;
 // A knee nearer than this (the shortest step an event gets) is taken as reached at the step's
 // start: the device conducts through the step (s).
 constexpr double kShortestKneeStep = 1e-10;
-// The devices whose turn a step is taken again for: the output rectifiers, the primary's sense
-// rectifier, the reset or clamp path and the body diodes. Not yet the capacitor sense rectifiers
-// and the line diodes: landing on their knees moved a steady state's search off its point
-// (hysteretic_caps with 1 mW on its sense transformer) and a 200 kHz line's efficiency by 1.1 %,
-// neither understood yet; they are measured (StepEndDevices) as every device is.
-constexpr uint32_t kHeldDevices = ((1u << kDeviceCapacitorSense) - 1) | 1u << kDeviceSense | 1u << kDeviceResetPath |
-                                  1u << kDeviceSwitchDiode | 1u << kDeviceClampDiode;
+// The devices whose turn a step is taken again for: every one but the capacitor sense
+// rectifiers, whose landed turns leave hysteretic control's period map too rough for the steady
+// state's Newton steps (hysteretic_caps with 1 mW on its sense transformer: steps of 3400 times
+// their tolerance where the run itself repeats); they are measured (StepEndDevices) as every
+// device is.
+constexpr uint32_t kHeldDevices = ((1u << kDeviceCount) - 1) & ~(0xFu << kDeviceCapacitorSense);
 // Each step is taken at most this many times again.
 constexpr int32_t kMostDeviceRedos = 6;
 
@@ -706,6 +705,7 @@ struct DevicesAtStart {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
+    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
     return 1;
 }
 
@@ -724,8 +724,7 @@ int32_t AssembleStateMatrices() {
     else if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
     const bool held = DevicesMayTurn(ctx);
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
-    if (held) w.settling = kStepsAfterEvent;
-    if (held || --w.settling >= 0 || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
+    if (held || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
     else if (w.near) w.See(ctx, ctx.stepState.time, w.near);
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);
