@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalSnapshotCopy.h"
 #include "analysis/models/AnalCtrlSrc.h"
 #include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalMWind.h"

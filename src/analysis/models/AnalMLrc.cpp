@@ -194,28 +194,28 @@ int32_t UpdateLineSide(const LineSideInputs& in, double draw, LineSideSolution* 
     const LineTopology* layout = TopologyOf(in);
     if (!layout) return 0;
     const LineTopology& t = *layout;
-    double v[kLineNodes] = {};
+    // Every node read is below t.nodes.
+    double v[kLineNodes];
     for (int32_t r = 0; r < t.nodes; ++r) v[r] = out->v0[r] + draw * out->v1[r];
     bool finite = true;
+    // Each phase's branches written once: those of a phase or an element the case has not, 0.
     for (int32_t p = 0; p < kMaxLinePhases; ++p) {
-        out->phaseCurrent[p] = 0.0;
-        out->phaseTerminalVoltage[p] = 0.0;
-    }
-    for (int32_t p = 0; p < kMaxLinePhases; ++p) {
-        out->firstInductorCurrent[p] = out->filterCapacitorCurrent[p] = out->dampingCapacitorCurrent[p] = 0.0;
-        out->secondInductorCurrent[p] = out->dampingBranchCurrent[p] = out->filterNodeVoltage[p] = 0.0;
-    }
-    for (int32_t p = 0; p < t.phases; ++p) {
+        if (p >= t.phases) {
+            out->phaseCurrent[p] = out->phaseTerminalVoltage[p] = 0.0;
+            out->firstInductorCurrent[p] = out->filterCapacitorCurrent[p] = out->dampingCapacitorCurrent[p] = 0.0;
+            out->secondInductorCurrent[p] = out->dampingBranchCurrent[p] = out->filterNodeVoltage[p] = 0.0;
+            continue;
+        }
         const double vs = At(v, t.source[p]), vf = At(v, t.filter[p]), va = At(v, t.terminal[p]);
         const double vn = At(v, t.n);
         out->phaseCurrent[p] = -Current(in.phase[p], vs, vn);
         out->phaseTerminalVoltage[p] = va - vn;
         out->filterNodeVoltage[p] = vf - vn;
-        if (in.firstInductorOn) out->firstInductorCurrent[p] = Current(in.firstInductor[p], vs, vf);
-        if (in.filterCapacitorOn) out->filterCapacitorCurrent[p] = Current(in.filterCapacitor[p], vf, vn);
-        if (in.dampingCapacitorOn) out->dampingCapacitorCurrent[p] = Current(in.dampingCapacitor[p], vf, vn);
-        if (in.secondInductorOn) out->secondInductorCurrent[p] = Current(in.secondInductor[p], vf, va);
-        if (in.dampingBranchOn) out->dampingBranchCurrent[p] = Current(in.dampingBranch[p], vf, va);
+        out->firstInductorCurrent[p] = in.firstInductorOn ? Current(in.firstInductor[p], vs, vf) : 0.0;
+        out->filterCapacitorCurrent[p] = in.filterCapacitorOn ? Current(in.filterCapacitor[p], vf, vn) : 0.0;
+        out->dampingCapacitorCurrent[p] = in.dampingCapacitorOn ? Current(in.dampingCapacitor[p], vf, vn) : 0.0;
+        out->secondInductorCurrent[p] = in.secondInductorOn ? Current(in.secondInductor[p], vf, va) : 0.0;
+        out->dampingBranchCurrent[p] = in.dampingBranchOn ? Current(in.dampingBranch[p], vf, va) : 0.0;
         finite = finite && std::isfinite(out->phaseCurrent[p]) && std::isfinite(out->secondInductorCurrent[p]);
     }
     const uint32_t used = LineCaseDiodes(in.rectifierCase);

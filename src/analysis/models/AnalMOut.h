@@ -124,7 +124,8 @@ int32_t SolveDense(int32_t n, double (&a)[N][N], double* rhs, double* x) {
 }
 
 // The same for two right-hand sides at once (a is eliminated once): x0 and x1 are those that
-// SolveDense gives for rhs0 and rhs1, to the bit.
+// SolveDense gives for rhs0 and rhs1, to the bit. (A kernel for any count of sides, through an
+// array of them, cost the coupled chokes' per-step solve 1.5 % of a cycle: kept apart.)
 template <int N>
 int32_t SolveDenseTwo(int32_t n, double (&a)[N][N], double* rhs0, double* rhs1, double* x0, double* x1) {
     for (int32_t col = 0; col < n; ++col) {

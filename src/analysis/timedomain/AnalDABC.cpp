@@ -45,12 +45,6 @@ int32_t Run(const AssemblyStep& step) {
     return 0;
 }
 
-int32_t RunAll(const AssemblyStep* steps, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (!Run(steps[i])) return 0;
-    return 1;
-}
-
 // The choke-direction test of every output.
 void TestChokeDirections(AnalysisContext& ctx) {
     for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j)
@@ -115,9 +109,14 @@ bool OutsideVariantStates(int32_t variant, int32_t state) {
     return state < 0 || state > highest;
 }
 
+// A table known when compiled, unrolled: its members are called directly, not through the
+// table, some twenty-five times a step.
 template <size_t N>
-int32_t RunAll(const AssemblyStep (&steps)[N]) {
-    return RunAll(steps, N);
+[[gnu::always_inline]] inline int32_t RunAll(const AssemblyStep (&steps)[N]) {
+#pragma GCC unroll 16
+    for (size_t i = 0; i < N; ++i)
+        if (!Run(steps[i])) return 0;
+    return 1;
 }
 
 int32_t AssembleStep(AnalysisContext& ctx) {

@@ -8,7 +8,7 @@
 
 #include "analysis/context/AnalInputRec.h"
 #include "analysis/context/AnalRec.h"
-#include "analysis/context/AnalSnapshot.h"
+#include "analysis/context/AnalSnapshotCopy.h"
 #include "analysis/context/RecordScan.h"
 
 // Counts of not-set doubles per record kind, as the record inventory states them in its

@@ -1,7 +1,11 @@
-// The snapshots' copies of their state records' state variables.
+// The snapshots' copies of their state records' state variables, inline: every step takes
+// some twenty of them (StorePreviousStateVariables), and a call apiece cost as much as the
+// copies. Include this where CopyFrom is called.
+#pragma once
+
 #include "analysis/context/AnalSnapshot.h"
 
-void LinePhaseSnapshot::CopyFrom(const LinePhaseStateRec& rec) {
+inline void LinePhaseSnapshot::CopyFrom(const LinePhaseStateRec& rec) {
     firstStageCapacitorCurrent = rec.firstStageCapacitorCurrent;
     sourceVoltage = rec.sourceVoltage;
     filterCapCurrent = rec.filterCapCurrent;
@@ -19,7 +23,7 @@ void LinePhaseSnapshot::CopyFrom(const LinePhaseStateRec& rec) {
     lineCurrentHeld = rec.lineCurrentHeld;
 }
 
-void LineRectifierSnapshot::CopyFrom(const LineRectifierStateRec& rec) {
+inline void LineRectifierSnapshot::CopyFrom(const LineRectifierStateRec& rec) {
     diode1Current = rec.diode1Current;
     diode2Current = rec.diode2Current;
     diode3Current = rec.diode3Current;
@@ -30,7 +34,7 @@ void LineRectifierSnapshot::CopyFrom(const LineRectifierStateRec& rec) {
     diode8Current = rec.diode8Current;
 }
 
-void InputCapacitorSnapshot::CopyFrom(const InputCapacitorStateRec& rec) {
+inline void InputCapacitorSnapshot::CopyFrom(const InputCapacitorStateRec& rec) {
     lowerBulkCapacitorCurrent = rec.lowerBulkCapacitorCurrent;
     capSlot1Voltage = rec.capSlot1Voltage;
     lowerBulkDampingCapacitorCurrent = rec.lowerBulkDampingCapacitorCurrent;
@@ -42,7 +46,7 @@ void InputCapacitorSnapshot::CopyFrom(const InputCapacitorStateRec& rec) {
     inputVoltage = rec.inputVoltage;
 }
 
-void PrimarySnapshot::CopyFrom(const PrimaryStateRec& rec) {
+inline void PrimarySnapshot::CopyFrom(const PrimaryStateRec& rec) {
     clampCapacitorCurrent = rec.clampCapacitorCurrent;
     clampCapacitorVoltageState = rec.clampCapacitorVoltageState;
     clampResistorCurrent = rec.clampResistorCurrent;
@@ -72,12 +76,12 @@ void PrimarySnapshot::CopyFrom(const PrimaryStateRec& rec) {
     switchState = rec.switchState;
 }
 
-void SecondaryWindingSnapshot::CopyFrom(const SecondaryWindingStateRec& rec) {
+inline void SecondaryWindingSnapshot::CopyFrom(const SecondaryWindingStateRec& rec) {
     windingCurrent = rec.windingCurrent;
     windingVoltage = rec.windingVoltage;
 }
 
-void SecondaryRectifierSnapshot::CopyFrom(const SecondaryRectifierStateRec& rec) {
+inline void SecondaryRectifierSnapshot::CopyFrom(const SecondaryRectifierStateRec& rec) {
     outputConducting = rec.outputConducting;
     turnOffStartAFlagB = rec.turnOffStartAFlagB;
     rectifier1AnodeToCathodeCurrent = rec.rectifier1AnodeToCathodeCurrent;
@@ -88,7 +92,7 @@ void SecondaryRectifierSnapshot::CopyFrom(const SecondaryRectifierStateRec& rec)
     secondDiodeCurrent = rec.secondDiodeCurrent;
 }
 
-void OutputChokeSnapshot::CopyFrom(const OutputChokeStateRec& rec) {
+inline void OutputChokeSnapshot::CopyFrom(const OutputChokeStateRec& rec) {
     chokeCurrent = rec.chokeCurrent;
     squareCurrentIntegral = rec.squareCurrentIntegral;
     lookupCurrent = rec.lookupCurrent;
@@ -97,7 +101,7 @@ void OutputChokeSnapshot::CopyFrom(const OutputChokeStateRec& rec) {
     skimVoltage = rec.skimVoltage;
 }
 
-void OutputFilterSnapshot::CopyFrom(const OutputFilterStateRec& rec) {
+inline void OutputFilterSnapshot::CopyFrom(const OutputFilterStateRec& rec) {
     capacitorCurrent1 = rec.capacitorCurrent1;
     capacitorVoltage1 = rec.capacitorVoltage1;
     capacitorCurrent = rec.capacitorCurrent;
@@ -121,7 +125,7 @@ void OutputFilterSnapshot::CopyFrom(const OutputFilterStateRec& rec) {
     csValue14 = rec.csValue14;
 }
 
-void LoadNetworkSnapshot::CopyFrom(const LoadNetworkStateRec& rec) {
+inline void LoadNetworkSnapshot::CopyFrom(const LoadNetworkStateRec& rec) {
     load1CurrentCopy = rec.load1CurrentCopy;
     load1Voltage = rec.load1Voltage;
     firstBranchCurrent = rec.firstBranchCurrent;
@@ -132,7 +136,7 @@ void LoadNetworkSnapshot::CopyFrom(const LoadNetworkStateRec& rec) {
     loadCurrent = rec.loadCurrent;
 }
 
-void ControlSnapshot::CopyFrom(const ControlStateRec& rec) {
+inline void ControlSnapshot::CopyFrom(const ControlStateRec& rec) {
     currentAmpStateA = rec.currentAmpStateA;
     currentAmpStateB = rec.currentAmpStateB;
     comparatorAux = rec.comparatorAux;
