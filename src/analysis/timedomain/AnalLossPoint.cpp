@@ -17,6 +17,7 @@
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLpQk.h"
+#include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "platform/core/Event.h"
 #include "platform/core/ReportSink.h"
@@ -172,6 +173,92 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
+// The share of its scale within which a state of the converter has settled for c to be taken.
+constexpr double kStateShare = 1e-3;
+
+// The converter's whole state (AnalRepeat.h's) at the measure's start and each window's end. c
+// that has stopped, or whose blocks point to a limit, is no point while a slower state still
+// moves under it: uvlo's bulk, charging through its line's 10 ohm over some 2,000 periods, turned
+// c from rising to falling as the control ran into its duty limit; c stood still for four
+// windows at 12.49 ohm and took 39.9 W there, where the run, the bulk settled 1.5 V lower,
+// took 37.8 W.
+class StateWatch {
+public:
+    StateWatch(const AnalysisContext& ctx, int32_t windows) {
+        repeat_.Watch(ctx);
+        count_ = repeat_.Count();
+        const size_t size = size_t(windows + 2) * size_t(count_);
+        sums_.assign(size, 0.0);
+        squares_.assign(size, 0.0);
+        limits_.assign(size, NAN);
+        Sample();
+    }
+    // The state now, as the next sample.
+    void Sample() {
+        const size_t at = size_t(samples_ + 1) * count_, before = size_t(samples_) * count_;
+        if (at + count_ > sums_.size()) return;
+        for (int32_t i = 0; i < count_; ++i) {
+            const double x = repeat_.Value(i);
+            sums_[at + i] = sums_[before + i] + x;
+            squares_[at + i] = squares_[before + i] + x * x;
+        }
+        ++samples_;
+        for (int32_t i = 0; i < count_; ++i) limits_[size_t(samples_) * count_ + i] = Limit(samples_, i, nullptr);
+    }
+    // Every state still (its last blocks' steps within chance or its share), or a geometric run
+    // whose limit the blocks of the last n, 2n/3 and n/2 samples agree on, within its share.
+    bool Settled() const {
+        for (int32_t i = 0; i < count_; ++i) {
+            if (repeat_.Clamped(i)) continue;
+            double left = 0.0;
+            const double limit = Limit(samples_, i, &left);
+            const double share = kStateShare * repeat_.Scale(i);
+            if (left <= share) continue;
+            const int32_t n = samples_;
+            if (n >= 6 && std::isfinite(limit) && std::fabs(limit - limits_[size_t(2 * n / 3) * count_ + i]) <= share &&
+                std::fabs(limit - limits_[size_t(n / 2) * count_ + i]) <= share)
+                continue;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // From the first n samples' three blocks (the oldest left out where n is not a multiple of 3):
+    // the limit a geometric run points to (NaN where none), and in *left the way still to go.
+    double Limit(int32_t n, int32_t i, double* left) const {
+        const int32_t m = n / 3, s = n - 3 * m;
+        if (m < 1) {
+            if (left) *left = HUGE_VAL;
+            return NAN;
+        }
+        const auto sum = [&](const std::vector<double>& v, int32_t k) {
+            return v[size_t(s + (k + 1) * m) * count_ + i] - v[size_t(s + k * m) * count_ + i];
+        };
+        double b[3], spread = 0.0;
+        for (int32_t k = 0; k < 3; ++k) {
+            b[k] = sum(sums_, k) / m;
+            if (k >= 1) spread = std::fmax(spread, sum(squares_, k) / m - b[k] * b[k]);
+        }
+        const double e1 = b[1] - b[0], e2 = b[2] - b[1];
+        const double r = e1 != 0.0 ? e2 / e1 : (e2 == 0.0 ? 0.0 : HUGE_VAL);
+        double way = HUGE_VAL, limit = NAN;
+        // A step within three standard errors of the blocks' scatter is chance (a comparator's
+        // cycles sampled at random phases).
+        if (m >= 2 && std::fabs(e2) <= 3.0 * std::sqrt(std::fmax(spread, 0.0) * 2.0 / m)) way = 0.0;
+        else if (r > 0.0 && r < 1.0) {
+            way = std::fabs(e2) * r / (1.0 - r);
+            limit = b[2] + e2 * r / (1.0 - r);
+        } else if (r <= 0.0) way = std::fmax(std::fabs(e1), std::fabs(e2));
+        if (left) *left = way;
+        return limit;
+    }
+
+    SteadyStateRepeat repeat_;
+    int32_t count_ = 0, samples_ = 0;
+    std::vector<double> sums_, squares_, limits_;
+};
+
 // A trial run on from the lossless point or the last trial whose c still moves after this many
 // windows has a slow state to carry to its own point (a regulated loop, a bulk charging through
 // its line's resistance): peak_current's transformer at 6 W ran 62 windows, and its choke 72,
@@ -257,6 +344,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
     std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
     double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
+    auto watch = std::make_unique<StateWatch>(ctx, most);
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
@@ -267,6 +355,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
+        watch->Sample();
         bool still = false;
         for (int32_t i = 0; i < count; ++i) {
             sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
@@ -309,6 +398,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 continue;
             still = true;
         }
+        const bool stateMoves = !still && !watch->Settled();
         // Where the change ends the windows, a c still moving by more than the search's own
         // tolerance a window is no point (line_dropout's transformer at 2125 W: 67 periods and two
         // windows before the line falls, c rising 0.9 % a window, and the run took 17 % more).
@@ -322,14 +412,29 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 fades = std::fabs(c[0][i] - c[1][i]) <= kFadingRatio * std::fabs(c[1][i] - c[2][i]);
             if (!fades) return 4;
         }
-        if (!still || n == most) {
+        if (!(still || stateMoves) || n == most) {
             if (windows) *windows = n;
             SetCoreLossMeasures(ctx, *time, taken);
-            return 0;
+            // Not past a table's change, which ends the measure where it comes.
+            return (stateMoves || (still && !watch->Settled())) && change == HUGE_VAL ? 5 : 0;
         }
         if (budget && budget->Spent()) return 3;
     }
     return 0;
+}
+
+// The measures a trial whose state still moves where its windows run out runs on for, each
+// as long again: uvlo's bulk, settling over some 2,000 periods, took three.
+constexpr int32_t kMostMoreMeasures = 4;
+
+// SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
+// measures as that allows; then c as it stands.
+int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
+                              int32_t cap, bool fading = false, int32_t* windows = nullptr) {
+    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows);
+    for (int32_t more = 0; r == 5; ++more)
+        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows) : 0;
+    return r;
 }
 
 // On a DC line with no table to change the sources (below).
@@ -456,7 +561,7 @@ int32_t FindCoreLossPoint() {
                                                                          : 0;
             // The lossless point's measure is bounded by its own windows; the trials share the budget.
             SearchBudget* const work = k == 0 ? nullptr : &budget;
-            if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, cap, k == 0 && quick);
+            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
@@ -471,7 +576,7 @@ int32_t FindCoreLossPoint() {
                     r = StartAtOperatingPoint(ctx, true);
                 }
                 if (r == 0) base.Take(ctx);
-                if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, 0);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0);
             }
             if (r == 4) {
                 // The trial's operating point searched with its resistances in place; where that
@@ -486,7 +591,7 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, 0, false, &windows);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;

@@ -65,7 +65,18 @@ void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
         firstSampled_ = static_cast<int32_t>(periods) - windows_ * perWindow_;
     }
     horizon_ = end / span_;
+    AddStates(ctx);
+    judged_ = count_ > 0;
+}
 
+void SteadyStateRepeat::Watch(const AnalysisContext& ctx) {
+    *this = SteadyStateRepeat();
+    AddStates(ctx);
+}
+
+void SteadyStateRepeat::AddStates(const AnalysisContext& ctx) {
+    const AnalysisSettingsRec& set = *ctx.pSettings;
+    const double period = ctx.stepState.switchingPeriod;
     const double vin = std::max(std::fabs(ctx.inputCapacitor.inputVoltage), 1.0);
     double power = 0.0;
     const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
@@ -147,7 +158,6 @@ void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
     }
     if (ci.currentLimitEnabled) Add(&c.currentLimitFeedback, std::max(std::fabs(ci.currentLimitThreshold), 0.1));
     if (ci.hystOn) Add(&c.hystFiltered, 0.1);
-    judged_ = count_ > 0;
 }
 
 void SteadyStateRepeat::NewPeriod(const AnalysisContext& ctx) {

@@ -27,11 +27,20 @@ public:
     // above 1 is unsettled).
     double WorstShare() const;
 
+    // The same states without a run's windows, for a measure that judges them itself: their count,
+    // each one's value now and its scale, and whether its amplifier holds it at a limit.
+    void Watch(const AnalysisContext& ctx);
+    int32_t Count() const { return count_; }
+    double Value(int32_t i) const { return *states_[i].value; }
+    double Scale(int32_t i) const { return states_[i].scale; }
+    bool Clamped(int32_t i) const { return states_[i].clamp && *states_[i].clamp != 0; }
+
     static constexpr int32_t kMaxStates = 96;
     static constexpr int32_t kWindows = 3;
 
 private:
     void Add(const double* value, double scale, const int32_t* clamp = nullptr);
+    void AddStates(const AnalysisContext& ctx);
 
     struct State {
         const double* value = nullptr;
