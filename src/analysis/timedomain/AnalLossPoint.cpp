@@ -381,7 +381,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             const double loose = std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)) * std::fabs(c[0][i]);
             // A winding with no voltage of its own (the converter stopped) takes nothing, however
             // its state moves: uvlo's bulk recharging behind a stopped converter cost a trial 300 windows.
-            if (!SilentWinding(c[0][i]))
+            // Nor the lossless point (no resistance in place), whose c only sets the first trial.
+            if (!SilentWinding(c[0][i]) && miss[i] > 0.0)
                 part = std::fmin(part, std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)));
             double block = c[0][i];
             const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near, &block) : NAN;
