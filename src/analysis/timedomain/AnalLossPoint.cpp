@@ -17,6 +17,7 @@
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLpQk.h"
+#include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "platform/core/Event.h"
 #include "platform/core/ReportSink.h"
@@ -172,6 +173,108 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
+// The converter's whole state (AnalRepeat.h's), its mean over each window of the measure as the
+// step samples it at each period's start. c that has stopped, or whose blocks point to a limit,
+// is no point while a slower state still moves under it: uvlo's bulk, charging through its line's
+// 10 ohm over some 2,000 periods, turned c from rising to falling as the control ran into its
+// duty limit; c stood still for four windows at 12.49 ohm and took 39.9 W there, where the run,
+// the bulk settled 1.5 V lower, took 37.8 W.
+// The share of c (kTrialShare of its miss) up to which a trial is near enough its root for the
+// state under it to be watched: within some 20 % of it.
+constexpr double kWatchedShare = 0.02;
+// A move below this is none (V or A): a ratio of two stays a number, and a square does not
+// underflow.
+constexpr double kNothing = 1e-100;
+
+class StateWatch {
+public:
+    StateWatch(AnalysisContext& ctx, int32_t windows) : ctx_(ctx) {
+        repeat_.Watch(ctx);
+        count_ = repeat_.Count();
+        const size_t size = size_t(windows + 2) * size_t(count_);
+        sums_.assign(size, 0.0);
+        variances_.assign(size, 0.0);
+        limits_.assign(size, NAN);
+        mean_.assign(size_t(count_), 0.0);
+        variance_.assign(size_t(count_), 0.0);
+        ctx_.steadyStateRepeat = &repeat_;
+    }
+    ~StateWatch() { ctx_.steadyStateRepeat = nullptr; }
+    StateWatch(const StateWatch&) = delete;
+    StateWatch& operator=(const StateWatch&) = delete;
+    // The window just run, as the next sample.
+    void Sample() {
+        repeat_.TakeWindow(mean_.data(), variance_.data());
+        const size_t at = size_t(samples_ + 1) * count_, before = size_t(samples_) * count_;
+        if (at + count_ > sums_.size()) return;
+        for (int32_t i = 0; i < count_; ++i) {
+            sums_[at + i] = sums_[before + i] + mean_[i];
+            variances_[at + i] = variances_[before + i] + variance_[i];
+        }
+        ++samples_;
+        for (int32_t i = 0; i < count_; ++i) limits_[size_t(samples_) * count_ + i] = Limit(samples_, i, nullptr);
+    }
+    // Every state still (its last blocks' step within chance or the part of its scale given), or
+    // a geometric run whose limit the blocks of the last n, 2n/3 and n/2 windows agree on, within it.
+    bool Settled(double part) const {
+        for (int32_t i = 0; i < count_; ++i) {
+            if (repeat_.Clamped(i)) continue;
+            double left = 0.0;
+            const double limit = Limit(samples_, i, &left);
+            const double share = part * repeat_.Scale(i);
+            // Quiet comparisons: the steps watch the floating-point flags, and a limit may be NaN.
+            if (std::islessequal(left, share)) continue;
+            const int32_t n = samples_;
+            if (n >= 6 && std::isfinite(limit) &&
+                std::islessequal(std::fabs(limit - limits_[size_t(2 * n / 3) * count_ + i]), share) &&
+                std::islessequal(std::fabs(limit - limits_[size_t(n / 2) * count_ + i]), share))
+                continue;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // From the first n windows' three blocks (the oldest left out where n is not a multiple of 3):
+    // the limit a geometric run points to (NaN where none), and in *left the way still to go.
+    double Limit(int32_t n, int32_t i, double* left) const {
+        const int32_t m = n / 3, s = n - 3 * m;
+        if (m < 1) {
+            if (left) *left = HUGE_VAL;
+            return NAN;
+        }
+        const auto block = [&](const std::vector<double>& v, int32_t k) {
+            return (v[size_t(s + (k + 1) * m) * count_ + i] - v[size_t(s + k * m) * count_ + i]) / m;
+        };
+        const double b[3] = {block(sums_, 0), block(sums_, 1), block(sums_, 2)};
+        // The variance of a block's mean, from the periods' scatter within its windows.
+        const double spread = std::fmax(block(variances_, 1), block(variances_, 2)) / m;
+        const double e1 = b[1] - b[0], e2 = b[2] - b[1];
+        if (!std::isfinite(e1) || !std::isfinite(e2) || !std::isfinite(spread)) {
+            if (left) *left = HUGE_VAL;
+            return NAN;
+        }
+        // A ratio that would leave the numbers (the steps watch the floating-point flags) stands
+        // for one that does not contract, or for none.
+        const double r = std::fabs(e2) < kNothing ? 0.0 : std::fabs(e1) < kNothing ? HUGE_VAL : e2 / e1;
+        double way = HUGE_VAL, limit = NAN;
+        // A step within three standard errors of the periods' scatter is chance (a comparator
+        // that skips pulses).
+        if (std::fabs(e2) <= 3.0 * std::sqrt(2.0 * spread)) way = 0.0;
+        else if (r > 0.0 && r < 1.0) {
+            way = std::fabs(e2) * r / (1.0 - r);
+            limit = b[2] + e2 * r / (1.0 - r);
+        } else if (r <= 0.0) way = std::fmax(std::fabs(e1), std::fabs(e2));
+        if (left) *left = way;
+        return limit;
+    }
+
+    AnalysisContext& ctx_;
+    SteadyStateRepeat repeat_;
+    int32_t count_ = 0, samples_ = 0;
+    std::vector<double> sums_, variances_, limits_, mean_, variance_;
+};
+
 // A trial run on from the lossless point or the last trial whose c still moves after this many
 // windows has a slow state to carry to its own point (a regulated loop, a bulk charging through
 // its line's resistance): peak_current's transformer at 6 W ran 62 windows, and its choke 72,
@@ -257,6 +360,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
     std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
     double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
+    auto watch = std::make_unique<StateWatch>(ctx, most);
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
@@ -267,11 +371,19 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
+        watch->Sample();
         bool still = false;
+        // The states are needed to the share c is (a trial far from its root steers the next only).
+        double part = 1.0;
         for (int32_t i = 0; i < count; ++i) {
             sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
             const double near = kSettledShare * std::fabs(c[0][i]);
             const double loose = std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)) * std::fabs(c[0][i]);
+            // A winding with no voltage of its own (the converter stopped) takes nothing, however
+            // its state moves: uvlo's bulk recharging behind a stopped converter cost a trial 300 windows.
+            // Nor the lossless point (no resistance in place), whose c only sets the first trial.
+            if (!SilentWinding(c[0][i]) && miss[i] > 0.0)
+                part = std::fmin(part, std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)));
             double block = c[0][i];
             const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near, &block) : NAN;
             limits[size_t(n) * stride + i] = limit;
@@ -279,6 +391,9 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
             if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= loose) continue;
+            // Two windows without a voltage: a stopped converter, whose rounding moves at random
+            // (uvlo's bulk below its turn-off level ran out every window there was).
+            if (n >= kLeastWindows && SilentWinding(c[0][i]) && SilentWinding(c[1][i])) continue;
             // A limit above where c stands is the noise of block means that step by next to nothing
             // (four_outputs' transformer at 8257 W: c at 145 when the windows ran out, the blocks
             // pointing to 192 to 313, and a resistance "taking" the loss carried 38 % less); taking
@@ -296,19 +411,27 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             // transformer at 6.9 W, its first trial 22 % off: 17 windows to a drift within its share,
             // where the limit stood within it after 12).
             if (fromSettled && loose > near && n >= kMostWindowsBeforeSearch && std::isfinite(limit) &&
-                std::fabs(limit - c[0][i]) <= loose && std::fabs(limit - earlier[size_t(2 * n / 3) * stride]) <= loose &&
-                std::fabs(limit - earlier[size_t(n / 2) * stride]) <= loose)
+                std::fabs(limit - c[0][i]) <= loose && std::islessequal(std::fabs(limit - earlier[size_t(2 * n / 3) * stride]), loose) &&
+                std::islessequal(std::fabs(limit - earlier[size_t(n / 2) * stride]), loose))
                 continue;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
             // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
             // once the way left to it is short.
             if (n >= 6 && std::isfinite(limit) && std::fabs(limit - c[0][i]) <= kMostTail * near &&
-                std::fabs(limit - earlier[size_t(2 * n / 3) * stride]) <= near &&
-                std::fabs(limit - earlier[size_t(n / 2) * stride]) <= near)
+                std::islessequal(std::fabs(limit - earlier[size_t(2 * n / 3) * stride]), near) &&
+                std::islessequal(std::fabs(limit - earlier[size_t(n / 2) * stride]), near))
                 continue;
             still = true;
         }
+        // Near its root only: a trial far from it steers the next one, whatever state it ends in
+        // (hysteretic's choke at 200 W, its converter running down at 5.3 ohm, ran out 900 windows).
+        // And where the trials run on from the last one's state (RunsOn), which a slow state carries
+        // from trial to trial: not under hysteretic control sensing the capacitors, whose
+        // comparator's cycles leave a state moving 2 % of its scale at random, and whose root
+        // then moved 3 % to where the run's start no longer settled.
+        const bool near = fromSettled && part <= kWatchedShare;
+        const bool stateMoves = near && !still && !watch->Settled(part);
         // Where the change ends the windows, a c still moving by more than the search's own
         // tolerance a window is no point (line_dropout's transformer at 2125 W: 67 periods and two
         // windows before the line falls, c rising 0.9 % a window, and the run took 17 % more).
@@ -322,14 +445,29 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 fades = std::fabs(c[0][i] - c[1][i]) <= kFadingRatio * std::fabs(c[1][i] - c[2][i]);
             if (!fades) return 4;
         }
-        if (!still || n == most) {
+        if (!(still || stateMoves) || n == most) {
             if (windows) *windows = n;
             SetCoreLossMeasures(ctx, *time, taken);
-            return 0;
+            // Not past a table's change, which ends the measure where it comes.
+            return (stateMoves || (near && still && !watch->Settled(part))) && change == HUGE_VAL ? 5 : 0;
         }
         if (budget && budget->Spent()) return 3;
     }
     return 0;
+}
+
+// The measures a trial whose state still moves where its windows run out runs on for, each
+// as long again: uvlo's bulk, settling over some 2,000 periods, took three.
+constexpr int32_t kMostMoreMeasures = 4;
+
+// SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
+// measures as that allows; then c as it stands.
+int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
+                              int32_t cap, bool fading = false, int32_t* windows = nullptr) {
+    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows);
+    for (int32_t more = 0; r == 5; ++more)
+        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows) : 0;
+    return r;
 }
 
 // On a DC line with no table to change the sources (below).
@@ -456,7 +594,7 @@ int32_t FindCoreLossPoint() {
                                                                          : 0;
             // The lossless point's measure is bounded by its own windows; the trials share the budget.
             SearchBudget* const work = k == 0 ? nullptr : &budget;
-            if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, cap, k == 0 && quick);
+            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
@@ -471,7 +609,7 @@ int32_t FindCoreLossPoint() {
                     r = StartAtOperatingPoint(ctx, true);
                 }
                 if (r == 0) base.Take(ctx);
-                if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, 0);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0);
             }
             if (r == 4) {
                 // The trial's operating point searched with its resistances in place; where that
@@ -486,7 +624,7 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasure(ctx, &time, work, runOn, &cut, 0, false, &windows);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;

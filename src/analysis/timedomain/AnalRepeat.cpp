@@ -65,7 +65,32 @@ void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
         firstSampled_ = static_cast<int32_t>(periods) - windows_ * perWindow_;
     }
     horizon_ = end / span_;
+    AddStates(ctx);
+    judged_ = count_ > 0;
+}
 
+void SteadyStateRepeat::Watch(const AnalysisContext& ctx) {
+    *this = SteadyStateRepeat();
+    AddStates(ctx);
+    watching_ = true;
+}
+
+int32_t SteadyStateRepeat::TakeWindow(double* mean, double* variance) {
+    const int32_t n = watched_;
+    for (int32_t i = 0; i < count_; ++i) {
+        const double x = *states_[i].value - states_[i].origin;
+        mean[i] = n > 0 ? watchSum_[i] / n : x;
+        variance[i] = n > 1 ? std::max(watchSquare_[i] / n - mean[i] * mean[i], 0.0) / n : 0.0;
+        mean[i] += states_[i].origin;
+        watchSum_[i] = watchSquare_[i] = 0.0;
+    }
+    watched_ = 0;
+    return n;
+}
+
+void SteadyStateRepeat::AddStates(const AnalysisContext& ctx) {
+    const AnalysisSettingsRec& set = *ctx.pSettings;
+    const double period = ctx.stepState.switchingPeriod;
     const double vin = std::max(std::fabs(ctx.inputCapacitor.inputVoltage), 1.0);
     double power = 0.0;
     const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
@@ -147,10 +172,21 @@ void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
     }
     if (ci.currentLimitEnabled) Add(&c.currentLimitFeedback, std::max(std::fabs(ci.currentLimitThreshold), 0.1));
     if (ci.hystOn) Add(&c.hystFiltered, 0.1);
-    judged_ = count_ > 0;
 }
 
 void SteadyStateRepeat::NewPeriod(const AnalysisContext& ctx) {
+    if (watching_) {
+        ++watched_;
+        for (int32_t i = 0; i < count_; ++i) {
+            // A move below any state's scale by far is none: its square would underflow, which
+            // the steps' floating-point check reports.
+            double x = *states_[i].value - states_[i].origin;
+            if (std::fabs(x) < 1e-100) x = 0.0;
+            watchSum_[i] += x;
+            watchSquare_[i] += x * x;
+        }
+        return;
+    }
     if (!judged_) return;
     int32_t w = 0;
     if (perWindow_ > 0) {

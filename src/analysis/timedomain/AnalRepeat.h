@@ -27,11 +27,23 @@ public:
     // above 1 is unsettled).
     double WorstShare() const;
 
+    // The same states without a run's windows, for a measure that judges them itself: the step's
+    // period starts summed until the measure takes them (TakeWindow), each state's scale, and
+    // whether its amplifier holds it at a limit.
+    void Watch(const AnalysisContext& ctx);
+    int32_t Count() const { return count_; }
+    double Scale(int32_t i) const { return states_[i].scale; }
+    bool Clamped(int32_t i) const { return states_[i].clamp && *states_[i].clamp != 0; }
+    // The periods sampled since the last call, each state's mean over them and the variance of
+    // that mean (from their scatter); the state now where no period began. Starts anew.
+    int32_t TakeWindow(double* mean, double* variance);
+
     static constexpr int32_t kMaxStates = 96;
     static constexpr int32_t kWindows = 3;
 
 private:
     void Add(const double* value, double scale, const int32_t* clamp = nullptr);
+    void AddStates(const AnalysisContext& ctx);
 
     struct State {
         const double* value = nullptr;
@@ -50,6 +62,10 @@ private:
     double horizon_ = 0.0;  // the run, in windows
     int32_t windows_ = 0;
     int32_t samples_[kWindows] = {};
+    bool watching_ = false;
+    int32_t watched_ = 0;
+    double watchSum_[kMaxStates] = {};
+    double watchSquare_[kMaxStates] = {};
     double sum_[kWindows][kMaxStates] = {};
     double square_[kWindows][kMaxStates] = {};
 };

@@ -113,30 +113,37 @@ TEST(Uvlo, TheLoopStopsWhenTheBulkFallsToTheTurnOffLevel) {
 // search's windows see c drift by 0.05 % a window and several per cent in all. Blocks of a few
 // windows once pointed to one limit by chance 28 windows in, and the transformer's 20 W was
 // carried 3 % low in both kinds; a limit is now taken only near the last window, and the loss is
-// carried as closely as the search's own tolerance allows.
+// carried as closely as the search's own tolerance allows. At 40 W the control runs into its duty
+// limit on the way and c turns from rising to falling while the bulk still falls: c stood still
+// for four windows at 12.49 ohm, 1.5 V above where the bulk settles, and both kinds took 5 % less
+// than the loss over the design's own 8000 periods; c is now taken where the whole state has
+// stopped moving.
 TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
-    double taken[2] = {};
-    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
-        SCOPED_TRACE(kind);
-        std::string problem;
-        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", kind, [](CPwrQuorraDoc& d) {
-            d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 20.0;
-        }, &problem);
-        ASSERT_TRUE(doc) << problem;
-        double span = 0.0, energy = 0.0;
-        const HeadlessRun run = RunDesignHeadless(*doc, 0.0, nullptr, nullptr, [&](const AnalysisContext& ctx) {
-            if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
-            const WindingLoss& w = ctx.engine.loss.primary;
-            const double h = ctx.stepState.inverseTimeStepTermA;
-            span += h;
-            energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
-        });
-        ASSERT_EQ(run.ran, 1) << run.problem;
-        ASSERT_GT(span, 0.0);
-        taken[kind] = energy / span;
-        EXPECT_NEAR(taken[kind], 20.0, 0.015 * 20.0);
+    for (const double loss : {20.0, 40.0}) {
+        SCOPED_TRACE(loss);
+        double taken[2] = {};
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(kind);
+            std::string problem;
+            std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", kind, [loss](CPwrQuorraDoc& d) {
+                d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = loss;
+            }, &problem);
+            ASSERT_TRUE(doc) << problem;
+            double span = 0.0, energy = 0.0;
+            const HeadlessRun run = RunDesignHeadless(*doc, 0.0, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+                if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+                const WindingLoss& w = ctx.engine.loss.primary;
+                const double h = ctx.stepState.inverseTimeStepTermA;
+                span += h;
+                energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+            });
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            ASSERT_GT(span, 0.0);
+            taken[kind] = energy / span;
+            EXPECT_NEAR(taken[kind], loss, 0.015 * loss);
+        }
+        EXPECT_NEAR(taken[0], taken[1], 0.005 * taken[1]);
     }
-    EXPECT_NEAR(taken[0], taken[1], 0.005 * taken[1]);
 }
 
 // 600 W on the transformer holds the bulk below the turn-off level with every resistance the
