@@ -327,15 +327,29 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     // (a milliwatt on its sense transformer took two windows' settling for a point and the
     // comparator's hysteresis was refused).
     const bool shortSettle = LinePeriod(ctx) == 0.0 && !HystereticOnCapacitors(ctx);
-    const int32_t settle = fromSettled ? measure : std::max(shortSettle ? 0 : kSettlePeriods, kSettleCycles * measure);
+    int32_t settle = fromSettled ? measure : std::max(shortSettle ? 0 : kSettlePeriods, kSettleCycles * measure);
     const double window = measure * period;
     int32_t most = std::max(kLeastWindows + 1, kMostSettlePeriods / measure);
-    double settleEnd = step.time + settle * period;
     // The resistance stands for the loss at the operating point the run starts from: where a
     // steady state's table changes its sources, the windows end before the change, the
     // settling cut short to leave room for the least of them (line_dropout's line falls 1 ms,
     // 100 periods, in; c taken over the fall ran down to nothing).
     const double change = FirstTableChange(ctx, HUGE_VAL);
+    // On an AC line whose sources no table changes, the settling's line cycles are windows
+    // themselves, and a c that has stopped moving over them is taken there: settling cycles
+    // and two windows cost ac_bridge behind its 1 mH / 1 uF filter four line cycles a trial, c
+    // agreeing within 1e-5 over the last two. The rest is judged as before, from the windows
+    // after them (skip): the limits the blocks point to (the ringing's windows put ac_loop's
+    // transformer at 2489 W 0.5 % off, and a line rectifier past its breakdown), the drift over
+    // the windows left, the windows' bound and the cap.
+    int32_t skip = 0;
+    if (!fromSettled && LinePeriod(ctx) > 0.0 && change == HUGE_VAL && settle == kSettleCycles * measure) {
+        skip = kSettleCycles;
+        settle = 0;
+        most += skip;
+        if (cap > 0) cap += skip;
+    }
+    double settleEnd = step.time + settle * period;
     const int32_t uncut = most;
     const double uncutEnd = settleEnd;
     if (change < HUGE_VAL) {
@@ -385,12 +399,14 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             if (!SilentWinding(c[0][i]) && miss[i] > 0.0)
                 part = std::fmin(part, std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)));
             double block = c[0][i];
-            const double limit = n >= 3 ? BlockLimit(sums.data(), stride, n, i, near, &block) : NAN;
+            const int32_t judged = n - skip;
+            const double limit =
+                judged >= 3 ? BlockLimit(sums.data() + size_t(skip) * stride, stride, judged, i, near, &block) : NAN;
             limits[size_t(n) * stride + i] = limit;
-            const double* earlier = &limits[i];
+            const double* earlier = &limits[size_t(skip) * stride + i];
             // A limit from steps near the noise may lie anywhere: where c has stopped, it is c.
             taken[i] = c[0][i];
-            if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * most <= loose) continue;
+            if (n >= kLeastWindows && std::fabs(c[0][i] - c[1][i]) * (most - skip) <= loose) continue;
             // Two windows without a voltage: a stopped converter, whose rounding moves at random
             // (uvlo's bulk below its turn-off level ran out every window there was).
             if (n >= kLeastWindows && SilentWinding(c[0][i]) && SilentWinding(c[1][i])) continue;
@@ -410,17 +426,18 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             // which the blocks pointed to from 2n/3 and n/2 windows as well, is enough (passive_clamp's
             // transformer at 6.9 W, its first trial 22 % off: 17 windows to a drift within its share,
             // where the limit stood within it after 12).
-            if (fromSettled && loose > near && n >= kMostWindowsBeforeSearch && std::isfinite(limit) &&
-                std::fabs(limit - c[0][i]) <= loose && std::islessequal(std::fabs(limit - earlier[size_t(2 * n / 3) * stride]), loose) &&
-                std::islessequal(std::fabs(limit - earlier[size_t(n / 2) * stride]), loose))
+            if (fromSettled && loose > near && judged >= kMostWindowsBeforeSearch && std::isfinite(limit) &&
+                std::fabs(limit - c[0][i]) <= loose &&
+                std::islessequal(std::fabs(limit - earlier[size_t(2 * judged / 3) * stride]), loose) &&
+                std::islessequal(std::fabs(limit - earlier[size_t(judged / 2) * stride]), loose))
                 continue;
             // Blocks of a few windows can point to one limit by chance while a slower state's
             // drift still shapes them (uvlo's transformer at 20 W: three limits agreed 28
             // windows in, 1.2 % below the last window and 3 % above the run): a limit is taken
             // once the way left to it is short.
-            if (n >= 6 && std::isfinite(limit) && std::fabs(limit - c[0][i]) <= kMostTail * near &&
-                std::islessequal(std::fabs(limit - earlier[size_t(2 * n / 3) * stride]), near) &&
-                std::islessequal(std::fabs(limit - earlier[size_t(n / 2) * stride]), near))
+            if (judged >= 6 && std::isfinite(limit) && std::fabs(limit - c[0][i]) <= kMostTail * near &&
+                std::islessequal(std::fabs(limit - earlier[size_t(2 * judged / 3) * stride]), near) &&
+                std::islessequal(std::fabs(limit - earlier[size_t(judged / 2) * stride]), near))
                 continue;
             still = true;
         }
