@@ -731,8 +731,7 @@ int32_t AssembleStateMatrices() {
     else if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
     const bool held = DevicesMayTurn(ctx);
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
-    if (held) w.settling = kStepsAfterEvent;
-    if (held || --w.settling >= 0 || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
+    if (held || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
     else if (w.near) w.See(ctx, ctx.stepState.time, w.near);
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);

@@ -111,6 +111,8 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
     const auto keep = [&plan, only](int32_t id, const int32_t* on, const int32_t* driven, const double* v, const double* i,
                                     double knee) {
         if (!(only >> id & 1u)) return;
+        plan.keptAt[id] = static_cast<int8_t>(plan.keptCount);
+        plan.keptOnes |= 1u << id;
         plan.kept[plan.keptCount++] = {id, on, driven ? driven : &kNeverDriven, v, i, knee};
         plan.run |= 1u << id;
     };
@@ -146,9 +148,9 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
 uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint32_t only, double margin[kDeviceCount],
                        uint32_t* conducting) {
     uint32_t used = 0, on = 0;
-    for (int32_t k = 0; k < plan.keptCount; ++k) {
-        const DevicePlan::Kept& d = plan.kept[k];
-        if (!(only >> d.id & 1u) || *d.driven) continue;
+    for (uint32_t u = only & plan.keptOnes; u; u &= u - 1) {
+        const DevicePlan::Kept& d = plan.kept[plan.keptAt[std::countr_zero(u)]];
+        if (*d.driven) continue;
         const bool c = *d.on != 0;
         const double x = c ? *d.current : d.knee - *d.voltage;
         // (Not solved yet: NOT_SET, or no number.)
@@ -246,7 +248,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
         }
-        if (!c && x < kNearKnee && same && fall > 0.0) moving |= bit;
+        if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
         passOf[id] = at;
         pass = std::min(pass, at);
@@ -255,9 +257,10 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         seen |= bit;
         on |= c << id;
     };
-    for (int32_t k = 0; k < plan.keptCount; ++k) {
-        const DevicePlan::Kept& d = plan.kept[k];
-        if (!(devices >> d.id & 1u) || *d.driven) continue;
+    // (Those asked for only: a read after every step is mostly of one or two.)
+    for (uint32_t u = devices & plan.keptOnes; u; u &= u - 1) {
+        const DevicePlan::Kept& d = plan.kept[plan.keptAt[std::countr_zero(u)]];
+        if (*d.driven) continue;
         const uint32_t c = *d.on != 0;
         const double x = c ? *d.current : d.knee - *d.voltage;
         // (Not solved yet: NOT_SET, or no number.)

@@ -41,6 +41,8 @@ struct DevicePlan {
     };
     Kept kept[kDeviceCount];
     int32_t keptCount = 0;
+    int8_t keptAt[kDeviceCount] = {};  // where each of keptOnes sits in kept
+    uint32_t keptOnes = 0;             // (bit id)
     uint32_t asked = 0;  // those read through DeviceOf (bit id)
     uint32_t run = 0;    // every device the run has (bit id)
 };
@@ -86,16 +88,21 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 
 // Every device's margin where it was last read, and the time at which each would pass its
 // tolerance at the rate it fell since the read before. Read after every step that may have
-// turned a device and after each of the few steps that follow it, where the windings move
-// fastest; between, after every step those that move (an open device within a few volts
-// of its knee, one whose margin fell by more than a share of itself since the read before: a
-// sense winding that follows a capacitor's current swings 12 V in four steps), the others every
-// few steps: reading every device after every step would cost a regression design some 3 % of
-// its instructions.
+// turned a device, its rates taken over that step from its own start (Began); between, after
+// every step those that move (an open device within a few volts of its knee, one whose margin
+// fell by more than a share of itself since the read before: a sense winding that follows a
+// capacitor's current swings 12 V in four steps), the others every few steps: reading every
+// device after every step would cost a regression design some 3 % of its instructions. (Whole
+// reads after each of the two steps that follow a held one cost four_outputs 0.5 % and changed
+// no run's worst device.)
 constexpr int32_t kStepsBetweenReads = 8;
-constexpr int32_t kStepsAfterEvent = 2;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
+// The line diodes follow the line, which moves smoothly over many steps: one within a few volts
+// of its knee is read after every step only where it falls fast, not for being near (a bridge's
+// diodes sit there for much of the line's period; line_dropout 0.45 % cheaper, no run's worst
+// device moved).
+constexpr uint32_t kLineDevices = ((1u << kDeviceCount) - 1) & ~((1u << kDeviceLine) - 1);
 struct DeviceWatch {
     DevicePlan plan;
     double margin[kDeviceCount];
@@ -105,14 +112,13 @@ struct DeviceWatch {
     uint32_t used = 0, conducting = 0;
     uint32_t near = 0;     // read after every step
     int32_t unread = 0;    // steps since every device was read
-    int32_t settling = 0;  // steps after a held one still read whole
     double passAt = 0.0;   // s: the nearest device's pass
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = 0, read = false, unread = 0, settling = 0; }
+    void Forget() { used = conducting = near = 0, read = false, unread = 0; }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
