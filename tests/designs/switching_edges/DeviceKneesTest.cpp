@@ -9,6 +9,10 @@
 //
 // current_limit with 1 % of its output power as core loss on output 1's choke (84.5 mW): the
 // first 1 ns step after every turn-off ended with the freewheel rectifier open 5.5 V past its knee.
+//
+// sync_rect switched at 6.1 MHz: each turn-on's first step put the bulk on the winding while
+// the forward position's channel was not yet driven, its body diode open 3-46 V past its knee
+// (the switch edge was left to its own rule even where it swung nothing beside the bulk).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +32,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
     const Case cases[] = {
         {"active_clamp", "leakage", 150e-9, 0, 80},
         {"current_limit", "loss:choke", 0.08451, 1, 5},
+        {"sync_rect", "frequency", 6.1e6, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
