@@ -9,6 +9,8 @@
 //
 // current_limit with 1 % of its output power as core loss on output 1's choke (84.5 mW): the
 // first 1 ns step after every turn-off ended with the freewheel rectifier open 5.5 V past its knee.
+//
+// capacitor_sense's turn-on: open steps ended with the sense rectifier 9 V past its knee (451 us).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +30,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
     const Case cases[] = {
         {"active_clamp", "leakage", 150e-9, 0, 80},
         {"current_limit", "loss:choke", 0.08451, 1, 5},
+        {"capacitor_sense", "nominal", 0.0, 0, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
