@@ -37,7 +37,8 @@ constexpr double kRisingStep = 0.1;
 // loss by more than twice the tolerance holds a step in c, not a root: a continuous c would
 // put one end within the tolerance (hysteretic_caps' sense transformer at 10 uW: 9.39 uW and
 // 14.7 uW taken at 1.22472 ohm, the comparator cycling one way or the other, and the secant
-// spent its last 20 trials there before naming 14.9 uW as the most it took).
+// spent its last 20 trials there before naming 14.9 uW as the most it took, while the sense
+// rectifier could end a step past its knee).
 constexpr double kClosedBracket = 1e-3;
 // The parabola's vertex is taken this share of the golden section's interval inside it.
 constexpr double kProbeMargin = 0.1;

@@ -545,12 +545,9 @@ constexpr double kKneeAim = 0.02;
 // A knee nearer than this (the shortest step an event gets) is taken as reached at the step's
 // start: the device conducts through the step (s).
 constexpr double kShortestKneeStep = 1e-10;
-// The devices whose turn a step is taken again for: every one but the capacitor sense
-// rectifiers, whose landed turns leave hysteretic control's period map too rough for the steady
-// state's Newton steps (hysteretic_caps with 1 mW on its sense transformer: steps of 3400 times
-// their tolerance where the run itself repeats); they are measured (StepEndDevices) as every
-// device is.
-constexpr uint32_t kHeldDevices = ((1u << kDeviceCount) - 1) & ~(0xFu << kDeviceCapacitorSense);
+// The devices whose turn a step is taken again for: every one, the capacitor sense rectifiers
+// too (unheld, capacitor_sense's ended open steps 9 V past its knee).
+constexpr uint32_t kHeldDevices = (1u << kDeviceCount) - 1;
 // Each step is taken at most this many times again.
 constexpr int32_t kMostDeviceRedos = 6;
 // A switch edge whose step shows no swing beside the bulk (a turn-on from a resting primary) is

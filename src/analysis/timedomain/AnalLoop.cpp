@@ -39,6 +39,10 @@ constexpr int32_t kQuickShootingIterations = 3;
 // of the slot's scale (a hundred tolerances).
 constexpr int32_t kApproachSteps = 10;
 constexpr double kFarStep = 100.0;
+// Where the Newton steps stay far, the run-on that judges the kept state: three stretches of
+// this many periods (RunOnFromBest).
+constexpr int32_t kRunOnStretches = 3;
+constexpr int32_t kRunOnPeriods = 10;
 // A bulk drift over a source cycle, against the bulk, that the quick start solves: a 10 kHz
 // to 180 kHz line's estimate drifts 0.16 to 0.6 % a cycle, a 400 Hz line's settled bulk under
 // 0.02 % (ac_loop's, with its loop still moving).
@@ -230,9 +234,51 @@ public:
         // than a per cent of its scale: the outputs start off their periodic point. (A loop at
         // the edge of skipping pulses has no smooth point for its amplifier's charge, while its
         // outputs sit on theirs: closed_loop regulated to a microvolt.)
-        if (bestOutputScore > kFarStep && std::isfinite(bestOutputScore)) ctx_.steadyStateUnsettled = true;
         block_ = best_;
+        if (bestOutputScore > kFarStep && std::isfinite(bestOutputScore)) {
+            bool settled = false;
+            if (const int32_t r = RunOnFromBest(slots, n, &settled)) return r;
+            if (!settled) ctx_.steadyStateUnsettled = true;
+        }
         LoadAnalysisSnapshot(block_);
+        return 0;
+    }
+
+    // Newton steps that stay large need not mean a point far off: a period map made of landed
+    // device turns is rough on the scale of its finite differences (hysteretic_caps with 1 mW
+    // on its sense transformer: steps of 3400 tolerances where the run itself repeats). The
+    // converter runs on from the kept state over three stretches; each output slot's mean over
+    // a stretch's period starts approaches its point geometrically, and *settled where what is
+    // left to move (D2·r/(1 - r)) is within the step the flag allows (kFarStep tolerances). The
+    // run-on's end is then the start; otherwise the block is left as it was. 0, or 1/2 as a
+    // failed or stopped trial.
+    int32_t RunOnFromBest(const Slot* slots, int32_t n, bool* settled) {
+        *settled = false;
+        if (SourceCyclePeriods() > 1) return 0;
+        double mean[kRunOnStretches][kMaxSlots] = {};
+        LoadAnalysisSnapshot(block_);
+        for (int32_t s = 0; s < kRunOnStretches; ++s) {
+            for (int32_t k = 0; k < kRunOnPeriods; ++k) {
+                for (int32_t i = 0; i < n; ++i) mean[s][i] += SlotValue(ctx_, slots[i]) / kRunOnPeriods;
+                LoopCyclesResult r;
+                if (const int32_t run = RunLoopCycles(&start_, &end_, r, 0, 0.0)) {
+                    Code(run == 1 ? 5007 : 5008);
+                    ctx_.pParams->runStatus = 2;
+                    return run;
+                }
+            }
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (slots[i].kind == SlotKind::Control || slots[i].kind == SlotKind::Modulator) continue;
+            const double d1 = mean[1][i] - mean[0][i], d2 = mean[2][i] - mean[1][i];
+            const double rho = std::fabs(d1) > 0.0 ? std::fabs(d2 / d1) : (d2 == 0.0 ? 0.0 : 1.0);
+            if (!(rho < 1.0 && std::fabs(d2) * rho / (1.0 - rho) < kFarStep * slots[i].tolerance)) {
+                LoadAnalysisSnapshot(block_);
+                return 0;
+            }
+        }
+        *settled = true;
+        TakeEndState();
         return 0;
     }
 

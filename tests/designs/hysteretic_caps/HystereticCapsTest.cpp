@@ -224,33 +224,30 @@ TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
     EXPECT_NEAR(energy / span, 1e-3, 0.03 * 1e-3);
 }
 
-// 10 uW on the capacitor sense transformer: about 1.2247 ohm the comparator cycles one way or
-// another, and what a resistance takes there is 9.39 uW or 14.7 uW, never 10 uW. The search
-// closes on that step and refuses with its two figures, in both kinds (it named 14.9 uW as the
-// most a resistance took, more than the loss it refused).
-TEST(HystereticCaps, ASenseLossInsideTheComparatorsStepIsRefusedWithItsFigures) {
-    const std::string text = res::FindString(59004);
-    const std::string head = fw::Substitute(text.substr(0, text.find("%2")), LossPartName(LossPart::kCapacitorSense, 1));
-    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
-        SCOPED_TRACE(kind);
-        std::string problem;
-        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind, [](CPwrQuorraDoc& d) {
-            d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-5;
-        }, &problem);
-        ASSERT_TRUE(doc) << problem;
-        const HeadlessRun run = RunDesignHeadless(*doc, 20, nullptr, nullptr);
-        EXPECT_EQ(run.steps, 0);
-        ASSERT_EQ(run.messages.size(), 1u);
-        const std::string& m = run.messages.front();
-        ASSERT_EQ(m.substr(0, head.size()), head) << m;
-        // The two figures lie on either side of the loss.
-        const double below = std::atof(m.c_str() + head.size());
-        const size_t and_ = m.find(" and ", head.size());
-        ASSERT_NE(and_, std::string::npos) << m;
-        const double above = std::atof(m.c_str() + and_ + 5);
-        EXPECT_LT(below, 1e-5) << m;
-        EXPECT_GT(above, 1e-5) << m;
-    }
+// 10 uW on the capacitor sense transformer. With the sense rectifier let past its knee at steps'
+// ends, about 1.2247 ohm the comparator cycled one way or another and a resistance took 9.39 uW
+// or 14.7 uW, never 10 uW, and the search refused. With the rectifier held at its knee that step
+// is gone: the loss is taken, and the steady state carries it.
+TEST(HystereticCaps, ATenMicrowattSenseLossIsTakenAndCarried) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+                                                          [](CPwrQuorraDoc& d) {
+        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-5;
+    }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    constexpr double kCycles = 2000;
+    double span = 0.0, energy = 0.0;
+    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+        const WindingLoss& w = ctx.engine.loss.output[0][kLossSensePrimary].w;
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        span += h;
+        energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    for (const std::string& m : run.messages) ADD_FAILURE() << m;
+    ASSERT_GT(span, 0.0);
+    EXPECT_NEAR(energy / span, 1e-5, 0.03 * 1e-5);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 // sync_rect switched at 6.1 MHz: each turn-on's first step put the bulk on the winding while
 // the forward position's channel was not yet driven, its body diode open 3-46 V past its knee
 // (the switch edge was left to its own rule even where it swung nothing beside the bulk).
+//
+// capacitor_sense's turn-on: open steps ended with the sense rectifier 9 V past its knee (451 us).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +35,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "leakage", 150e-9, 0, 80},
         {"current_limit", "loss:choke", 0.08451, 1, 5},
         {"sync_rect", "frequency", 6.1e6, 0, 100},
+        {"capacitor_sense", "nominal", 0.0, 0, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
