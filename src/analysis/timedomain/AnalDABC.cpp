@@ -673,9 +673,10 @@ struct DevicesAtStart {
             const double m0 = start.margin[id], m1 = now[id];
             if (!(kHeldDevices & bit)) continue;
             if (on && (put & bit)) {
-                // One put on that the step leaves without forward current, and not rising to it,
-                // conducts no more than open (a dry choke's trickle at its knee): it is left open.
-                if (!(m1 <= 0.0 && m1 <= m0)) continue;
+                // One put on because open it ended past its knee holds while its backward current
+                // stays within what any conducting device may carry (a dry choke's trickle at its
+                // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
+                if (!(m1 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) || m1 > m0) continue;
             } else if (on) {
                 // (One rising from backwards is starting: the open resistance's current it was put on with.)
                 if (!(m1 < -DeviceTolerance(true, m0, t_devices.peak[id])) || (m0 <= 0.0 && m1 >= m0)) continue;
@@ -683,9 +684,12 @@ struct DevicesAtStart {
                 continue;
             }
             const double t = StepToTurn(m0, m1, h, on, last[id]);
+            // A try shortened towards a knee that ends further past it than the longer one did
+            // shows the step's own L·dI/h driving the swing: no shorter step lands on it.
+            const bool worse = !on && last[id].h > h && m1 < last[id].margin;
             last[id] = {h, m1};
-            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
-            else if (!edge) atOnce |= bit;
+            if (t >= (on ? floor : kneeFloor) && !worse) shorter = std::min(shorter, t);
+            else if (!edge || worse) atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;
         MoveStepStart<false>(ctx, t_deviceStart);
