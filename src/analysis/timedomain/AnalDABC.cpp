@@ -684,12 +684,9 @@ struct DevicesAtStart {
                 continue;
             }
             const double t = StepToTurn(m0, m1, h, on, last[id]);
-            // A try shortened towards a knee that ends further past it than the longer one did
-            // shows the step's own L·dI/h driving the swing: no shorter step lands on it.
-            const bool worse = !on && last[id].h > h && m1 < last[id].margin;
             last[id] = {h, m1};
-            if (t >= (on ? floor : kneeFloor) && !worse) shorter = std::min(shorter, t);
-            else if (!edge || worse) atOnce |= bit;
+            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
+            else if (!edge) atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;
         MoveStepStart<false>(ctx, t_deviceStart);
