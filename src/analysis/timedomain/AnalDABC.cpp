@@ -670,9 +670,10 @@ struct DevicesAtStart {
             const double m0 = start.margin[id], m1 = now[id];
             if (!(kHeldDevices & bit)) continue;
             if (on && (put & bit)) {
-                // One put on that the step leaves without forward current, and not rising to it,
-                // conducts no more than open (a dry choke's trickle at its knee): it is left open.
-                if (!(m1 <= 0.0 && m1 <= m0)) continue;
+                // One put on because open it ended past its knee holds while its backward current
+                // stays within what any conducting device may carry (a dry choke's trickle at its
+                // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
+                if (!(m1 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) || m1 > m0) continue;
             } else if (on) {
                 // (One rising from backwards is starting: the open resistance's current it was put on with.)
                 if (!(m1 < -DeviceTolerance(true, m0, t_devices.peak[id])) || (m0 <= 0.0 && m1 >= m0)) continue;

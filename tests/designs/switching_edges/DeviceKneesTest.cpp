@@ -15,6 +15,10 @@
 // (the switch edge was left to its own rule even where it swung nothing beside the bulk).
 //
 // capacitor_sense's turn-on: open steps ended with the sense rectifier 9 V past its knee (451 us).
+//
+// feed_forward switched at 1 MHz: its dry choke's trickle through the forward rectifier, within
+// tolerance, ended by the step's own rule; the next 0.1 ns step forced it through the open
+// resistance, 14 V past the knee, a step no rule judged.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,12 +34,15 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         double value;
         int32_t kind;
         double cycles;  // past the first failing step
+        const char* ownBox = nullptr;  // a box of the circuit's own at this cell, not the nominal's
     };
     const Case cases[] = {
         {"active_clamp", "leakage", 150e-9, 0, 80},
         {"current_limit", "loss:choke", 0.08451, 1, 5},
         {"sync_rect", "frequency", 6.1e6, 0, 100},
         {"capacitor_sense", "nominal", 0.0, 0, 50},
+        // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
+        {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
@@ -52,7 +59,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // A current's end is landed on from its rate, linear, the current not quite: what is left
         // backwards is a few per cent of what the device carried into the step.
         EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
-        EXPECT_TRUE(NewBoxes(r, base).empty()) << NewBoxes(r, base).front();
+        for (const std::string& box : NewBoxes(r, base))
+            EXPECT_TRUE(c.ownBox && box.find(c.ownBox) != std::string::npos) << box;
     }
 }
 
