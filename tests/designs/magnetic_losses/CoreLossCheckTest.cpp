@@ -215,6 +215,10 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         // named it, and refused 17 W.
         {"current_limit", "transformer", 20.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss,
          false, 17.6},
+        // Its probes far beyond reach, measured loosely, named 95 W; settled it takes 42.2 W at
+        // most, at the edge of a resistance that stops the converter.
+        {"uvlo", "transformer", 600.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,
+         41.0},
     };
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
