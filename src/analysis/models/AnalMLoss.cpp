@@ -40,6 +40,9 @@ constexpr double kRisingStep = 0.1;
 // spent its last 20 trials there before naming 14.9 uW as the most it took, while the sense
 // rectifier could end a step past its knee).
 constexpr double kClosedBracket = 1e-3;
+// The walk down from a peak measured, a factor e a trial, gives up after this many trials
+// without a higher one: on the low side of a peak P falls as R does, a factor e a step.
+constexpr int32_t kMostDescents = 8;
 // The parabola's vertex is taken this share of the golden section's interval inside it.
 constexpr double kProbeMargin = 0.1;
 
@@ -108,8 +111,28 @@ double SectionProbe(CoreLossRoot* r) {
 // Pmax whatever the loss, so that the refusal names the most the part takes: ended where the
 // interval could no longer hold a loss far beyond it, it named 60.6 W for closed_loop's choke
 // at 1000 W and 61.1 W at 100 W, and 61 W was carried.
+// The walk down from a section's lower end, after its peak was measured.
+CoreLossRoot::State Descend(CoreLossRoot* r, double x) {
+    r->golden = false;
+    r->descending = true;
+    r->descents = 0;
+    return Next(r, std::fmin(r->ga, x) - kUnmeasuredSpan);
+}
+
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
-    if (r->gb - r->ga < kGoldenWidth) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->gb - r->ga < kGoldenWidth && r->settled) {
+        // Every point of the section settled: its best is the peak.
+        if (std::isfinite(r->gfm)) r->peak = std::fmax(r->peak, r->loss * std::exp(r->gfm));
+        return Descend(r, r->gm);
+    }
+    if (r->gb - r->ga < kGoldenWidth) {
+        // Its best point measured again, fully settled, before anything is named from it: a probe
+        // far beyond reach was measured to a tenth of its distance, and uvlo's transformer at
+        // 600 W named 95 W where it takes 42.2 W.
+        r->golden = false;
+        r->confirming = true;
+        return Next(r, r->gm);
+    }
     return Next(r, SectionProbe(r));
 }
 
@@ -129,6 +152,32 @@ CoreLossRoot::State PeakProbe(CoreLossRoot* r, double x, double fell) {
     r->peakProbed = true;
     const double a = -0.5 * fell;  // ln(e^a - 1), without overflow
     return Next(r, x + a + std::log1p(-std::exp(-a)));
+}
+
+// The secant's next trial in the bracket, or the refusal where it closed on a step or the trials
+// ran out within it: its two ends are the figures the refusal gives.
+CoreLossRoot::State BracketStep(CoreLossRoot* r) {
+    const double w = r->hiX - r->loX;
+    if ((std::fabs(w) < kClosedBracket && r->loF - r->hiF > 2.0 * kCoreLossTolerance) ||
+        r->points + 1 >= kCoreLossSearches) {
+        r->below = r->loss * std::exp(r->hiF);
+        r->above = r->loss * std::exp(r->loF);
+        return r->state = CoreLossRoot::kStepped;
+    }
+    // The secant's root, kept inside the bracket.
+    double next = r->loX + w * r->loF / (r->loF - r->hiF);
+    next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
+    return Next(r, next);
+}
+
+CoreLossRoot::State Bracket(CoreLossRoot* r, double lo, double loF, double hi, double hiF) {
+    r->golden = false;
+    r->bracketed = true;
+    r->loX = lo;
+    r->loF = loF;
+    r->hiX = hi;
+    r->hiF = hiF;
+    return BracketStep(r);
 }
 
 }  // namespace
@@ -226,6 +275,58 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->bestMiss = std::fabs(f);
         r->best = r->resistance;
     }
+    if (r->confirming) {
+        r->confirming = false;
+        if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
+        if (r->points + 1 >= kCoreLossSearches) {
+            if (std::isfinite(f)) r->peak = std::fmax(r->peak, c / r->resistance);
+            return r->state = CoreLossRoot::kBeyondReach;
+        }
+        PushPoint(r, x, f);
+        if (f > 0.0) {
+            // Settled, the best point takes more than the loss: its high root lies above.
+            if (std::isfinite(r->gfb) && r->gfb < 0.0 && r->gb > x) return Bracket(r, x, f, r->gb, r->gfb);
+            return Next(r, x + kUnmeasuredSpan);
+        }
+        if (!std::isfinite(f) || f < r->gfm - 2.0 * kCoreLossTolerance) {
+            // Settled, the best point took less than its probe said (uvlo's transformer at 600 W:
+            // 95 W in a probe, the converter stopped once settled): the walk up from it, and the
+            // section after it, measured settled throughout.
+            r->golden = false;
+            r->settled = true;
+            r->walking = true;
+            return Next(r, x + kUnmeasuredSpan);
+        }
+        r->peak = std::fmax(r->peak, c / r->resistance);
+        // A higher peak may lie lower down (current_limit's transformer: 4.03 W near 37 ohm, 18.1 W
+        // near 0.12 ohm, and the section found the nearer).
+        return Descend(r, x);
+    }
+    if (r->descending) {
+        if (!std::isfinite(f) || r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+        PushPoint(r, x, f);
+        // Between a lower peak's roots: its high root lies between here and the walk's last point.
+        if (f > 0.0) {
+            r->descending = false;
+            return Bracket(r, x, f, r->x[1], r->f[1]);
+        }
+        // The last point a peak above the one measured: its section, settled in its turn.
+        if (r->descents >= 1 && f < r->f[1] && r->f[1] > r->f[2] &&
+            r->loss * std::exp(r->f[1]) > r->peak * (1.0 + 2.0 * kCoreLossTolerance)) {
+            r->descending = false;
+            r->golden = true;
+            r->parabolic = 0;
+            r->ga = x;
+            r->gfa = f;
+            r->gm = r->x[1];
+            r->gfm = r->f[1];
+            r->gb = r->x[2];
+            r->gfb = r->f[2];
+            return SectionStep(r);
+        }
+        if (++r->descents >= kMostDescents) return r->state = CoreLossRoot::kBeyondReach;
+        return Next(r, x - kUnmeasuredSpan);
+    }
     // This point is the probe at the last one's Pmax.
     const bool probed = r->peakProbed;
     r->peakProbed = false;
@@ -234,7 +335,11 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     // only where nothing says so.
     const bool rising = !r->bracketed && r->points >= 1 && r->x[0] < x && std::isfinite(r->f[0]) && r->f[0] < f;
     if (std::fabs(f) < kCoreLossTolerance && !rising) return r->state = CoreLossRoot::kFound;
-    if (r->points + 1 >= kCoreLossSearches && !r->bracketed) return r->state = CoreLossRoot::kBeyondReach;
+    if (r->points + 1 >= kCoreLossSearches && !r->bracketed) {
+        // A section about a higher peak than the one measured, cut short: its best point.
+        if (r->golden && r->peak > 0.0) r->peak = std::fmax(r->peak, r->loss * std::exp(std::fmax(r->gfm, f)));
+        return r->state = CoreLossRoot::kBeyondReach;
+    }
     PushPoint(r, x, f);
     if (rising && std::fabs(f) < kCoreLossTolerance) {
         // The high root lies above: a step up as long as the last one, short of a point above
@@ -372,21 +477,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->hiX = x;
         r->hiF = f;
     }
-    if (r->bracketed) {
-        // A bracket closed on a step, or the trials run out within one: its two ends are the
-        // figures the refusal gives.
-        const double w = r->hiX - r->loX;
-        if ((std::fabs(w) < kClosedBracket && r->loF - r->hiF > 2.0 * kCoreLossTolerance) ||
-            r->points + 1 >= kCoreLossSearches) {
-            r->below = r->loss * std::exp(r->hiF);
-            r->above = r->loss * std::exp(r->loF);
-            return r->state = CoreLossRoot::kStepped;
-        }
-        // The secant's root, kept inside the bracket.
-        double next = r->loX + w * r->loF / (r->loF - r->hiF);
-        next = std::fmin(std::fmax(next, r->loX + kBracketMargin * w), r->hiX - kBracketMargin * w);
-        return Next(r, next);
-    }
+    if (r->bracketed) return BracketStep(r);
     // c1/c0 from the lossless point's own c: the first resistance is c0/P only where nothing
     // moved it (a choke's trial held inside a hysteretic comparator's window is not).
     const double fell = r->c0 > 0.0 ? std::log(c / r->c0) : 0.0;

@@ -232,11 +232,22 @@ struct CoreLossRoot {
     double below = 0.0, above = 0.0;
     // The resistance measured nearest its loss (|f| least), held where the search's work runs out.
     double best = 0.0, bestMiss = HUGE_VAL;
+    // A narrowed section's best point measured again at full settling (its probes were measured
+    // only to a share of how far they lay from the loss): the most the part takes, which the
+    // refusal names where it is set (W), and the section's lower end, from which the walk down
+    // looks for a higher peak.
+    bool confirming = false;
+    bool settled = false;      // every trial from here on measured at full settling
+    double peak = 0.0;
+    bool descending = false;
+    int32_t descents = 0;      // steps of the walk down since the last peak measured
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;
 constexpr int32_t kCoreLossSearches = 30;
 void StartCoreLossRoot(CoreLossRoot* r, double coreLoss);
+// The figure a refusal names: the peak measured at full settling where there is one.
+inline double MostCoreLoss(const CoreLossRoot& r) { return r.peak > 0.0 ? r.peak : r.most; }
 // The next state after a search at r->resistance gave the mean square voltage c (V²).
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c);
 

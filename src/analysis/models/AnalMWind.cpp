@@ -760,7 +760,7 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
         return 2;
     }
     if (refused) {
-        ReportCoreLossBeyondReach(named.part, named.output, named.phase, root->most);
+        ReportCoreLossBeyondReach(named.part, named.output, named.phase, MostCoreLoss(*root));
         return 2;
     }
     return all ? 1 : 0;
@@ -774,6 +774,31 @@ void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t
     });
     ReportMessage1(kModuleAnalCalc, 5914, FALSE);
     ReportTextFirstBox(fw::Substitute(res::FindString(kBeforeChangeMessage), name, fw::Format("%.3g", change)));
+}
+
+bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
+    const CoreLossRoot* root = nullptr;
+    SoughtPart named{};
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart& part) {
+        if (root || r.state != CoreLossRoot::kSeeking || r.bracketed) return;
+        // A settled section's best point stands for its peak.
+        if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
+        if (r.peak > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance)) {
+            root = &r;
+            named = part;
+        }
+    });
+    if (!root) return false;
+    ReportCoreLossBeyondReach(named.part, named.output, named.phase, MostCoreLoss(*root));
+    return true;
+}
+
+bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
+    bool any = false;
+    ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+        any = any || ((r.confirming || r.settled) && r.state == CoreLossRoot::kSeeking);
+    });
+    return any;
 }
 
 void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s) {

@@ -101,6 +101,11 @@ LossPart OutputInductorPart(int k);
 void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, double most);
 // Where the search's work runs out: each part's best resistance measured held (the one in
 // place where none was measured yet).
+// Where the search's work runs out: a part whose peak was measured, below its loss, and no
+// resistance took the loss, is refused by name with that peak; false where none is.
+bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
+// True where the next trial measures a root's best point at full settling.
+bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
 void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s);
 // The refusal of the core losses where a steady state's sources first change (s) before the
 // converter settles with the resistances found, naming the part (its place in the search's order).

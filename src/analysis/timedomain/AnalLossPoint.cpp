@@ -311,7 +311,7 @@ struct CutShort {
 // windows (where fading, not a c whose steps shrink fast), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
-                         int32_t cap, bool fading = false, int32_t* windows = nullptr) {
+                         int32_t cap, bool fading = false, int32_t* windows = nullptr, bool full = false) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -385,6 +385,10 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
+        // A best point measured again is measured as a root would be, however far it lies from one.
+        if (full)
+            for (int32_t i = 0; i < count; ++i)
+                if (miss[i] > 0.0) miss[i] = kSettledShare * kSettledShare;
         watch->Sample();
         bool still = false;
         // The states are needed to the share c is (a trial far from its root steers the next only).
@@ -480,10 +484,10 @@ constexpr int32_t kMostMoreMeasures = 4;
 // SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
 // measures as that allows; then c as it stands.
 int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
-                              int32_t cap, bool fading = false, int32_t* windows = nullptr) {
-    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows);
+                              int32_t cap, bool fading = false, int32_t* windows = nullptr, bool full = false) {
+    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full);
     for (int32_t more = 0; r == 5; ++more)
-        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows) : 0;
+        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full) : 0;
     return r;
 }
 
@@ -611,7 +615,8 @@ int32_t FindCoreLossPoint() {
                                                                          : 0;
             // The lossless point's measure is bounded by its own windows; the trials share the budget.
             SearchBudget* const work = k == 0 ? nullptr : &budget;
-            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick);
+            const bool full = k > 0 && CoreLossSearchSettlesFully(ctx, search.get());
+            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, full);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
@@ -641,7 +646,7 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, full);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
@@ -668,6 +673,13 @@ int32_t FindCoreLossPoint() {
             return 0;
         };
         if (r == 3 && k > 0) {
+            // The work spent past a part's measured peak, none taking its loss: refused with it
+            // (uvlo's transformer at 600 W, its section settled at the edge where the converter
+            // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way").
+            if (RefuseCoreLossPastItsPeak(ctx, search.get())) {
+                ctx.pParams->runStatus = 2;
+                return 1;
+            }
             // The work spent: the run holds the best resistances measured, and its check says
             // what they took.
             HoldBestCoreLossPoint(ctx, search.get());

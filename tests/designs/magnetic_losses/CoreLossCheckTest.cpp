@@ -205,11 +205,20 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         std::string part;
         DesignEdit (*loss)(double);
         bool bothKinds;  // refused alike in a turn-on (the search is the same for every kind)
+        double least = 0.0;  // W: the figure named at least, near the most the part takes
     };
     const Case cases[] = {
         {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, true},
         {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, true},
-        {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false},
+        {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 59.5},
+        // Two peaks, 4.03 W near 37 ohm and 18.1 W near 0.12 ohm: the search found the nearer,
+        // named it, and refused 17 W.
+        {"current_limit", "transformer", 20.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss,
+         false, 17.6},
+        // Its probes far beyond reach, measured loosely, named 95 W; settled it takes 42.2 W at
+        // most, at the edge of a resistance that stops the converter.
+        {"uvlo", "transformer", 600.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,
+         41.0},
     };
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
@@ -230,7 +239,7 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             // and 61 W was carried).
             if (c.bothKinds) continue;
             const double most = std::atof(text.c_str() + part.size());
-            ASSERT_GT(most, 0.0) << text;
+            ASSERT_GT(most, c.least) << text;
             const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
             EXPECT_GT(under.steps, 0) << AllMessages(under);
             for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
