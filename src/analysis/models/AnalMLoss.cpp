@@ -154,6 +154,20 @@ CoreLossRoot::State PeakProbe(CoreLossRoot* r, double x, double fell) {
     return Next(r, x + a + std::log1p(-std::exp(-a)));
 }
 
+// A golden section over [a, b] about its best point m (an end's f NAN where it is unmeasured),
+// and its first step.
+CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb) {
+    r->golden = true;
+    r->parabolic = 0;
+    r->ga = a;
+    r->gfa = fa;
+    r->gm = m;
+    r->gfm = fm;
+    r->gb = b;
+    r->gfb = fb;
+    return SectionStep(r);
+}
+
 // The secant's next trial in the bracket, or the refusal where it closed on a step or the trials
 // ran out within it: its two ends are the figures the refusal gives.
 CoreLossRoot::State BracketStep(CoreLossRoot* r) {
@@ -314,15 +328,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         if (r->descents >= 1 && f < r->f[1] && r->f[1] > r->f[2] &&
             r->loss * std::exp(r->f[1]) > r->peak * (1.0 + 2.0 * kCoreLossTolerance)) {
             r->descending = false;
-            r->golden = true;
-            r->parabolic = 0;
-            r->ga = x;
-            r->gfa = f;
-            r->gm = r->x[1];
-            r->gfm = r->f[1];
-            r->gb = r->x[2];
-            r->gfb = r->f[2];
-            return SectionStep(r);
+            return OpenSection(r, x, f, r->x[1], r->f[1], r->x[2], r->f[2]);
         }
         if (++r->descents >= kMostDescents) return r->state = CoreLossRoot::kBeyondReach;
         return Next(r, x - kUnmeasuredSpan);
@@ -371,15 +377,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         if (!(std::isfinite(r->f[1]) && f < r->f[1])) return Next(r, x + kUnmeasuredSpan);
         // P fell from the last step of the walk: Pmax lies about that one.
         r->walking = false;
-        r->golden = true;
-        r->parabolic = 0;
-        r->ga = r->x[2];
-        r->gfa = r->f[2];
-        r->gm = r->x[1];
-        r->gfm = r->f[1];
-        r->gb = x;
-        r->gfb = f;
-        return SectionStep(r);
+        return OpenSection(r, r->x[2], r->f[2], r->x[1], r->f[1], x, f);
     }
     r->walking = false;
     if (r->bracketed) {
@@ -429,22 +427,8 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         const double best = zBest ? x : r->x[1], bestF = zBest ? f : r->f[1];
         const double other = zBest ? r->x[1] : x, otherF = zBest ? r->f[1] : f;
         const double span = std::fmax(std::fabs(best - other), kUnmeasuredSpan);
-        r->golden = true;
-        r->parabolic = 0;
-        r->gm = best;
-        r->gfm = bestF;
-        if (other < best) {
-            r->ga = other;
-            r->gfa = otherF;
-            r->gb = best + span;
-            r->gfb = NAN;
-        } else {
-            r->gb = other;
-            r->gfb = otherF;
-            r->ga = best - span;
-            r->gfa = NAN;
-        }
-        return SectionStep(r);
+        if (other < best) return OpenSection(r, other, otherF, best, bestF, best + span, NAN);
+        return OpenSection(r, best - span, NAN, best, bestF, other, otherF);
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
         r->bracketed = true;
         r->loX = x;
@@ -456,20 +440,13 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     } else if (r->points >= 2 && f < 0.0 && r->f[1] < 0.0 && x < r->x[1] && f < r->f[1]) {
         // P fell as Rp fell: a step passed Pmax, which lies between this point and the one
         // before the last.
-        r->golden = true;
-        r->parabolic = 0;
-        r->ga = x;
-        r->gfa = f;
-        r->gm = r->x[1];
-        r->gfm = r->f[1];
         // Without a point above the best one (the first resistance past Pmax: c0/P of a loss
         // far beyond reach), as far above it as the new point lies below, a factor e at least:
         // the lossless point above takes nothing. Bounded at the best point, the section found the most a
         // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
-        r->gb = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan);
-        r->gfb = above ? r->f[2] : NAN;
-        return SectionStep(r);
+        return OpenSection(r, x, f, r->x[1], r->f[1], above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan),
+                           above ? r->f[2] : NAN);
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;
         r->loX = r->x[1];
