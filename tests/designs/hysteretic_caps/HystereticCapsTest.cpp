@@ -195,33 +195,45 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
     ExpectRunsAlike(most);
 }
 
+// A 2000-period steady state of hysteretic_caps with `loss` W on its capacitor sense transformer:
+// the energy its resistance took over the figures' window, and the window.
+struct SenseLossRun {
+    bool opened = false;
+    std::string problem;
+    HeadlessRun run;
+    double span = 0.0, energy = 0.0;
+};
+SenseLossRun RunSenseLoss(double loss) {
+    SenseLossRun r;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+                                                          [loss](CPwrQuorraDoc& d) {
+        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = loss;
+    }, &r.problem);
+    if (!(r.opened = doc != nullptr)) return r;
+    r.run = RunDesignHeadless(*doc, 2000, nullptr, nullptr, [&r](const AnalysisContext& ctx) {
+        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+        const WindingLoss& w = ctx.engine.loss.output[0][kLossSensePrimary].w;
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        r.span += h;
+        r.energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+    });
+    return r;
+}
+
 // A milliwatt on the capacitor sense transformer is taken at 3.5 mohm across its primary, where
 // the winding's current runs down over Lp/Rp, 29 periods. The steady state's shooting holds
 // that current among its slow states: without it the start ended away from its point and the
 // run warned that it had not settled (59040), though it carried the loss.
 TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
-    std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
-                                                          [](CPwrQuorraDoc& d) {
-        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-3;
-    }, &problem);
-    ASSERT_TRUE(doc) << problem;
     // The grid's run: over the last tenth of 400 periods the comparator's cycles alone move the
     // loss by 3 %.
-    constexpr double kCycles = 2000;
-    double span = 0.0, energy = 0.0;
-    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
-        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
-        const WindingLoss& w = ctx.engine.loss.output[0][kLossSensePrimary].w;
-        const double h = ctx.stepState.inverseTimeStepTermA;
-        span += h;
-        energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
-    });
-    ASSERT_EQ(run.ran, 1) << run.problem;
+    const SenseLossRun r = RunSenseLoss(1e-3);
+    ASSERT_TRUE(r.opened) << r.problem;
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
     const std::string unsettled = res::FindString(59040);
-    for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
-    ASSERT_GT(span, 0.0);
-    EXPECT_NEAR(energy / span, 1e-3, 0.03 * 1e-3);
+    for (const std::string& m : r.run.messages) EXPECT_NE(m, unsettled);
+    ASSERT_GT(r.span, 0.0);
+    EXPECT_NEAR(r.energy / r.span, 1e-3, 0.03 * 1e-3);
 }
 
 // 10 uW on the capacitor sense transformer. With the sense rectifier let past its knee at steps'
@@ -229,25 +241,12 @@ TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
 // or 14.7 uW, never 10 uW, and the search refused. With the rectifier held at its knee that step
 // is gone: the loss is taken, and the steady state carries it.
 TEST(HystereticCaps, ATenMicrowattSenseLossIsTakenAndCarried) {
-    std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
-                                                          [](CPwrQuorraDoc& d) {
-        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-5;
-    }, &problem);
-    ASSERT_TRUE(doc) << problem;
-    constexpr double kCycles = 2000;
-    double span = 0.0, energy = 0.0;
-    const HeadlessRun run = RunDesignHeadless(*doc, kCycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
-        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
-        const WindingLoss& w = ctx.engine.loss.output[0][kLossSensePrimary].w;
-        const double h = ctx.stepState.inverseTimeStepTermA;
-        span += h;
-        energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
-    });
-    ASSERT_EQ(run.ran, 1) << run.problem;
-    for (const std::string& m : run.messages) ADD_FAILURE() << m;
-    ASSERT_GT(span, 0.0);
-    EXPECT_NEAR(energy / span, 1e-5, 0.03 * 1e-5);
+    const SenseLossRun r = RunSenseLoss(1e-5);
+    ASSERT_TRUE(r.opened) << r.problem;
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    for (const std::string& m : r.run.messages) ADD_FAILURE() << m;
+    ASSERT_GT(r.span, 0.0);
+    EXPECT_NEAR(r.energy / r.span, 1e-5, 0.03 * 1e-5);
 }
 
 }  // namespace
