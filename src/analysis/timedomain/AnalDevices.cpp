@@ -72,7 +72,7 @@ DeviceNow SwitchDiodeDevice(const AnalysisContext& ctx) {
     if (!IsActiveClamp(pi.topology)) return {};
     if (p.switchState == 2 && !p.switch1Conducting && p.switch1DiodeConducting)
         return Device(true, 0.0, 0.0, -p.primaryWindingCurrent);
-    if (p.switchState == 0) return Device(false, -p.switch1Voltage, pi.switch1DiodeParamA, 0.0);
+    if (p.switchState != 2) return Device(false, -p.switch1Voltage, pi.switch1DiodeParamA, 0.0);
     return {};
 }
 

@@ -306,6 +306,12 @@ int32_t ActiveClampDiodeEvents(AnalysisContext& ctx, double current, double slop
         p.switch1DiodeOffRequest = 1;
         return 1;
     }
+    // The clamp's ring past the bulk takes the drain below the return: switch 1's body diode
+    // holds it there, as in the idle state.
+    if (ResetInterval(p.switchState) && p.switch1Voltage < -pi.switch1DiodeParamA) {
+        p.switch1DiodeOnRequest = 1;
+        return 1;
+    }
     if (ResetInterval(p.switchState) && !p.clampSwitchActive && p.clampSwitchDiodeConducting && CurrentEnded(current, slope)) {
         p.clampSwitchDiodeOffRequest = 1;
         return 1;

@@ -189,6 +189,9 @@ int32_t DeterminePrimarySwitchState() {
     PrimaryStateRec& pri = ctx->primary;
     const int32_t before = pri.switchState;
     const int32_t topology = ctx->pPrimaryInput->topology;
+    // Switch 1's body diode that held the clamp's ring at the return hands the current back to
+    // the clamp switch, which conducted throughout: no turn-off, the windings keep their sense.
+    const bool clampThroughout = before == 2 && pri.clampSwitchActive;
     if (IsActiveClamp(topology)) {
         DetermineActiveClampState(*ctx);
     } else if (pri.switch1OnRequest) {
@@ -229,7 +232,7 @@ int32_t DeterminePrimarySwitchState() {
     if (pri.switchState == 2 && before != 2) ForwardWithTheSwitch(*ctx);
     // The active clamp's capacitor reverses the windings as its switch or body diode takes the
     // primary current.
-    if (IsActiveClamp(topology) && before == 2 && ResetInterval(pri.switchState) &&
+    if (IsActiveClamp(topology) && before == 2 && !clampThroughout && ResetInterval(pri.switchState) &&
         (pri.clampSwitchActive || pri.clampSwitchDiodeConducting))
         FreewheelWithTheReset(*ctx);
     if (IsResonantReset(topology) || IsActiveClamp(topology)) SettleResetInterval(*ctx);
