@@ -71,7 +71,7 @@ DeviceNow SwitchDiodeDevice(const AnalysisContext& ctx) {
     }
     if (!IsActiveClamp(pi.topology)) return {};
     if (p.switchState == 2 && !p.switch1Conducting && p.switch1DiodeConducting)
-        return Device(true, 0.0, 0.0, -p.primaryWindingCurrent);
+        return Device(true, 0.0, 0.0, -ResetDiodesCarry(ctx).current);
     if (p.switchState != 2) return Device(false, -p.switch1Voltage, pi.switch1DiodeParamA, 0.0);
     return {};
 }
@@ -81,7 +81,7 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
     const PrimaryStateRec& p = ctx.primary;
     if (!IsActiveClamp(pi.topology)) return {};
     if (ResetInterval(p.switchState) && !p.clampSwitchActive && p.clampSwitchDiodeConducting)
-        return Device(true, 0.0, 0.0, p.primaryWindingCurrent);
+        return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
     if (p.switchState == 0) return Device(false, -p.clampSwitchAux4, pi.clampSwitchDiodeParamA, 0.0);
     return {};
 }
@@ -93,7 +93,7 @@ ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
     if (st.loss.centreConductance > 0.0) {
         const int32_t topology = ctx.pPrimaryInput->topology;
-        if (!IsResonantReset(topology) && !IsActiveClamp(topology) && !IsResetWinding(topology))
+        if (!IsResonantReset(topology) && !IsResetWinding(topology))
             return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
     }
     return {pri.primaryWindingCurrent, st.primaryCurrentSlope};

@@ -66,9 +66,9 @@ struct DeviceFault {
 };
 DeviceFault DevicesAtStepEnd(const AnalysisContext& ctx);
 
-// What the reset's diodes (two-switch) or the clamp rectifier carry: the winding's own current,
-// less, with a core-loss resistance across the winding, what that resistance takes at the
-// reset's voltage. They stop where that ends, before the magnetising current does, which from
+// What the reset's diodes (two-switch), the clamp rectifier or the active clamp's body diodes
+// carry: the winding's own current, less, with a core-loss resistance across the winding, what
+// that resistance takes at the winding's voltage. They stop where that ends, before the magnetising current does, which from
 // there runs down through the resistance alone (AnalMLoss.h).
 struct ResetDiodeCurrent {
     double current, slope;

@@ -633,12 +633,13 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
             r = {true, d.current, d.slope};
         }
     } else if (id == kSwitchDiodeId) {
-        r = {pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting != 0, -pri.primaryWindingCurrent,
-             -st.primaryCurrentSlope};
+        const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
+        r = {pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting != 0, -d.current, -d.slope};
     } else if (id == kClampDiodeId) {
+        const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         r = {IsActiveClamp(ctx.pPrimaryInput->topology) && ResetInterval(pri.switchState) && !pri.clampSwitchActive &&
                  pri.clampSwitchDiodeConducting != 0,
-             pri.primaryWindingCurrent, st.primaryCurrentSlope};
+             d.current, d.slope};
     } else {
         r.on = LineDiodeConducting(ctx, id - kLineDiodeIds, &r.current, &r.slope);
     }
@@ -970,8 +971,10 @@ int32_t DetermineTimeStep() {
     }
     if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
     // The active clamp's switch 1 body diode carries a negative current up to zero.
-    if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
-        ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
+    if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting) {
+        const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
+        ProposeCurrentEnd(step, -d.current, -d.slope);
+    }
     {
         // The line diodes' ends, apart: the nearest of them is a current end (event proposals
         // take the smallest whatever their order).
@@ -1117,7 +1120,8 @@ int32_t DetermineTimeStepAfterStep() {
     // the hand-over's slope: its end is looked for once the hand-over is done (asked only where
     // the reset's current seems to end).
     if (IsActiveClamp(topology)) {
-        event = ActiveClampDiodeEvents(*ctx, pri.primaryWindingCurrent, st.primaryCurrentSlope);
+        const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
+        event = ActiveClampDiodeEvents(*ctx, d.current, d.slope);
     } else if (IsResonantReset(topology) && ResetInterval(pri.switchState)) {
         // The capacitor carries the primary current through zero: the off state lasts until
         // the next turn-on, the body diode holding the drain at the return when it rings back.
