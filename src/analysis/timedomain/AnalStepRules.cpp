@@ -970,6 +970,11 @@ int32_t DetermineTimeStep() {
         ProposeCurrentEnd(step, d.current, d.slope);
     }
     if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
+    // The active clamp's ring towards the return: switch 1's body diode turns on where the drain
+    // reaches it, at the winding voltage's rate.
+    if (ResetInterval(pri.switchState) && IsActiveClamp(ctx->pPrimaryInput->topology))
+        ProposeTurnOn(step, -pri.switch1Voltage, st.watch.primary[kWatchWindingVoltage],
+                      ctx->pPrimaryInput->switch1DiodeParamA, ring);
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting) {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
