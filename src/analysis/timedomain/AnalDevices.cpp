@@ -88,17 +88,6 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
 
 }  // namespace
 
-ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
-    const PrimaryStateRec& pri = ctx.primary;
-    const EngineStore& st = ctx.engine;
-    if (st.loss.centreConductance > 0.0) {
-        const int32_t topology = ctx.pPrimaryInput->topology;
-        if (!IsResonantReset(topology) && !IsResetWinding(topology))
-            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
-    }
-    return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
-}
-
 namespace {
 DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
 }  // namespace
@@ -227,6 +216,14 @@ namespace {
             *on = true;
             return *x != NOT_SET;
         }
+    }
+    // The active clamp's switch 1 body diode, open wherever the switch state is not 2: directly
+    // too (read through the clamp's every step).
+    if (id == kDeviceSwitchDiode && ctx.primary.switchState != 2 && IsActiveClamp(ctx.pPrimaryInput->topology)) {
+        const double v = -ctx.primary.switch1Voltage, knee = ctx.pPrimaryInput->switch1DiodeParamA;
+        *on = false;
+        *x = knee - v;
+        return Known(v) && Known(knee);
     }
     const DeviceNow d = DeviceAt(ctx, id);
     *on = d.conducting;

@@ -13,7 +13,8 @@
 #include <bit>
 #include <cstdint>
 
-class AnalysisContext;
+#include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalMPri.h"
 
 constexpr int32_t kDeviceForward = 0, kDeviceFreewheel = 4, kDeviceCapacitorSense = 8, kDeviceSense = 12,
                   kDeviceResetPath = 13, kDeviceSwitchDiode = 14, kDeviceClampDiode = 15, kDeviceLine = 16,
@@ -73,7 +74,17 @@ DeviceFault DevicesAtStepEnd(const AnalysisContext& ctx);
 struct ResetDiodeCurrent {
     double current, slope;
 };
-ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx);
+// (Inline: the active clamp asks it at every step.)
+inline ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
+    const PrimaryStateRec& pri = ctx.primary;
+    const EngineStore& st = ctx.engine;
+    if (st.loss.centreConductance > 0.0) {
+        const int32_t topology = ctx.pPrimaryInput->topology;
+        if (!IsResonantReset(topology) && !IsResetWinding(topology))
+            return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
+    }
+    return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
+}
 
 // How far past its turn a step may leave a device: an open one's voltage past its knee (V), a
 // conducting one's current backwards, by this share of what it carries, or of the most it has

@@ -5,6 +5,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/timedomain/AnalDevices.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ void SettleResetInterval(AnalysisContext& ctx) {
     p.switchState = forward ? 3 : 1;
 }
 
-int32_t ActiveClampDiodeEvents(AnalysisContext& ctx, double current, double slope) {
+int32_t ActiveClampDiodeEvents(AnalysisContext& ctx) {
     PrimaryStateRec& p = ctx.primary;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     if (p.switchState == 0) {
@@ -302,32 +303,37 @@ int32_t ActiveClampDiodeEvents(AnalysisContext& ctx, double current, double slop
         }
         return 0;
     }
-    if (p.switchState == 2 && !p.switch1Conducting && p.switch1DiodeConducting && CurrentEnded(-current, -slope)) {
+    if (p.switchState == 2) {
+        if (p.switch1Conducting || !p.switch1DiodeConducting) return 0;
+        const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
+        if (!CurrentEnded(-d.current, -d.slope)) return 0;
         p.switch1DiodeOffRequest = 1;
         return 1;
     }
+    if (!ResetInterval(p.switchState)) return 0;
     // The clamp's ring past the bulk takes the drain below the return: switch 1's body diode
     // holds it there, as in the idle state.
-    if (ResetInterval(p.switchState) && p.switch1Voltage < -pi.switch1DiodeParamA) {
+    if (p.switch1Voltage < -pi.switch1DiodeParamA) {
         p.switch1DiodeOnRequest = 1;
         return 1;
     }
-    if (ResetInterval(p.switchState) && !p.clampSwitchActive && p.clampSwitchDiodeConducting && CurrentEnded(current, slope)) {
+    if (!p.clampSwitchActive) {
+        if (!p.clampSwitchDiodeConducting) return 0;
+        const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
+        if (!CurrentEnded(d.current, d.slope)) return 0;
         p.clampSwitchDiodeOffRequest = 1;
         return 1;
     }
     // Beside the clamp switch's channel its body diode conducts while the drop is past its
     // forward voltage.
-    if (ResetInterval(p.switchState) && p.clampSwitchActive) {
-        const double drop = -p.clampSwitchAux4;
-        if (!p.clampSwitchDiodeConducting && drop > pi.clampSwitchDiodeParamA) {
-            p.clampSwitchDiodeOnRequest = 1;
-            return 1;
-        }
-        if (p.clampSwitchDiodeConducting && drop < pi.clampSwitchDiodeParamA) {
-            p.clampSwitchDiodeOffRequest = 1;
-            return 1;
-        }
+    const double drop = -p.clampSwitchAux4;
+    if (!p.clampSwitchDiodeConducting && drop > pi.clampSwitchDiodeParamA) {
+        p.clampSwitchDiodeOnRequest = 1;
+        return 1;
+    }
+    if (p.clampSwitchDiodeConducting && drop < pi.clampSwitchDiodeParamA) {
+        p.clampSwitchDiodeOffRequest = 1;
+        return 1;
     }
     return 0;
 }

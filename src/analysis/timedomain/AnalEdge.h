@@ -49,6 +49,7 @@ void StartTransitionPeriod(AnalysisContext& ctx);
 void DetermineActiveClampState(AnalysisContext& ctx);
 // Resonant reset and active clamp: between states 1 and 3 as the forward rectifiers conduct.
 void SettleResetInterval(AnalysisContext& ctx);
-// After a step: the active clamp's body diodes let go when their current ends. 1 on an event.
-int32_t ActiveClampDiodeEvents(AnalysisContext& ctx, double current, double slope);
+// After a step: the active clamp's body diodes let go when their current ends, and turn on
+// where the drain passes a knee. 1 on an event.
+int32_t ActiveClampDiodeEvents(AnalysisContext& ctx);
 inline bool ResetInterval(int32_t switchState) { return switchState == 1 || switchState == 3; }

@@ -191,8 +191,9 @@ int32_t DeterminePrimarySwitchState() {
     const int32_t topology = ctx->pPrimaryInput->topology;
     // Switch 1's body diode that held the clamp's ring at the return hands the current back to
     // the clamp switch, which conducted throughout: no turn-off, the windings keep their sense.
-    const bool clampThroughout = before == 2 && pri.clampSwitchActive;
+    bool clampThroughout = false;
     if (IsActiveClamp(topology)) {
+        clampThroughout = before == 2 && pri.clampSwitchActive;
         DetermineActiveClampState(*ctx);
     } else if (pri.switch1OnRequest) {
         pri.switch1OnRequest = 0;

@@ -971,10 +971,13 @@ int32_t DetermineTimeStep() {
     }
     if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
     // The active clamp's ring towards the return: switch 1's body diode turns on where the drain
-    // reaches it, at the winding voltage's rate.
-    if (ResetInterval(pri.switchState) && IsActiveClamp(ctx->pPrimaryInput->topology))
-        ProposeTurnOn(step, -pri.switch1Voltage, st.watch.primary[kWatchWindingVoltage],
-                      ctx->pPrimaryInput->switch1DiodeParamA, ring);
+    // reaches it, at the winding voltage's rate. (Asked only where that lies within the step: a
+    // proposal past it changes nothing, and this runs at every step of the clamp.)
+    if (ResetInterval(pri.switchState) && IsActiveClamp(ctx->pPrimaryInput->topology)) {
+        const StepWatch& w = st.watch.primary[kWatchWindingVoltage];
+        const double vf = ctx->pPrimaryInput->switch1DiodeParamA, v = -pri.switch1Voltage;
+        if (w.rate * (step.nextTimeStep + kEventReached) > vf - v) ProposeTurnOn(step, v, w, vf, ring);
+    }
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting) {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
@@ -1125,8 +1128,7 @@ int32_t DetermineTimeStepAfterStep() {
     // the hand-over's slope: its end is looked for once the hand-over is done (asked only where
     // the reset's current seems to end).
     if (IsActiveClamp(topology)) {
-        const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
-        event = ActiveClampDiodeEvents(*ctx, d.current, d.slope);
+        event = ActiveClampDiodeEvents(*ctx);
     } else if (IsResonantReset(topology) && ResetInterval(pri.switchState)) {
         // The capacitor carries the primary current through zero: the off state lasts until
         // the next turn-on, the body diode holding the drain at the return when it rings back.
