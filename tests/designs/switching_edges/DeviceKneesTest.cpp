@@ -19,6 +19,22 @@
 // feed_forward switched at 1 MHz: its dry choke's trickle through the forward rectifier, within
 // tolerance, ended by the step's own rule; the next 0.1 ns step forced it through the open
 // resistance, 14 V past the knee, a step no rule judged.
+//
+// active_clamp switched at 800 Hz: the magnetising current rings the clamp capacitor past the
+// bulk while the clamp switch conducts, the drain kilovolts below the return with no path for
+// switch 1's body diode there; with that path, the steps that grew through the ring passed its
+// knee by 12.7 V (16493 steps) until the turn-on was proposed from the winding's rate. (The
+// clamp capacitor charged to some 800 V at the turn-off, output 1's forward rectifier past its
+// rating, is the circuit's own at a clock 125 times the design's below.)
+//
+// active_clamp with 2.3 W of core loss in its transformer: the body diodes carry the winding's
+// current and the loss resistance's; ended on the winding's alone, switch 1's carried 71 mA
+// backwards for 40 steps.
+//
+// Each cell is judged twice: by the engine's own reading of its devices, and by the outside
+// measure that reads each device from the state records (DeviceEnds.h), which sees what the
+// engine does not model (the body diode in the clamp's state, a current it takes from the
+// wrong winding).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +59,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"capacitor_sense", "nominal", 0.0, 0, 50},
         // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
         {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
+        {"active_clamp", "frequency", 800, 0, 6, "D.1, output 1"},
+        {"active_clamp", "loss:xfmr", 2.304, 1, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
@@ -59,6 +77,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // A current's end is landed on from its rate, linear, the current not quite: what is left
         // backwards is a few per cent of what the device carried into the step.
         EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s, "
+                                     << r.deviceKneeSteps << " steps";
+        EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
         for (const std::string& box : NewBoxes(r, base))
             EXPECT_TRUE(c.ownBox && box.find(c.ownBox) != std::string::npos) << box;
     }
