@@ -23,9 +23,12 @@
 // active_clamp switched at 800 Hz: the magnetising current rings the clamp capacitor past the
 // bulk while the clamp switch conducts, the drain kilovolts below the return with no path for
 // switch 1's body diode there; with that path, the steps that grew through the ring passed its
-// knee by 12.7 V (16493 steps) until the turn-on was proposed from the winding's rate. (The
-// clamp capacitor charged to some 800 V at the turn-off, output 1's forward rectifier past its
-// rating, is the circuit's own at a clock 125 times the design's below.)
+// knee by 12.7 V (16493 steps) until the turn-on was proposed from the winding's rate. At 1 kHz,
+// where the diode hands the ring back to the clamp switch, which conducted throughout, the
+// windings keep their sense: taken for a turn-off, the freewheel rectifier put on with the
+// forward one, the drain passed the knee again by 1.6 V. (The clamp capacitor charged to some
+// 800 V at the turn-off, output 1's forward rectifier past its rating, is the circuit's own at
+// a clock a hundred times below the design's.)
 //
 // active_clamp with 2.3 W of core loss in its transformer: the body diodes carry the winding's
 // current and the loss resistance's; ended on the winding's alone, switch 1's carried 71 mA
@@ -60,6 +63,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
         {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
         {"active_clamp", "frequency", 800, 0, 6, "D.1, output 1"},
+        {"active_clamp", "frequency", 1e3, 0, 3, "D.1, output 1"},
         {"active_clamp", "loss:xfmr", 2.304, 1, 40},
     };
     for (const Case& c : cases) {
