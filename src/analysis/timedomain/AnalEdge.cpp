@@ -311,6 +311,12 @@ int32_t ActiveClampDiodeEvents(AnalysisContext& ctx) {
         return 1;
     }
     if (!ResetInterval(p.switchState)) return 0;
+    // The clamp's ring past the bulk takes the drain below the return: switch 1's body diode
+    // holds it there, as in the idle state.
+    if (p.switch1Voltage < -pi.switch1DiodeParamA) {
+        p.switch1DiodeOnRequest = 1;
+        return 1;
+    }
     if (!p.clampSwitchActive) {
         if (!p.clampSwitchDiodeConducting) return 0;
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
