@@ -26,9 +26,10 @@
 // knee by 12.7 V (16493 steps) until the turn-on was proposed from the winding's rate. At 1 kHz,
 // where the diode hands the ring back to the clamp switch, which conducted throughout, the
 // windings keep their sense: taken for a turn-off, the freewheel rectifier put on with the
-// forward one, the drain passed the knee again by 1.6 V. (The clamp capacitor charged to some
-// 800 V at the turn-off, output 1's forward rectifier past its rating, is the circuit's own at
-// a clock a hundred times below the design's.)
+// forward one, the drain passed the knee again by 1.6 V; and so it did in the fourth period where
+// a step ended at the knee and only the held step's rule, not the one after the step, could turn
+// the diode on. (The clamp capacitor charged to some 800 V at the turn-off, output 1's forward
+// rectifier past its rating, is the circuit's own at a clock a hundred times below the design's.)
 //
 // active_clamp with 2.3 W of core loss in its transformer: the body diodes carry the winding's
 // current and the loss resistance's; ended on the winding's alone, switch 1's carried 71 mA
@@ -63,7 +64,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
         {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
         {"active_clamp", "frequency", 800, 0, 6, "D.1, output 1"},
-        {"active_clamp", "frequency", 1e3, 0, 3, "D.1, output 1"},
+        {"active_clamp", "frequency", 1e3, 0, 4, "D.1, output 1"},
         {"active_clamp", "loss:xfmr", 2.304, 1, 40},
     };
     for (const Case& c : cases) {
