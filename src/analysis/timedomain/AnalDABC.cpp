@@ -514,12 +514,12 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // A current's end (an output rectifier's, the reset's) frees the windings it held: an idle
 // winding's rectifier may be taken past its knee by the very step after it, which the rule
 // after the step would put on only for the next. Such a step is taken again from its start
-// with those of them on that conduct through it. So is one whose proposals saw a knee nearer
-// than the shortest step an event gets: a turn-on that discharges the resonant reset's
-// capacitor swings the winding from -48 V to +44 V in some 0.13 ns (resonant_reset at 14 to 20
-// MHz, its choke dry), and the forward rectifier, 0.4 V short of its knee and 0.2 ps from it,
-// ended the 0.1 ns step open 16 V past it; where a freewheel rectifier still conducts, the 1 ps
-// floor left it 1.5 V past. In the circuit it conducts from its knee, a sliver into the step.
+// with those of them on that conduct through it. A knee nearer than the shortest step an event
+// gets, which the step runs past, is the rule after the step's (AssembleHeldStep): a turn-on
+// that discharges the resonant reset's capacitor swings the winding from -48 V to +44 V in some
+// 0.13 ns (resonant_reset at 14 to 20 MHz, its choke dry), and the forward rectifier, 0.4 V short
+// of its knee and 0.2 ps from it, ended the 0.1 ns step open 16 V past it. In the circuit it
+// conducts from its knee, a sliver into the step: the rule puts it on from the step's start.
 namespace {
 
 int32_t Dispatch(AnalysisContext& ctx) {
@@ -527,7 +527,6 @@ int32_t Dispatch(AnalysisContext& ctx) {
         return ctx.engine.edgeLineDiodesOpened ? AssembleStepAfterLineDiodesOpened(ctx) : AssembleStepTakingKnees(ctx);
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
-    if (StepPassesAKnee()) return AssembleStepTakingKnees(ctx);
     return AssembleChosenStep(ctx);
 }
 

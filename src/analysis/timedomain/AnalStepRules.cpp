@@ -71,10 +71,8 @@ void ProposeEvent(StepStateRec& step, double t, bool shownBySolve) {
 }
 void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 
-// The nearest blocking output rectifier's knee the step's proposals saw ahead (s), and whether
-// the step as chosen passes it.
+// The nearest blocking output rectifier's knee the step's proposals saw ahead (s).
 thread_local double t_nearestKnee = 0.0;
-thread_local bool t_kneeWithinStep = false;
 
 // A step that ends short of an event by no more than the resolution leaves it due now, taken
 // at the step's end up to the resolution early: the drive's edge on the clock, and with it the
@@ -1041,8 +1039,6 @@ int32_t DetermineTimeStep() {
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
     st.stepRampPeak = std::max(st.stepRampPeak, h);
-    // A knee nearer than the floor the step limiter gives an event: the step runs past it.
-    t_kneeWithinStep = h > t_nearestKnee;
     // A step that ends within the slack of the end time ends there exactly: what is left is
     // rounding (an edge landed on at the end time computes its own time), and a step for it
     // would run past the end by a whole step. A time-domain run's only: a sweep runs to its own end.
@@ -1056,8 +1052,6 @@ int32_t DetermineTimeStep() {
     st.rectifierWatchDue = RectifierWatchDue(*ctx, h);
     return 1;
 }
-
-bool StepPassesAKnee() { return t_kneeWithinStep; }
 
 int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx) {
     int32_t past = 0;
