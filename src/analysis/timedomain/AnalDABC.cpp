@@ -432,14 +432,12 @@ thread_local StepStart t_edgeStart;
 // than this share of the bulk across the windings (a step of a nanosecond and tens of amperes on
 // 0.1 nH show a few volts): elsewhere it is taken once.
 constexpr double kSwingShare = 0.5;
-// The swing beside the bulk: more than `share` of it.
-bool SwingShows(const AnalysisContext& ctx, double share) {
+bool SwingReversesWindings(const AnalysisContext& ctx) {
     const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double h = ctx.stepState.inverseTimeStepTermA;
     const double draw = std::fabs(ctx.engine.bulkDraw) + std::fabs(ctx.primarySnapshot.primaryWindingCurrent);
-    return esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > share * vin;
+    return esl > 0.0 && h > 0.0 && vin > 0.0 && std::isfinite(draw) && esl * draw / h > kSwingShare * vin;
 }
-bool SwingReversesWindings(const AnalysisContext& ctx) { return SwingShows(ctx, kSwingShare); }
 
 // A switch edge's first step swings the bulk capacitor's ESL with the primary's draw, L·dI/h
 // across the windings: at the ideal edge the circuit's ESL and leakages share one jump of flux.
@@ -516,12 +514,12 @@ bool SwingReversesWindings(const AnalysisContext& ctx) { return SwingShows(ctx, 
 // A current's end (an output rectifier's, the reset's) frees the windings it held: an idle
 // winding's rectifier may be taken past its knee by the very step after it, which the rule
 // after the step would put on only for the next. Such a step is taken again from its start
-// with those of them on that conduct through it. So is one whose proposals saw a knee nearer
-// than the shortest step an event gets: a turn-on that discharges the resonant reset's
-// capacitor swings the winding from -48 V to +44 V in some 0.13 ns (resonant_reset at 14 to 20
-// MHz, its choke dry), and the forward rectifier, 0.4 V short of its knee and 0.2 ps from it,
-// ended the 0.1 ns step open 16 V past it; where a freewheel rectifier still conducts, the 1 ps
-// floor left it 1.5 V past. In the circuit it conducts from its knee, a sliver into the step.
+// with those of them on that conduct through it. A knee nearer than the shortest step an event
+// gets, which the step runs past, is the rule after the step's (AssembleHeldStep): a turn-on
+// that discharges the resonant reset's capacitor swings the winding from -48 V to +44 V in some
+// 0.13 ns (resonant_reset at 14 to 20 MHz, its choke dry), and the forward rectifier, 0.4 V short
+// of its knee and 0.2 ps from it, ended the 0.1 ns step open 16 V past it. In the circuit it
+// conducts from its knee, a sliver into the step: the rule puts it on from the step's start.
 namespace {
 
 int32_t Dispatch(AnalysisContext& ctx) {
@@ -529,7 +527,6 @@ int32_t Dispatch(AnalysisContext& ctx) {
         return ctx.engine.edgeLineDiodesOpened ? AssembleStepAfterLineDiodesOpened(ctx) : AssembleStepTakingKnees(ctx);
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
-    if (StepPassesAKnee()) return AssembleStepTakingKnees(ctx);
     return AssembleChosenStep(ctx);
 }
 
@@ -550,10 +547,6 @@ constexpr double kShortestKneeStep = 1e-10;
 constexpr uint32_t kHeldDevices = (1u << kDeviceCount) - 1;
 // Each step is taken at most this many times again.
 constexpr int32_t kMostDeviceRedos = 6;
-// A switch edge whose step shows no swing beside the bulk (a turn-on from a resting primary) is
-// held like any step: sync_rect from 6.1 MHz left its forward rectifier's body diode open 46 V
-// past its knee at every turn-on, the winding at the bulk from the edge.
-constexpr double kEdgeSwingShare = 0.05;
 
 thread_local DeviceWatch t_devices;
 thread_local StepStart t_deviceStart;
@@ -649,14 +642,6 @@ struct DevicesAtStart {
         const double h = step.inverseTimeStepTermA;
         const double floor = std::max(kShortestRedo, ctx.engine.edgeSwingStep);
         const double kneeFloor = std::max(kShortestKneeStep, floor);
-        // A switch edge's first step that swings the bulk capacitor's ESL (kEdgeSwingShare) carries
-        // it across the windings to a device put in its other state from the edge, and so does any step whose
-        // swing shows half the bulk (sync_rect at 1 Hz: 470 A turned off, the freewheel rectifier
-        // put on in the step after the edge put the swing's -106 V on the forward one, rated
-        // 100 V): there a turn within the shortest step is left to the edge's own rule.
-        const bool edge = SwingReversesWindings(ctx) ||
-                          (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2) &&
-                           SwingShows(ctx, kEdgeSwingShare));
         // The step that reaches the first device's turn, and those that turned at once.
         double shorter = h;
         uint32_t atOnce = 0, conducting = 0;
@@ -683,7 +668,7 @@ struct DevicesAtStart {
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
             if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
-            else if (!edge) atOnce |= bit;
+            else atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;
         MoveStepStart<false>(ctx, t_deviceStart);

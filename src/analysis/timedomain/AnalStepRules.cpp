@@ -71,10 +71,8 @@ void ProposeEvent(StepStateRec& step, double t, bool shownBySolve) {
 }
 void Land(StepStateRec& step, double t) { ProposeEvent(step, t, false); }
 
-// The nearest blocking output rectifier's knee the step's proposals saw ahead (s), and whether
-// the step as chosen passes it.
+// The nearest blocking output rectifier's knee the step's proposals saw ahead (s).
 thread_local double t_nearestKnee = 0.0;
-thread_local bool t_kneeWithinStep = false;
 
 // A step that ends short of an event by no more than the resolution leaves it due now, taken
 // at the step's end up to the resolution early: the drive's edge on the clock, and with it the
@@ -836,13 +834,24 @@ double BulkEsl(const AnalysisContext& ctx) {
 // step shorter than that shows the swing as L·dI/h across the windings. A current's end a few
 // femtoseconds ahead made such steps of a picosecond: peak_current at 10 MHz, the bus at -157 V
 // at the turn-on and the primary rectifiers at 259 V (rated 100 V); feed_forward at 10 MHz,
-// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV).
+// 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV). Nor is the swing
+// cut at the restart step: a saturated core at a 37 Hz clock turns 470 A off into a bulk run
+// down to 1 V, a swing of 94 ns, which a 1 ns step showed as 94 V on the bulk and -105 V on the
+// forward rectifier (rated 100 V).
+// A bulk run down to millivolts would make it a step of the period's order: at most this share
+// of the switching period, and never under the restart step.
+constexpr double kMostSwingShare = 0.01;
 double EdgeSwing(const AnalysisContext& ctx) {
     const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
     if (!(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
-    if (ctx.primary.switchState == 2) return before < 0.0 ? esl * (ip - before) / vin : 0.0;
-    return IsTwoSwitch(ctx.pPrimaryInput->topology) && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+    double swing = 0.0;
+    if (ctx.primary.switchState == 2) swing = before < 0.0 ? esl * (ip - before) / vin : 0.0;
+    else swing = IsTwoSwitch(ctx.pPrimaryInput->topology) && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+    const double measured = ctx.stepState.switchingPeriod;
+    const double period = measured > 0.0 ? measured : ctx.pSettings->switchingPeriodSetting;
+    const bool known = period > 0.0 && std::isfinite(period);
+    return std::min(swing, known ? std::max(kRestartStep, kMostSwingShare * period) : kRestartStep);
 }
 
 int32_t DetermineTimeStep() {
@@ -1028,7 +1037,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    st.edgeSwingStep = st.switchStateChanged ? std::min(EdgeSwing(*ctx), kRestartStep) : 0.0;
+    st.edgeSwingStep = st.switchStateChanged ? EdgeSwing(*ctx) : 0.0;
     // Where the swing takes half the step or more, what the step shows of the hand-over's slope
     // is the swing's, and the step after it is no prediction of its end (feed_forward at 10 MHz:
     // a 45 ps first step, 29 ps of it the swing, then a whole nanosecond that carried the
@@ -1041,8 +1050,6 @@ int32_t DetermineTimeStep() {
     const double h = step.nextTimeStep;
     if (!(h > 0.0) || !std::isfinite(h)) return 0;
     st.stepRampPeak = std::max(st.stepRampPeak, h);
-    // A knee nearer than the floor the step limiter gives an event: the step runs past it.
-    t_kneeWithinStep = h > t_nearestKnee;
     // A step that ends within the slack of the end time ends there exactly: what is left is
     // rounding (an edge landed on at the end time computes its own time), and a step for it
     // would run past the end by a whole step. A time-domain run's only: a sweep runs to its own end.
@@ -1056,8 +1063,6 @@ int32_t DetermineTimeStep() {
     st.rectifierWatchDue = RectifierWatchDue(*ctx, h);
     return 1;
 }
-
-bool StepPassesAKnee() { return t_kneeWithinStep; }
 
 int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx) {
     int32_t past = 0;

@@ -60,16 +60,12 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
 // past what the open rectifier would carry, reached zero (linear over the step); 1 when none.
 double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifiers& watched);
 
-// The step as chosen passes a blocking output rectifier's knee nearer than the shortest step an
-// event gets (the step limiter's floor): it may end with that rectifier open past its knee.
-bool StepPassesAKnee();
-
 // The bulk capacitor's ESL as the primary's draw sees it (H; 0 when none).
 double BulkEsl(const AnalysisContext& ctx);
 
-// After a step that follows a current's end, or one that passes a knee: the output rectifiers
-// the step held open while it took them past their knee (bit 2j for output j's forward position,
-// 2j+1 its freewheel), 0 when none; and those put on, for the step taken again.
+// After a step that follows a current's end: the output rectifiers the step held open while it
+// took them past their knee (bit 2j for output j's forward position, 2j+1 its freewheel), 0 when
+// none; and those put on, for the step taken again.
 int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx);
 void PutRectifiersOn(AnalysisContext& ctx, int32_t rectifiers);
 // After the step taken again: those of `rectifiers` that ended it carrying their current

@@ -35,6 +35,18 @@
 // current and the loss resistance's; ended on the winding's alone, switch 1's carried 71 mA
 // backwards for 40 steps.
 //
+// closed_loop and two_stage switched at 37 Hz, sync_rect at 1 Hz: the on-time saturates the core
+// and runs the bulk down to about 1 V, and the turn-off takes 470 A back into it through the bulk
+// capacitor's ESL. A first step of 1 ns showed that swing as 94 V on the bulk and -105 V on the
+// winding: the freewheel rectifier, left open through it, ended 8.06 V past its knee; put on, it
+// put the swing on the forward one, "Reverse Break Down Volt Problem with output rectifier, D.1,
+// output 1" (rated 100 V), a box the circuit lacks: its swing holds the bus near twice the bulk.
+//
+// ac_doubler with 1 nH of leakage: at a turn-on line diode 1 sits at its knee, charging its
+// capacitor, and the hand-over dips the bus through the capacitors' ESL (8 V in the first 19 ps):
+// steps that showed that swing were left to the edge's own rule, and the diode ended them open
+// 4.7 V past its knee (20.4 V in a 4.7 ps step landed on the freewheel rectifier's end).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -66,6 +78,10 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "frequency", 800, 0, 6, "D.1, output 1"},
         {"active_clamp", "frequency", 1e3, 0, 4, "D.1, output 1"},
         {"active_clamp", "loss:xfmr", 2.304, 1, 40},
+        {"closed_loop", "frequency", 37, 0, 2},
+        {"two_stage", "frequency", 37, 0, 2},
+        {"sync_rect", "frequency", 1, 0, 1},
+        {"ac_doubler", "leakage", 1e-9, 0, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
