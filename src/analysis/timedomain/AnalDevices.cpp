@@ -41,8 +41,8 @@ DeviceNow OutputDevice(const AnalysisContext& ctx, int32_t j, int32_t p) {
                   : Device(rs.diodeConducting != 0, o.freewheelVoltage, d.forwardVoltage, o.freewheelCurrent);
 }
 
-// The reset path while the transformer rests, where its diodes block (switch state 0), and
-// while it carries the reset.
+// The reset path while the transformer rests, where its diodes block (switch state 0), while
+// it carries the reset, and the two-switch stage's diodes while the switches are on.
 DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& p = ctx.primary;
@@ -52,6 +52,12 @@ DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
         if (p.resetRectifierOn) return Device(true, 0.0, 0.0, p.resetWindingCurrent);
         if (p.clampRectifierOn || p.resetRectifiersOn) return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
         return {};
+    }
+    if (p.switchState == 2) {
+        // Each diode has its own switch beside it: either conducts alone, the higher of the two.
+        if (!IsTwoSwitch(topology)) return {};
+        const double v = Known(p.diode1Voltage) && Known(p.diode2Voltage) ? std::max(p.diode1Voltage, p.diode2Voltage) : NOT_SET;
+        return Device(false, v, pi.sectionQuantityParamI, 0.0);
     }
     if (p.switchState != 0) return {};
     if (IsPassiveClamp(topology)) return Device(false, p.resetDiodeVoltage, pi.sectionQuantityParamH, 0.0);
@@ -219,8 +225,8 @@ namespace {
     if (id == kDeviceResetPath) {
         const PrimaryStateRec& p = ctx.primary;
         const int32_t state = p.switchState;
-        if (state == 2) return false;
-        if (state != 0) {
+        if (state == 2 && !IsTwoSwitch(ctx.pPrimaryInput->topology)) return false;
+        if (state != 0 && state != 2) {
             if (p.resetRectifierOn) *x = p.resetWindingCurrent;
             else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
             else return false;

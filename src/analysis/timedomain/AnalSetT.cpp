@@ -37,6 +37,21 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
     else if (!IsResonantReset(topology)) pri.resetRectifiersOn = 1;
 }
 
+// A core-loss resistance across the two-switch stage's winding takes its share of the winding's
+// current at the reset's voltage, and the diodes only what it leaves: where it leaves none they
+// stay open at the turn-off and the resistance carries the core's current alone (current_limit
+// with 0.85 W in its transformer: a 33 ns on-time's 23 mA put on the diodes, which ended the
+// edge's step 70 mA backwards).
+bool ResetDiodesTakeTheCurrent(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double g = ctx.engine.loss.centreConductance;
+    if (!IsTwoSwitch(pi.topology) || !(g > 0.0)) return true;
+    const double iw = ctx.primary.primaryWindingCurrent;
+    const double reset = ctx.inputCapacitor.inputVoltage + 2.0 * pi.sectionQuantityParamI;
+    if (iw == NOT_SET || !std::isfinite(iw) || !std::isfinite(reset)) return true;
+    return iw > g * reset;
+}
+
 // The reset path that conducts at once (two-switch diodes, clamp, reset winding) reverses
 // every winding with the switch's turn-off, so the choke node of an output whose forward
 // rectifier carries the choke current falls at once onto its freewheel rectifier, which takes
@@ -205,7 +220,12 @@ int32_t DeterminePrimarySwitchState() {
         pri.switchState = 2;
     } else if (pri.switch1OffRequest) {
         pri.switch1OffRequest = 0;
-        if (pri.switchState == 2) {
+        if (pri.switchState == 2 && !ResetDiodesTakeTheCurrent(*ctx)) {
+            // (The resistance reverses the windings as the diodes would have.)
+            pri.switch1Conducting = 0;
+            FreewheelWithTheReset(*ctx);
+            pri.switchState = 0;
+        } else if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);
             if (!IsResonantReset(topology)) FreewheelWithTheReset(*ctx);

@@ -836,12 +836,22 @@ double BulkEsl(const AnalysisContext& ctx) {
 // femtoseconds ahead made such steps of a picosecond: peak_current at 10 MHz, the bus at -157 V
 // at the turn-on and the primary rectifiers at 259 V (rated 100 V); feed_forward at 10 MHz,
 // 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV).
+// A two-switch stage's turn-on takes the switches' current up from none through the sense
+// resistor's inductance too, while the reset diodes hand it over: a first step that spans only
+// the bulk's swing put the sense resistor's L·Ip/h on the low-side drain, the drain's diode 24 V
+// past its knee (peak_current at 6.1 MHz, 0.36 A still in the reset: 1.5 ps against 2.2 ps).
 double EdgeSwing(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
-    if (!(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
-    if (ctx.primary.switchState == 2) return before < 0.0 ? esl * (ip - before) / vin : 0.0;
-    return IsTwoSwitch(ctx.pPrimaryInput->topology) && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+    const bool twoSwitch = IsTwoSwitch(pi.topology);
+    const double sense = twoSwitch && !pi.currentSenseTransformerOn && Known(pi.senseResistorInductance) &&
+                                 pi.senseResistorInductance > 0.0 ? pi.senseResistorInductance : 0.0;
+    if (!(esl > 0.0 || sense > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
+    if (ctx.primary.switchState == 2) return before < 0.0 ? (esl * (ip - before) + sense * ip) / vin : 0.0;
+    // (A turn-off whose diodes stay open beside a core-loss resistance ends the draw, not reverses it.)
+    if (!twoSwitch || !(before > 0.0)) return 0.0;
+    return esl * (ctx.primary.switchState == 0 ? before : before + ip) / vin;
 }
 
 int32_t DetermineTimeStep() {
