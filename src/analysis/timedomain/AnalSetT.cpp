@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -38,18 +39,22 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
 }
 
 // A core-loss resistance across the two-switch stage's winding takes its share of the winding's
-// current at the reset's voltage, and the diodes only what it leaves: where it leaves none they
-// stay open at the turn-off and the resistance carries the core's current alone (current_limit
-// with 0.85 W in its transformer: a 33 ns on-time's 23 mA put on the diodes, which ended the
-// edge's step 70 mA backwards).
-bool ResetDiodesTakeTheCurrent(const AnalysisContext& ctx) {
+// current at the reset's voltage, and the diodes only what it leaves (A; infinite: no resistance):
+// where it leaves none they stay open at the turn-off and the resistance carries the core's
+// current alone (current_limit with 0.85 W in its transformer: a 33 ns on-time's 23 mA put on the
+// diodes, which ended the edge's step 70 mA backwards). Where they conduct, what they carry from
+// the edge is that share, not the terminals' on-state current (which with the resistance's own
+// current at the bulk's voltage is 0.2 A for 16 mA, and let a step that ended them 9 mA
+// backwards hold).
+double ResetDiodesTakeAtTurnOff(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double g = ctx.engine.loss.centreConductance;
-    if (!IsTwoSwitch(pi.topology) || !(g > 0.0)) return true;
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    if (!IsTwoSwitch(pi.topology) || !(g > 0.0)) return kAll;
     const double iw = ctx.primary.primaryWindingCurrent;
     const double reset = ctx.inputCapacitor.inputVoltage + 2.0 * pi.sectionQuantityParamI;
-    if (iw == NOT_SET || !std::isfinite(iw) || !std::isfinite(reset)) return true;
-    return iw > g * reset;
+    if (iw == NOT_SET || !std::isfinite(iw) || !std::isfinite(reset)) return kAll;
+    return iw - g * reset;
 }
 
 // The reset path that conducts at once (two-switch diodes, clamp, reset winding) reverses
@@ -220,13 +225,15 @@ int32_t DeterminePrimarySwitchState() {
         pri.switchState = 2;
     } else if (pri.switch1OffRequest) {
         pri.switch1OffRequest = 0;
-        if (pri.switchState == 2 && !ResetDiodesTakeTheCurrent(*ctx)) {
+        const double takes = pri.switchState == 2 ? ResetDiodesTakeAtTurnOff(*ctx) : 0.0;
+        if (pri.switchState == 2 && !(takes > 0.0)) {
             // (The resistance reverses the windings as the diodes would have.)
             pri.switch1Conducting = 0;
             FreewheelWithTheReset(*ctx);
             pri.switchState = 0;
         } else if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
+            if (std::isfinite(takes)) pri.transformerPrimaryCurrent = takes;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);
             if (!IsResonantReset(topology)) FreewheelWithTheReset(*ctx);
             pri.switchState = 1;

@@ -19,6 +19,15 @@
 // feed_forward switched at 1 MHz: its dry choke's trickle through the forward rectifier, within
 // tolerance, ended by the step's own rule; the next 0.1 ns step forced it through the open
 // resistance, 14 V past the knee, a step no rule judged.
+//
+// hysteretic at ten times its load: its core walks, and a turn-on found the two-switch stage's
+// reset diodes still carrying 20 A; the first step spanned the bulk's swing alone, and the sense
+// resistor's inductance put 23 V past its knee on the low-side drain's diode (so peak_current's
+// steady state at 6.1 MHz, 0.36 A in the reset).
+//
+// current_limit with 0.85 W of core loss in its transformer: a 33 ns on-time at the start turned
+// off onto the reset diodes 23 mA that the loss resistance takes at the reset's voltage, and the
+// diodes ended the step 70 mA backwards.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +44,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         int32_t kind;
         double cycles;  // past the first failing step
         const char* ownBox = nullptr;  // a box of the circuit's own at this cell, not the nominal's
+        // Backwards, a current a device that never carried much may leave at its end (A): what it
+        // carried into that step is no step end's, so its share of the most it carried is no measure.
+        double backwardAmperes = 0.0;
     };
     const Case cases[] = {
         {"active_clamp", "leakage", 150e-9, 0, 80},
@@ -43,6 +55,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"capacitor_sense", "nominal", 0.0, 0, 50},
         // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
         {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
+        {"hysteretic", "load", 10.0, 0, 2000, "core is walking"},
+        // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
+        {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
@@ -58,7 +73,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         EXPECT_EQ(d.stepsPastKnee, 0);
         // A current's end is landed on from its rate, linear, the current not quite: what is left
         // backwards is a few per cent of what the device carried into the step.
-        EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        EXPECT_TRUE(d.backwardShare <= 0.1 || d.backward <= c.backwardAmperes) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
         for (const std::string& box : NewBoxes(r, base))
             EXPECT_TRUE(c.ownBox && box.find(c.ownBox) != std::string::npos) << box;
     }
