@@ -38,14 +38,12 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
     else if (!IsResonantReset(topology)) pri.resetRectifiersOn = 1;
 }
 
-// A core-loss resistance across the two-switch stage's winding takes its share of the winding's
-// current at the reset's voltage, and the diodes only what it leaves (A; infinite: no resistance):
-// where it leaves none they stay open at the turn-off and the resistance carries the core's
-// current alone (current_limit with 0.85 W in its transformer: a 33 ns on-time's 23 mA put on the
-// diodes, which ended the edge's step 70 mA backwards). Where they conduct, what they carry from
-// the edge is that share, not the terminals' on-state current (which with the resistance's own
-// current at the bulk's voltage is 0.2 A for 16 mA, and let a step that ended them 9 mA
-// backwards hold).
+// What the two-switch stage's reset diodes take from the turn-off (A; infinite: all of it): with
+// a core-loss resistance across the winding, the winding's current less what the resistance takes
+// at the reset's voltage, not the terminals' on-state current, which carries the resistance's own
+// at the bulk's voltage. Taken from that (0.2 A for 16 mA, current_limit with 0.85 W in its
+// transformer) a step that ended the diodes 9 mA backwards held, and one that put on diodes the
+// resistance leaves nothing to ended 70 mA backwards; from this, the device rule opens them.
 double ResetDiodesTakeAtTurnOff(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double g = ctx.engine.loss.centreConductance;
@@ -225,15 +223,10 @@ int32_t DeterminePrimarySwitchState() {
         pri.switchState = 2;
     } else if (pri.switch1OffRequest) {
         pri.switch1OffRequest = 0;
-        const double takes = pri.switchState == 2 ? ResetDiodesTakeAtTurnOff(*ctx) : 0.0;
-        if (pri.switchState == 2 && !(takes > 0.0)) {
-            // (The resistance reverses the windings as the diodes would have.)
+        if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
-            FreewheelWithTheReset(*ctx);
-            pri.switchState = 0;
-        } else if (pri.switchState == 2) {
-            pri.switch1Conducting = 0;
-            if (std::isfinite(takes)) pri.transformerPrimaryCurrent = takes;
+            if (const double takes = ResetDiodesTakeAtTurnOff(*ctx); std::isfinite(takes))
+                pri.transformerPrimaryCurrent = takes;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);
             if (!IsResonantReset(topology)) FreewheelWithTheReset(*ctx);
             pri.switchState = 1;

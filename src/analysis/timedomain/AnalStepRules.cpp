@@ -849,9 +849,7 @@ double EdgeSwing(const AnalysisContext& ctx) {
                                  pi.senseResistorInductance > 0.0 ? pi.senseResistorInductance : 0.0;
     if (!(esl > 0.0 || sense > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
     if (ctx.primary.switchState == 2) return before < 0.0 ? (esl * (ip - before) + sense * ip) / vin : 0.0;
-    // (A turn-off whose diodes stay open beside a core-loss resistance ends the draw, not reverses it.)
-    if (!twoSwitch || !(before > 0.0)) return 0.0;
-    return esl * (ctx.primary.switchState == 0 ? before : before + ip) / vin;
+    return twoSwitch && before > 0.0 ? esl * (before + ip) / vin : 0.0;
 }
 
 int32_t DetermineTimeStep() {
