@@ -839,7 +839,9 @@ double BulkEsl(const AnalysisContext& ctx) {
 // A two-switch stage's turn-on takes the switches' current up from none through the sense
 // resistor's inductance too, while the reset diodes hand it over: a first step that spans only
 // the bulk's swing put the sense resistor's L·Ip/h on the low-side drain, the drain's diode 24 V
-// past its knee (peak_current at 6.1 MHz, 0.36 A still in the reset: 1.5 ps against 2.2 ps).
+// past its knee (peak_current at 6.1 MHz, 0.36 A still in the reset: 1.5 ps against 2.2 ps). A
+// swing longer than the restart step is taken whole: cut to it, a walking core's 256 A left the
+// bulk at -6 V and the diode 31 V past its knee (opto_loop at 2.3 MHz, a 1.7 ns swing).
 double EdgeSwing(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
@@ -1025,7 +1027,7 @@ int32_t DetermineTimeStep() {
     if (lastStep > 0.0) step.nextTimeStep = std::min(step.nextTimeStep, lastStep <= kRestartStep ? kFirstGrowthCap
                                                                                                  : kStepGrowth * lastStep);
     if (IsResonantReset(pi.topology)) ResetCapacitorStepLimits(*ctx);
-    st.edgeSwingStep = st.switchStateChanged ? std::min(EdgeSwing(*ctx), kRestartStep) : 0.0;
+    st.edgeSwingStep = st.switchStateChanged ? EdgeSwing(*ctx) : 0.0;
     // Where the swing takes half the step or more, what the step shows of the hand-over's slope
     // is the swing's, and the step after it is no prediction of its end (feed_forward at 10 MHz:
     // a 45 ps first step, 29 ps of it the swing, then a whole nanosecond that carried the
