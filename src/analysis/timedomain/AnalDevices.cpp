@@ -49,7 +49,7 @@ DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
     const int32_t topology = pi.topology;
     if (IsResonantReset(topology) || IsActiveClamp(topology)) return {};
     if (ResetInterval(p.switchState)) {
-        if (p.resetRectifierOn) return Device(true, 0.0, 0.0, p.resetWindingCurrent);
+        if (p.resetRectifierOn) return Device(true, 0.0, 0.0, ResetRectifierCarries(ctx).current);
         if (p.clampRectifierOn || p.resetRectifiersOn) return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
         return {};
     }
@@ -93,6 +93,13 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
 }
 
 }  // namespace
+
+ResetDiodeCurrent ResetRectifierCarries(const AnalysisContext& ctx) {
+    const PrimaryStateRec& pri = ctx.primary;
+    const double i = Known(pri.resetRectifierAnodeToCathodeCurrent) ? pri.resetRectifierAnodeToCathodeCurrent
+                                                                     : pri.resetWindingCurrent;
+    return {i, ctx.engine.resetCurrentSlope};
+}
 
 ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
     const PrimaryStateRec& pri = ctx.primary;
@@ -227,7 +234,7 @@ namespace {
         const int32_t state = p.switchState;
         if (state == 2 && !IsTwoSwitch(ctx.pPrimaryInput->topology)) return false;
         if (state != 0 && state != 2) {
-            if (p.resetRectifierOn) *x = p.resetWindingCurrent;
+            if (p.resetRectifierOn) *x = ResetRectifierCarries(ctx).current;
             else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
             else return false;
             *on = true;

@@ -74,6 +74,10 @@ struct ResetDiodeCurrent {
     double current, slope;
 };
 ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx);
+// The reset winding's rectifier likewise: the winding's current less what a core-loss resistance
+// across it takes at the reset's voltage, which is all but steady through the reset, so the
+// winding's own rate is its rate.
+ResetDiodeCurrent ResetRectifierCarries(const AnalysisContext& ctx);
 
 // How far past its turn a step may leave a device: an open one's voltage past its knee (V), a
 // conducting one's current backwards, by this share of what it carries, or of the most it has

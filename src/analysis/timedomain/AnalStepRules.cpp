@@ -204,7 +204,8 @@ void LeaveNoResetStub(AnalysisContext& ctx, double currentEnd) {
     if (IsActiveClamp(topology) || IsResonantReset(topology)) return;
     double t = std::numeric_limits<double>::infinity();
     if (pri.resetRectifierOn) {
-        t = CurrentEndAhead(pri.resetWindingCurrent, ctx.engine.resetCurrentSlope);
+        const ResetDiodeCurrent r = ResetRectifierCarries(ctx);
+        t = CurrentEndAhead(r.current, r.slope);
     } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         t = CurrentEndAhead(d.current, d.slope);
@@ -627,7 +628,8 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
     } else if (id == kResetPathId) {
         if (!ResetInterval(pri.switchState)) return r;
         if (pri.resetRectifierOn) {
-            r = {true, pri.resetWindingCurrent, st.resetCurrentSlope};
+            const ResetDiodeCurrent d = ResetRectifierCarries(ctx);
+            r = {true, d.current, d.slope};
         } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
             const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
             r = {true, d.current, d.slope};
@@ -978,7 +980,10 @@ int32_t DetermineTimeStep() {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
         ProposeCurrentEnd(step, d.current, d.slope);
     }
-    if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
+    if (ResetInterval(pri.switchState)) {
+        const ResetDiodeCurrent r = ResetRectifierCarries(*ctx);
+        ProposeCurrentEnd(step, r.current, r.slope);
+    }
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
@@ -1139,7 +1144,7 @@ int32_t DetermineTimeStepAfterStep() {
             event = 1;
         }
     } else if (IsResetWinding(topology)) {
-        if (pri.switchState == 1 && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope) &&
+        if (pri.switchState == 1 && CurrentEnded(ResetRectifierCarries(*ctx).current, st.resetCurrentSlope) &&
             !ForwardCurrentEnds(*ctx)) {
             pri.resetRectifierOffRequest = 1;
             event = 1;

@@ -28,6 +28,10 @@
 // current_limit with 0.85 W of core loss in its transformer: a 33 ns on-time at the start turned
 // off onto the reset diodes 23 mA that the loss resistance takes at the reset's voltage, and the
 // diodes ended the step 70 mA backwards.
+//
+// reset_winding with 2.29 W of core loss in its transformer: the reset rectifier was ended where
+// the winding's own current ends, not its own, and carried 97 mA backwards through each reset's
+// last stretch while the loss resistance took the winding's current.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +62,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"hysteretic", "load", 10.0, 0, 2000, "core is walking"},
         // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
         {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
+        {"reset_winding", "loss:xfmr", 2.286, 1, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
@@ -74,6 +79,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // A current's end is landed on from its rate, linear, the current not quite: what is left
         // backwards is a few per cent of what the device carried into the step.
         EXPECT_TRUE(d.backwardShare <= 0.1 || d.backward <= c.backwardAmperes) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        // So too judged from outside the step code, against each device's own fields (DeviceEnds.h):
+        // a device the step rule reads through another current (the reset winding's for its
+        // rectifier) is no device held.
+        EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s";
+        EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
         for (const std::string& box : NewBoxes(r, base))
             EXPECT_TRUE(c.ownBox && box.find(c.ownBox) != std::string::npos) << box;
     }
