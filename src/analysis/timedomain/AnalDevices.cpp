@@ -114,6 +114,29 @@ ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
 
 namespace {
 DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
+
+// A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
+[[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
+    // The reset path, read at every step's end of every stage that has one, directly.
+    if (id == kDeviceResetPath) {
+        const PrimaryStateRec& p = ctx.primary;
+        const int32_t state = p.switchState;
+        // (While the switches are on no switch state lets the two-switch stage's diodes conduct:
+        // there they are judged in the run's figures, not held.)
+        if (state == 2) return false;
+        if (state != 0) {
+            if (p.resetRectifierOn) *x = ResetRectifierCarries(ctx).current;
+            else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
+            else return false;
+            *on = true;
+            return *x != NOT_SET;
+        }
+    }
+    const DeviceNow d = DeviceAt(ctx, id);
+    *on = d.conducting;
+    *x = d.conducting ? d.current : d.knee - d.voltage;
+    return d.used;
+}
 }  // namespace
 
 DeviceNow DeviceOf(const AnalysisContext& ctx, int32_t id) { return DeviceAt(ctx, id); }
@@ -174,11 +197,12 @@ uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint3
     }
     for (uint32_t u = plan.asked & only; u; u &= u - 1) {
         const int32_t id = std::countr_zero(u);
-        const DeviceNow d = DeviceAt(ctx, id);
-        if (!d.used) continue;
+        bool c = false;
+        double x = 0.0;
+        if (!PrimaryMargin(ctx, id, &c, &x)) continue;
         used |= 1u << id;
-        if (d.conducting) on |= 1u << id;
-        margin[id] = d.conducting ? d.current : d.knee - d.voltage;
+        if (c) on |= 1u << id;
+        margin[id] = x;
     }
     *conducting = on;
     return used;
@@ -224,29 +248,6 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     read = false;
     unread = 0;
 }
-
-namespace {
-// A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
-[[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
-    // The reset path, read at every step's end of every stage that has one, directly.
-    if (id == kDeviceResetPath) {
-        const PrimaryStateRec& p = ctx.primary;
-        const int32_t state = p.switchState;
-        if (state == 2 && !IsTwoSwitch(ctx.pPrimaryInput->topology)) return false;
-        if (state != 0 && state != 2) {
-            if (p.resetRectifierOn) *x = ResetRectifierCarries(ctx).current;
-            else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
-            else return false;
-            *on = true;
-            return *x != NOT_SET;
-        }
-    }
-    const DeviceNow d = DeviceAt(ctx, id);
-    *on = d.conducting;
-    *x = d.conducting ? d.current : d.knee - d.voltage;
-    return d.used;
-}
-}  // namespace
 
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     uint32_t seen = 0, on = 0, moving = 0;

@@ -848,12 +848,15 @@ double EdgeSwing(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
+    if (!(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
     const bool twoSwitch = IsTwoSwitch(pi.topology);
-    const double sense = twoSwitch && !pi.currentSenseTransformerOn && Known(pi.senseResistorInductance) &&
-                                 pi.senseResistorInductance > 0.0 ? pi.senseResistorInductance : 0.0;
-    if (!(esl > 0.0 || sense > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
-    if (ctx.primary.switchState == 2) return before < 0.0 ? (esl * (ip - before) + sense * ip) / vin : 0.0;
-    return twoSwitch && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+    if (ctx.primary.switchState == 2) {
+        if (!(before < 0.0)) return 0.0;
+        const double sense = twoSwitch && !pi.currentSenseTransformerOn && Known(pi.senseResistorInductance) &&
+                                     pi.senseResistorInductance > 0.0 ? pi.senseResistorInductance : 0.0;
+        return (esl * (ip - before) + sense * ip) / vin;
+    }
+    return esl > 0.0 && twoSwitch && before > 0.0 ? esl * (before + ip) / vin : 0.0;
 }
 
 int32_t DetermineTimeStep() {
@@ -980,7 +983,7 @@ int32_t DetermineTimeStep() {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
         ProposeCurrentEnd(step, d.current, d.slope);
     }
-    if (ResetInterval(pri.switchState)) {
+    if (ResetInterval(pri.switchState) && pri.resetRectifierOn) {
         const ResetDiodeCurrent r = ResetRectifierCarries(*ctx);
         ProposeCurrentEnd(step, r.current, r.slope);
     }
