@@ -95,10 +95,7 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
 }  // namespace
 
 ResetDiodeCurrent ResetRectifierCarries(const AnalysisContext& ctx) {
-    const PrimaryStateRec& pri = ctx.primary;
-    const double i = Known(pri.resetRectifierAnodeToCathodeCurrent) ? pri.resetRectifierAnodeToCathodeCurrent
-                                                                     : pri.resetWindingCurrent;
-    return {i, ctx.engine.resetCurrentSlope};
+    return {ctx.primary.resetRectifierAnodeToCathodeCurrent, ctx.engine.resetCurrentSlope};
 }
 
 ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {

@@ -983,10 +983,9 @@ int32_t DetermineTimeStep() {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
         ProposeCurrentEnd(step, d.current, d.slope);
     }
-    if (ResetInterval(pri.switchState) && pri.resetRectifierOn) {
-        const ResetDiodeCurrent r = ResetRectifierCarries(*ctx);
-        ProposeCurrentEnd(step, r.current, r.slope);
-    }
+    // (The reset rectifier's own current, ResetRectifierCarries.)
+    if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
+        ProposeCurrentEnd(step, pri.resetRectifierAnodeToCathodeCurrent, st.resetCurrentSlope);
     // The active clamp's switch 1 body diode carries a negative current up to zero.
     if (pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting)
         ProposeCurrentEnd(step, -pri.primaryWindingCurrent, -st.primaryCurrentSlope);
@@ -1147,7 +1146,7 @@ int32_t DetermineTimeStepAfterStep() {
             event = 1;
         }
     } else if (IsResetWinding(topology)) {
-        if (pri.switchState == 1 && CurrentEnded(ResetRectifierCarries(*ctx).current, st.resetCurrentSlope) &&
+        if (pri.switchState == 1 && CurrentEnded(pri.resetRectifierAnodeToCathodeCurrent, st.resetCurrentSlope) &&
             !ForwardCurrentEnds(*ctx)) {
             pri.resetRectifierOffRequest = 1;
             event = 1;
