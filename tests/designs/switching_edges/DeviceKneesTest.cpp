@@ -20,10 +20,10 @@
 // tolerance, ended by the step's own rule; the next 0.1 ns step forced it through the open
 // resistance, 14 V past the knee, a step no rule judged.
 //
-// hysteretic at ten times its load: its core walks, and a turn-on found the two-switch stage's
-// reset diodes still carrying 20 A; the first step spanned the bulk's swing alone, and the sense
-// resistor's inductance put 23 V past its knee on the low-side drain's diode (so peak_current's
-// steady state at 6.1 MHz, 0.36 A in the reset).
+// peak_current switched at 6.1 MHz: its core walks, and a turn-on of its steady state found the
+// two-switch stage's reset diodes still carrying 0.36 A; the first step spanned the bulk's swing
+// alone, and the sense resistor's inductance put 23 V past its knee on the low-side drain's diode
+// (so hysteretic at ten times its load, 20 A in the reset).
 //
 // current_limit with 0.85 W of core loss in its transformer: a 33 ns on-time at the start turned
 // off onto the reset diodes 23 mA that the loss resistance takes at the reset's voltage, and the
@@ -35,10 +35,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "designs/EdgeScan.h"
 
 namespace {
+
+bool OwnBox(const char* own, const std::string& box) {
+    for (std::string_view rest = own ? own : "";;) {
+        const size_t bar = rest.find('|');
+        const std::string_view words = rest.substr(0, bar);
+        if (!words.empty() && box.find(words) != std::string::npos) return true;
+        if (bar == std::string_view::npos) return false;
+        rest.remove_prefix(bar + 1);
+    }
+}
 
 TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
     struct Case {
@@ -47,7 +58,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         double value;
         int32_t kind;
         double cycles;  // past the first failing step
-        const char* ownBox = nullptr;  // a box of the circuit's own at this cell, not the nominal's
+        // Words of the boxes of the circuit's own at this cell, not the nominal's ('|' between).
+        const char* ownBox = nullptr;
         // Backwards, a current a device that never carried much may leave at its end (A): what it
         // carried into that step is no step end's, so its share of the most it carried is no measure.
         double backwardAmperes = 0.0;
@@ -59,7 +71,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"capacitor_sense", "nominal", 0.0, 0, 50},
         // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
         {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
-        {"hysteretic", "load", 10.0, 0, 2000, "core is walking"},
+        // (Its search for the steady state does not settle either: the circuit's own too.)
+        {"peak_current", "frequency", 6.1e6, 1, 300, "core is walking|has not settled"},
         // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
         {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
         {"reset_winding", "loss:xfmr", 2.286, 1, 300},
@@ -85,7 +98,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s";
         EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
         for (const std::string& box : NewBoxes(r, base))
-            EXPECT_TRUE(c.ownBox && box.find(c.ownBox) != std::string::npos) << box;
+            EXPECT_TRUE(OwnBox(c.ownBox, box)) << box;
     }
 }
 
