@@ -41,17 +41,23 @@ DeviceNow OutputDevice(const AnalysisContext& ctx, int32_t j, int32_t p) {
                   : Device(rs.diodeConducting != 0, o.freewheelVoltage, d.forwardVoltage, o.freewheelCurrent);
 }
 
-// The reset path while the transformer rests, where its diodes block (switch state 0), and
-// while it carries the reset.
+// The reset path while the transformer rests, where its diodes block (switch state 0), while
+// it carries the reset, and the two-switch stage's diodes while the switches are on.
 DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& p = ctx.primary;
     const int32_t topology = pi.topology;
     if (IsResonantReset(topology) || IsActiveClamp(topology)) return {};
     if (ResetInterval(p.switchState)) {
-        if (p.resetRectifierOn) return Device(true, 0.0, 0.0, p.resetWindingCurrent);
+        if (p.resetRectifierOn) return Device(true, 0.0, 0.0, ResetRectifierCarries(ctx).current);
         if (p.clampRectifierOn || p.resetRectifiersOn) return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
         return {};
+    }
+    if (p.switchState == 2) {
+        // Each diode has its own switch beside it: either conducts alone, the higher of the two.
+        if (!IsTwoSwitch(topology)) return {};
+        const double v = Known(p.diode1Voltage) && Known(p.diode2Voltage) ? std::max(p.diode1Voltage, p.diode2Voltage) : NOT_SET;
+        return Device(false, v, pi.sectionQuantityParamI, 0.0);
     }
     if (p.switchState != 0) return {};
     if (IsPassiveClamp(topology)) return Device(false, p.resetDiodeVoltage, pi.sectionQuantityParamH, 0.0);
@@ -90,6 +96,37 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
 
 namespace {
 DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
+
+// A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
+[[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
+    // The reset path, read at every step's end of every stage that has one, directly.
+    if (id == kDeviceResetPath) {
+        const PrimaryStateRec& p = ctx.primary;
+        const int32_t state = p.switchState;
+        // (While the switches are on no switch state lets the two-switch stage's diodes conduct:
+        // there they are judged in the run's figures, not held.)
+        if (state == 2) return false;
+        if (state != 0) {
+            if (p.resetRectifierOn) *x = ResetRectifierCarries(ctx).current;
+            else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
+            else return false;
+            *on = true;
+            return *x != NOT_SET;
+        }
+    }
+    // The active clamp's switch 1 body diode, open wherever the switch state is not 2: directly
+    // too (read through the clamp's every step).
+    if (id == kDeviceSwitchDiode && ctx.primary.switchState != 2 && IsActiveClamp(ctx.pPrimaryInput->topology)) {
+        const double v = -ctx.primary.switch1Voltage, knee = ctx.pPrimaryInput->switch1DiodeParamA;
+        *on = false;
+        *x = knee - v;
+        return Known(v) && Known(knee);
+    }
+    const DeviceNow d = DeviceAt(ctx, id);
+    *on = d.conducting;
+    *x = d.conducting ? d.current : d.knee - d.voltage;
+    return d.used;
+}
 }  // namespace
 
 DeviceNow DeviceOf(const AnalysisContext& ctx, int32_t id) { return DeviceAt(ctx, id); }
@@ -150,11 +187,12 @@ uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint3
     }
     for (uint32_t u = plan.asked & only; u; u &= u - 1) {
         const int32_t id = std::countr_zero(u);
-        const DeviceNow d = DeviceAt(ctx, id);
-        if (!d.used) continue;
+        bool c = false;
+        double x = 0.0;
+        if (!PrimaryMargin(ctx, id, &c, &x)) continue;
         used |= 1u << id;
-        if (d.conducting) on |= 1u << id;
-        margin[id] = d.conducting ? d.current : d.knee - d.voltage;
+        if (c) on |= 1u << id;
+        margin[id] = x;
     }
     *conducting = on;
     return used;
@@ -200,37 +238,6 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     read = false;
     unread = 0;
 }
-
-namespace {
-// A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
-[[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
-    // The reset path, read at every step's end of every stage that has one, directly.
-    if (id == kDeviceResetPath) {
-        const PrimaryStateRec& p = ctx.primary;
-        const int32_t state = p.switchState;
-        if (state == 2) return false;
-        if (state != 0) {
-            if (p.resetRectifierOn) *x = p.resetWindingCurrent;
-            else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
-            else return false;
-            *on = true;
-            return *x != NOT_SET;
-        }
-    }
-    // The active clamp's switch 1 body diode, open wherever the switch state is not 2: directly
-    // too (read through the clamp's every step).
-    if (id == kDeviceSwitchDiode && ctx.primary.switchState != 2 && IsActiveClamp(ctx.pPrimaryInput->topology)) {
-        const double v = -ctx.primary.switch1Voltage, knee = ctx.pPrimaryInput->switch1DiodeParamA;
-        *on = false;
-        *x = knee - v;
-        return Known(v) && Known(knee);
-    }
-    const DeviceNow d = DeviceAt(ctx, id);
-    *on = d.conducting;
-    *x = d.conducting ? d.current : d.knee - d.voltage;
-    return d.used;
-}
-}  // namespace
 
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     uint32_t seen = 0, on = 0, moving = 0;

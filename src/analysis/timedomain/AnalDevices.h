@@ -85,6 +85,12 @@ inline ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
     }
     return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
 }
+// The reset winding's rectifier likewise: the winding's current less what a core-loss resistance
+// across it takes at the reset's voltage, which is all but steady through the reset, so the
+// winding's own rate is its rate.
+inline ResetDiodeCurrent ResetRectifierCarries(const AnalysisContext& ctx) {
+    return {ctx.primary.resetRectifierAnodeToCathodeCurrent, ctx.engine.resetCurrentSlope};
+}
 
 // How far past its turn a step may leave a device: an open one's voltage past its knee (V), a
 // conducting one's current backwards, by this share of what it carries, or of the most it has

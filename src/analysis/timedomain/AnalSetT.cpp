@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -35,6 +36,23 @@ void TurnOnResetPath(PrimaryStateRec& pri, int32_t topology) {
     if (IsPassiveClamp(topology)) pri.clampRectifierOn = 1;
     else if (IsResetWinding(topology)) pri.resetRectifierOn = 1;
     else if (!IsResonantReset(topology)) pri.resetRectifiersOn = 1;
+}
+
+// What the two-switch stage's reset diodes take from the turn-off (A; infinite: all of it): with
+// a core-loss resistance across the winding, the winding's current less what the resistance takes
+// at the reset's voltage, not the terminals' on-state current, which carries the resistance's own
+// at the bulk's voltage. Taken from that (0.2 A for 16 mA, current_limit with 0.85 W in its
+// transformer) a step that ended the diodes 9 mA backwards held, and one that put on diodes the
+// resistance leaves nothing to ended 70 mA backwards; from this, the device rule opens them.
+double ResetDiodesTakeAtTurnOff(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double g = ctx.engine.loss.centreConductance;
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    if (!IsTwoSwitch(pi.topology) || !(g > 0.0)) return kAll;
+    const double iw = ctx.primary.primaryWindingCurrent;
+    const double reset = ctx.inputCapacitor.inputVoltage + 2.0 * pi.sectionQuantityParamI;
+    if (iw == NOT_SET || !std::isfinite(iw) || !std::isfinite(reset)) return kAll;
+    return iw - g * reset;
 }
 
 // The reset path that conducts at once (two-switch diodes, clamp, reset winding) reverses
@@ -211,6 +229,8 @@ int32_t DeterminePrimarySwitchState() {
         pri.switch1OffRequest = 0;
         if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
+            if (const double takes = ResetDiodesTakeAtTurnOff(*ctx); std::isfinite(takes))
+                pri.transformerPrimaryCurrent = takes;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);
             if (!IsResonantReset(topology)) FreewheelWithTheReset(*ctx);
             pri.switchState = 1;

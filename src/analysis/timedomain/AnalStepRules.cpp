@@ -202,7 +202,8 @@ void LeaveNoResetStub(AnalysisContext& ctx, double currentEnd) {
     if (IsActiveClamp(topology) || IsResonantReset(topology)) return;
     double t = std::numeric_limits<double>::infinity();
     if (pri.resetRectifierOn) {
-        t = CurrentEndAhead(pri.resetWindingCurrent, ctx.engine.resetCurrentSlope);
+        const ResetDiodeCurrent r = ResetRectifierCarries(ctx);
+        t = CurrentEndAhead(r.current, r.slope);
     } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         t = CurrentEndAhead(d.current, d.slope);
@@ -625,7 +626,8 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
     } else if (id == kResetPathId) {
         if (!ResetInterval(pri.switchState)) return r;
         if (pri.resetRectifierOn) {
-            r = {true, pri.resetWindingCurrent, st.resetCurrentSlope};
+            const ResetDiodeCurrent d = ResetRectifierCarries(ctx);
+            r = {true, d.current, d.slope};
         } else if (pri.clampRectifierOn || pri.resetRectifiersOn) {
             const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
             r = {true, d.current, d.slope};
@@ -837,17 +839,31 @@ double BulkEsl(const AnalysisContext& ctx) {
 // 78 A turned off into 15.5 kV across its switches (404 A later into 81 kV). Nor is the swing
 // cut at the restart step: a saturated core at a 37 Hz clock turns 470 A off into a bulk run
 // down to 1 V, a swing of 94 ns, which a 1 ns step showed as 94 V on the bulk and -105 V on the
-// forward rectifier (rated 100 V).
+// forward rectifier (rated 100 V); cut to it, a walking core's 256 A left the bulk at -6 V and a
+// reset diode 31 V past its knee (opto_loop at 2.3 MHz, a 1.7 ns swing).
+// A two-switch stage's turn-on takes the switches' current up from none through the sense
+// resistor's inductance too, while the reset diodes hand it over: a first step that spans only
+// the bulk's swing put the sense resistor's L·Ip/h on the low-side drain, the drain's diode 24 V
+// past its knee (peak_current at 6.1 MHz, 0.36 A still in the reset: 1.5 ps against 2.2 ps).
 // A bulk run down to millivolts would make it a step of the period's order: at most this share
 // of the switching period, and never under the restart step.
 constexpr double kMostSwingShare = 0.01;
 double EdgeSwing(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const double esl = BulkEsl(ctx), vin = ctx.inputCapacitor.inputVoltage;
     const double before = ctx.engine.bulkDraw, ip = ctx.primary.primaryWindingCurrent;
-    if (!(esl > 0.0) || !(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
+    if (!(vin > 0.0) || !Known(ip) || !(ip > 0.0)) return 0.0;
+    const bool twoSwitch = IsTwoSwitch(pi.topology);
+    const double bulk = esl > 0.0 ? esl : 0.0;
     double swing = 0.0;
-    if (ctx.primary.switchState == 2) swing = before < 0.0 ? esl * (ip - before) / vin : 0.0;
-    else swing = IsTwoSwitch(ctx.pPrimaryInput->topology) && before > 0.0 ? esl * (before + ip) / vin : 0.0;
+    if (ctx.primary.switchState == 2) {
+        if (!(before < 0.0)) return 0.0;
+        const double sense = twoSwitch && !pi.currentSenseTransformerOn && Known(pi.senseResistorInductance) &&
+                                     pi.senseResistorInductance > 0.0 ? pi.senseResistorInductance : 0.0;
+        swing = (bulk * (ip - before) + sense * ip) / vin;
+    } else {
+        swing = twoSwitch && before > 0.0 ? bulk * (before + ip) / vin : 0.0;
+    }
     const double measured = ctx.stepState.switchingPeriod;
     const double period = measured > 0.0 ? measured : ctx.pSettings->switchingPeriodSetting;
     const bool known = period > 0.0 && std::isfinite(period);
@@ -978,7 +994,9 @@ int32_t DetermineTimeStep() {
         const ResetDiodeCurrent d = ResetDiodesCarry(*ctx);
         ProposeCurrentEnd(step, d.current, d.slope);
     }
-    if (ResetInterval(pri.switchState)) ProposeCurrentEnd(step, pri.resetWindingCurrent, st.resetCurrentSlope);
+    // (The reset rectifier's own current, ResetRectifierCarries.)
+    if (ResetInterval(pri.switchState) && pri.resetRectifierOn)
+        ProposeCurrentEnd(step, pri.resetRectifierAnodeToCathodeCurrent, st.resetCurrentSlope);
     // The active clamp's ring towards the return: switch 1's body diode turns on where the drain
     // reaches it, at the winding voltage's rate. (Asked only where that lies within the step: a
     // proposal past it changes nothing, and this runs at every step of the clamp.)
@@ -1145,7 +1163,7 @@ int32_t DetermineTimeStepAfterStep() {
             event = 1;
         }
     } else if (IsResetWinding(topology)) {
-        if (pri.switchState == 1 && CurrentEnded(pri.resetWindingCurrent, st.resetCurrentSlope) &&
+        if (pri.switchState == 1 && CurrentEnded(pri.resetRectifierAnodeToCathodeCurrent, st.resetCurrentSlope) &&
             !ForwardCurrentEnds(*ctx)) {
             pri.resetRectifierOffRequest = 1;
             event = 1;

@@ -47,6 +47,19 @@
 // steps that showed that swing were left to the edge's own rule, and the diode ended them open
 // 4.7 V past its knee (20.4 V in a 4.7 ps step landed on the freewheel rectifier's end).
 //
+// peak_current switched at 6.1 MHz: its core walks, and a turn-on of its steady state found the
+// two-switch stage's reset diodes still carrying 0.36 A; the first step spanned the bulk's swing
+// alone, and the sense resistor's inductance put 23 V past its knee on the low-side drain's diode
+// (so hysteretic at ten times its load, 20 A in the reset).
+//
+// current_limit with 0.85 W of core loss in its transformer: a 33 ns on-time at the start turned
+// off onto the reset diodes 23 mA that the loss resistance takes at the reset's voltage, and the
+// diodes ended the step 70 mA backwards.
+//
+// reset_winding with 2.29 W of core loss in its transformer: the reset rectifier was ended where
+// the winding's own current ends, not its own, and carried 97 mA backwards through each reset's
+// last stretch while the loss resistance took the winding's current.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -54,10 +67,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "designs/EdgeScan.h"
 
 namespace {
+
+bool OwnBox(const char* own, const std::string& box) {
+    for (std::string_view rest = own ? own : "";;) {
+        const size_t bar = rest.find('|');
+        const std::string_view words = rest.substr(0, bar);
+        if (!words.empty() && box.find(words) != std::string::npos) return true;
+        if (bar == std::string_view::npos) return false;
+        rest.remove_prefix(bar + 1);
+    }
+}
 
 TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
     struct Case {
@@ -66,7 +90,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         double value;
         int32_t kind;
         double cycles;  // past the first failing step
-        const char* ownBox = nullptr;  // a box of the circuit's own at this cell, not the nominal's
+        // Words of the boxes of the circuit's own at this cell, not the nominal's ('|' between).
+        const char* ownBox = nullptr;
+        // Backwards, a current a device that never carried much may leave at its end (A): what it
+        // carried into that step is no step end's, so its share of the most it carried is no measure.
+        double backwardAmperes = 0.0;
     };
     const Case cases[] = {
         {"active_clamp", "leakage", 150e-9, 0, 80},
@@ -82,6 +110,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"two_stage", "frequency", 37, 0, 2},
         {"sync_rect", "frequency", 1, 0, 1},
         {"ac_doubler", "leakage", 1e-9, 0, 300},
+        // (Its search for the steady state does not settle either: the circuit's own too.)
+        {"peak_current", "frequency", 6.1e6, 1, 300, "core is walking|has not settled"},
+        // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
+        {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
+        {"reset_winding", "loss:xfmr", 2.286, 1, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
@@ -97,12 +130,15 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         EXPECT_EQ(d.stepsPastKnee, 0);
         // A current's end is landed on from its rate, linear, the current not quite: what is left
         // backwards is a few per cent of what the device carried into the step.
-        EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        EXPECT_TRUE(d.backwardShare <= 0.1 || d.backward <= c.backwardAmperes) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        // So too judged from outside the step code, against each device's own fields (DeviceEnds.h):
+        // a device the step rule reads through another current (the reset winding's for its
+        // rectifier) is no device held.
         EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s, "
                                      << r.deviceKneeSteps << " steps";
         EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
         for (const std::string& box : NewBoxes(r, base))
-            EXPECT_TRUE(c.ownBox && box.find(c.ownBox) != std::string::npos) << box;
+            EXPECT_TRUE(OwnBox(c.ownBox, box)) << box;
     }
 }
 
