@@ -171,6 +171,14 @@ uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint3
     return used;
 }
 
+uint32_t UnsolvedDevices(const DevicePlan& plan) {
+    uint32_t unsolved = 0;
+    for (int32_t k = 0; k < plan.keptCount; ++k) {
+        const DevicePlan::Kept& d = plan.kept[k];
+        if (!*d.driven && (*d.current == NOT_SET || *d.voltage == NOT_SET)) unsolved |= 1u << d.id;
+    }
+    return unsolved;
+}
 
 namespace {
 DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
@@ -206,7 +214,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = 0;
+    used = conducting = near = fresh = 0;
     for (double& p : peak) p = 0.0;
     read = false;
     unread = 0;
@@ -249,6 +257,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
+        if (fresh & bit) at = now;
         if (c && x > peak[id]) peak[id] = x;
         passOf[id] = at;
         pass = std::min(pass, at);
@@ -277,6 +286,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     used = (used & ~devices) | seen;
     conducting = (conducting & ~devices) | on;
     near = (near & ~devices) | moving;
+    fresh &= ~seen;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
     if (devices == plan.run) unread = 0;

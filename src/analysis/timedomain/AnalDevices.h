@@ -53,6 +53,8 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only = ~0u);
 // use (bit id), and those conducting in *conducting.
 uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint32_t only, double margin[kDeviceCount],
                        uint32_t* conducting);
+// Of the plan's devices read from their records, those no step has solved yet (bit id).
+uint32_t UnsolvedDevices(const DevicePlan& plan);
 // "output 2 freewheel rectifier", "line diode 3" ...
 const char* DeviceName(int32_t id);
 
@@ -111,6 +113,9 @@ struct DeviceWatch {
     double peak[kDeviceCount];    // the most each carried in the run (A)
     uint32_t used = 0, conducting = 0;
     uint32_t near = 0;     // read after every step
+    // Solved first by the step just taken (the run's first): with one margin and no rate, the
+    // step after is held for them.
+    uint32_t fresh = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
     bool read = false;     // read once at least
@@ -118,7 +123,7 @@ struct DeviceWatch {
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = 0, read = false, unread = 0; }
+    void Forget() { used = conducting = near = fresh = 0, read = false, unread = 0; }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
@@ -133,7 +138,7 @@ struct DeviceWatch {
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
     }
-    // A step ending at `end` may take a device past its tolerance (the run's first step starts
-    // from the initial values: nothing has moved yet).
+    // A step ending at `end` may take a device past its tolerance (not known before the first
+    // read: the run's first step is judged by what no step has solved yet).
     bool MayPass(double end) const { return read && end >= passAt; }
 };

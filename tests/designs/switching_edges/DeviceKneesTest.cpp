@@ -19,6 +19,13 @@
 // feed_forward switched at 1 MHz: its dry choke's trickle through the forward rectifier, within
 // tolerance, ended by the step's own rule; the next 0.1 ns step forced it through the open
 // resistance, 14 V past the knee, a step no rule judged.
+//
+// line_dropout's turn-on: its first step started from rest, the bridge open against the 48 V
+// line, and ended with two line diodes 23.2 V past their knee; no step had solved them, so the
+// rule had no margin to judge.
+//
+// ac_doubler switched at 1 kHz: its line rises from 0 V, and the first 10 us step left line diode
+// 1 0.05 V short of its knee; read once, it had no rate, and the second step ended 0.71 V past it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +50,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"capacitor_sense", "nominal", 0.0, 0, 50},
         // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box.)
         {"feed_forward", "frequency", 1e6, 0, 580, "core is walking"},
+        {"line_dropout", "nominal", 0.0, 0, 2},
+        {"ac_doubler", "frequency", 1e3, 0, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
