@@ -638,7 +638,7 @@ struct DevicesAtStart {
     DevicesAtStart start;
     start.Take(ctx);
     // (No step has solved these yet: the run's first step.)
-    const uint32_t unsolved = UnsolvedDevices(t_devices.plan) & kHeldDevices;
+    const uint32_t unsolved = step.stepCount == 0 ? UnsolvedDevices(t_devices.plan) & kHeldDevices : 0u;
     uint32_t conductingAtStart = start.conducting;
     DeviceTry last[kDeviceCount];
     // Those put in their other state; those that turned back from it, left as they were.
@@ -724,7 +724,7 @@ struct DevicesAtStart {
         step.inverseTimeStepTermA = shorter;
     }
     t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
-    t_devices.fresh |= solved;
+    t_devices.fresh = solved;
     return 1;
 }
 
@@ -739,15 +739,26 @@ int32_t AssembleStateMatrices() {
     // The watch holds what the step before this one showed: a run started again, or a steady
     // state's search that takes a period again from its start, begins it anew.
     const StepStateRec& at = ctx.stepState;
-    if (at.stepCount == 0) w.Start(ctx, kHeldDevices);
-    else if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
-    // A run's first step starts from the initial values: a device no step has solved yet (a
-    // turn-on's line diodes, open against the line with the bulk at rest) may start in the state
-    // those values do not put it in.
-    const bool held = DevicesMayTurn(ctx) || (at.stepCount == 0 && UnsolvedDevices(w.plan));
+    bool held;
+    if (at.stepCount == 0) {
+        w.Start(ctx, kHeldDevices);
+        // A run's first step starts from the initial values: a device no step has solved yet (a
+        // turn-on's line diodes, open against the line with the bulk at rest) may start in the
+        // state those values do not put it in.
+        held = DevicesMayTurn(ctx) || UnsolvedDevices(w.plan);
+    } else {
+        if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
+        held = DevicesMayTurn(ctx);
+    }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
-    if (held || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
-    else if (w.near) w.See(ctx, ctx.stepState.time, w.near);
+    if (held) {
+        w.See(ctx, ctx.stepState.time, w.plan.run);
+        if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
+    } else if (++w.unread >= kStepsBetweenReads) {
+        w.See(ctx, ctx.stepState.time, w.plan.run);
+    } else if (w.near) {
+        w.See(ctx, ctx.stepState.time, w.near);
+    }
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);
     return r;

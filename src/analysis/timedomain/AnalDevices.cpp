@@ -257,7 +257,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
-        if (fresh & bit) at = now;
         if (c && x > peak[id]) peak[id] = x;
         passOf[id] = at;
         pass = std::min(pass, at);
@@ -286,11 +285,18 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     used = (used & ~devices) | seen;
     conducting = (conducting & ~devices) | on;
     near = (near & ~devices) | moving;
-    fresh &= ~seen;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
     if (devices == plan.run) unread = 0;
     read = true;
+}
+
+void DeviceWatch::HoldNextForFresh(double now) {
+    for (uint32_t u = fresh & used; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        if ((conducting >> id & 1u) || margin[id] < kNearKnee) passAt = passOf[id] = now;
+    }
+    fresh = 0;
 }
 
 const char* DeviceName(int32_t id) {
