@@ -642,7 +642,7 @@ struct DevicesAtStart {
     uint32_t conductingAtStart = start.conducting;
     DeviceTry last[kDeviceCount];
     // Those put in their other state; those that turned back from it, left as they were.
-    uint32_t put = 0, left = 0, solved = 0;
+    uint32_t put = 0, left = 0;
     const double chosen = step.inverseTimeStepTermA;
     for (int32_t redo = 0;; ++redo) {
         const int32_t ok = Dispatch(ctx);
@@ -664,11 +664,10 @@ struct DevicesAtStart {
         uint32_t atOnce = 0, conducting = 0;
         double now[kDeviceCount];
         const uint32_t used = DeviceMargins(ctx, t_devices.plan, (start.used | unsolved) & ~left, now, &conducting);
-        solved = used & unsolved;
         // One no step had solved has no margin at the step's start, nor a rate to shorten the
         // step by: where it ends past its tolerance, it was in its other state from the start,
         // as the initial values put it.
-        for (uint32_t u = solved; u; u &= u - 1) {
+        for (uint32_t u = used & unsolved; u; u &= u - 1) {
             const int32_t id = std::countr_zero(u);
             const uint32_t bit = 1u << id;
             const bool on = conducting & bit;
@@ -724,7 +723,7 @@ struct DevicesAtStart {
         step.inverseTimeStepTermA = shorter;
     }
     t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
-    t_devices.fresh = solved;
+    t_devices.fresh = unsolved;
     return 1;
 }
 
