@@ -630,7 +630,9 @@ struct DevicesAtStart {
     t_entryStart = &t_deviceStart;
     DevicesAtStart start;
     start.Take(ctx);
-    const uint32_t conductingAtStart = start.conducting;
+    // (No step has solved these yet: the run's first step.)
+    const uint32_t unsolved = step.stepCount == 0 ? UnsolvedDevices(t_devices.plan) & kHeldDevices : 0u;
+    uint32_t conductingAtStart = start.conducting;
     DeviceTry last[kDeviceCount];
     // Those put in their other state; those that turned back from it, left as they were.
     uint32_t put = 0, left = 0;
@@ -646,9 +648,20 @@ struct DevicesAtStart {
         double shorter = h;
         uint32_t atOnce = 0, conducting = 0;
         double now[kDeviceCount];
-        const uint32_t used = DeviceMargins(ctx, t_devices.plan, start.used & ~left, now, &conducting);
+        const uint32_t used = DeviceMargins(ctx, t_devices.plan, (start.used | unsolved) & ~left, now, &conducting);
+        // One no step had solved has no margin at the step's start, nor a rate to shorten the
+        // step by: where it ends past its tolerance, it was in its other state from the start,
+        // as the initial values put it.
+        for (uint32_t u = used & unsolved; u; u &= u - 1) {
+            const int32_t id = std::countr_zero(u);
+            const uint32_t bit = 1u << id;
+            const bool on = conducting & bit;
+            if (!(put & bit)) conductingAtStart = (conductingAtStart & ~bit) | (conducting & bit);
+            if (!(now[id] < -(on ? DeviceTolerance(true, 0.0, t_devices.peak[id]) : kKneeSlack))) continue;
+            atOnce |= bit;
+        }
         // (A device the step's own rules turned has its margin of the other kind: not judged.)
-        for (uint32_t u = used & ~(conducting ^ start.conducting); u; u &= u - 1) {
+        for (uint32_t u = used & start.used & ~(conducting ^ start.conducting); u; u &= u - 1) {
             const int32_t id = std::countr_zero(u);
             const uint32_t bit = 1u << id;
             const bool on = conducting & bit;
@@ -695,6 +708,7 @@ struct DevicesAtStart {
         step.inverseTimeStepTermA = shorter;
     }
     t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
+    t_devices.fresh = unsolved;
     return 1;
 }
 
@@ -709,12 +723,26 @@ int32_t AssembleStateMatrices() {
     // The watch holds what the step before this one showed: a run started again, or a steady
     // state's search that takes a period again from its start, begins it anew.
     const StepStateRec& at = ctx.stepState;
-    if (at.stepCount == 0) w.Start(ctx, kHeldDevices);
-    else if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
-    const bool held = DevicesMayTurn(ctx);
+    bool held;
+    if (at.stepCount == 0) {
+        w.Start(ctx, kHeldDevices);
+        // A run's first step starts from the initial values: a device no step has solved yet (a
+        // turn-on's line diodes, open against the line with the bulk at rest) may start in the
+        // state those values do not put it in.
+        held = DevicesMayTurn(ctx) || UnsolvedDevices(w.plan);
+    } else {
+        if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
+        held = DevicesMayTurn(ctx);
+    }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
-    if (held || ++w.unread >= kStepsBetweenReads) w.See(ctx, ctx.stepState.time, w.plan.run);
-    else if (w.near) w.See(ctx, ctx.stepState.time, w.near);
+    if (held) {
+        w.See(ctx, ctx.stepState.time, w.plan.run);
+        if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
+    } else if (++w.unread >= kStepsBetweenReads) {
+        w.See(ctx, ctx.stepState.time, w.plan.run);
+    } else if (w.near) {
+        w.See(ctx, ctx.stepState.time, w.near);
+    }
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);
     return r;

@@ -198,6 +198,14 @@ uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint3
     return used;
 }
 
+uint32_t UnsolvedDevices(const DevicePlan& plan) {
+    uint32_t unsolved = 0;
+    for (int32_t k = 0; k < plan.keptCount; ++k) {
+        const DevicePlan::Kept& d = plan.kept[k];
+        if (!*d.driven && (*d.current == NOT_SET || *d.voltage == NOT_SET)) unsolved |= 1u << d.id;
+    }
+    return unsolved;
+}
 
 namespace {
 DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
@@ -233,7 +241,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = 0;
+    used = conducting = near = fresh = 0;
     for (double& p : peak) p = 0.0;
     read = false;
     unread = 0;
@@ -285,6 +293,14 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     passAt = pass;
     if (devices == plan.run) unread = 0;
     read = true;
+}
+
+void DeviceWatch::HoldNextForFresh(double now) {
+    for (uint32_t u = fresh & used; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        if ((conducting >> id & 1u) || margin[id] < kNearKnee) passAt = passOf[id] = now;
+    }
+    fresh = 0;
 }
 
 const char* DeviceName(int32_t id) {

@@ -60,6 +60,13 @@
 // the winding's own current ends, not its own, and carried 97 mA backwards through each reset's
 // last stretch while the loss resistance took the winding's current.
 //
+// line_dropout's turn-on: its first step started from rest, the bridge open against the 48 V
+// line, and ended with two line diodes 23.2 V past their knee; no step had solved them, so the
+// rule had no margin to judge.
+//
+// ac_doubler switched at 1 kHz: its line rises from 0 V, and the first 10 us step left line diode
+// 1 0.05 V short of its knee; read once, it had no rate, and the second step ended 0.71 V past it.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -115,6 +122,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
         {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
         {"reset_winding", "loss:xfmr", 2.286, 1, 300},
+        {"line_dropout", "nominal", 0.0, 0, 2},
+        {"ac_doubler", "frequency", 1e3, 0, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
