@@ -93,9 +93,16 @@ public:
         return left_ > 0;
     }
     bool Spent() const { return left_ <= 0; }
+    // Once only: the periods given again, for the trials measured at full settling.
+    void Renew(int64_t periods) {
+        if (renewed_) return;
+        renewed_ = true;
+        left_ = std::max<int64_t>(left_, 0) + periods;
+    }
 
 private:
     int64_t left_;
+    bool renewed_ = false;
 };
 
 // The searches' own messages are not the run's: a trial resistance that stops the converter
@@ -527,11 +534,20 @@ double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStor
     return most;
 }
 
-// A winding with a core loss that has no voltage of its own over the last measure.
-bool AnySilent(AnalysisContext& ctx, double time) {
+// A winding whose c fell below this share of its lossless c has a converter at rest behind it
+// (uvlo's transformer at 1000 W: 6.4e-7 V² of 985 at 0.98 ohm, its bulk below the turn-off level),
+// however far above the rounding it stands; a near-short the converter runs through keeps more
+// (line_filter's In1 at 2.3 W: 1e-4 of it).
+constexpr double kStoppedShare = 1e-6;
+
+// A winding with a core loss that has no voltage of its own over the last measure, or next to
+// none beside its lossless one (c0, where measured).
+bool AnySilent(AnalysisContext& ctx, double time, const double* c0 = nullptr) {
     double c[kMostCoreLosses] = {};
     const int32_t n = CoreLossMeasures(ctx, time, c, nullptr);
-    return std::any_of(c, c + n, [](double v) { return SilentWinding(v); });
+    for (int32_t i = 0; i < n; ++i)
+        if (SilentWinding(c[i]) || (c0 && c[i] < kStoppedShare * c0[i])) return true;
+    return false;
 }
 
 }  // namespace
@@ -567,6 +583,7 @@ int32_t FindCoreLossPoint() {
         g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
     SearchBudget budget(most);
     MagneticLossStore::HeldPoint found, lastPoint;
+    double lossless[kMostCoreLosses] = {};
     // On a DC line with no table to change the sources, time moves nothing but the circuit (a
     // periodic load's windows hold whole cycles wherever they start): a trial near the last one
     // runs on from where that one settled, its slow states already near their point, rather than
@@ -616,6 +633,11 @@ int32_t FindCoreLossPoint() {
             // The lossless point's measure is bounded by its own windows; the trials share the budget.
             SearchBudget* const work = k == 0 ? nullptr : &budget;
             const bool full = k > 0 && CoreLossSearchSettlesFully(ctx, search.get());
+            // A peak named is measured settled, each trial some thousands of periods where a slow
+            // state moves under it, after the loose trials spent their share: uvlo's transformer
+            // at 695.8 W ran out of periods in its settled section and named its best point so
+            // far, 39.9 W of 42.2 W (at 100 W, 27.8 W).
+            if (full) budget.Renew(most);
             if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, full);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
@@ -654,8 +676,9 @@ int32_t FindCoreLossPoint() {
             // There the trials start from the lossless point settled, or from the one searched again
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.
-            if (r == 0 && (k == 0 || (rebased && !AnySilent(ctx, time))) && runOn) base.Take(ctx);
-            if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
+            if (r == 0 && k == 0) CoreLossMeasures(ctx, time, lossless, nullptr);
+            if (r == 0 && (k == 0 || (rebased && !AnySilent(ctx, time, lossless))) && runOn) base.Take(ctx);
+            if (r == 0 && k > 0 && !AnySilent(ctx, time, lossless)) {
                 last.Take(ctx);
                 lastPoint = ctx.engine.loss.point;
             }
