@@ -534,19 +534,23 @@ double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStor
     return most;
 }
 
-// A winding whose c fell below this share of its lossless c has a converter at rest behind it
-// (uvlo's transformer at 1000 W: 6.4e-7 V² of 985 at 0.98 ohm, its bulk below the turn-off level),
-// however far above the rounding it stands; a near-short the converter runs through keeps more
-// (line_filter's In1 at 2.3 W: 1e-4 of it).
-constexpr double kStoppedShare = 1e-6;
+// A winding with a core loss that has no voltage of its own over the last measure.
+bool AnySilent(AnalysisContext& ctx, double time) {
+    double c[kMostCoreLosses] = {};
+    const int32_t n = CoreLossMeasures(ctx, time, c, nullptr);
+    return std::any_of(c, c + n, [](double v) { return SilentWinding(v); });
+}
 
-// A winding with a core loss that has no voltage of its own over the last measure, or next to
-// none beside its lossless one (c0, where measured).
-bool AnySilent(AnalysisContext& ctx, double time, const double* c0 = nullptr) {
+// A winding whose c fell below a quarter of its lossless c0: its resistance shorts it (the
+// root's own reading, AnalMLoss.cpp), or its converter is at rest, however far above the
+// rounding c stands (uvlo's transformer at 1000 W: 6.4e-7 V² of 985 at 0.98 ohm, and at
+// 3000 W 3.4e-3 V² at 0.33 ohm, its bulk below the turn-off level). No start for the trials
+// far from it: from there every trial after it found a converter at rest.
+bool AnyShorted(AnalysisContext& ctx, double time, const double* c0) {
     double c[kMostCoreLosses] = {};
     const int32_t n = CoreLossMeasures(ctx, time, c, nullptr);
     for (int32_t i = 0; i < n; ++i)
-        if (SilentWinding(c[i]) || (c0 && c[i] < kStoppedShare * c0[i])) return true;
+        if (!(c[i] >= 0.25 * c0[i])) return true;
     return false;
 }
 
@@ -677,8 +681,8 @@ int32_t FindCoreLossPoint() {
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.
             if (r == 0 && k == 0) CoreLossMeasures(ctx, time, lossless, nullptr);
-            if (r == 0 && (k == 0 || (rebased && !AnySilent(ctx, time, lossless))) && runOn) base.Take(ctx);
-            if (r == 0 && k > 0 && !AnySilent(ctx, time, lossless)) {
+            if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) base.Take(ctx);
+            if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
                 last.Take(ctx);
                 lastPoint = ctx.engine.loss.point;
             }
