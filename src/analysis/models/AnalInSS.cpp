@@ -11,7 +11,6 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInSSShared.h"
-#include "analysis/models/AnalMWind.h"
 
 using namespace inss_parts;
 
@@ -91,10 +90,6 @@ int32_t ComputeSteadyStateInitialValues() {
         }
         power += vo * i;
     }
-    // The core losses held are drawn from the line as well: uvlo's transformer at 22 W beside its
-    // 20 W output started the steady state with the bulk 7.9 V above where it settles, and over
-    // 8000 periods, its bulk charging through 10 ohm, the run had not come to rest.
-    power += HeldCoreLossPower(*ctx);
     const double lineCurrent = std::fabs(li.lineMagnitude) <= li.lineOffset ? power / vin : 0.0;
 
     // 4, 5. Input capacitor and control reference.

@@ -668,15 +668,6 @@ void ClearCoreLossMeasure(AnalysisContext& ctx) {
     });
 }
 
-double HeldCoreLossPower(AnalysisContext& ctx) {
-    CoreLossSearch none;
-    double power = 0.0;
-    ForEachCoreLoss(ctx, &none, [&power](CoreLossRoot&, WindingLoss& w, double&, double loss, const SoughtPart&) {
-        if (w.parallelResistance > 0.0) power += loss;
-    });
-    return power;
-}
-
 int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss) {
     CoreLossSearch none;
     int32_t n = 0;

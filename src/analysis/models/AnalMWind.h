@@ -68,9 +68,6 @@ int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s);
 void HoldCoreLossPoint(AnalysisContext& ctx);
 // A measure of c starts: the held square integrals back to 0.
 void ClearCoreLossMeasure(AnalysisContext& ctx);
-// The core losses entered for the parts with a resistance held across them (W): power the line
-// gives beside the outputs'.
-double HeldCoreLossPower(AnalysisContext& ctx);
 // The most parts with a core loss in one design.
 constexpr int32_t kMostCoreLosses =
     1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
