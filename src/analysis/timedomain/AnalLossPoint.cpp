@@ -640,8 +640,11 @@ int32_t FindCoreLossPoint() {
             // A peak named is measured settled, each trial some thousands of periods where a slow
             // state moves under it, after the loose trials spent their share: uvlo's transformer
             // at 695.8 W ran out of periods in its settled section and named its best point so
-            // far, 39.9 W of 42.2 W (at 100 W, 27.8 W).
-            if (full) budget.Renew(most);
+            // far, 39.9 W of 42.2 W (at 100 W, 27.8 W). Where the trials run on from the last
+            // one, the section's later trials cost a few hundred periods each; on an AC line each
+            // settles its line cycles afresh, and the same periods again cost ac_bridge's line
+            // filter at 0.5 W half as much again for the figure it named without them.
+            if (full && runOn) budget.Renew(most);
             if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, full);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
