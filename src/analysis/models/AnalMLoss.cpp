@@ -431,14 +431,6 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
                 r->gfa = f;
             }
         }
-        // A loose best point whose converter stops on either side is no peak a steady state holds
-        // (uvlo's transformer at 1000 W: 102 W at 3.76 ohm, its bulk still running down, where the
-        // section spent ten trials between stops): measured again, settled, at once.
-        if (r->golden && !r->settled && r->gfa == -HUGE_VAL && r->gfb == -HUGE_VAL) {
-            r->golden = false;
-            r->confirming = true;
-            return Next(r, r->gm);
-        }
         if (r->golden) return SectionStep(r);
     } else if (probed && f <= 0.0 && std::isfinite(r->f[1])) {
         // The probe at the first point's Pmax fell short as well: the section starts with the better
