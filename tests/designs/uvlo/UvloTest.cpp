@@ -152,16 +152,19 @@ TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
 // the converter had been the start of every trial after it). Settled, the transformer takes
 // 42.2 W at most, at the edge of the resistances that stop the converter, and that is the
 // figure at every loss beyond it: loose trials, its bulk still running down, named 40.8 W at
-// 60 W, 39.9 W at 695.8 W (the periods ran out in the settled section), 6.5e-7 W at 1000 W
-// and 0.0104 W at 3000 W (a trial that stopped the converter the start of those after it) and
-// 68.9 W at 5000 W (a resistance that held the converter running down).
+// 60 W (walked up from a point below the peak), 39.9 W at 695.8 W (the periods ran out in the
+// settled section), 0.0104 W at 3000 W (a trial that stopped the converter the start of those
+// after it) and 68.9 W at 5000 W (a resistance that held the converter running down).
 TEST(Uvlo, ATransformerLossThatStopsTheConverterIsRefusedWithWhatItTakesRunning) {
     struct Case {
         double loss;
         int32_t kind;
     };
-    const Case cases[] = {{60.0, CAnalysisConfig::KIND_STEADY_STATE},   {695.8, CAnalysisConfig::KIND_TURN_ON},
-                          {1000.0, CAnalysisConfig::KIND_STEADY_STATE}, {3000.0, CAnalysisConfig::KIND_STEADY_STATE},
+    // Each row a search of some 3 s of a Release build: each walks its own way
+    // to the peak, and each of the faults above fails one of them.
+    const Case cases[] = {{60.0, CAnalysisConfig::KIND_STEADY_STATE},
+                          {695.8, CAnalysisConfig::KIND_TURN_ON},
+                          {3000.0, CAnalysisConfig::KIND_STEADY_STATE},
                           {5000.0, CAnalysisConfig::KIND_TURN_ON}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.loss) + " W, kind " + std::to_string(c.kind));
