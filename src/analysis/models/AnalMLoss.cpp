@@ -306,8 +306,12 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             // Settled, the best point took less than its probe said (uvlo's transformer at 600 W:
             // 95 W in a probe, the converter stopped once settled): the walk up from it, and the
             // section after it, measured settled throughout.
-            r->golden = false;
             r->settled = true;
+            // Still running there, the peak may lie on either side (uvlo's transformer at 60 W:
+            // 40.6 W settled where the probe said 48.3 W, and 42.2 W lies below it; the walk up
+            // named 40.8 W): a settled section about it.
+            if (std::isfinite(f)) return OpenSection(r, x - kUnmeasuredSpan, NAN, x, f, x + kUnmeasuredSpan, NAN);
+            r->golden = false;
             r->walking = true;
             return Next(r, x + kUnmeasuredSpan);
         }
@@ -343,7 +347,8 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (std::fabs(f) < kCoreLossTolerance && !rising) return r->state = CoreLossRoot::kFound;
     if (r->points + 1 >= kCoreLossSearches && !r->bracketed) {
         // A section about a higher peak than the one measured, cut short: its best point.
-        if (r->golden && r->peak > 0.0) r->peak = std::fmax(r->peak, r->loss * std::exp(std::fmax(r->gfm, f)));
+        if (r->golden && (r->peak > 0.0 || r->settled))
+            r->peak = std::fmax(r->peak, r->loss * std::exp(std::fmax(r->gfm, f)));
         return r->state = CoreLossRoot::kBeyondReach;
     }
     PushPoint(r, x, f);
@@ -365,8 +370,15 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->walking = true;
         return Next(r, x + kUnmeasuredSpan);
     }
-    // A search that failed above a point that ran: no resistance that runs takes the loss.
-    if (!std::isfinite(f) && !r->golden && !(x < r->x[1])) return r->state = CoreLossRoot::kBeyondReach;
+    // A search that failed above a point that ran: no resistance that runs takes the loss. What
+    // the loose trials took is no peak to name (uvlo's transformer at 5000 W: 68.9 W at 0.197 ohm,
+    // its converter still running down, and at 1000 W 6.5e-7 W): the walk up from here, settled.
+    if (!std::isfinite(f) && !r->golden && !(x < r->x[1])) {
+        if (r->settled || r->peak > 0.0) return r->state = CoreLossRoot::kBeyondReach;
+        r->settled = true;
+        r->walking = true;
+        return Next(r, x + kUnmeasuredSpan);
+    }
     if (r->walking && f < 0.0) {
         // The first that runs still holds the winding near a short: the probe at its Pmax, as
         // for a first resistance that shorts it.

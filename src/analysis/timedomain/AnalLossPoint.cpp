@@ -93,9 +93,16 @@ public:
         return left_ > 0;
     }
     bool Spent() const { return left_ <= 0; }
+    // Once only: the periods given again, for the trials measured at full settling.
+    void Renew(int64_t periods) {
+        if (renewed_) return;
+        renewed_ = true;
+        left_ = std::max<int64_t>(left_, 0) + periods;
+    }
 
 private:
     int64_t left_;
+    bool renewed_ = false;
 };
 
 // The searches' own messages are not the run's: a trial resistance that stops the converter
@@ -534,6 +541,19 @@ bool AnySilent(AnalysisContext& ctx, double time) {
     return std::any_of(c, c + n, [](double v) { return SilentWinding(v); });
 }
 
+// A winding whose c fell below a quarter of its lossless c0: its resistance shorts it (the
+// root's own reading, AnalMLoss.cpp), or its converter is at rest, however far above the
+// rounding c stands (uvlo's transformer at 1000 W: 6.4e-7 V² of 985 at 0.98 ohm, and at
+// 3000 W 3.4e-3 V² at 0.33 ohm, its bulk below the turn-off level). No start for the trials
+// far from it: from there every trial after it found a converter at rest.
+bool AnyShorted(AnalysisContext& ctx, double time, const double* c0) {
+    double c[kMostCoreLosses] = {};
+    const int32_t n = CoreLossMeasures(ctx, time, c, nullptr);
+    for (int32_t i = 0; i < n; ++i)
+        if (!(c[i] >= 0.25 * c0[i])) return true;
+    return false;
+}
+
 }  // namespace
 
 int64_t SetCoreLossSearchPeriods(int64_t periods) {
@@ -567,6 +587,7 @@ int32_t FindCoreLossPoint() {
         g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
     SearchBudget budget(most);
     MagneticLossStore::HeldPoint found, lastPoint;
+    double lossless[kMostCoreLosses] = {};
     // On a DC line with no table to change the sources, time moves nothing but the circuit (a
     // periodic load's windows hold whole cycles wherever they start): a trial near the last one
     // runs on from where that one settled, its slow states already near their point, rather than
@@ -616,6 +637,14 @@ int32_t FindCoreLossPoint() {
             // The lossless point's measure is bounded by its own windows; the trials share the budget.
             SearchBudget* const work = k == 0 ? nullptr : &budget;
             const bool full = k > 0 && CoreLossSearchSettlesFully(ctx, search.get());
+            // A peak named is measured settled, each trial some thousands of periods where a slow
+            // state moves under it, after the loose trials spent their share: uvlo's transformer
+            // at 695.8 W ran out of periods in its settled section and named its best point so
+            // far, 39.9 W of 42.2 W (at 100 W, 27.8 W). Where the trials run on from the last
+            // one, the section's later trials cost a few hundred periods each; on an AC line each
+            // settles its line cycles afresh, and the same periods again cost ac_bridge's line
+            // filter at 0.5 W half as much again for the figure it named without them.
+            if (full && runOn) budget.Renew(most);
             if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, full);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
@@ -654,7 +683,8 @@ int32_t FindCoreLossPoint() {
             // There the trials start from the lossless point settled, or from the one searched again
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.
-            if (r == 0 && (k == 0 || (rebased && !AnySilent(ctx, time))) && runOn) base.Take(ctx);
+            if (r == 0 && k == 0) CoreLossMeasures(ctx, time, lossless, nullptr);
+            if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) base.Take(ctx);
             if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
                 last.Take(ctx);
                 lastPoint = ctx.engine.loss.point;

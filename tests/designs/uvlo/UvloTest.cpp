@@ -149,24 +149,41 @@ TEST(Uvlo, ATransformerCoreLossIsTakenWhereTheBulkSettles) {
 // 600 W on the transformer holds the bulk below the turn-off level with every resistance the
 // loss puts across it at first: the converter stops. The refusal names the most a resistance
 // the converter runs with took, above those it stopped with, never 0 W (a trial that stopped
-// the converter had been the start of every trial after it).
+// the converter had been the start of every trial after it). Settled, the transformer takes
+// 42.2 W at most, at the edge of the resistances that stop the converter, and that is the
+// figure at every loss beyond it: loose trials, its bulk still running down, named 40.8 W at
+// 60 W (walked up from a point below the peak), 39.9 W at 695.8 W (the periods ran out in the
+// settled section), 0.0104 W at 3000 W (a trial that stopped the converter the start of those
+// after it) and 68.9 W at 5000 W (a resistance that held the converter running down).
 TEST(Uvlo, ATransformerLossThatStopsTheConverterIsRefusedWithWhatItTakesRunning) {
-    std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", CAnalysisConfig::KIND_STEADY_STATE, [](CPwrQuorraDoc& d) {
-        d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 600.0;
-    }, &problem);
-    ASSERT_TRUE(doc) << problem;
-    const HeadlessRun run = RunDesignHeadless(*doc, 20, nullptr, nullptr);
-    EXPECT_NE(run.ran, 1);
-    EXPECT_EQ(run.steps, 0);
-    ASSERT_EQ(run.messages.size(), 1u);
-    std::string head = res::FindString(58994);
-    head = fw::Substitute(head.substr(0, head.find("%2")), LossPartName(LossPart::kPowerTransformer, 0));
-    const std::string& text = run.messages.front();
-    ASSERT_EQ(text.substr(0, head.size()), head) << text;
-    const double most = std::atof(text.c_str() + head.size());
-    EXPECT_GT(most, 20.0) << text;
-    EXPECT_LT(most, 600.0) << text;
+    struct Case {
+        double loss;
+        int32_t kind;
+    };
+    // Each row a search of some 3 s of a Release build: each walks its own way
+    // to the peak, and each of the faults above fails one of them.
+    const Case cases[] = {{60.0, CAnalysisConfig::KIND_STEADY_STATE},
+                          {695.8, CAnalysisConfig::KIND_TURN_ON},
+                          {3000.0, CAnalysisConfig::KIND_STEADY_STATE},
+                          {5000.0, CAnalysisConfig::KIND_TURN_ON}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.loss) + " W, kind " + std::to_string(c.kind));
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("uvlo", c.kind, [&c](CPwrQuorraDoc& d) {
+            d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = c.loss;
+        }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        // The design's own length: the refusal comes before its first step.
+        const HeadlessRun run = RunDesignHeadless(*doc, 0.0, nullptr, nullptr);
+        EXPECT_NE(run.ran, 1);
+        EXPECT_EQ(run.steps, 0);
+        ASSERT_EQ(run.messages.size(), 1u);
+        std::string head = res::FindString(58994);
+        head = fw::Substitute(head.substr(0, head.find("%2")), LossPartName(LossPart::kPowerTransformer, 0));
+        const std::string& text = run.messages.front();
+        ASSERT_EQ(text.substr(0, head.size()), head) << text;
+        EXPECT_NEAR(std::atof(text.c_str() + head.size()), 42.2, 0.01 * 42.2) << text;
+    }
 }
 
 }  // namespace
