@@ -249,6 +249,19 @@ TEST(HystereticCaps, ATenMicrowattSenseLossIsTakenAndCarried) {
     EXPECT_NEAR(r.energy / r.span, 1e-5, 0.03 * 1e-5);
 }
 
+// 0.1 mW on the capacitor sense transformer. Its comparator's cycles move c 5-8 % from one window
+// to the next about a mean that moves smoothly with the resistance. The search took the last window
+// of each trial: trials near the root measured c 20 % apart at resistances 2 % apart, and the search
+// spent its whole bound, 24,000 periods, to hold a resistance the steady state carried 10 % low.
+// Taking the windows' mean, it finds the root (the repro file: 4,800 periods).
+TEST(HystereticCaps, ASenseLossWhoseWindowsScatterIsTakenAtTheirMean) {
+    const SenseLossRun r = RunSenseLoss(1e-4);
+    ASSERT_TRUE(r.opened) << r.problem;
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    ASSERT_GT(r.span, 0.0);
+    EXPECT_NEAR(r.energy / r.span, 1e-4, 0.03 * 1e-4);
+}
+
 // The figure in text after `before`, up to " W".
 double WattsAfter(const std::string& text, const std::string& before) {
     const size_t at = text.find(before);
@@ -260,11 +273,11 @@ double WattsAfter(const std::string& text, const std::string& before) {
 }
 
 // A loss inside a step of c (the converter running one way or another about one resistance) is
-// refused by the part's name with the two figures the trials closed on (59004). No grid cell holds
-// that refusal steadily: hysteretic_caps' sense transformer at 4.841723675840999e-5 W is refused so,
-// and at 4.841723675840989e-5 W carried within 0.5 %, its comparator's cycles moving c from trial
-// to trial. So the search is fed c of the root's own step case (a source behind 4 ohm, 10 V, c up
-// 30 % below 12 ohm: 4.69 W just above, 6.09 W just below) as the sense transformer's measure.
+// refused by the part's name with the two figures the trials closed on (59004). No grid cell
+// reaches it now: hysteretic_caps' sense transformer at 4.841723675840999e-5 W was refused so while
+// the search took the last of its scattering windows (and at 4.841723675840989e-5 W carried), and
+// is carried taking their mean. So the search is fed c of the root's own step case (a source behind
+// 4 ohm, 10 V, c up 30 % below 12 ohm: 4.69 W just above, 6.09 W just below) as that part's measure.
 TEST(HystereticCaps, ALossInsideAStepOfCIsRefusedByThePartsNameWithBothFigures) {
     const auto c = [](double r) {
         if (!(r > 0.0)) return 100.0;
