@@ -253,13 +253,19 @@ TEST(HystereticCaps, ATenMicrowattSenseLossIsTakenAndCarried) {
 // to the next about a mean that moves smoothly with the resistance. The search took the last window
 // of each trial: trials near the root measured c 20 % apart at resistances 2 % apart, and the search
 // spent its whole bound, 24,000 periods, to hold a resistance the steady state carried 10 % low.
-// Taking the windows' mean, it finds the root (the repro file: 4,800 periods).
+// Taking the windows' mean, it finds the root (the repro file: 4,800 periods). A trial near its
+// root is measured as one, to the windows' bound, even where its last window lay far off: judged
+// by that window's miss, 0.25 mW was measured loosely near its root, and refused as a step of c
+// (59004) between trials that took 1 % apart.
 TEST(HystereticCaps, ASenseLossWhoseWindowsScatterIsTakenAtTheirMean) {
-    const SenseLossRun r = RunSenseLoss(1e-4);
-    ASSERT_TRUE(r.opened) << r.problem;
-    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
-    ASSERT_GT(r.span, 0.0);
-    EXPECT_NEAR(r.energy / r.span, 1e-4, 0.03 * 1e-4);
+    for (const double loss : {1e-4, 2.5e-4}) {
+        SCOPED_TRACE(loss);
+        const SenseLossRun r = RunSenseLoss(loss);
+        ASSERT_TRUE(r.opened) << r.problem;
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        ASSERT_GT(r.span, 0.0);
+        EXPECT_NEAR(r.energy / r.span, loss, 0.03 * loss);
+    }
 }
 
 // The figure in text after `before`, up to " W".
