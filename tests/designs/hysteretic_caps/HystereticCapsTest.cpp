@@ -256,7 +256,7 @@ TEST(HystereticCaps, ATenMicrowattSenseLossIsTakenAndCarried) {
 // Taking the windows' mean, it finds the root (the repro file: 4,800 periods). A trial near its
 // root is measured as one, to the windows' bound, even where its last window lay far off: judged
 // by that window's miss, 0.25 mW was measured loosely near its root, and refused as a step of c
-// (59004) between trials that took 1 % apart.
+// (59004) between trials that took 1.6 % below and above it.
 TEST(HystereticCaps, ASenseLossWhoseWindowsScatterIsTakenAtTheirMean) {
     for (const double loss : {1e-4, 2.5e-4}) {
         SCOPED_TRACE(loss);
