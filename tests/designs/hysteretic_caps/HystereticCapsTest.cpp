@@ -279,11 +279,12 @@ double WattsAfter(const std::string& text, const std::string& before) {
 }
 
 // A loss inside a step of c (the converter running one way or another about one resistance) is
-// refused by the part's name with the two figures the trials closed on (59004). No grid cell
-// reaches it now: hysteretic_caps' sense transformer at 4.841723675840999e-5 W was refused so while
-// the search took the last of its scattering windows (and at 4.841723675840989e-5 W carried), and
-// is carried taking their mean. So the search is fed c of the root's own step case (a source behind
-// 4 ohm, 10 V, c up 30 % below 12 ohm: 4.69 W just above, 6.09 W just below) as that part's measure.
+// refused by the part's name with the two figures the trials closed on (59004). The one grid cell
+// found to reach it, hysteretic_caps' sense transformer at 4.841723675840999e-5 W, was refused so
+// while the search took the last of its scattering windows (and 4.841723675840989e-5 W carried),
+// and is carried taking their mean. So the search is fed c of the root's own step case (a source
+// behind 4 ohm, 10 V, c up 30 % below 12 ohm: 4.69 W just above, 6.09 W just below) as that
+// part's measure.
 TEST(HystereticCaps, ALossInsideAStepOfCIsRefusedByThePartsNameWithBothFigures) {
     const auto c = [](double r) {
         if (!(r > 0.0)) return 100.0;
