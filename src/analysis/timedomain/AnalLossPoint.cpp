@@ -180,6 +180,26 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
 }
 
+// Where n windows scatter about a mean rather than move (a comparator's cycles moving c from one
+// window to the next): true, with the mean of the last two of three blocks of n/3 windows and its
+// standard error, where both steps between the block means lie within three standard errors of
+// the windows' scatter. The scatter is taken from successive windows' differences, which a smooth
+// drift hardly enters; with fewer than three windows a block, a drift's steps could pass for it.
+bool ScatteredMean(const double* sums, const double* jumps, int32_t stride, int32_t n, int32_t i, double* mean,
+                   double* error) {
+    const int32_t m = n / 3, s = n - 3 * m;
+    if (m < 3) return false;
+    double b[3];
+    for (int32_t k = 0; k < 3; ++k) b[k] = (sums[(s + (k + 1) * m) * stride + i] - sums[(s + k * m) * stride + i]) / m;
+    const int32_t from = s + m + 1;
+    const double variance = (jumps[n * stride + i] - jumps[from * stride + i]) / (2.0 * (n - from));
+    const double chance = 3.0 * std::sqrt(2.0 * variance / m);
+    if (!(std::fabs(b[1] - b[0]) <= chance && std::fabs(b[2] - b[1]) <= chance)) return false;
+    *mean = 0.5 * (b[1] + b[2]);
+    *error = std::sqrt(variance / (2.0 * m));
+    return true;
+}
+
 // The converter's whole state (AnalRepeat.h's), its mean over each window of the measure as the
 // step samples it at each period's start. c that has stopped, or whose blocks point to a limit,
 // is no point while a slower state still moves under it: uvlo's bulk, charging through its line's
@@ -380,6 +400,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     const int32_t stride = kMostCoreLosses;
     // Each winding's sums of c over the first n windows, and the limits the blocks pointed to.
     std::vector<double> sums(size_t(most + 1) * stride, 0.0), limits(size_t(most + 1) * stride, NAN);
+    // And the sums of the squares of c's steps from one window to the next.
+    std::vector<double> jumps(size_t(most + 1) * stride, 0.0);
     double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
     auto watch = std::make_unique<StateWatch>(ctx, most);
     for (int32_t n = 1; n <= most; ++n) {
@@ -402,6 +424,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         double part = 1.0;
         for (int32_t i = 0; i < count; ++i) {
             sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
+            const double jump = n >= 2 ? c[0][i] - c[1][i] : 0.0;
+            jumps[size_t(n) * stride + i] = jumps[size_t(n - 1) * stride + i] + jump * jump;
             const double near = kSettledShare * std::fabs(c[0][i]);
             const double loose = std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)) * std::fabs(c[0][i]);
             // A winding with no voltage of its own (the converter stopped) takes nothing, however
@@ -421,6 +445,26 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             // Two windows without a voltage: a stopped converter, whose rounding moves at random
             // (uvlo's bulk below its turn-off level ran out every window there was).
             if (n >= kLeastWindows && SilentWinding(c[0][i]) && SilentWinding(c[1][i])) continue;
+            // Windows that scatter about a mean give c as that mean, and more of them only narrow
+            // its error: once within the share c is needed to, it is taken; where the windows run
+            // out, it is still the mean, not the last window. hysteretic_caps' sense transformer at
+            // 0.1 mW: its comparator's cycles move c 5-8 % a window, the means of 187 windows rose
+            // smoothly with the resistance (7.43e-6 at 0.0804 ohm to 7.79e-6 at 0.121 ohm), and
+            // the last windows handed the search 6.41e-6 to 8.30e-6 at random; it spent its whole
+            // budget, 24,000 periods, on them.
+            double scattered = NAN, error = HUGE_VAL;
+            const bool scatters = ScatteredMean(sums.data() + size_t(skip) * stride, jumps.data() + size_t(skip) * stride,
+                                                stride, judged, i, &scattered, &error);
+            // Its share from the least miss the mean allows (the last window's own miss may be
+            // the scatter's), so that a trial near its root is measured as one.
+            const double least = scatters && scattered > 0.0 && c[0][i] > 0.0
+                                     ? std::fmax(miss[i] - std::fabs(std::log(scattered / c[0][i])), 0.0)
+                                     : 0.0;
+            if (scatters &&
+                error <= std::fmax(kSettledShare, std::fmin(kTrialShare * least, 1.0)) * std::fabs(scattered)) {
+                taken[i] = scattered;
+                continue;
+            }
             // A limit above where c stands is the noise of block means that step by next to nothing
             // (four_outputs' transformer at 8257 W: c at 145 when the windows ran out, the blocks
             // pointing to 192 to 313, and a resistance "taking" the loss carried 38 % less); taking
@@ -450,6 +494,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 std::islessequal(std::fabs(limit - earlier[size_t(2 * judged / 3) * stride]), near) &&
                 std::islessequal(std::fabs(limit - earlier[size_t(judged / 2) * stride]), near))
                 continue;
+            if (scatters) taken[i] = scattered;
             still = true;
         }
         // Near its root only: a trial far from it steers the next one, whatever state it ends in

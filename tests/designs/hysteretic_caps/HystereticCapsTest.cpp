@@ -249,6 +249,83 @@ TEST(HystereticCaps, ATenMicrowattSenseLossIsTakenAndCarried) {
     EXPECT_NEAR(r.energy / r.span, 1e-5, 0.03 * 1e-5);
 }
 
+// 0.1 mW on the capacitor sense transformer. Its comparator's cycles move c 5-8 % from one window
+// to the next about a mean that moves smoothly with the resistance. The search took the last window
+// of each trial: trials near the root measured c 20 % apart at resistances 2 % apart, and the search
+// spent its whole bound, 24,000 periods, to hold a resistance the steady state carried 10 % low.
+// Taking the windows' mean, it finds the root (the repro file: 4,800 periods). A trial near its
+// root is measured as one, to the windows' bound, even where its last window lay far off: judged
+// by that window's miss, 0.25 mW was measured loosely near its root, and refused as a step of c
+// (59004) between trials that took 1.6 % below and above it.
+TEST(HystereticCaps, ASenseLossWhoseWindowsScatterIsTakenAtTheirMean) {
+    for (const double loss : {1e-4, 2.5e-4}) {
+        SCOPED_TRACE(loss);
+        const SenseLossRun r = RunSenseLoss(loss);
+        ASSERT_TRUE(r.opened) << r.problem;
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        ASSERT_GT(r.span, 0.0);
+        EXPECT_NEAR(r.energy / r.span, loss, 0.03 * loss);
+    }
+}
+
+// The figure in text after `before`, up to " W".
+double WattsAfter(const std::string& text, const std::string& before) {
+    const size_t at = text.find(before);
+    if (at == std::string::npos) return NAN;
+    const size_t from = at + before.size();
+    double w = NAN;
+    if (!fw::ParseDouble(text.substr(from, text.find(" W", from) - from), w)) return NAN;
+    return w;
+}
+
+// A loss inside a step of c (the converter running one way or another about one resistance) is
+// refused by the part's name with the two figures the trials closed on (59004). The one grid cell
+// found to reach it, hysteretic_caps' sense transformer at 4.841723675840999e-5 W, was refused so
+// while the search took the last of its scattering windows (and 4.841723675840989e-5 W carried),
+// and is carried taking their mean. So the search is fed c of the root's own step case (a source
+// behind 4 ohm, 10 V, c up 30 % below 12 ohm: 4.69 W just above, 6.09 W just below) as that
+// part's measure.
+TEST(HystereticCaps, ALossInsideAStepOfCIsRefusedByThePartsNameWithBothFigures) {
+    const auto c = [](double r) {
+        if (!(r > 0.0)) return 100.0;
+        const double share = r / (r + 4.0);
+        return 100.0 * share * share * (r < 12.0 ? 1.3 : 1.0);
+    };
+    const double below = 100.0 * 0.75 * 0.75 / 12.0, above = 1.3 * below;
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+                                                          [](CPwrQuorraDoc& d) {
+        d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = 5.0;
+    }, &problem);
+    ASSERT_TRUE(doc) << problem;
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    ASSERT_TRUE(doc->PrepareAnalysis());
+    {
+        AnalysisRun run(doc->GetThreadParams());
+        AnalysisContext* ctx = run.Context();
+        ASSERT_NE(ctx, nullptr);
+        ResetFirstMessageFlag();
+        auto search = std::make_unique<CoreLossSearch>();
+        ASSERT_EQ(StartCoreLossSearch(*ctx, search.get()), 1);
+        int32_t done = 0, trials = 0;
+        for (; done == 0 && trials < kCoreLossSearches + 1; ++trials) {
+            const double rp = ctx->engine.loss.point.output[0][kLossSensePrimary];
+            ctx->engine.loss.output[0][kLossSensePrimary].w.heldSquareIntegral = c(rp);
+            done = StepCoreLossSearch(*ctx, search.get(), 1.0);
+        }
+        EXPECT_EQ(done, 2);
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        const std::string& told = sink.boxes.front();
+        const std::string text = res::FindString(59004);
+        EXPECT_EQ(told.substr(0, told.find("Current Sense Transformer")), text.substr(0, text.find("%1"))) << told;
+        EXPECT_NE(told.find(LossPartName(LossPart::kCapacitorSense, 1)), std::string::npos) << told;
+        EXPECT_NEAR(WattsAfter(told, "the two nearest took "), below, 0.005 * below) << told;
+        EXPECT_NEAR(WattsAfter(told, " W and "), above, 0.005 * above) << told;
+    }
+    doc->EndAnalysis();
+}
+
 }  // namespace
 
 namespace {
