@@ -135,6 +135,7 @@ void ReportMessage1FirstBox(UINT id, int value) { ReportMessage1(id, value, Take
 void ReportMessage2FirstBox(UINT id, int value1, int value2) { ReportMessage2(id, value1, value2, TakeFirstBox()); }
 void ReportTextFirstBox(const std::string& text) { Deliver(text, TakeFirstBox()); }
 void ResetFirstMessageFlag() { g_firstBoxShown = 0; }
+bool FirstMessageShown() { return g_firstBoxShown.load() != 0; }
 
 void WarnFileCorrupted() {
     NoteDamagedRecord();

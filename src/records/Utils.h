@@ -37,6 +37,8 @@ void ReportMessage2FirstBox(UINT id, int value1, int value2);
 // A text built from string-table entries, in the first box as the messages above.
 void ReportTextFirstBox(const std::string& text);
 void ResetFirstMessageFlag();
+// Whether a message has taken the first box since the flag was last reset.
+bool FirstMessageShown();
 
 void WarnFileCorrupted();
 void WarnFileVersion();

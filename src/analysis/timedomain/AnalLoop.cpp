@@ -24,6 +24,7 @@
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalTime.h"
+#include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 
 using namespace loop_parts;
@@ -39,6 +40,25 @@ constexpr int32_t kQuickShootingIterations = 3;
 // of the slot's scale (a hundred tolerances).
 constexpr int32_t kApproachSteps = 10;
 constexpr double kFarStep = 100.0;
+// A Newton step whose end the converter cannot run from is halved at most this often.
+constexpr int32_t kStepHalvings = 8;
+
+// A Newton step's end is the search's guess, not the converter: what its trial says (a
+// comparator that never turns on from a control voltage the step threw to zero) is not shown.
+class StepEndSink : public fw::ReportSink {
+public:
+    explicit StepEndSink(fw::ReportSink& to) : to_(to) {}
+    void MessageBox(const std::string&) override {}
+    bool AskYesNo(const std::string& text) override { return to_.AskYesNo(text); }
+    bool AskOkCancel(const std::string& text) override { return to_.AskOkCancel(text); }
+    void Beep() override {}
+    bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        return to_.PostToMainWindow(message, wParam, lParam);
+    }
+
+private:
+    fw::ReportSink& to_;
+};
 // Where the Newton steps stay far, the run-on that judges the kept state: three stretches of
 // this many periods (RunOnFromBest).
 constexpr int32_t kRunOnStretches = 3;
@@ -142,10 +162,27 @@ public:
         double dx[kMaxSlots];
         double shrink = 1.0, stepScore = 0.0, stepOutputScore = 0.0;
         bool stepped = false;
+        int32_t halvings = 0;
         for (int32_t iter = 0; iter < iterations; ++iter) {
             ++shootingSteps_;
             double g0[kMaxSlots];
-            if (const int32_t r = Drift(slots, n, g0, true)) return r;
+            if (const int32_t r = stepped ? DriftAtStepEnd(slots, n, g0) : Drift(slots, n, g0, true)) {
+                if (r != 1 || !stepped) return r;
+                // A step whose end the converter cannot run from is halved from its base; one
+                // that fails still leaves the best state that ran (hysteretic_caps with 1 mW on
+                // its sense transformer at 3.483 mohm: a step of 3e5 tolerances took the control
+                // voltage to zero, the comparator never turned on, and the run was refused).
+                if (halvings++ >= kStepHalvings) {
+                    stepped = false;
+                    break;
+                }
+                shrink *= 0.5;
+                for (int32_t i = 0; i < n; ++i)
+                    SetSlot(block_, ctx_, slots[i], SlotValue(base_, slots[i]) + shrink * dx[i]);
+                --iter;
+                --shootingSteps_;
+                continue;
+            }
             if (AlreadyPeriodic(slots, n, g0)) {
                 LoadAnalysisSnapshot(block_);
                 *converged = true;
@@ -488,6 +525,21 @@ private:
         for (int32_t i = 0; i < n; ++i) g[i] = SlotValue(ctx_, slots[i]) - SlotValue(block_, slots[i]);
         if (fold && FoldChokeShares(block_, ctx_.outputChoke)) return Drift(slots, n, g);
         return 0;
+    }
+
+    // Drift from a Newton step's end: where it fails, the run's status and first message box are
+    // as they were before it.
+    int32_t DriftAtStepEnd(const Slot* slots, int32_t n, double* g) {
+        StepEndSink quiet(fw::GetReportSink());
+        fw::ScopedReportSink scope(&quiet);
+        const bool shown = FirstMessageShown();
+        const int32_t status = ctx_.pParams->runStatus;
+        const int32_t r = Drift(slots, n, g, true);
+        if (r == 1) {
+            ctx_.pParams->runStatus = status;
+            if (!shown) ResetFirstMessageFlag();
+        }
+        return r;
     }
 
     // The context's state after whole periods into the block, on the block's run clock: the
