@@ -43,22 +43,6 @@ constexpr double kFarStep = 100.0;
 // A Newton step whose end the converter cannot run from is halved at most this often.
 constexpr int32_t kStepHalvings = 8;
 
-// A Newton step's end is the search's guess, not the converter: what its trial says (a
-// comparator that never turns on from a control voltage the step threw to zero) is not shown.
-class StepEndSink : public fw::ReportSink {
-public:
-    explicit StepEndSink(fw::ReportSink& to) : to_(to) {}
-    void MessageBox(const std::string&) override {}
-    bool AskYesNo(const std::string& text) override { return to_.AskYesNo(text); }
-    bool AskOkCancel(const std::string& text) override { return to_.AskOkCancel(text); }
-    void Beep() override {}
-    bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
-        return to_.PostToMainWindow(message, wParam, lParam);
-    }
-
-private:
-    fw::ReportSink& to_;
-};
 // Where the Newton steps stay far, the run-on that judges the kept state: three stretches of
 // this many periods (RunOnFromBest).
 constexpr int32_t kRunOnStretches = 3;
@@ -530,7 +514,9 @@ private:
     // Drift from a Newton step's end: where it fails, the run's status and first message box are
     // as they were before it.
     int32_t DriftAtStepEnd(const Slot* slots, int32_t n, double* g) {
-        StepEndSink quiet(fw::GetReportSink());
+        // (A Newton step's end is the search's guess, not the converter: what its trial says, a
+        // comparator that never turns on from a control voltage the step threw to zero, is not shown.)
+        fw::BoxlessSink quiet(fw::GetReportSink());
         fw::ScopedReportSink scope(&quiet);
         const bool shown = FirstMessageShown();
         const int32_t status = ctx_.pParams->runStatus;

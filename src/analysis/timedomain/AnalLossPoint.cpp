@@ -107,22 +107,15 @@ private:
 
 // The searches' own messages are not the run's: a trial resistance that stops the converter
 // says nothing, and the run's own start says what it has to.
-class QuietSink : public fw::ReportSink {
+class QuietSink : public fw::BoxlessSink {
 public:
-    explicit QuietSink(fw::ReportSink& to) : to_(to) {}
-    void MessageBox(const std::string&) override {}
-    bool AskYesNo(const std::string& text) override { return to_.AskYesNo(text); }
-    bool AskOkCancel(const std::string& text) override { return to_.AskOkCancel(text); }
-    void Beep() override {}
+    explicit QuietSink(fw::ReportSink& to) : fw::BoxlessSink(to) {}
     // The settling's progress shows the search's, by its trial.
     bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
         if (message == WM_ANALYSIS_PROGRESS && wParam == 998) wParam = kCoreLossProgress + trial;
-        return to_.PostToMainWindow(message, wParam, lParam);
+        return fw::BoxlessSink::PostToMainWindow(message, wParam, lParam);
     }
     int32_t trial = 0;
-
-private:
-    fw::ReportSink& to_;
 };
 
 bool HystereticOnCapacitors(const AnalysisContext& ctx) {

@@ -83,6 +83,23 @@ private:
     std::mutex m_;
 };
 
+// Passes everything on to another sink but message boxes and beeps: a search's trials, whose
+// messages are not the run's.
+class BoxlessSink : public ReportSink {
+public:
+    explicit BoxlessSink(ReportSink& to) : to_(to) {}
+    void MessageBox(const std::string&) override {}
+    bool AskYesNo(const std::string& text) override { return to_.AskYesNo(text); }
+    bool AskOkCancel(const std::string& text) override { return to_.AskOkCancel(text); }
+    void Beep() override {}
+    bool PostToMainWindow(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        return to_.PostToMainWindow(message, wParam, lParam);
+    }
+
+private:
+    ReportSink& to_;
+};
+
 // Installs a sink for the lifetime of the object (tests).
 class ScopedReportSink {
 public:

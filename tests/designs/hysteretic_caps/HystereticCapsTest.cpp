@@ -268,14 +268,14 @@ TEST(HystereticCaps, ASenseLossWhoseWindowsScatterIsTakenAtTheirMean) {
     }
 }
 
-// The figure in text after `before`, up to " W".
-double WattsAfter(const std::string& text, const std::string& before) {
+// The figure in text after `before`, up to its unit (" W", " V").
+double FigureAfter(const std::string& text, const std::string& before, const char* unit) {
     const size_t at = text.find(before);
     if (at == std::string::npos) return NAN;
     const size_t from = at + before.size();
-    double w = NAN;
-    if (!fw::ParseDouble(text.substr(from, text.find(" W", from) - from), w)) return NAN;
-    return w;
+    double x = NAN;
+    if (!fw::ParseDouble(text.substr(from, text.find(unit, from) - from), x)) return NAN;
+    return x;
 }
 
 // A loss inside a step of c (the converter running one way or another about one resistance) is
@@ -320,24 +320,10 @@ TEST(HystereticCaps, ALossInsideAStepOfCIsRefusedByThePartsNameWithBothFigures) 
         const std::string text = res::FindString(59004);
         EXPECT_EQ(told.substr(0, told.find("Current Sense Transformer")), text.substr(0, text.find("%1"))) << told;
         EXPECT_NE(told.find(LossPartName(LossPart::kCapacitorSense, 1)), std::string::npos) << told;
-        EXPECT_NEAR(WattsAfter(told, "the two nearest took "), below, 0.005 * below) << told;
-        EXPECT_NEAR(WattsAfter(told, " W and "), above, 0.005 * above) << told;
+        EXPECT_NEAR(FigureAfter(told, "the two nearest took ", " W"), below, 0.005 * below) << told;
+        EXPECT_NEAR(FigureAfter(told, " W and ", " W"), above, 0.005 * above) << told;
     }
     doc->EndAnalysis();
-}
-
-}  // namespace
-
-namespace {
-
-// The figure that follows `before` in text, up to " V".
-double VoltsAfter(const std::string& text, const std::string& before) {
-    const size_t at = text.find(before);
-    if (at == std::string::npos) return NAN;
-    const size_t from = at + before.size();
-    double v = NAN;
-    if (!fw::ParseDouble(text.substr(from, text.find(" V", from) - from), v)) return NAN;
-    return v;
 }
 
 }  // namespace
@@ -379,7 +365,7 @@ TEST(HystereticCaps, AHeldChokeResistanceIsRefusedWhereItsEdgeStepReachesTheWind
         ASSERT_TRUE(refused(lo));
         ASSERT_EQ(sink.boxes.size(), 1u);
         const std::string& told = sink.boxes.front();
-        const double step = VoltsAfter(told, "current sense, "), band = VoltsAfter(told, "window of ");
+        const double step = FigureAfter(told, "current sense, ", " V"), band = FigureAfter(told, "window of ", " V");
         EXPECT_NEAR(band, 5.0 * 1.6 / 101.6, 1e-3) << told;
         EXPECT_NEAR(step, band, 1e-3) << told;
     }
