@@ -13,7 +13,8 @@
 //   FAIL also: a refusal whose figure for the most the part took is 0, not below the loss it
 //            refuses, or not the most (a smaller loss of the part refused, or a larger carried);
 //   noted:   a kind ran and said it ended before its operating point (the loss it took on its
-//            way), the other carried within 3 %, and no other new box;
+//            way), or that the resistance set before its sources' first change took another
+//            loss over the run's end past it, the other carried within 3 %, and no other new box;
 //   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
 //            test takes it in its CircuitBox cells, each derived in its design's test.
 // A run is 2000 periods, or on an AC line at least five line periods, or the design's own
@@ -388,17 +389,18 @@ struct Cell {
 bool Refused(const Result& r) { return !r.stepped && r.messages.find("core loss") != std::string::npos; }
 
 // A run that ends before the converter reaches its operating point stands with the note that
-// says so (the core loss it took on its way): "noted", not a fault, where every other message is
+// says so (the core loss it took on its way), and a steady state whose sources move it to
+// another point with the one that says the loss is held from before the change: "noted", not a fault, where every other message is
 // the lossless run's and the other kind is carried.
 bool SaysNotReached(const std::string& messages) {
     for (const std::string& m : SplitMessages(messages))
-        if (IsNotReachedNote(m)) return true;
+        if (IsNotReachedNote(m) || IsHeldPastChangeNote(m)) return true;
     return false;
 }
 std::string WithoutNotReached(const std::string& messages) {
     std::string out;
     for (const std::string& m : SplitMessages(messages))
-        if (!IsNotReachedNote(m)) out += (out.empty() ? "" : " | ") + m;
+        if (!IsNotReachedNote(m) && !IsHeldPastChangeNote(m)) out += (out.empty() ? "" : " | ") + m;
     return out;
 }
 

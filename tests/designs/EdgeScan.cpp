@@ -648,14 +648,23 @@ double CircuitBound(const EdgeFigures& f, const std::string& box) {
     return f.primaryBound;
 }
 
-bool IsNotReachedNote(const std::string& message) {
-    for (const uint32_t id : {59011u, 59090u}) {
-        const std::string note = res::FindString(id);
-        const std::string head = note.substr(0, note.find_first_of(":%"));
-        if (message.compare(0, head.size(), head) == 0) return true;
-    }
-    return false;
+namespace {
+// The note's text up to its first figure or colon, and where it opens on the part's name, the
+// words after the name.
+bool OpensAs(const std::string& message, uint32_t id) {
+    const std::string note = res::FindString(id);
+    const size_t cut = note.find_first_of(":%");
+    if (cut == std::string::npos) return message == note;
+    if (message.compare(0, cut, note, 0, cut) != 0) return false;
+    if (note.compare(cut, 2, "%1") != 0) return true;
+    const std::string after = note.substr(cut + 2, note.find_first_of(":%", cut + 2) - cut - 2);
+    return message.find(after) != std::string::npos;
 }
+}  // namespace
+
+bool IsNotReachedNote(const std::string& message) { return OpensAs(message, 59011) || OpensAs(message, 59090); }
+
+bool IsHeldPastChangeNote(const std::string& message) { return OpensAs(message, 59092); }
 
 bool SaysUnsettled(const std::string& message) {
     static const std::string note = res::FindString(59040);
@@ -667,7 +676,7 @@ std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& ba
     // length, not of a step: a lossless run has no loss to say it of.
     std::vector<std::string> out;
     for (const std::string& b : cell.boxes)
-        if (!IsNotReachedNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
+        if (!IsNotReachedNote(b) && !IsHeldPastChangeNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
             std::find(out.begin(), out.end(), b) == out.end())
             out.push_back(b);
     return out;

@@ -157,13 +157,15 @@ struct MagneticLossStore {
     // two windows that show whether the run still moves and of the last one, where the loss is
     // measured (s), and each held winding's ∫V² dt (V²·s, in the held point's places) over the
     // earlier window, up to the last one's start and, where the check ends before the run, to
-    // its end.
+    // its end and to the start of the run's own end past it.
     struct HeldCheck {
         double nextMark = 1e300;  // s: the next mark (none while nothing is held)
-        double marks[4] = {};     // s: the windows' starts, then the check's end (1e300: the run's)
+        // s: the windows' starts, the check's end (1e300: the run's), then the start of the
+        // run's end past it (1e300: none)
+        double marks[5] = {};
         int32_t taken = 0;        // marks passed
         int32_t earlierWhole = 0; // the earlier window is as long as the later
-        HeldPoint earlier, beforeLast, atEnd;
+        HeldPoint earlier, beforeLast, atEnd, afterFrom;
     } check;
 };
 

@@ -17,8 +17,13 @@ constexpr double kIdleShare = 1e-9;
 // The same where the check ends at the sources' first change (AnalTime.cpp).
 constexpr UINT kNotReachedBeforeChangeMessage = 59090;
 constexpr UINT kNotCarriedBeforeChangeMessage = 59091;
+// The run's end past the change, where the converter runs at another point.
+constexpr UINT kHeldPastChangeMessage = 59092;
 
 HeldPointHook g_hook = nullptr;
+
+// The check's marks: the three windows' starts, its end, the start of the run's end past it.
+constexpr int32_t kMarks = 5;
 
 // The share of the gap to the loss by which a run still on its way moves from quarter to
 // quarter: one that would close the gap within twenty quarters at its pace (average_current's
@@ -35,48 +40,69 @@ bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
 // (output, line phase). Only the skim, the second stage's two and the capacitor-sense
 // transformer's primary of an output's inductors carry a core loss to hold.
 template <class Store, class Point, class F>
-void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& a, Point& b, Point& e, F f) {
+void ForEachHeld(const AnalysisContext& ctx, Store& l, Point& a, Point& b, Point& e, Point& x, F f) {
     const int32_t n = ctx.pSettings->outputCount;
     if (l.primaryOn && Held(l.primary))
-        f(l.primary, a.primary, b.primary, e.primary, Given(ctx.pPrimaryInput->transformerCoreLoss),
+        f(l.primary, a.primary, b.primary, e.primary, x.primary, Given(ctx.pPrimaryInput->transformerCoreLoss),
           LossPart::kPowerTransformer, 0, 0);
     for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
         if (l.chokeOn[j] && Held(l.choke[j]))
-            f(l.choke[j], a.choke[j], b.choke[j], e.choke[j], ChokeLossValues(ctx, j).coreLoss, LossPart::kChoke, j + 1, 0);
+            f(l.choke[j], a.choke[j], b.choke[j], e.choke[j], x.choke[j], ChokeLossValues(ctx, j).coreLoss,
+              LossPart::kChoke, j + 1, 0);
     const int32_t phases = ctx.pSettings->linePhaseCount;
     for (int32_t p = 0; p < kMaxLinePhases; ++p)
         for (int k = 0; k < kLossLineInductors; ++k)
             if (l.line[p][k].on && Held(l.line[p][k].w))
-                f(l.line[p][k].w, a.line[p][k], b.line[p][k], e.line[p][k], l.line[p][k].coreLoss, LineInductorPart(*ctx.pLineSourceInput, k), 0,
-                  phases > 1 ? p + 1 : 0);
+                f(l.line[p][k].w, a.line[p][k], b.line[p][k], e.line[p][k], x.line[p][k], l.line[p][k].coreLoss,
+                  LineInductorPart(*ctx.pLineSourceInput, k), 0, phases > 1 ? p + 1 : 0);
     for (int32_t j = 0; j < n && j < kMaxOutputs; ++j)
         for (int k = 0; k < kLossOutputInductors; ++k)
             if (l.output[j][k].on && Held(l.output[j][k].w))
-                f(l.output[j][k].w, a.output[j][k], b.output[j][k], e.output[j][k], l.output[j][k].coreLoss,
-                  OutputInductorPart(k), j + 1, 0);
+                f(l.output[j][k].w, a.output[j][k], b.output[j][k], e.output[j][k], x.output[j][k],
+                  l.output[j][k].coreLoss, OutputInductorPart(k), j + 1, 0);
     for (int k = 0; k < kLossPrimarySenseWindings; ++k)
         if (l.primarySense[k].on && Held(l.primarySense[k].w))
-            f(l.primarySense[k].w, a.primarySense[k], b.primarySense[k], e.primarySense[k], l.primarySense[k].coreLoss,
-              LossPart::kPrimarySense, 0, 0);
+            f(l.primarySense[k].w, a.primarySense[k], b.primarySense[k], e.primarySense[k], x.primarySense[k],
+              l.primarySense[k].coreLoss, LossPart::kPrimarySense, 0, 0);
 }
 
 std::string Watts(double w) { return fw::Format("%.4g", w); }
 
+// The check's message on one part: %1 its name, %2 its loss entered, %3 what it took (W), %4 the
+// sources' first change (s).
+void Report(UINT id, const HeldLossFigure& f, double taken, double change) {
+    const char* text = res::FindString(id);
+    if (!text) {
+        ReportMessage(id, TRUE);
+        return;
+    }
+    std::string all = fw::Substitute(text, HeldLossPartName(f), Watts(f.entered));
+    const size_t at = all.find("%3");
+    if (at != std::string::npos) all.replace(at, 2, Watts(taken));
+    const size_t when = all.find("%4");
+    if (when != std::string::npos) all.replace(when, 2, Watts(change));
+    ReportText(all.c_str(), TRUE);
+}
+
 }  // namespace
 
-void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom, double checkEnd) {
+void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom, double checkEnd,
+                        double pastFrom) {
     MagneticLossStore& l = ctx.engine.loss;
     MagneticLossStore::HeldCheck& c = l.check;
     c = MagneticLossStore::HeldCheck();
     bool any = false;
-    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
-                [&any](WindingLoss&, double&, double&, double&, double, LossPart, int32_t, int32_t) { any = true; });
+    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd, c.afterFrom,
+                [&any](WindingLoss&, double&, double&, double&, double&, double, LossPart, int32_t, int32_t) {
+                    any = true;
+                });
     if (!any) return;
     c.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
     c.marks[0] = std::fmax(earlierFrom, 0.0);
     c.marks[1] = std::fmax(laterFrom, c.marks[0]);
     c.marks[2] = std::fmax(lastFrom, c.marks[1]);
     c.marks[3] = std::fmax(checkEnd, c.marks[2]);
+    c.marks[4] = checkEnd < 1e300 ? std::fmax(pastFrom, c.marks[3]) : 1e300;
     c.nextMark = c.marks[0];
     MarkCoreLossCheck(ctx);
 }
@@ -85,22 +111,23 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
     MagneticLossStore& l = ctx.engine.loss;
     MagneticLossStore::HeldCheck& c = l.check;
     const double now = ctx.stepState.time;
-    while (c.taken < 4 && now >= c.nextMark) {
+    while (c.taken < kMarks && now >= c.nextMark) {
         const int32_t mark = c.taken;
-        ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
-                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double& atEnd, double, LossPart,
-                           int32_t, int32_t) {
+        ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd, c.afterFrom,
+                    [mark](WindingLoss& w, double& earlier, double& beforeLast, double& atEnd, double& afterFrom,
+                           double, LossPart, int32_t, int32_t) {
                         // From the later window's start the integral runs on to the end; the last
                         // window's share is what it gains after its own start.
                         if (mark == 1) earlier = w.heldSquareIntegral;
-                        if (mark == 3) atEnd = w.heldSquareIntegral;
+                        if (mark == 4) afterFrom = w.heldSquareIntegral;
+                        else if (mark == 3) atEnd = w.heldSquareIntegral;
                         else if (mark == 2) beforeLast = w.heldSquareIntegral;
                         else w.heldSquareIntegral = 0.0;
                     });
         // A window begins where the step ended.
         c.marks[mark] = now;
         c.taken = mark + 1;
-        c.nextMark = c.taken < 4 ? std::fmax(c.marks[c.taken], now) : 1e300;
+        c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
 }
 
@@ -108,13 +135,14 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
     const MagneticLossStore& l = ctx.engine.loss;
     const MagneticLossStore::HeldCheck& c = l.check;
     if (c.taken < 3) return 0;
-    const bool ended = c.taken == 4;
+    const bool ended = c.taken >= 4;
     const double now = ended ? c.marks[3] : ctx.stepState.time;
     const double last = now - c.marks[2], later = now - c.marks[1], before = c.marks[1] - c.marks[0];
+    const double past = c.taken == kMarks ? ctx.stepState.time - c.marks[4] : 0.0;
     int32_t count = 0;
-    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd,
+    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd, c.afterFrom,
                 [&](const WindingLoss& w, const double& earlier, const double& beforeLast, const double& atEnd,
-                    double entered, LossPart part, int32_t output, int32_t phase) {
+                    const double& afterFrom, double entered, LossPart part, int32_t output, int32_t phase) {
                     const double integral = ended ? atEnd : w.heldSquareIntegral;
                     HeldLossFigure& f = out[count++];
                     f.part = part;
@@ -125,6 +153,8 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
                     f.laterTaken = later > 0.0 ? w.conductance * integral / later : 0.0;
                     f.earlierTaken = before > 0.0 ? w.conductance * earlier / before : 0.0;
                     f.earlierMeasured = before > 0.0;
+                    f.pastTaken = past > 0.0 ? w.conductance * (w.heldSquareIntegral - afterFrom) / past : 0.0;
+                    f.pastMeasured = past > 0.0;
                 });
     return count;
 }
@@ -140,7 +170,13 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
     for (int32_t i = 0; i < count; ++i) {
         const HeldLossFigure& f = figures[i];
         const double band = kCoreLossCheckShare * f.entered;
-        if (std::fabs(f.taken - f.entered) <= band) continue;
+        // Past the sources' change the resistance set before it stands on: the converter runs at
+        // another point there, and a core would take another loss. Said where it is off.
+        const bool pastOff = f.pastMeasured && !(std::fabs(f.pastTaken - f.entered) <= band);
+        if (std::fabs(f.taken - f.entered) <= band) {
+            if (pastOff) Report(kHeldPastChangeMessage, f, f.pastTaken, c.marks[3]);
+            continue;
+        }
         // A run still on its way: too short for the two quarters, or moving by a twentieth of
         // the gap to the loss or more from the one to the other, either way (a loop may
         // overshoot on its way), or a turn-on whose converter has not begun to drive the winding
@@ -152,21 +188,13 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
         const bool idle = turnOn && !(std::fabs(f.taken) > kIdleShare * f.entered);
         const bool moving =
             idle || !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
-        const bool ended = c.taken == 4;
+        const bool ended = c.taken >= 4;
         const UINT id = ended ? (moving ? kNotReachedBeforeChangeMessage : kNotCarriedBeforeChangeMessage)
                               : (moving ? kNotReachedMessage : kNotCarriedMessage);
-        const char* text = res::FindString(id);
-        if (!text) {
-            ReportMessage(id, TRUE);
-        } else {
-            std::string all = fw::Substitute(text, HeldLossPartName(f), Watts(f.entered));
-            const size_t at = all.find("%3");
-            if (at != std::string::npos) all.replace(at, 2, Watts(f.taken));
-            const size_t when = all.find("%4");
-            if (when != std::string::npos) all.replace(when, 2, Watts(c.marks[3]));
-            ReportText(all.c_str(), TRUE);
-        }
+        Report(id, f, f.taken, c.marks[3]);
+        // A run of another core loss says that alone; one still on its way there holds it on.
         if (!moving) failed = 1;
+        else if (pastOff) Report(kHeldPastChangeMessage, f, f.pastTaken, c.marks[3]);
     }
     return failed;
 }

@@ -24,10 +24,10 @@ constexpr double kCoreLossCheckShare = 0.03;
 // The windows of the run's end: the earlier from earlierFrom to laterFrom and the later from
 // there to the end, which show whether the run still moves, and the last from lastFrom, where
 // the loss is measured (s, on the run's clock; an earlierFrom below 0 leaves the earlier window
-// short), to checkEnd where that comes before the run's end. Nothing to do without a held
-// resistance.
+// short), to checkEnd where that comes before the run's end; past that, the run's own end from
+// pastFrom (at checkEnd or later) is measured too. Nothing to do without a held resistance.
 void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom,
-                        double checkEnd = 1e300);
+                        double checkEnd = 1e300, double pastFrom = 1e300);
 // A mark passed (the step's time at or beyond the next one).
 void TakeCoreLossMark(AnalysisContext& ctx);
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
@@ -44,6 +44,8 @@ struct HeldLossFigure {
     double laterTaken;     // W over the later window
     double earlierTaken;   // W over the earlier window
     bool earlierMeasured;  // the earlier window has a length
+    double pastTaken;      // W over the run's end past the check's end
+    bool pastMeasured;     // the check ended before the run, and the run's end past it has a length
 };
 // Every held resistance with its figures, the run's end at the present step: the count
 // written to out (at most kMaxHeldLosses).
@@ -52,7 +54,9 @@ constexpr int32_t kMaxHeldLosses =
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out);
 
 // The run ended: each held resistance judged, its message given. 1 when some resistance took
-// other than its loss in a run that had settled (the run failed), else 0.
+// other than its loss in a run that had settled (the run failed), else 0. Where the check ended
+// at the sources' change, the run's end past it that took other than the loss is said by name:
+// the resistance stands for the loss at the point before the change.
 int32_t ReportCoreLossCheck(AnalysisContext& ctx);
 // The part's name as the messages give it.
 std::string HeldLossPartName(const HeldLossFigure& f);

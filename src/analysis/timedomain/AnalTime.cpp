@@ -176,7 +176,9 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
 // that show whether the run still moves a quarter each, at least as long. The resistance stands
 // for the loss at the operating point the run starts from: where a table moves the converter to
 // another (load_step's 2 A to 3 A took 3 % more loss, as a core would at the higher duty), the
-// check ends where the table first changes, and the windows are those of a run that ended there.
+// check ends where the table first changes, and the windows are those of a run that ended there;
+// the run's own last window past the change is measured too, since the run's figures are taken
+// there.
 void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
     const double end = FirstTableChange(ctx, runEnd);
     const double period =
@@ -187,7 +189,8 @@ void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
         return cycle > 1 && period > 0.0 ? std::ceil(w / (cycle * period) - 1e-9) * cycle * period : w;
     };
     const double last = whole(std::fmax(0.1 * end, least)), quarter = whole(std::fmax(0.25 * end, last));
-    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300);
+    const double past = runEnd - whole(std::fmax(0.1 * runEnd, least));
+    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300, past);
 }
 
 // Hands the step the run's judge for as long as the run lasts, whichever way it ends.

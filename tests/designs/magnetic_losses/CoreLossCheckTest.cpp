@@ -4,6 +4,7 @@
 // root through the held-point seam, as a search that ended in the wrong place would leave it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -64,10 +65,11 @@ DesignEdit TransformerLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts; };
 }
 
-// The message's text up to its first figure: the part named, the loss entered.
+// The message's text up to its first figure the run gives: the part named (the loss entered
+// where it comes before that figure).
 std::string Opening(UINT id, const std::string& part, double watts) {
     std::string text = fw::Substitute(res::FindString(id), part, fw::Format("%.4g", watts));
-    return text.substr(0, text.find("%3"));
+    return text.substr(0, text.find('%'));
 }
 
 std::string AllMessages(const HeadlessRun& r) {
@@ -110,19 +112,64 @@ TEST(CoreLossCheck, AResistanceOffItsRootFailsTheRunByName) {
         }
 }
 
-// load_step's steady state steps its load from 2 A to 3 A at 5 ms; the transformer's resistance,
-// found at 2 A, takes 3 % more at 3 A, as a core would. The check judges the part before the
-// step: as found the run stands without a word; forced to twice its resistance it fails by name,
-// saying the figure was taken before the sources changed.
-TEST(CoreLossCheck, ASteadyStateIsJudgedBeforeItsSourcesChange) {
-    const std::string part = LossPartName(LossPart::kPowerTransformer, 0);
-    const HeadlessRun found = RunWith("load_step", CAnalysisConfig::KIND_STEADY_STATE, 0, TransformerLoss(30.0), 1.0);
-    EXPECT_EQ(found.ran, 1) << found.problem;
-    EXPECT_TRUE(found.messages.empty()) << AllMessages(found);
+// load_step's steady state steps its load from 2 A to 3 A at 5 ms. The resistances are found at
+// 2 A and held; the check judges the loss before the step, and past it the run's end, where the
+// converter runs at 3 A and the core may take another loss, as a core would. A run that ends
+// before the step, a turn-on (which plays no table), and the choke at 40 W (its end 0.1 % off)
+// carry the loss without a word; the transformer's 30 W past the step, 3.1 % more, is said by
+// the part's name to be held from before the step, with what the run's end took, measured here
+// from the steps over its last tenth (the run's figures' window). Forced to twice its
+// resistance the run fails by name on the figure before the step, and says no more.
+TEST(CoreLossCheck, ALoadStepHoldsTheLossFromBeforeItsChangeAndSaysSo) {
+    struct Case {
+        const char* what;
+        LossPart part;
+        double watts;
+        int32_t kind;
+        double cycles;  // 0: the design's 20 ms
+        bool noted;     // past the step, off by more than the check's share
+    };
+    const Case cases[] = {
+        {"transformer", LossPart::kPowerTransformer, 30.0, CAnalysisConfig::KIND_STEADY_STATE, 0, true},
+        {"transformer", LossPart::kPowerTransformer, 30.0, CAnalysisConfig::KIND_STEADY_STATE, 300, false},
+        {"choke", LossPart::kChoke, 40.0, CAnalysisConfig::KIND_STEADY_STATE, 0, false},
+        {"choke", LossPart::kChoke, 40.0, CAnalysisConfig::KIND_TURN_ON, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(c.kind) + " " + std::to_string(c.cycles));
+        const bool choke = c.part == LossPart::kChoke;
+        const std::string part = LossPartName(c.part, choke ? 1 : 0);
+        double span = 0.0, energy = 0.0;
+        const HeadlessRun r = RunWith("load_step", c.kind, c.cycles, choke ? ChokeLoss(c.watts) : TransformerLoss(c.watts),
+                                      1.0, [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.time <= FigureWindowStart(ctx.pSettings->endTime)) return;
+            const WindingLoss& w = choke ? ctx.engine.loss.choke[0] : ctx.engine.loss.primary;
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        });
+        EXPECT_EQ(r.ran, 1) << r.problem;
+        ASSERT_GT(span, 0.0);
+        const double taken = energy / span;
+        if (!c.noted) {
+            EXPECT_TRUE(r.messages.empty()) << AllMessages(r);
+            EXPECT_NEAR(taken, c.watts, kCoreLossCheckShare * c.watts);
+            continue;
+        }
+        EXPECT_GT(std::fabs(taken / c.watts - 1.0), kCoreLossCheckShare) << taken;
+        ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+        const std::string& note = r.messages.front();
+        const std::string opening = Opening(59092, part, c.watts);
+        EXPECT_EQ(note.substr(0, opening.size()), opening);
+        EXPECT_NE(note.find("at 0.005 s"), std::string::npos) << note;
+        EXPECT_NE(note.find(fw::Format("the %.4g W entered", c.watts)), std::string::npos) << note;
+        const double noted = std::atof(note.c_str() + note.find(" took ") + 6);
+        EXPECT_NEAR(noted, taken, 3e-3 * taken) << note;
+    }
     const HeadlessRun forced = RunWith("load_step", CAnalysisConfig::KIND_STEADY_STATE, 0, TransformerLoss(30.0), 2.0);
     EXPECT_NE(forced.ran, 1);
     ASSERT_EQ(forced.messages.size(), 1u) << AllMessages(forced);
-    const std::string opening = Opening(59091, part, 30.0);
+    const std::string opening = Opening(59091, LossPartName(LossPart::kPowerTransformer, 0), 30.0);
     EXPECT_EQ(forced.messages.front().substr(0, opening.size()), opening);
     EXPECT_NE(forced.messages.front().find("at 0.005 s"), std::string::npos) << forced.messages.front();
 }

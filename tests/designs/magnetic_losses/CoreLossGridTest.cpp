@@ -143,6 +143,8 @@ void ExpectTakenOrRefused(const GridCell& c) {
                 noted[kind] = true;
                 continue;
             }
+            // Past its sources' change a steady state runs elsewhere; what the cell judges ends there.
+            if (kind == 1 && c.change > 0.0 && IsHeldPastChangeNote(m)) continue;
             const bool known = std::any_of(base.messages.begin(), base.messages.end(),
                                            [&](const std::string& b) { return Key(b) == Key(m); }) ||
                                (c.circuitBox != 0 && Key(m) == Key(res::FindString(c.circuitBox)));
@@ -171,7 +173,7 @@ TEST_P(CoreLossGrid, IsTakenOrRefused) { ExpectTakenOrRefused(GetParam().cell); 
 // c while a regulated loop or the resistance's own L/Rp still settled, and ended near a c the
 // run never had. Each is now carried within 3 % or refused by name before a step.
 // load_step's steady state steps its load from 2 A to 3 A at 5 ms, where the resistance set at
-// the operating point takes 3 % more, as a core would: it is measured before the step.
+// the operating point takes 3 % more, as a core would, and says so: it is measured before the step.
 // hysteretic_caps' choke at 6 W walked its core and took 5.7 % less in the steady state: its
 // resistance steps the capacitor sense across the comparator's window at each edge, and it is
 // refused by the choke's name.
