@@ -126,13 +126,13 @@ TEST(CoreLossCheck, ALoadStepHoldsTheLossFromBeforeItsChangeAndSaysSo) {
         LossPart part;
         double watts;
         int32_t kind;
-        double cycles;  // 0: the design's 20 ms
+        double cycles;  // 0: the design's 20 ms; the step comes after 500
         bool noted;     // past the step, off by more than the check's share
     };
     const Case cases[] = {
         {"transformer", LossPart::kPowerTransformer, 30.0, CAnalysisConfig::KIND_STEADY_STATE, 0, true},
         {"transformer", LossPart::kPowerTransformer, 30.0, CAnalysisConfig::KIND_STEADY_STATE, 300, false},
-        {"choke", LossPart::kChoke, 40.0, CAnalysisConfig::KIND_STEADY_STATE, 0, false},
+        {"choke", LossPart::kChoke, 40.0, CAnalysisConfig::KIND_STEADY_STATE, 1000, false},
         {"choke", LossPart::kChoke, 40.0, CAnalysisConfig::KIND_TURN_ON, 2000, false},
     };
     for (const Case& c : cases) {
