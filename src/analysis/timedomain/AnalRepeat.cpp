@@ -20,6 +20,14 @@ namespace {
 // figures within about 1 % of the settled ones, the accuracy a steady state owes the turn-on it
 // stands for; beyond that it says it has not settled.
 constexpr double kShareLeft = 1e-2;
+// An output's capacitors are its figures themselves, and its power into its load goes with the
+// square of their voltage: they may yet move by half that share, and the way a contraction
+// leaves them is taken whole, however many runs' length it is (line_dropout switched at 6.1 MHz:
+// its output 0.66 % below its point after 1000 periods, each window's move 0.955 times the one
+// before, its power 1.31 % low; cut to the run's length and held to 1 %, it was 0.32 % of the
+// way and silent). The other states move the figures through the outputs, their drift taken on
+// for the run's length again.
+constexpr double kOutputShareLeft = 5e-3;
 // A move between two windows' means within three standard errors of their difference, taken
 // from the scatter of the periods within them, is chance: an orbit that skips pulses at random,
 // or one of several periods, repeats only on average.
@@ -31,9 +39,9 @@ bool Known(double x) { return std::isfinite(x) && x != NOT_SET; }
 
 }  // namespace
 
-void SteadyStateRepeat::Add(const double* value, double scale, const int32_t* clamp) {
+void SteadyStateRepeat::Add(const double* value, double scale, const int32_t* clamp, bool output) {
     if (count_ >= kMaxStates || !Known(*value) || !(scale > 0.0) || !std::isfinite(scale)) return;
-    states_[count_++] = {value, std::max(std::fabs(*value), scale), *value, clamp};
+    states_[count_++] = {value, std::max(std::fabs(*value), scale), *value, clamp, output};
 }
 
 void SteadyStateRepeat::Start(const AnalysisContext& ctx) {
@@ -131,13 +139,13 @@ void SteadyStateRepeat::AddStates(const AnalysisContext& ctx) {
         const OutputFilterStateRec& f = ctx.outputFilter[j];
         const double volts = 1.0;
         const double amps = std::max(Known(ctx.loadNetwork[j].loadCurrent) ? std::fabs(ctx.loadNetwork[j].loadCurrent) : 0.0, 0.01);
-        if (fi.capacitorOn) Add(&f.capAVoltage, volts);
-        if (fi.hasCapA2) Add(&f.capA2Voltage, volts);
+        if (fi.capacitorOn) Add(&f.capAVoltage, volts, nullptr, true);
+        if (fi.hasCapA2) Add(&f.capA2Voltage, volts, nullptr, true);
         if (ch.chokeOn) Add(&ctx.outputChoke[j].chokeCurrent, amps);
         if (ch.skimWindingOn) Add(&ctx.outputChoke[j].skimCurrent, amps);
         if (fi.hasInductorB) Add(&f.inductorBCurrent, amps);
-        if (fi.hasCapB) Add(&f.capBVoltage, volts);
-        if (fi.hasCapB2) Add(&f.capB2Voltage, volts);
+        if (fi.hasCapB) Add(&f.capBVoltage, volts, nullptr, true);
+        if (fi.hasCapB2) Add(&f.capB2Voltage, volts, nullptr, true);
         if (fi.senseXfmrOn) Add(&f.csValue1, 1e-3);
         if (ctx.pSecondaryRectifierInput[j]->dutyWeight != 0.0 && fi.engineSetupParamA > 0.0)
             Add(&ctx.secondaryRectifier[j].modulatorVoltage, volts);
@@ -236,9 +244,10 @@ double SteadyStateRepeat::WorstShare() const {
             const double before = mean[windows_ - 2] - mean[windows_ - 3];
             const double r = last / before;
             if (!(r > 0.0)) windowsLeft = std::min(std::max(1.0, std::fabs(before / last)), horizon_);
-            else if (r < 1.0) windowsLeft = std::min(r / (1.0 - r), horizon_);
+            else if (r < 1.0) windowsLeft = states_[i].output ? r / (1.0 - r) : std::min(r / (1.0 - r), horizon_);
         }
-        worst = std::max(worst, std::fabs(last) * windowsLeft / (kShareLeft * states_[i].scale));
+        const double share = states_[i].output ? kOutputShareLeft : kShareLeft;
+        worst = std::max(worst, std::fabs(last) * windowsLeft / (share * states_[i].scale));
     }
     return worst;
 }

@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kWindows = 3;
 
 private:
-    void Add(const double* value, double scale, const int32_t* clamp = nullptr);
+    void Add(const double* value, double scale, const int32_t* clamp = nullptr, bool output = false);
     void AddStates(const AnalysisContext& ctx);
 
     struct State {
@@ -50,6 +50,7 @@ private:
         double scale = 0.0;  // the unit the state's tolerance is a share of (V or A)
         double origin = 0.0;  // its value at the run's start: the sums are taken from it
         const int32_t* clamp = nullptr;  // its amplifier's clamp state (0 linear), where it has one
+        bool output = false;  // an output's capacitor
     };
     State states_[kMaxStates];
     int32_t count_ = 0;

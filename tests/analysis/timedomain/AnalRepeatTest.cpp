@@ -59,11 +59,14 @@ double LeftAfterTheRun(double b, double rho) {
 }
 
 TEST_F(RunRepeat, SettledWhereNoStateHasToMoveBeyondItsShare) {
-    // The capacitor's share: 1 % of its 10 V start.
-    const double tolerance = 1e-2 * 10.0;
+    // An output capacitor's share: 0.5 % of its 10 V start (its power goes with its square).
+    const double tolerance = 5e-3 * 10.0;
     // An approach of 0.99 a period, sized so that the last window's mean is 0.8 and 1.25
     // tolerances from the point (the windows' ratio r = 0.99^10 gives exactly that distance).
     const double unit = LeftAfterTheRun(1.0, 0.99);
+    // One of 0.9954 a period (0.955 a window: 21 windows' moves left, twice the run's length),
+    // 1.3 tolerances from the point: cut to the run's length it would lie within its share.
+    const double slowUnit = LeftAfterTheRun(1.0, 0.9954);
     const struct {
         const char* name;
         std::function<double(int)> v;
@@ -75,6 +78,8 @@ TEST_F(RunRepeat, SettledWhereNoStateHasToMoveBeyondItsShare) {
         {"relaxes fast", [](int k) { return 10.0 + 1.0 * std::pow(0.9, k); }, true},
         {"relaxes to within its share", [&](int k) { return 10.0 + 0.8 * tolerance / unit * std::pow(0.99, k); }, true},
         {"relaxes to beyond its share", [&](int k) { return 10.0 + 1.25 * tolerance / unit * std::pow(0.99, k); }, false},
+        {"relaxes over two runs' length to beyond its share",
+         [&](int k) { return 10.0 + 1.3 * tolerance / slowUnit * std::pow(0.9954, k); }, false},
         // feed_forward at 1 MHz: 9.03 V after 300 periods on its way to 10 V over thousands.
         {"walks a volt over hundreds of periods", [](int k) { return 10.0 - 1.0 * std::exp(-k / 500.0); }, false},
         {"drifts two millivolts a period", [](int k) { return 10.0 + 2e-3 * k; }, false},

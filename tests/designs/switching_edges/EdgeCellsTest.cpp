@@ -650,6 +650,22 @@ TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
     EXPECT_TRUE(said);
 }
 
+// line_dropout switched at 6.1 MHz settles over thousands of periods: a 40,000-period turn-on puts
+// its output at 3.1477 V and 1.9816 W. After 1000 periods the steady state's output stood at
+// 3.1269 V (-0.66 %, its power -1.31 %), each window's move 0.955 times the one before; what was
+// left was cut to the run's length (0.32 %) and held to 1 % of the output, and the run said
+// nothing. A steady state gives its figures within 1 % of the settled ones or says it has not
+// settled.
+TEST(EdgeCells, AnOutputSettlingSlowerThanItsRunSaysSo) {
+    constexpr double kSettledVolts = 3.1477, kSettledWatts = 1.9816;
+    const EdgeFigures ss = RunEdgeCell({"line_dropout", "frequency", 6.1e6, 1, 1000.0});
+    ASSERT_TRUE(ss.ran) << ss.problem;
+    const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled);
+    const bool near = std::fabs(ss.vout / kSettledVolts - 1.0) <= 0.005 &&
+                      std::fabs(ss.outputPower / kSettledWatts - 1.0) <= 0.01;
+    EXPECT_TRUE(said || near) << ss.vout << " V, " << ss.outputPower << " W";
+}
+
 // load_source's current source is held to the most its choke has carried in the run. At 15 MHz
 // (2 uF output, 20 uF bulk, 0.5 to 3 ns of comparator delay) the stage gives a tenth of its
 // target and the source's 1.5 A crest asks far more than the choke carries: the turn-on holds it
