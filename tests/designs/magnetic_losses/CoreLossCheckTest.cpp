@@ -256,6 +256,7 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
 // ten-thousandths of its scale a window, the trials ran their windows out, and the search's
 // periods ran out before its section narrowed (6.2 W ran and failed its check after the run,
 // 13.3 W likewise; others named 4.7 to 5.3 W). A user a hundredth under the figure is carried.
+// Some ten seconds in a Release build: the searches near the peak are what is judged.
 TEST(CoreLossCheck, AHystereticChokePastItsPeakIsRefusedNamingThePeakInEitherKind) {
     const std::string part = [] {
         const std::string text = res::FindString(58978);
@@ -271,7 +272,7 @@ TEST(CoreLossCheck, AHystereticChokePastItsPeakIsRefusedNamingThePeakInEitherKin
     };
     double most = 0.0;
     for (const Case c : {Case{6.166, CAnalysisConfig::KIND_TURN_ON}, Case{6.166, CAnalysisConfig::KIND_STEADY_STATE},
-                         Case{61.66, CAnalysisConfig::KIND_TURN_ON}}) {
+                         Case{2000.0, CAnalysisConfig::KIND_STEADY_STATE}}) {
         SCOPED_TRACE(std::to_string(c.watts) + " W, kind " + std::to_string(c.kind));
         const HeadlessRun r = RunWith("hysteretic", c.kind, 20, ChokeLoss(c.watts), 1.0);
         const double figure = named(r);
