@@ -208,7 +208,7 @@ constexpr double kNothing = 1e-100;
 
 class StateWatch {
 public:
-    StateWatch(AnalysisContext& ctx, int32_t windows) : ctx_(ctx) {
+    StateWatch(AnalysisContext& ctx, int32_t windows) : ctx_(ctx), horizon_(windows) {
         repeat_.Watch(ctx);
         count_ = repeat_.Count();
         const size_t size = size_t(windows + 2) * size_t(count_);
@@ -285,6 +285,12 @@ private:
             way = std::fabs(e2) * r / (1.0 - r);
             limit = b[2] + e2 * r / (1.0 - r);
         } else if (r <= 0.0) way = std::fmax(std::fabs(e1), std::fabs(e2));
+        // Steps that do not shrink: the way a drift at the last block's rate goes over all the
+        // windows the measure has, as c's own drift is judged. Taken as endless, a state creeping
+        // 2e-4 of its scale a block under hysteretic's comparator held each choke trial near its
+        // root for five measures of 187 windows, and the search's periods ran out after five
+        // trials: 6.2 W ran and failed its check, and the refusals named 4.7 to 5.46 W.
+        else way = std::fabs(e2) / m * horizon_;
         if (left) *left = way;
         return limit;
     }
@@ -292,6 +298,7 @@ private:
     AnalysisContext& ctx_;
     SteadyStateRepeat repeat_;
     int32_t count_ = 0, samples_ = 0;
+    const int32_t horizon_;  // the windows the measure has
     std::vector<double> sums_, variances_, limits_, mean_, variance_;
 };
 

@@ -335,3 +335,38 @@ TEST(CoreLossCheck, ATrialsHeldPointIsWhatTheStateShows) {
     }
     doc->EndAnalysis();
 }
+
+// hysteretic's choke takes 5.45 W at most, near 63 ohm. Above it every loss is refused naming
+// that figure, in either kind: its comparator left the state under a trial creeping a few
+// ten-thousandths of its scale a window, the trials ran their windows out, and the search's
+// periods ran out before its section narrowed (6.2 W ran and failed its check after the run,
+// 13.3 W likewise; others named 4.7 to 5.3 W). A user a hundredth under the figure is carried.
+// Some ten seconds in a Release build: the searches near the peak are what is judged.
+TEST(CoreLossCheck, AHystereticChokePastItsPeakIsRefusedNamingThePeakInEitherKind) {
+    const std::string part = [] {
+        const std::string text = res::FindString(58978);
+        return fw::Substitute(text.substr(0, text.find("%2")), LossPartName(LossPart::kChoke, 1));
+    }();
+    const auto named = [&](const HeadlessRun& r) {
+        if (r.steps != 0 || r.messages.size() != 1 || r.messages.front().substr(0, part.size()) != part) return 0.0;
+        return std::atof(r.messages.front().c_str() + part.size());
+    };
+    struct Case {
+        double watts;
+        int32_t kind;
+    };
+    double most = 0.0;
+    for (const Case c : {Case{6.166, CAnalysisConfig::KIND_TURN_ON}, Case{6.166, CAnalysisConfig::KIND_STEADY_STATE},
+                         Case{2000.0, CAnalysisConfig::KIND_STEADY_STATE}}) {
+        SCOPED_TRACE(std::to_string(c.watts) + " W, kind " + std::to_string(c.kind));
+        const HeadlessRun r = RunWith("hysteretic", c.kind, 20, ChokeLoss(c.watts), 1.0);
+        const double figure = named(r);
+        EXPECT_NEAR(figure, 5.45, 0.05) << AllMessages(r);
+        most = std::fmax(most, figure);
+    }
+    ASSERT_GT(most, 0.0);
+    const HeadlessRun under = RunWith("hysteretic", CAnalysisConfig::KIND_STEADY_STATE, 20, ChokeLoss(0.99 * most), 1.0);
+    EXPECT_GT(under.steps, 0) << AllMessages(under);
+    const HeadlessRun over = RunWith("hysteretic", CAnalysisConfig::KIND_STEADY_STATE, 20, ChokeLoss(1.01 * most), 1.0);
+    EXPECT_NEAR(named(over), most, 0.01 * most) << AllMessages(over);
+}
