@@ -85,22 +85,28 @@ thread_local double t_nearestKnee = 0.0;
 // `currentEnd`: the nearest output rectifier's current end or blocking one's knee, which no step
 // passes (resonant_reset at 10 MHz: a step taken onto the drive's edge 0.4 ns past the freewheel
 // rectifier's knee in the ring ended with it open, 0.16 V past).
-void LeaveNoStub(StepStateRec& step, double t, double currentEnd) {
+// Nor does the halfway cut a switch edge's first step short of its swing (`swing`, EdgeSwing):
+// the L·dI/h it would show lands on the devices the edge hands over (feed_forward at 6.1 MHz, its
+// walking core's 94 A in the reset diodes at a turn-on, a 0.53 ns swing halved to 0.50 ns: the
+// drain's diode 2.9 V past its knee); it goes on to the event instead.
+void LeaveNoStub(StepStateRec& step, double t, double currentEnd, double swing) {
     const double h = step.nextTimeStep;
     if (!(t > h) || t - h > kTimerResolution) return;
-    step.nextTimeStep = std::min(t <= 2.0 * kTimerResolution ? t : t / 2.0, std::max(h, currentEnd));
+    const double to = t <= 2.0 * kTimerResolution || t / 2.0 < swing ? t : t / 2.0;
+    step.nextTimeStep = std::min(to, std::max(h, currentEnd));
 }
 // The events landed on: the edge timers, the clock's turn, the drive's comparator and its hold.
 void LeaveNoStubs(AnalysisContext& ctx, double currentEnd) {
     StepStateRec& step = ctx.stepState;
     const ControlInputRec& ci = *ctx.pControlInput;
     const ControlStateRec& ctl = ctx.control;
-    LeaveNoStub(step, NextEdgeTimer(ctx.engine, ctx.pSettings->outputCount), currentEnd);
+    const double swing = ctx.engine.edgeSwingStep;
+    LeaveNoStub(step, NextEdgeTimer(ctx.engine, ctx.pSettings->outputCount), currentEnd, swing);
     if (ci.clockEnabled) {
-        LeaveNoStub(step, TimeToClockTurn(ci, ctl), currentEnd);
-        if (step.driveOn || !RampMode(ci)) LeaveNoStub(step, TimeToComparatorCrossing(ci, ctl), currentEnd);
+        LeaveNoStub(step, TimeToClockTurn(ci, ctl), currentEnd, swing);
+        if (step.driveOn || !RampMode(ci)) LeaveNoStub(step, TimeToComparatorCrossing(ci, ctl), currentEnd, swing);
     }
-    if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time, currentEnd);
+    if (step.driveOn) LeaveNoStub(step, step.lastDriveEdgeTime + OnTimeHold(&ctx) - step.time, currentEnd, swing);
 }
 void Reach(StepStateRec& step, double t) { ProposeEvent(step, t, true); }
 // Out of line: a crossing within the resolution is rare, and the step's set-up runs every step.

@@ -67,6 +67,12 @@
 // ac_doubler switched at 1 kHz: its line rises from 0 V, and the first 10 us step left line diode
 // 1 0.05 V short of its knee; read once, it had no rate, and the second step ended 0.71 V past it.
 //
+// feed_forward switched at 6.1 MHz: its walking core's 94 A still in the reset diodes at a
+// turn-on, and the drive's edge 1 ns ahead: the step that would have stopped just short of it
+// went halfway, 0.50 ns of the 0.53 ns swing, and the drain's diode ended it 2.9 V past its knee.
+// With 1 nH of leakage its soft start's first turn-on handed the freewheel rectifier's 82 uA
+// over within the edge's first step, which ended it carrying 31 A backwards.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -89,6 +95,9 @@ bool OwnBox(const char* own, const std::string& box) {
         rest.remove_prefix(bar + 1);
     }
 }
+
+// A cell whose boxes are all the circuit's own.
+constexpr const char* kEveryBoxOwn = "*";
 
 TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
     struct Case {
@@ -124,13 +133,14 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"reset_winding", "loss:xfmr", 2.286, 1, 300},
         {"line_dropout", "nominal", 0.0, 0, 2},
         {"ac_doubler", "frequency", 1e3, 0, 0.1},
+        // (Its core walks only a millisecond into the turn-on, and every box is the walking
+        // core's: no nominal run of as many periods to weigh them against.)
+        {"feed_forward", "frequency", 6.1e6, 0, 6750, kEveryBoxOwn},
+        {"feed_forward", "leakage", 1e-9, 0, 85},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
         const EdgeCell cell{c.design, c.variant, c.value, c.kind, c.cycles};
-        EdgeCell nominal = cell;
-        nominal.variant = "nominal";
-        const EdgeFigures base = RunEdgeCell(nominal);
         const EdgeFigures r = RunEdgeCell(cell);
         ASSERT_TRUE(r.ran) << r.problem;
         EXPECT_TRUE(r.held);
@@ -146,7 +156,10 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s, "
                                      << r.deviceKneeSteps << " steps";
         EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
-        for (const std::string& box : NewBoxes(r, base))
+        if (c.ownBox == kEveryBoxOwn) continue;
+        EdgeCell nominal = cell;
+        nominal.variant = "nominal";
+        for (const std::string& box : NewBoxes(r, RunEdgeCell(nominal)))
             EXPECT_TRUE(OwnBox(c.ownBox, box)) << box;
     }
 }
