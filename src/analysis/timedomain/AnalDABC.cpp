@@ -744,8 +744,8 @@ int32_t AssembleStateMatrices() {
         if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
-    } else if (w.near) {
-        w.See(ctx, ctx.stepState.time, w.near);
+    } else if (w.near || ctx.stepState.time >= w.dueAt) {
+        w.See(ctx, ctx.stepState.time, w.near | (ctx.stepState.time >= w.dueAt ? w.Due(ctx.stepState.time) : 0u));
     }
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
@@ -115,6 +116,11 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 // reads after each of the two steps that follow a held one cost four_outputs 0.5 % and changed
 // no run's worst device.)
 constexpr int32_t kStepsBetweenReads = 8;
+// A rate read over an interval is taken no further than this many of it past the read: every
+// device is read again by then, however few steps that is (after a switch edge the steps double
+// from a nanosecond: passive_clamp at 4.3 kHz took its forward rectifier's fall over the edge's
+// 1 ns step eight steps and 2.5 us on, and ended the last 0.8 A backwards as its hand-over sped up).
+constexpr double kReadHorizon = 16.0;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
 // The line diodes follow the line, which moves smoothly over many steps: one within a few volts
@@ -128,18 +134,22 @@ struct DeviceWatch {
     double readAt[kDeviceCount];  // s, the run's clock
     double passOf[kDeviceCount];  // s (infinite: not falling)
     double peak[kDeviceCount];    // the most each carried in the run (A)
-    uint32_t used = 0, conducting = 0;
+    // Of those `falling` at their last read: the fall over the interval before it and that
+    // interval (s), and when each is read again (kReadHorizon).
+    double lastFall[kDeviceCount], lastSpan[kDeviceCount], dueOf[kDeviceCount];
+    uint32_t used = 0, conducting = 0, falling = 0;
     uint32_t near = 0;     // read after every step
     // Those the held step just taken solved first (the run's first; HoldNextForFresh).
     uint32_t fresh = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
+    double dueAt = 0.0;    // s: the nearest device's read due
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = 0, read = false, unread = 0; }
+    void Forget() { used = conducting = near = falling = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // After a read at `now`: with one margin and no rate, the fresh ones that may turn in the
@@ -158,7 +168,10 @@ struct DeviceWatch {
         }
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
+        falling &= ~devices;
     }
+    // Those whose read is due at `now` (dueAt passed).
+    uint32_t Due(double now) const;
     // A step ending at `end` may take a device past its tolerance (not known before the first
     // read: the run's first step is judged by what no step has solved yet).
     bool MayPass(double end) const { return read && end >= passAt; }

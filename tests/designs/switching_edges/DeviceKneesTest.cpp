@@ -67,6 +67,15 @@
 // ac_doubler switched at 1 kHz: its line rises from 0 V, and the first 10 us step left line diode
 // 1 0.05 V short of its knee; read once, it had no rate, and the second step ended 0.71 V past it.
 //
+// passive_clamp switched at 4.3 kHz: after a turn-off the steps doubled from 1 ns while the
+// forward rectifier's hand-over sped up (1.07, 2.37, then 6.08 A over 0.32, 0.64 and 1.28 us);
+// its rate read over the first nanosecond, then over the step before, foresaw its end beyond the
+// last step, which ended it 0.8 A backwards.
+//
+// line_dropout switched at 4.3 kHz, its steady state: the line's table drops the line at 1 ms and
+// brings it back at 3 ms, flat before each; the steps from those corners ended two line diodes
+// 9.2 A backwards, then 10 V past their knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -124,6 +133,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"reset_winding", "loss:xfmr", 2.286, 1, 300},
         {"line_dropout", "nominal", 0.0, 0, 2},
         {"ac_doubler", "frequency", 1e3, 0, 0.1},
+        {"passive_clamp", "frequency", 4300, 0, 1},
+        {"line_dropout", "frequency", 4300, 1, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
