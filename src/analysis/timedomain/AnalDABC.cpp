@@ -742,10 +742,10 @@ int32_t AssembleStateMatrices() {
     if (held) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
         if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
-    } else if (++w.unread >= kStepsBetweenReads) {
+    } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
-    } else if (w.near || ctx.stepState.time >= w.dueAt) {
-        w.See(ctx, ctx.stepState.time, w.near | (ctx.stepState.time >= w.dueAt ? w.Due(ctx.stepState.time) : 0u));
+    } else if (w.near) {
+        w.See(ctx, ctx.stepState.time, w.near);
     }
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);

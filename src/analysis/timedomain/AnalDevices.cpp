@@ -251,7 +251,7 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     uint32_t seen = 0, on = 0, moving = 0, fell = 0;
-    double pass = kNever, due = kNever;
+    double pass = kNever;
     const auto see = [&](int32_t id, uint32_t c, double x) {
         const uint32_t bit = 1u << id;
         // A device whose state changed has no fall yet: its margin is of the other kind.
@@ -272,8 +272,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             lastFall[id] = fall;
             lastSpan[id] = span;
             fell |= bit;
-            dueOf[id] = now + kReadHorizon * span;
-            due = std::min(due, dueOf[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
@@ -307,26 +305,13 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     near = (near & ~devices) | moving;
     falling = (falling & ~devices) | fell;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
-    // (Between whole reads and those due, the nearest due as it was: one read again since is
-    // due later, and is found so when it comes.)
-    if (devices == plan.run || now >= dueAt) {
-        for (uint32_t u = falling & ~devices; u; u &= u - 1) due = std::min(due, dueOf[std::countr_zero(u)]);
-        dueAt = due;
-    } else {
-        dueAt = std::min(dueAt, due);
-    }
     passAt = pass;
-    if (devices == plan.run) unread = 0;
-    read = true;
-}
-
-uint32_t DeviceWatch::Due(double now) const {
-    uint32_t due = 0;
-    for (uint32_t u = falling & used; u; u &= u - 1) {
-        const int32_t id = std::countr_zero(u);
-        if (now >= dueOf[id]) due |= 1u << id;
+    if (devices == plan.run) {
+        unread = 0;
+        dueAt = now + kReadHorizon * (now - wholeAt);
+        wholeAt = now;
     }
-    return due;
+    read = true;
 }
 
 void DeviceWatch::HoldNextForFresh(double now) {

@@ -116,7 +116,7 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 // reads after each of the two steps that follow a held one cost four_outputs 0.5 % and changed
 // no run's worst device.)
 constexpr int32_t kStepsBetweenReads = 8;
-// A rate read over an interval is taken no further than this many of it past the read: every
+// Rates read over an interval are taken no further than this many of it past the read: every
 // device is read again by then, however few steps that is (after a switch edge the steps double
 // from a nanosecond: passive_clamp at 4.3 kHz took its forward rectifier's fall over the edge's
 // 1 ns step eight steps and 2.5 us on, and ended the last 0.8 A backwards as its hand-over sped up).
@@ -135,15 +135,16 @@ struct DeviceWatch {
     double passOf[kDeviceCount];  // s (infinite: not falling)
     double peak[kDeviceCount];    // the most each carried in the run (A)
     // Of those `falling` at their last read: the fall over the interval before it and that
-    // interval (s), and when each is read again (kReadHorizon).
-    double lastFall[kDeviceCount], lastSpan[kDeviceCount], dueOf[kDeviceCount];
+    // interval (s).
+    double lastFall[kDeviceCount], lastSpan[kDeviceCount];
     uint32_t used = 0, conducting = 0, falling = 0;
     uint32_t near = 0;     // read after every step
     // Those the held step just taken solved first (the run's first; HoldNextForFresh).
     uint32_t fresh = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
-    double dueAt = 0.0;    // s: the nearest device's read due
+    double wholeAt = 0.0;  // s: every device read (or a held step's start)
+    double dueAt = 0.0;    // s: every device read again by then (kReadHorizon)
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
     // A run starts: its devices of `only` are watched.
@@ -169,9 +170,8 @@ struct DeviceWatch {
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
         falling &= ~devices;
+        wholeAt = at;
     }
-    // Those whose read is due at `now` (dueAt passed).
-    uint32_t Due(double now) const;
     // A step ending at `end` may take a device past its tolerance (not known before the first
     // read: the run's first step is judged by what no step has solved yet).
     bool MayPass(double end) const { return read && end >= passAt; }
