@@ -107,7 +107,9 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 }
 
 // Every device's margin where it was last read, and the time at which each would pass its
-// tolerance at the rate it fell since the read before. Read after every step that may have
+// tolerance at the rate it fell since the read before (where that rate grew on the interval
+// before, growing on at that pace: a hand-over through the leakage speeds up as the winding's
+// voltage builds). Read after every step that may have
 // turned a device, its rates taken over that step from its own start (Began); between, after
 // every step those that move (an open device within a few volts of its knee, one whose margin
 // fell by more than a share of itself since the read before: a sense winding that follows a
@@ -120,6 +122,7 @@ constexpr int32_t kStepsBetweenReads = 8;
 // device is read again by then, however few steps that is (after a switch edge the steps double
 // from a nanosecond: passive_clamp at 4.3 kHz took its forward rectifier's fall over the edge's
 // 1 ns step eight steps and 2.5 us on, and ended the last 0.8 A backwards as its hand-over sped up).
+// (With the growing rate, 0.3-0.9 % of a regression design's instructions.)
 constexpr double kReadHorizon = 16.0;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
