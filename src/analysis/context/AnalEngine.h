@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "analysis/context/AnalConst.h"
 
@@ -281,6 +282,9 @@ struct EngineStore {
     int32_t periodStarted = 0;
     int32_t switchStateChanged = 0;  // the state of this step differs from the last one
     int32_t deviceEventThisStep = 0; // a device changed state after the last step
+    // The breakpoint of a source's time table a step was landed on, where the source may turn,
+    // to rounding (s; infinite: none).
+    double tableCornerAhead = std::numeric_limits<double>::infinity();
     // The step as chosen may carry a rectifier's current through its end (AnalStepRules.cpp):
     // only then is it watched, and its start kept for a redo.
     int32_t rectifierWatchDue = 0;

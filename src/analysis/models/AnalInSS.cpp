@@ -230,6 +230,7 @@ int32_t ComputeSteadyStateInitialValues() {
     st.IdleEdgeTimers();
     st.switchStateChanged = 0;
     st.deviceEventThisStep = 0;
+    st.tableCornerAhead = std::numeric_limits<double>::infinity();
     st.currentEndThisStep = 0;
     st.edgeDiodesOpened = 0;
     st.stepRampPeak = 0.0;

@@ -552,8 +552,9 @@ thread_local DeviceWatch t_devices;
 thread_local StepStart t_deviceStart;
 
 // The step may take some device past the rule's tolerance: after a device's event or a switch's
-// edge (which moves the windings every device sits on), or where a device's margin falls at a
-// rate that would take it that far by the step's end (DeviceWatch).
+// edge (which moves the windings every device sits on), from a source table's corner
+// (JudgeNextStepDevices), or where a device's margin falls at a rate that would take it that far
+// by the step's end (DeviceWatch).
 bool DevicesMayTurn(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
     return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || t_devices.MayPass(ctx.stepState.time);
@@ -714,6 +715,9 @@ struct DevicesAtStart {
 
 }  // namespace
 
+// (A source table's corner: a line that its table drops turns the current its diodes carry,
+// which no rate read before showed.)
+void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
 void RecordStepEndDevices(bool on) { t_recordDevices = on; }
 DeviceFault StepEndDevices() { return t_stepEnd; }
 
@@ -738,7 +742,7 @@ int32_t AssembleStateMatrices() {
     if (held) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
         if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
-    } else if (++w.unread >= kStepsBetweenReads) {
+    } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
     } else if (w.near) {
         w.See(ctx, ctx.stepState.time, w.near);

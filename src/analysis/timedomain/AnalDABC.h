@@ -12,6 +12,10 @@
 // message.
 int32_t AssembleStateMatrices();
 
+// The next step's devices are judged at its end, whatever their rates foresee (a source's time
+// table turns at the step's start).
+void JudgeNextStepDevices();
+
 // What the step just taken left its devices at, before the rule after it turns any: the
 // furthest one it held open stands past its knee, the most one it held conducting carries
 // backwards (this thread's runs, while recorded: a figure, read by no rule).

@@ -241,23 +241,37 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = fresh = 0;
+    used = conducting = near = fresh = falling = 0;
+    dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
     read = false;
     unread = 0;
 }
 
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
-    uint32_t seen = 0, on = 0, moving = 0;
-    double pass = std::numeric_limits<double>::infinity();
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    uint32_t seen = 0, on = 0, moving = 0, fell = 0;
+    double pass = kNever;
     const auto see = [&](int32_t id, uint32_t c, double x) {
         const uint32_t bit = 1u << id;
         // A device whose state changed has no fall yet: its margin is of the other kind.
         const bool same = (used & ~(conducting ^ (c << id))) & bit;
-        const double fall = margin[id] - x;
-        double at = std::numeric_limits<double>::infinity();
-        if (same && fall > 0.0) {
-            at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
+        const double fall = margin[id] - x, span = now - readAt[id];
+        double at = kNever;
+        if (same && fall > 0.0 && span > 0.0) {
+            const double need = x + DeviceTolerance(c, x, peak[id]);
+            at = now + need / fall * span;
+            // Faster than over the interval before: the fall is taken to speed up on at that
+            // pace, its pass where the square of the time reaches it.
+            const double f0 = lastFall[id], s0 = lastSpan[id];
+            if ((falling & bit) && fall * s0 > f0 * span && need > 0.0) {
+                const double rate = fall / span, grow = (rate - f0 / s0) / (0.5 * (span + s0));
+                const double v = rate + grow * 0.5 * span;
+                at = std::min(at, now + 2.0 * need / (v + std::sqrt(v * v + 2.0 * grow * need)));
+            }
+            lastFall[id] = fall;
+            lastSpan[id] = span;
+            fell |= bit;
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
@@ -289,9 +303,14 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     used = (used & ~devices) | seen;
     conducting = (conducting & ~devices) | on;
     near = (near & ~devices) | moving;
+    falling = (falling & ~devices) | fell;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
-    if (devices == plan.run) unread = 0;
+    if (devices == plan.run) {
+        unread = 0;
+        dueAt = now + kReadHorizon * (now - wholeAt);
+        wholeAt = now;
+    }
     read = true;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
@@ -106,7 +107,9 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 }
 
 // Every device's margin where it was last read, and the time at which each would pass its
-// tolerance at the rate it fell since the read before. Read after every step that may have
+// tolerance at the rate it fell since the read before (where that rate grew on the interval
+// before, growing on at that pace: a hand-over through the leakage speeds up as the winding's
+// voltage builds). Read after every step that may have
 // turned a device, its rates taken over that step from its own start (Began); between, after
 // every step those that move (an open device within a few volts of its knee, one whose margin
 // fell by more than a share of itself since the read before: a sense winding that follows a
@@ -115,6 +118,12 @@ inline double DeviceTolerance(bool conducting, double margin, double peak) {
 // reads after each of the two steps that follow a held one cost four_outputs 0.5 % and changed
 // no run's worst device.)
 constexpr int32_t kStepsBetweenReads = 8;
+// Rates read over an interval are taken no further than this many of it past the read: every
+// device is read again by then, however few steps that is (after a switch edge the steps double
+// from a nanosecond: passive_clamp at 4.3 kHz took its forward rectifier's fall over the edge's
+// 1 ns step eight steps and 2.5 us on, and ended the last 0.8 A backwards as its hand-over sped up).
+// (With the growing rate, 0.3-0.9 % of a regression design's instructions.)
+constexpr double kReadHorizon = 16.0;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
 // The line diodes follow the line, which moves smoothly over many steps: one within a few volts
@@ -128,18 +137,23 @@ struct DeviceWatch {
     double readAt[kDeviceCount];  // s, the run's clock
     double passOf[kDeviceCount];  // s (infinite: not falling)
     double peak[kDeviceCount];    // the most each carried in the run (A)
-    uint32_t used = 0, conducting = 0;
+    // Of those `falling` at their last read: the fall over the interval before it and that
+    // interval (s).
+    double lastFall[kDeviceCount], lastSpan[kDeviceCount];
+    uint32_t used = 0, conducting = 0, falling = 0;
     uint32_t near = 0;     // read after every step
     // Those the held step just taken solved first (the run's first; HoldNextForFresh).
     uint32_t fresh = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
+    double wholeAt = 0.0;  // s: every device read (or a held step's start)
+    double dueAt = 0.0;    // s: every device read again by then (kReadHorizon)
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = 0, read = false, unread = 0; }
+    void Forget() { used = conducting = near = falling = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // After a read at `now`: with one margin and no rate, the fresh ones that may turn in the
@@ -158,6 +172,8 @@ struct DeviceWatch {
         }
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
+        falling &= ~devices;
+        wholeAt = at;
     }
     // A step ending at `end` may take a device past its tolerance (not known before the first
     // read: the run's first step is judged by what no step has solved yet).

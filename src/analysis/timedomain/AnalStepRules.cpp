@@ -16,6 +16,7 @@
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalABCS.h"
+#include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalDevices.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalLine.h"
@@ -285,7 +286,7 @@ void ProposeTurnOn(StepStateRec& step, double v, const StepWatch& w, double vf, 
     t_nearestKnee = std::min(t_nearestKnee, t);
 }
 
-void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table);
+inline void ProposeBreakpoint(StepStateRec& step, EngineStore& st, const TimeMagnitudeTable101* table);
 
 // A blocking output rectifier has reached its knee past it, or where the step landed within the
 // band below it (ProposeTurnOn) and its voltage rises so fast that the shortest step an event
@@ -371,12 +372,16 @@ double NextBreakpoint(const TimeMagnitudeTable101* table, double t) {
         if (table->points[k].time > t) return table->points[k].time;
     return -1.0;
 }
-void ProposeBreakpoint(StepStateRec& step, const TimeMagnitudeTable101* table) {
+[[gnu::always_inline]] inline void ProposeBreakpoint(StepStateRec& step, EngineStore& st, const TimeMagnitudeTable101* table) {
     const double next = NextBreakpoint(table, step.time);
     if (next < 0.0) return;
     const double dt = next - step.time;
     // As an event: an ordinary proposal under 1 ns would take 1 ns and step past the point.
-    if (dt > 0.0 && dt < step.nextTimeStep) step.LimitTimeStep(dt, 0, 1);
+    if (dt > 0.0 && dt < step.nextTimeStep) {
+        step.LimitTimeStep(dt, 0, 1);
+        // (Where a step ends on it to rounding.)
+        st.tableCornerAhead = std::min(st.tableCornerAhead, next * (1.0 - 1e-12));
+    }
 }
 
 // A control-side AC source moves its phase by at most pi/10 in a step while the comparator
@@ -956,16 +961,20 @@ int32_t DetermineTimeStep() {
         }
     }
     // A step ends on every breakpoint of the line's tables and of the enabled control-side
-    // sources' tables.
-    ProposeBreakpoint(step, ctx->pTable101[kLineOffsetTable]);
-    ProposeBreakpoint(step, ctx->pTable101[kLineMagnitudeTable]);
-    if (ci.veaReferenceAcOn) ProposeBreakpoint(step, ctx->pTable101[kVeaReferenceTable]);
-    if (ci.errorInjectionOn) ProposeBreakpoint(step, ctx->pTable101[kErrorInjectionTable]);
-    if (ci.currentInjectionOn) ProposeBreakpoint(step, ctx->pTable101[kCurrentInjectionTable]);
+    // sources' tables, and the step that starts on one has its devices judged (AnalDABC.cpp).
+    if (step.time >= st.tableCornerAhead) {
+        st.tableCornerAhead = std::numeric_limits<double>::infinity();
+        JudgeNextStepDevices();
+    }
+    ProposeBreakpoint(step, st, ctx->pTable101[kLineOffsetTable]);
+    ProposeBreakpoint(step, st, ctx->pTable101[kLineMagnitudeTable]);
+    if (ci.veaReferenceAcOn) ProposeBreakpoint(step, st, ctx->pTable101[kVeaReferenceTable]);
+    if (ci.errorInjectionOn) ProposeBreakpoint(step, st, ctx->pTable101[kErrorInjectionTable]);
+    if (ci.currentInjectionOn) ProposeBreakpoint(step, st, ctx->pTable101[kCurrentInjectionTable]);
     // Each output's load: its resistor's zero crossing, and each point of its current source's table.
     for (int32_t j = set.outputCount - 1; j >= 0; --j) {
         CalcLoadStepLimits(*ctx, j);
-        if (ctx->pLoadNetworkInput[j]->currentSourceOn) ProposeBreakpoint(step, ctx->pTable101[kLoadSourceTable + j]);
+        if (ctx->pLoadNetworkInput[j]->currentSourceOn) ProposeBreakpoint(step, st, ctx->pTable101[kLoadSourceTable + j]);
     }
     // The current limit ends the pulse where its filtered sense crosses the threshold: land there.
     if (ci.currentLimitEnabled && step.driveOn && ctl.comparatorAux <= 0.5 && ctl.currentLimitFeedbackSlope > 0.0 &&

@@ -73,6 +73,15 @@
 // With 1 nH of leakage its soft start's first turn-on handed the freewheel rectifier's 82 uA
 // over within the edge's first step, which ended it carrying 31 A backwards.
 //
+// passive_clamp switched at 4.3 kHz: after a turn-off the steps doubled from 1 ns while the
+// forward rectifier's hand-over sped up (1.07, 2.37, then 6.08 A over 0.32, 0.64 and 1.28 us);
+// its rate read over the first nanosecond, then over the step before, foresaw its end beyond the
+// last step, which ended it 0.8 A backwards.
+//
+// line_dropout switched at 4.3 kHz, its steady state: the line's table drops the line at 1 ms and
+// brings it back at 3 ms, flat before each; the steps from those corners ended two line diodes
+// 9.2 A backwards, then 10 V past their knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -137,6 +146,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // core's: no nominal run of as many periods to weigh them against.)
         {"feed_forward", "frequency", 6.1e6, 0, 6750, kEveryBoxOwn},
         {"feed_forward", "leakage", 1e-9, 0, 85},
+        {"passive_clamp", "frequency", 4300, 0, 1},
+        {"line_dropout", "frequency", 4300, 1, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
