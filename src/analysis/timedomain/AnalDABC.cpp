@@ -707,8 +707,10 @@ struct DevicesAtStart {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
-    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
-    t_devices.fresh = unsolved;
+    // (One the rules turned before the step, or the step put in its other state, has its start's
+    // margin of the other kind: it has no rate yet.)
+    const uint32_t turned = start.used & t_devices.used & (start.conducting ^ t_devices.conducting);
+    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used & ~turned, start.conducting, start.margin);
     return 1;
 }
 
@@ -737,7 +739,6 @@ int32_t AssembleStateMatrices() {
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
-        if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
     } else if (w.near) {

@@ -241,7 +241,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = fresh = 0;
+    used = conducting = near = 0;
     for (double& p : peak) p = 0.0;
     read = false;
     unread = 0;
@@ -259,6 +259,12 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         if (same && fall > 0.0) {
             at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
+        } else if (!same && (c || x < kNearKnee)) {
+            // Read once in this state (read first, or turned since): no rate, so one that may turn
+            // has the step after held (ac_doubler at 1 kHz: its line diode 1, left 0.05 V short of
+            // its knee by the first step, ended the second 0.71 V past it; capacitor_sense's sense
+            // rectifier, opened at its current's end, ended the second open step 3 V past it).
+            at = now;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
@@ -293,14 +299,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     passAt = pass;
     if (devices == plan.run) unread = 0;
     read = true;
-}
-
-void DeviceWatch::HoldNextForFresh(double now) {
-    for (uint32_t u = fresh & used; u; u &= u - 1) {
-        const int32_t id = std::countr_zero(u);
-        if ((conducting >> id & 1u) || margin[id] < kNearKnee) passAt = passOf[id] = now;
-    }
-    fresh = 0;
 }
 
 const char* DeviceName(int32_t id) {
