@@ -556,7 +556,13 @@ thread_local StepStart t_deviceStart;
 // rate that would take it that far by the step's end (DeviceWatch).
 bool DevicesMayTurn(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
-    return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || t_devices.MayPass(ctx.stepState.time);
+    // (So from the clock's edge, the period's first step: the drive's transition begins there,
+    // and an open sense winding's voltage turns about, which no rate read before foresees. The
+    // run's first step has its own rule.)
+    const StepStateRec& step = ctx.stepState;
+    const bool periodStart = step.stepCount > 0 && step.cycleTime == step.inverseTimeStepTermA;
+    return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || periodStart ||
+           t_devices.MayPass(ctx.stepState.time);
 }
 
 // What the step just taken left its devices at, for the figures (StepEndDevices).
@@ -679,8 +685,13 @@ struct DevicesAtStart {
                 continue;
             }
             const double t = StepToTurn(m0, m1, h, on, last[id]);
+            // A shorter try that ends further past than the longer one shows a jump at the step's
+            // start, which no shorter step lands before: the device turned there (capacitor_sense
+            // with 1 nH: at the clock's edge the open sense winding went from 2.8 V below its knee
+            // to 1.2 V past it in 39 ns, and 3.9 V past it in 0.73 ns).
+            const bool jumped = last[id].h > h && m1 < last[id].margin;
             last[id] = {h, m1};
-            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
+            if (t >= (on ? floor : kneeFloor) && !jumped) shorter = std::min(shorter, t);
             else atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;

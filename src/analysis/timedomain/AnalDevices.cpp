@@ -259,11 +259,12 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         if (same && fall > 0.0) {
             at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
-        } else if (!same && (c || x < kNearKnee)) {
-            // Read once in this state (read first, or turned since): no rate, so one that may turn
-            // has the step after held (ac_doubler at 1 kHz: its line diode 1, left 0.05 V short of
-            // its knee by the first step, ended the second 0.71 V past it; capacitor_sense's sense
-            // rectifier, opened at its current's end, ended the second open step 3 V past it).
+        } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
+            // Read once in this state: no rate, so the step after is held for one that may turn:
+            // open near its knee, or read first and conducting (ac_doubler at 1 kHz: its line
+            // diode 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V
+            // past it; capacitor_sense at 14 MHz: the sense rectifier, opened at its current's
+            // end, ended the second open step 0.16 V past it).
             at = now;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
