@@ -67,6 +67,13 @@
 // ac_doubler switched at 1 kHz: its line rises from 0 V, and the first 10 us step left line diode
 // 1 0.05 V short of its knee; read once, it had no rate, and the second step ended 0.71 V past it.
 //
+// capacitor_sense's turn-on with a choke or sense core loss, or 1-10 nH of leakage: at the clock's
+// edge the open sense winding turns about, and the period's first step, unheld, ended its sense
+// rectifier 0.56-2.3 V past its knee at 530-540 us; held but cut short towards the turn, it ended
+// further past the shorter the step (3.9 V in 0.73 ns at 1 nH). With 0.24 W of transformer loss
+// the sense rectifier, opened at its current's end with the freewheel's, ended the second step
+// after 1.6 V past its knee (12.28 ms): read once open, it had no rate.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -124,6 +131,12 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"reset_winding", "loss:xfmr", 2.286, 1, 300},
         {"line_dropout", "nominal", 0.0, 0, 2},
         {"ac_doubler", "frequency", 1e3, 0, 0.1},
+        {"capacitor_sense", "loss:choke", 0.1304, 0, 55},
+        {"capacitor_sense", "loss:choke", 1.2, 0, 55},
+        {"capacitor_sense", "loss:csense", 0.005, 0, 55},
+        {"capacitor_sense", "leakage", 1e-9, 0, 55},
+        {"capacitor_sense", "leakage", 3e-9, 0, 55},
+        {"capacitor_sense", "loss:xfmr", 0.2447, 0, 1230},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
