@@ -551,16 +551,25 @@ constexpr int32_t kMostDeviceRedos = 6;
 thread_local DeviceWatch t_devices;
 thread_local StepStart t_deviceStart;
 
+// Some device the watch last read open, less than `reach` below its knee (V).
+bool OpenNearKnee(const DeviceWatch& w, double reach) {
+    for (uint32_t u = w.used & ~w.conducting; u; u &= u - 1)
+        if (w.margin[std::countr_zero(u)] < reach) return true;
+    return false;
+}
+
 // The step may take some device past the rule's tolerance: after a device's event or a switch's
 // edge (which moves the windings every device sits on), or where a device's margin falls at a
 // rate that would take it that far by the step's end (DeviceWatch).
 bool DevicesMayTurn(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
-    // (So from the clock's edge, the period's first step: the drive's transition begins there,
-    // and an open sense winding's voltage turns about, which no rate read before foresees. The
-    // run's first step has its own rule.)
+    // (So from the clock's edge, the period's first step, where a device was last read open within
+    // a few volts of its knee: the drive's transition begins there, and an open sense winding's
+    // voltage turns about, 2.8 V below its knee to past it, which no rate read before foresees.
+    // The run's first step has its own rule.)
     const StepStateRec& step = ctx.stepState;
-    const bool periodStart = step.stepCount > 0 && step.cycleTime == step.inverseTimeStepTermA;
+    const bool periodStart = step.stepCount > 0 && step.cycleTime == step.inverseTimeStepTermA &&
+                             OpenNearKnee(t_devices, 2.0 * kNearKnee);
     return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || periodStart ||
            t_devices.MayPass(ctx.stepState.time);
 }
