@@ -551,13 +551,28 @@ constexpr int32_t kMostDeviceRedos = 6;
 thread_local DeviceWatch t_devices;
 thread_local StepStart t_deviceStart;
 
+// Some device the watch last read open, less than `reach` below its knee (V).
+bool OpenNearKnee(const DeviceWatch& w, double reach) {
+    for (uint32_t u = w.used & ~w.conducting; u; u &= u - 1)
+        if (w.margin[std::countr_zero(u)] < reach) return true;
+    return false;
+}
+
 // The step may take some device past the rule's tolerance: after a device's event or a switch's
 // edge (which moves the windings every device sits on), from a source table's corner
 // (JudgeNextStepDevices), or where a device's margin falls at a rate that would take it that far
 // by the step's end (DeviceWatch).
 bool DevicesMayTurn(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
-    return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || t_devices.MayPass(ctx.stepState.time);
+    // (So from the clock's edge, the period's first step, where a device was last read open within
+    // a few volts of its knee: the drive's transition begins there, and an open sense winding's
+    // voltage turns about, 2.8 V below its knee to past it, which no rate read before foresees.
+    // The run's first step has its own rule.)
+    const StepStateRec& step = ctx.stepState;
+    const bool periodStart = step.stepCount > 0 && step.cycleTime == step.inverseTimeStepTermA &&
+                             OpenNearKnee(t_devices, 2.0 * kNearKnee);
+    return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || periodStart ||
+           t_devices.MayPass(ctx.stepState.time);
 }
 
 // What the step just taken left its devices at, for the figures (StepEndDevices).
@@ -680,8 +695,13 @@ struct DevicesAtStart {
                 continue;
             }
             const double t = StepToTurn(m0, m1, h, on, last[id]);
+            // A shorter try that ends further past than the longer one shows a jump at the step's
+            // start, which no shorter step lands before: the device turned there (capacitor_sense
+            // with 1 nH: at the clock's edge the open sense winding went from 2.8 V below its knee
+            // to 1.2 V past it in 39 ns, and 3.9 V past it in 0.73 ns).
+            const bool jumped = last[id].h > h && m1 < last[id].margin;
             last[id] = {h, m1};
-            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
+            if (t >= (on ? floor : kneeFloor) && !jumped) shorter = std::min(shorter, t);
             else atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;
@@ -708,8 +728,10 @@ struct DevicesAtStart {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
-    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
-    t_devices.fresh = unsolved;
+    // (One the rules turned before the step, or the step put in its other state, has its start's
+    // margin of the other kind: it has no rate yet.)
+    const uint32_t turned = start.used & t_devices.used & (start.conducting ^ t_devices.conducting);
+    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used & ~turned, start.conducting, start.margin);
     return 1;
 }
 
@@ -741,7 +763,6 @@ int32_t AssembleStateMatrices() {
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
-        if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
     } else if (w.near) {

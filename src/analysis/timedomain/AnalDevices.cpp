@@ -241,7 +241,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = fresh = falling = 0;
+    used = conducting = near = falling = 0;
     dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
     read = false;
@@ -273,6 +273,13 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             lastSpan[id] = span;
             fell |= bit;
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
+        } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
+            // Read once in this state: no rate, so the step after is held for one that may turn:
+            // open near its knee, or read first and conducting (ac_doubler at 1 kHz: its line
+            // diode 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V
+            // past it; capacitor_sense at 14 MHz: the sense rectifier, opened at its current's
+            // end, ended the second open step 0.16 V past it).
+            at = now;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
@@ -312,14 +319,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         wholeAt = now;
     }
     read = true;
-}
-
-void DeviceWatch::HoldNextForFresh(double now) {
-    for (uint32_t u = fresh & used; u; u &= u - 1) {
-        const int32_t id = std::countr_zero(u);
-        if ((conducting >> id & 1u) || margin[id] < kNearKnee) passAt = passOf[id] = now;
-    }
-    fresh = 0;
 }
 
 const char* DeviceName(int32_t id) {

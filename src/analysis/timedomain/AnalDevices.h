@@ -142,8 +142,6 @@ struct DeviceWatch {
     double lastFall[kDeviceCount], lastSpan[kDeviceCount];
     uint32_t used = 0, conducting = 0, falling = 0;
     uint32_t near = 0;     // read after every step
-    // Those the held step just taken solved first (the run's first; HoldNextForFresh).
-    uint32_t fresh = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
     double wholeAt = 0.0;  // s: every device read (or a held step's start)
@@ -156,11 +154,6 @@ struct DeviceWatch {
     void Forget() { used = conducting = near = falling = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
-    // After a read at `now`: with one margin and no rate, the fresh ones that may turn in the
-    // step after (a conducting one, an open one near its knee) have it held (ac_doubler at a
-    // 1 kHz clock: its line rising from 0 V left line diode 1 0.05 V short of its knee after the
-    // first step, and the second, unheld, ended 0.71 V past it).
-    void HoldNextForFresh(double now);
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).

@@ -82,6 +82,13 @@
 // brings it back at 3 ms, flat before each; the steps from those corners ended two line diodes
 // 9.2 A backwards, then 10 V past their knee.
 //
+// capacitor_sense's turn-on with a choke or sense core loss, or 1-10 nH of leakage: at the clock's
+// edge the open sense winding turns about, and the period's first step, unheld, ended its sense
+// rectifier 0.56-2.3 V past its knee at 530-540 us; held but cut short towards the turn, it ended
+// further past the shorter the step (3.9 V in 0.73 ns at 1 nH). With 0.24 W of transformer loss
+// the sense rectifier, opened at its current's end with the freewheel's, ended the second step
+// after 1.6 V past its knee (12.28 ms): read once open, it had no rate.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -148,6 +155,12 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"feed_forward", "leakage", 1e-9, 0, 85},
         {"passive_clamp", "frequency", 4300, 0, 1},
         {"line_dropout", "frequency", 4300, 1, 300},
+        {"capacitor_sense", "loss:choke", 0.1304, 0, 55},
+        {"capacitor_sense", "loss:choke", 1.2, 0, 55},
+        {"capacitor_sense", "loss:csense", 0.005, 0, 55},
+        {"capacitor_sense", "leakage", 1e-9, 0, 55},
+        {"capacitor_sense", "leakage", 3e-9, 0, 55},
+        {"capacitor_sense", "loss:xfmr", 0.2447, 0, 1230},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
