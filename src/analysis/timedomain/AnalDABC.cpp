@@ -613,6 +613,10 @@ double StepToTurn(double m0, double m1, double h, bool conducting, const DeviceT
     if (last.h > 0.0 && last.h != h && last.margin != m1) {
         const double t = h + (aim - m1) * (h - last.h) / (m1 - last.margin);
         if (t > 0.0 && t < h) return t;
+        // Past it at a step of no length: the step's end hardly moves with its length, a jump at
+        // its start (sense_droop at 37 Hz: the sense rectifier 0.28 V past its knee after a
+        // 17.7 ns step and 0.26 V after 5.4 ns, the sensed current's end a step before): turned there.
+        if (t <= 0.0) return 0.0;
     }
     return m0 > aim ? h * (m0 - aim) / (m0 - m1) : 0.0;
 }
@@ -623,6 +627,18 @@ struct DevicesAtStart {
     uint32_t used = 0, conducting = 0;
     void Take(const AnalysisContext& ctx) { used = DeviceMargins(ctx, t_devices.plan, t_devices.plan.run, margin, &conducting); }
 };
+
+// The rectifiers of each output whose two are open (bit id): its choke's node hangs on their open
+// resistances (DeviceWatch::ended).
+uint32_t DryChokeRectifiers(const AnalysisContext& ctx) {
+    uint32_t dry = 0;
+    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t j = 0; j < n; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        if (!rs.rectifier1On && !rs.diodeConducting) dry |= (1u << (kDeviceForward + j)) | (1u << (kDeviceFreewheel + j));
+    }
+    return dry;
+}
 
 [[gnu::noinline]] int32_t AssembleHeldStep(AnalysisContext& ctx) {
     StepStateRec& step = ctx.stepState;
@@ -707,6 +723,7 @@ struct DevicesAtStart {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
+    t_devices.ended = t_devices.conducting & t_devices.used & start.used & ~start.conducting & DryChokeRectifiers(ctx);
     t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
     t_devices.fresh = unsolved;
     return 1;
@@ -737,7 +754,7 @@ int32_t AssembleStateMatrices() {
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
-        if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
+        if (w.fresh || w.ended) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
     } else if (w.near) {

@@ -241,7 +241,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = fresh = 0;
+    used = conducting = near = fresh = ended = 0;
     for (double& p : peak) p = 0.0;
     read = false;
     unread = 0;
@@ -300,7 +300,8 @@ void DeviceWatch::HoldNextForFresh(double now) {
         const int32_t id = std::countr_zero(u);
         if ((conducting >> id & 1u) || margin[id] < kNearKnee) passAt = passOf[id] = now;
     }
-    fresh = 0;
+    for (uint32_t u = ended & used & ~conducting; u; u &= u - 1) passAt = passOf[std::countr_zero(u)] = now;
+    fresh = ended = 0;
 }
 
 const char* DeviceName(int32_t id) {

@@ -132,6 +132,13 @@ struct DeviceWatch {
     uint32_t near = 0;     // read after every step
     // Those the held step just taken solved first (the run's first; HoldNextForFresh).
     uint32_t fresh = 0;
+    // Those whose current ended at the held step's start (the step rules turned them off), both of
+    // their output's rectifiers open: the node they leave swings as a dry choke's current finds what the open resistances carry, a
+    // spike and back within some L/R, less than a nanosecond, which no rate read across the turn
+    // foresees, so the step after is held too (feed_forward at 1 MHz: the forward rectifier's end
+    // took its node 6 V below the winding for 0.1 ns, and the next 10 ns step, unheld, ended it
+    // 0.15 V past its knee).
+    uint32_t ended = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
     bool read = false;     // read once at least
@@ -146,7 +153,7 @@ struct DeviceWatch {
     // step after (a conducting one, an open one near its knee) have it held (ac_doubler at a
     // 1 kHz clock: its line rising from 0 V left line diode 1 0.05 V short of its knee after the
     // first step, and the second, unheld, ended 0.71 V past it).
-    void HoldNextForFresh(double now);
+    void HoldNextForFresh(double now);  // and for those ended, open still
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
