@@ -723,7 +723,8 @@ uint32_t DryChokeRectifiers(const AnalysisContext& ctx) {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
-    t_devices.ended = t_devices.conducting & t_devices.used & start.used & ~start.conducting & DryChokeRectifiers(ctx);
+    if (ctx.engine.currentEndThisStep)
+        t_devices.ended = t_devices.conducting & t_devices.used & start.used & ~start.conducting & DryChokeRectifiers(ctx);
     t_devices.Began(step.time - step.inverseTimeStepTermA, start.used, start.conducting, start.margin);
     t_devices.fresh = unsolved;
     return 1;
