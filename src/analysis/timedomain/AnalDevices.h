@@ -135,9 +135,8 @@ struct DeviceWatch {
     // Those whose current ended at the held step's start (the step rules turned them off), both of
     // their output's rectifiers open: the node they leave swings as a dry choke's current finds what the open resistances carry, a
     // spike and back within some L/R, less than a nanosecond, which no rate read across the turn
-    // foresees, so the step after is held too (feed_forward at 1 MHz: the forward rectifier's end
-    // took its node 6 V below the winding for 0.1 ns, and the next 10 ns step, unheld, ended it
-    // 0.15 V past its knee).
+    // foresees, so the step after is held too (feed_forward at 10 MHz, its turn-on: unheld, a
+    // 0.5 ns step at 546 us ended the forward rectifier 0.10 V past its knee).
     uint32_t ended = 0;
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass

@@ -72,8 +72,6 @@
 // carries; put at 0 A where both rectifiers opened, it forced them through the open
 // resistances, and the freewheel rectifier ended steps 40 to 631 V past its knee. (The reset's
 // kilovolts, and that leak's L·dI/h on the freewheel one where the reset ends, are the circuit's.)
-// So carried, feed_forward at 1 MHz swung the node its forward rectifier's end left for 0.1 ns,
-// and the next 10 ns step ended that rectifier 0.15 V past its knee, unheld.
 //
 // sense_droop switched at 37 Hz: the step after the sensed current's end left the primary's
 // sense rectifier 0.26 V past its knee however short it was taken (0.28 V at 17.7 ns, 0.26 V at
