@@ -513,6 +513,7 @@ constexpr UINT kOutputFailure[kMaxOutputs] = {13219, 13218, 13217, 13216};
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+
 }  // namespace
 
 bool CountsAsCurrentChange(double change, double inverseTimeStep) {
@@ -521,19 +522,26 @@ bool CountsAsCurrentChange(double change, double inverseTimeStep) {
     return std::fabs(change) * inverseTimeStep >= kLeastCurrentChangeRate;
 }
 
-int32_t SplitRectifierCurrents(int32_t output) {
+int32_t SplitRectifierCurrents(int32_t output, int32_t ended) {
     AnalysisContext& ctx = *GetAnalysisContext();
     SecondaryRectifierStateRec& r = ctx.secondaryRectifier[output - 1];
     OutputStepStore& o = ctx.engine.output[output - 1];
     OutputChokeStateRec& ch = ctx.outputChoke[output - 1];
     if (r.rectifier1On && r.diodeConducting) return 1;  // both conduct: as solved
-    // Neither conducts: the branch is open, its current dropped as the step overshot 0. A
-    // winding with a core-loss resistance across it keeps what that resistance carried, which
-    // now circulates through it; without one (or with none in place) nothing.
+    // Neither conducts: the branch keeps what the one that was open carried through its open
+    // resistance, the current of the one that ended dropped as the step overshot its zero. (A dry
+    // choke carries that leak, not nothing: at a 37 Hz clock a dry core's reset holds the winding
+    // at -62 V, the forward rectifier's open resistance leaks 62 uA from the rectifier node, and a
+    // choke put at 0 A forced them through the open resistances, L·dI/h on 0.5 Mohm: load_source's
+    // freewheel rectifier ended steps 24 V past its knee, was put on again and carried the choke's
+    // growing current backwards.) A winding with a core-loss resistance across it keeps besides
+    // what that resistance carried, which now circulates through it.
     if (!r.rectifier1On && !r.diodeConducting) {
-        const double overshoot = ChokeBranchCurrent(ctx, output - 1);
-        ch.chokeCurrent = ctx.engine.loss.chokeOn[output - 1] && Known(overshoot) ? ch.chokeCurrent - overshoot : 0.0;
-        ch.reportedChokeCurrent = 0.0;
+        const double branch = ChokeBranchCurrent(ctx, output - 1);
+        double kept = (ended & 1 ? 0.0 : o.forwardCurrent) + (ended & 2 ? 0.0 : o.freewheelCurrent);
+        if (!Known(kept)) kept = 0.0;
+        ch.chokeCurrent = (ctx.engine.loss.chokeOn[output - 1] && Known(branch) ? ch.chokeCurrent - branch : 0.0) + kept;
+        ch.reportedChokeCurrent = kept;
     }
     // The rectifier that stays takes the branch's current (a lossy choke's winding carries
     // less or more by its core-loss shunt's).
@@ -590,7 +598,8 @@ int32_t UpdateRectifierCurrentsOnChange(int32_t output, int32_t* changed) {
                      : freewheelWas && !r.diodeConducting ? 13205
                      : r.rectifier1On && !forwardWas   ? 13204
                                                        : 13208;
-    if (!SplitRectifierCurrents(output)) {
+    const int32_t ended = (forwardWas && !r.rectifier1On ? 1 : 0) | (freewheelWas && !r.diodeConducting ? 2 : 0);
+    if (!SplitRectifierCurrents(output, ended)) {
         Log(code);
         ReportMessageFirstBox(52180);
         return 0;

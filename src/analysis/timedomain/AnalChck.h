@@ -73,7 +73,10 @@ int32_t CheckSwitchQuantities();
 
 // Current continuity across the conduction changes the step set-up made after the last
 // step: an output whose rectifiers changed has the choke's current handed to the rectifier
-// that conducts (SplitRectifierCurrents), its windings' currents recomputed, and their change
+// that conducts (SplitRectifierCurrents; where neither does, the choke keeps what the one that
+// stayed open carried through its open resistance, the ended one's current dropped: at its end
+// it is zero, its step's overshoot past that none of the circuit's), its windings' currents
+// recomputed, and their change
 // moved into the winding that carries the core's flux (a move too small against the step to
 // count, CountsAsCurrentChange, is none). That winding keeps the flux Lc·Ic + sum_k M[k]·Is[k]:
 //     dIc = -sum_k M[k]·dIs[k] / Lc
@@ -98,7 +101,8 @@ int32_t UpdateRectifierCurrentsOnChange(int32_t output, int32_t* changed);
 // driven, takes the position's current, else its diode does. 0 when the channel's current or
 // drop is not a number (logged 13206 / 13202 by the caller, which shows 52180).
 int32_t HandOverToSyncPosition(int32_t output, int32_t position);
-int32_t SplitRectifierCurrents(int32_t output);
+// `ended`: those whose current ended at this change (1 forward, 2 freewheel).
+int32_t SplitRectifierCurrents(int32_t output, int32_t ended = 3);
 
 // The consistency tests: each finding writes one internal code of this module to the log and
 // changes nothing. They run only with checks on (data logging) and the bulk voltage above

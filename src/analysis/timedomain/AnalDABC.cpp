@@ -629,6 +629,13 @@ double StepToTurn(double m0, double m1, double h, bool conducting, const DeviceT
     if (last.h > 0.0 && last.h != h && last.margin != m1) {
         const double t = h + (aim - m1) * (h - last.h) / (m1 - last.margin);
         if (t > 0.0 && t < h) return t;
+        // The line through the two tries reaches the turn at no step within this one: past it at a
+        // step of no length (sense_droop at 37 Hz: the sense rectifier 0.28 V past its knee after
+        // a 17.7 ns step and 0.26 V after 5.4 ns, the sensed current's end a step before), or
+        // further past the shorter the step (capacitor_sense with 1 nH: at the clock's edge the
+        // open sense winding went 1.2 V past its knee in 39 ns and 3.9 V in 0.73 ns). A jump at
+        // the step's start, which no shorter step lands before: the device turned there.
+        return 0.0;
     }
     return m0 > aim ? h * (m0 - aim) / (m0 - m1) : 0.0;
 }
@@ -695,13 +702,8 @@ struct DevicesAtStart {
                 continue;
             }
             const double t = StepToTurn(m0, m1, h, on, last[id]);
-            // A shorter try that ends further past than the longer one shows a jump at the step's
-            // start, which no shorter step lands before: the device turned there (capacitor_sense
-            // with 1 nH: at the clock's edge the open sense winding went from 2.8 V below its knee
-            // to 1.2 V past it in 39 ns, and 3.9 V past it in 0.73 ns).
-            const bool jumped = last[id].h > h && m1 < last[id].margin;
             last[id] = {h, m1};
-            if (t >= (on ? floor : kneeFloor) && !jumped) shorter = std::min(shorter, t);
+            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
             else atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
@@ -17,6 +18,7 @@
 #include "analysis/timedomain/AnalChck.h"
 #include "platform/core/FpStatus.h"
 #include "records/Utils.h"
+#include "support/NodalOracle.h"
 #include "support/ReportCapture.h"
 
 namespace {
@@ -128,6 +130,44 @@ TEST_F(CurrentContinuity, TheConductingRectifierTakesTheChokeCurrentAndTheFluxIs
         // The switch carries the primary's new current through the sense resistor's inductance.
         EXPECT_DOUBLE_EQ(c.primary.switch1Current, c.primary.primaryWindingCurrent);
     }
+}
+
+// A dry choke behind a winding the core's reset holds at -62.5 V: the forward rectifier's open
+// resistance leaks 62 uA from the rectifier node, and the freewheel one, at its knee, ends its
+// current there. With both open the choke keeps that leak, and the next step holds: checked on
+// the circuit itself (nodal oracle), the winding a source, each open rectifier 1 Mohm, the choke
+// 100 uH into an output the load holds at -0.684 V, one 0.2 ns step. Dropped to 0 A instead, the
+// 62 uA go through the open resistances, and the freewheel ends the step some 15 V past its knee.
+TEST_F(CurrentContinuity, ADryChokeKeepsTheLeakOfTheRectifierThatStaysOpen) {
+    constexpr double kOpen = 1e6, kKnee = 0.7, kChoke = 100e-6, kH = 0.2e-9;
+    constexpr double kOut = -0.684, kWinding = -62.54;  // V
+    const double leak = (kWinding + kKnee) / kOpen;     // the node at the freewheel's knee
+    AnalysisContext& c = *ctx_;
+    SetOutput(1, leak, -1e-13);  // the freewheel's current just past its zero
+    OutputStepStore& o = c.engine.output[0];
+    o.forwardCurrent = leak;
+    o.freewheelCurrent = -1e-13;
+    o.solvedForwardOn = 0;
+    c.secondaryRectifier[0].rectifier1On = 0;
+    c.secondaryRectifier[0].diodeConducting = 0;
+    ASSERT_EQ(KeepCurrentsContinuous(), 1);
+    EXPECT_DOUBLE_EQ(c.outputChoke[0].chokeCurrent, leak);
+    EXPECT_DOUBLE_EQ(c.outputChoke[0].reportedChokeCurrent, leak);
+    const auto step = [&](double chokeBefore) {
+        test_support::NodalOracle n(1.0 / kH);
+        const int winding = n.Node(), node = n.Node(), out = n.Node();
+        n.VoltageSource(winding, 0, kWinding);
+        n.Resistor(winding, node, kOpen);
+        n.Resistor(0, node, kOpen);
+        n.Inductor(node, out, kChoke, chokeBefore);
+        n.VoltageSource(out, 0, kOut);
+        EXPECT_TRUE(n.Solve());
+        return -n.V(node);  // the freewheel's forward voltage
+    };
+    const double freewheel = step(leak);
+    EXPECT_LT(freewheel, kKnee);
+    EXPECT_GT(freewheel, 0.0);
+    EXPECT_GT(step(0.0) - kKnee, 10.0);
 }
 
 TEST_F(CurrentContinuity, NoChangeLeavesTheSolvedCurrents) {

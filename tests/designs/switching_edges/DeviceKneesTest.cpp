@@ -89,6 +89,16 @@
 // the sense rectifier, opened at its current's end with the freewheel's, ended the second step
 // after 1.6 V past its knee (12.28 ms): read once open, it had no rate.
 //
+// passive_clamp, resonant_reset and active_clamp switched at 37 Hz: the core's kilovolt reset
+// leaks milliamperes through the forward rectifier's open resistance, which the dry choke
+// carries; put at 0 A where both rectifiers opened, it forced them through the open
+// resistances, and the freewheel rectifier ended steps 40 to 631 V past its knee. (The reset's
+// kilovolts, and that leak's L·dI/h on the freewheel one where the reset ends, are the circuit's.)
+//
+// sense_droop switched at 37 Hz: the step after the sensed current's end left the primary's
+// sense rectifier 0.26 V past its knee however short it was taken (0.28 V at 17.7 ns, 0.26 V at
+// 5.4 ns): a jump at the step's start, shortened towards six times and left.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -161,6 +171,10 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"capacitor_sense", "leakage", 1e-9, 0, 55},
         {"capacitor_sense", "leakage", 3e-9, 0, 55},
         {"capacitor_sense", "loss:xfmr", 0.2447, 0, 1230},
+        {"passive_clamp", "frequency", 37, 0, 14, "D.1, output 1|D.CLAMP|D.2, output 1"},
+        {"resonant_reset", "frequency", 37, 0, 4, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+        {"active_clamp", "frequency", 37, 1, 4, "D.1, output 1|D.2, output 1"},
+        {"sense_droop", "frequency", 37, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
