@@ -610,6 +610,8 @@ struct DeviceTry {
 };
 double StepToTurn(double m0, double m1, double h, bool conducting, const DeviceTry& last) {
     const double aim = conducting ? 0.0 : -kKneeAim;
+    // Further past for a shorter step: the turn is the step's own L·dI/h, reached at its start.
+    if (last.h > h && m1 < last.margin) return 0.0;
     if (last.h > 0.0 && last.h != h && last.margin != m1) {
         const double t = h + (aim - m1) * (h - last.h) / (m1 - last.margin);
         if (t > 0.0 && t < h) return t;
@@ -736,7 +738,9 @@ int32_t AssembleStateMatrices() {
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
+        w.edge = ctx.engine.switchStateChanged != 0;
         w.See(ctx, ctx.stepState.time, w.plan.run);
+        w.edge = false;
         if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads) {
         w.See(ctx, ctx.stepState.time, w.plan.run);

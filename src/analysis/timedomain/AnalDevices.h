@@ -136,6 +136,7 @@ struct DeviceWatch {
     double passAt = 0.0;   // s: the nearest device's pass
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
+    bool edge = false;     // the step read is a switch edge's first
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.

@@ -67,6 +67,14 @@
 // ac_doubler switched at 1 kHz: its line rises from 0 V, and the first 10 us step left line diode
 // 1 0.05 V short of its knee; read once, it had no rate, and the second step ended 0.71 V past it.
 //
+// active_clamp switched at 700 Hz: the turn-off took the clamp switch's body diode past its knee
+// by the swing the step's own L·dI/h drives; each shortening ended it further past (0.6 V at
+// 0.71 ns, 10.8 V at 78 ps) until the redos ran out.
+//
+// line_dropout with 3 and 10 nH of leakage, ac_doubler with 10 nH: a turn-off's first step swung
+// the bus up through the bulk's ESL, an open line diode near its knee with it; the next, unheld,
+// swung it back below, the diode 0.2-0.74 V past its knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -124,6 +132,10 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"reset_winding", "loss:xfmr", 2.286, 1, 300},
         {"line_dropout", "nominal", 0.0, 0, 2},
         {"ac_doubler", "frequency", 1e3, 0, 0.1},
+        {"active_clamp", "frequency", 700, 0, 3, "D.1, output 1"},
+        {"line_dropout", "leakage", 3e-9, 0, 15},
+        {"line_dropout", "leakage", 1e-8, 0, 15},
+        {"ac_doubler", "leakage", 1e-8, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
