@@ -610,11 +610,12 @@ struct DeviceTry {
 };
 double StepToTurn(double m0, double m1, double h, bool conducting, const DeviceTry& last) {
     const double aim = conducting ? 0.0 : -kKneeAim;
-    // Further past for a shorter step: the turn is the step's own L·dI/h, reached at its start.
-    if (last.h > h && m1 < last.margin) return 0.0;
     if (last.h > 0.0 && last.h != h && last.margin != m1) {
         const double t = h + (aim - m1) * (h - last.h) / (m1 - last.margin);
         if (t > 0.0 && t < h) return t;
+        // Further past for a shorter step: the step's own L·dI/h, reached at its start (active_clamp
+        // at 700 Hz: the clamp switch's body diode 0.6 V past its knee at 0.71 ns, 10.8 V at 78 ps).
+        if (t >= h) return 0.0;
     }
     return m0 > aim ? h * (m0 - aim) / (m0 - m1) : 0.0;
 }

@@ -259,9 +259,9 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         if (same && fall > 0.0) {
             at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
-        } else if (edge && same && !c && fall < 0.0 && margin[id] < kNearKnee) {
-            // Raised from near its knee by a switch edge's first step: the ESL's swing turns back
-            // in the next, which no rate over the edge foresees.
+        } else if (edge && (bit & kLineDevices) && same && !c && margin[id] < kNearKnee && -fall > margin[id]) {
+            // Raised from near its knee by a switch edge's first step, by more than it had: the
+            // ESL's swing turns back in the next, which no rate over the edge foresees.
             at = now;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
