@@ -739,9 +739,12 @@ int32_t AssembleStateMatrices() {
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
-        w.edge = ctx.engine.switchStateChanged != 0;
+        const bool edge = ctx.engine.switchStateChanged != 0;
+        const uint32_t open = edge ? w.used & ~w.conducting & kLineDevices : 0u;
+        double before[kDeviceCount];
+        for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
         w.See(ctx, ctx.stepState.time, w.plan.run);
-        w.edge = false;
+        if (open) w.HoldNextAfterSwing(ctx.stepState.time, open, before);
         if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads) {
         w.See(ctx, ctx.stepState.time, w.plan.run);

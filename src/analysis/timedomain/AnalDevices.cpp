@@ -259,10 +259,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         if (same && fall > 0.0) {
             at = now + (x + DeviceTolerance(c, x, peak[id])) / fall * (now - readAt[id]);
             if (fall > kFastFall * std::fabs(x)) moving |= bit;
-        } else if (edge && (bit & kLineDevices) && same && !c && margin[id] < kNearKnee && -fall > margin[id]) {
-            // Raised from near its knee by a switch edge's first step, by more than it had: the
-            // ESL's swing turns back in the next, which no rate over the edge foresees.
-            at = now;
         }
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
@@ -297,6 +293,13 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     passAt = pass;
     if (devices == plan.run) unread = 0;
     read = true;
+}
+
+void DeviceWatch::HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]) {
+    for (uint32_t u = open & used & ~conducting; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        if (before[id] < kNearKnee && margin[id] - before[id] > before[id]) passAt = passOf[id] = now;
+    }
 }
 
 void DeviceWatch::HoldNextForFresh(double now) {

@@ -136,7 +136,6 @@ struct DeviceWatch {
     double passAt = 0.0;   // s: the nearest device's pass
     bool read = false;     // read once at least
     double seenEnd = 0.0;  // s: where the last step ended
-    bool edge = false;     // the step read is a switch edge's first
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
@@ -148,6 +147,12 @@ struct DeviceWatch {
     // 1 kHz clock: its line rising from 0 V left line diode 1 0.05 V short of its knee after the
     // first step, and the second, unheld, ended 0.71 V past it).
     void HoldNextForFresh(double now);
+    // After a switch edge's first step, read at `now`: a line diode of `open` that the bulk
+    // capacitor's ESL swing raised from near its knee by more than it had (margins `before` the
+    // step) has the next step held: the swing turns back in it, which no rate over the edge
+    // foresees (line_dropout at 10 nH: 0.03 V short of the knee, 0.96 V after the edge, and the
+    // next step, unheld, ended 0.21 V past it).
+    void HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]);
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
