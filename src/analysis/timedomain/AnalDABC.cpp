@@ -717,6 +717,16 @@ struct DevicesAtStart {
 
 }  // namespace
 
+namespace {
+// A held switch edge's read, with the line diodes it found open (DeviceWatch::HoldNextAfterSwing).
+[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, uint32_t open) {
+    double before[kDeviceCount];
+    for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
+    w.See(ctx, ctx.stepState.time, w.plan.run);
+    w.HoldNextAfterSwing(ctx.stepState.time, open, before);
+}
+}  // namespace
+
 void RecordStepEndDevices(bool on) { t_recordDevices = on; }
 DeviceFault StepEndDevices() { return t_stepEnd; }
 
@@ -739,12 +749,10 @@ int32_t AssembleStateMatrices() {
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
-        const bool edge = ctx.engine.switchStateChanged != 0;
-        const uint32_t open = edge ? w.used & ~w.conducting & kLineDevices : 0u;
-        double before[kDeviceCount];
-        for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
-        w.See(ctx, ctx.stepState.time, w.plan.run);
-        if (open) w.HoldNextAfterSwing(ctx.stepState.time, open, before);
+        if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting & kLineDevices : 0u)
+            SeeAfterSwing(ctx, w, open);
+        else
+            w.See(ctx, ctx.stepState.time, w.plan.run);
         if (w.fresh) w.HoldNextForFresh(ctx.stepState.time);
     } else if (++w.unread >= kStepsBetweenReads) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
