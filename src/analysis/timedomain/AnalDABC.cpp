@@ -633,7 +633,8 @@ double StepToTurn(double m0, double m1, double h, bool conducting, const DeviceT
         // step of no length (sense_droop at 37 Hz: the sense rectifier 0.28 V past its knee after
         // a 17.7 ns step and 0.26 V after 5.4 ns, the sensed current's end a step before), or
         // further past the shorter the step (capacitor_sense with 1 nH: at the clock's edge the
-        // open sense winding went 1.2 V past its knee in 39 ns and 3.9 V in 0.73 ns). A jump at
+        // open sense winding went 1.2 V past its knee in 39 ns and 3.9 V in 0.73 ns; active_clamp
+        // at 700 Hz: the clamp switch's body diode 0.6 V at 0.71 ns, 10.8 V at 78 ps). A jump at
         // the step's start, which no shorter step lands before: the device turned there.
         return 0.0;
     }
@@ -742,6 +743,17 @@ struct DevicesAtStart {
 // (A source table's corner: a line that its table drops turns the current its diodes carry,
 // which no rate read before showed.)
 void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
+
+namespace {
+// A held switch edge's read, with the line diodes it found open (DeviceWatch::HoldNextAfterSwing).
+[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, uint32_t open) {
+    double before[kDeviceCount];
+    for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
+    w.See(ctx, ctx.stepState.time, w.plan.run);
+    w.HoldNextAfterSwing(ctx.stepState.time, open, before);
+}
+}  // namespace
+
 void RecordStepEndDevices(bool on) { t_recordDevices = on; }
 DeviceFault StepEndDevices() { return t_stepEnd; }
 
@@ -764,7 +776,10 @@ int32_t AssembleStateMatrices() {
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
-        w.See(ctx, ctx.stepState.time, w.plan.run);
+        if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting & kLineDevices : 0u)
+            SeeAfterSwing(ctx, w, open);
+        else
+            w.See(ctx, ctx.stepState.time, w.plan.run);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.See(ctx, ctx.stepState.time, w.plan.run);
     } else if (w.near) {

@@ -321,6 +321,13 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     read = true;
 }
 
+void DeviceWatch::HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]) {
+    for (uint32_t u = open & used & ~conducting; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        if (before[id] < kNearKnee && margin[id] - before[id] > before[id]) passAt = passOf[id] = now;
+    }
+}
+
 const char* DeviceName(int32_t id) {
     static const char* const kNames[kDeviceCount] = {
         "output 1 forward rectifier", "output 2 forward rectifier", "output 3 forward rectifier",

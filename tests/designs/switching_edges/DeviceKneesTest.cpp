@@ -99,6 +99,14 @@
 // sense rectifier 0.26 V past its knee however short it was taken (0.28 V at 17.7 ns, 0.26 V at
 // 5.4 ns): a jump at the step's start, shortened towards six times and left.
 //
+// active_clamp switched at 700 Hz: the turn-off took the clamp switch's body diode past its knee
+// by the swing the step's own L·dI/h drives; each shortening ended it further past (0.6 V at
+// 0.71 ns, 10.8 V at 78 ps) until the redos ran out.
+//
+// line_dropout with 3 and 10 nH of leakage, ac_doubler with 10 nH: a turn-off's first step swung
+// the bus up through the bulk's ESL, an open line diode near its knee with it; the next, unheld,
+// swung it back below, the diode 0.2-0.74 V past its knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -175,6 +183,10 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"resonant_reset", "frequency", 37, 0, 4, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
         {"active_clamp", "frequency", 37, 1, 4, "D.1, output 1|D.2, output 1"},
         {"sense_droop", "frequency", 37, 0, 2},
+        {"active_clamp", "frequency", 700, 0, 3, "D.1, output 1"},
+        {"line_dropout", "leakage", 3e-9, 0, 15},
+        {"line_dropout", "leakage", 1e-8, 0, 15},
+        {"ac_doubler", "leakage", 1e-8, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
