@@ -267,6 +267,13 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
     r->loss = coreLoss;
 }
 
+double SettledComparison(const CoreLossRoot& r) {
+    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.bracketed || r.descending) return NAN;
+    if (r.golden) return r.gfm;
+    if (r.walking && r.points >= 1) return r.f[0];
+    return NAN;
+}
+
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (r->state != CoreLossRoot::kSeeking) return r->state;
     // The lossless point: the first resistance c0/P.

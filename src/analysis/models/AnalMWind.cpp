@@ -801,6 +801,20 @@ bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     return any;
 }
 
+void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
+        const int32_t i = n++;
+        if (!(miss[i] > 0.0)) return;
+        const double compared = SettledComparison(r);
+        const double f = c[i] > 0.0 && w.parallelResistance > 0.0 ? std::log(c[i] / w.parallelResistance / loss) : NAN;
+        // Only a point below the one it is compared with: one above it may stand for the peak.
+        miss[i] = std::isfinite(compared) && std::isfinite(f) && f < compared
+                      ? std::fmax(least, std::fmin(compared - f, std::fabs(f)))
+                      : least;
+    });
+}
+
 void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s) {
     ForEachCoreLoss(ctx, s, [](CoreLossRoot& r, WindingLoss&, double& held, double, const SoughtPart&) {
         // A root not measured yet keeps the resistance in place.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
@@ -338,7 +339,7 @@ struct CutShort {
 // windows (where fading, not a c whose steps shrink fast), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
-                         int32_t cap, bool fading = false, int32_t* windows = nullptr, bool full = false) {
+                         int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -414,10 +415,11 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
-        // A best point measured again is measured as a root would be, however far it lies from one.
-        if (full)
-            for (int32_t i = 0; i < count; ++i)
-                if (miss[i] > 0.0) miss[i] = kSettledShare * kSettledShare;
+        // A best point measured again is measured as a root would be, however far it lies from one;
+        // a settled probe below the point it is compared with only as far as that comparison needs
+        // (uvlo's transformer at 60 W: a settled section's probes 5-20 % below its best took
+        // 3,000-9,000 periods each, its state creeping 0.1 % a window).
+        if (full) SettledCoreLossMisses(ctx, full, c[0], miss, kSettledShare * kSettledShare);
         watch->Sample();
         bool still = false;
         // The states are needed to the share c is (a trial far from its root steers the next only).
@@ -536,7 +538,7 @@ constexpr int32_t kMostMoreMeasures = 4;
 // SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
 // measures as that allows; then c as it stands.
 int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
-                              int32_t cap, bool fading = false, int32_t* windows = nullptr, bool full = false) {
+                              int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
     int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full);
     for (int32_t more = 0; r == 5; ++more)
         r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full) : 0;
@@ -623,7 +625,7 @@ int32_t FindCoreLossPoint() {
     // The run's status lies outside the context: a trial's failed search of its operating point
     // set it to failed, and the run that followed the search ended silently.
     const int32_t status = ctx.pParams->runStatus;
-    ContextCopy fresh, base, last;
+    ContextCopy fresh, base, last, prior;
     fresh.Take(ctx);
     // The trials' measure as the search runs them, a steady state's (the copy keeps the run's kind).
     AsSteadyState(ctx);
@@ -631,7 +633,7 @@ int32_t FindCoreLossPoint() {
     const int64_t most =
         g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
     SearchBudget budget(most);
-    MagneticLossStore::HeldPoint found, lastPoint;
+    MagneticLossStore::HeldPoint found, lastPoint, priorPoint;
     double lossless[kMostCoreLosses] = {};
     // On a DC line with no table to change the sources, time moves nothing but the circuit (a
     // periodic load's windows hold whole cycles wherever they start): a trial near the last one
@@ -643,7 +645,7 @@ int32_t FindCoreLossPoint() {
     // resistance 4 % off, and the run from it started unsettled (RunsOn). The lossless point is
     // started quick wherever no table changes the sources, and searched precisely where that fails
     // or has not settled (StartsQuick).
-    bool runOn = false, mayResearch = true, quick = false;
+    bool runOn = false, mayResearch = true, quick = false, lastFull = false;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -663,7 +665,13 @@ int32_t FindCoreLossPoint() {
             if (base.Taken()) {
                 const bool near =
                     runOn && last.Taken() && PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                (near ? last : base).Restore(ctx, ctx.engine.loss.point);
+                // A settled trial far from the last one runs on from the settled one before it where
+                // that lies near: a settled section's probes fall between points walked a factor e
+                // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled
+                // from the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100).
+                const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
+                                       PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
+                (near ? last : nearPrior ? prior : base).Restore(ctx, ctx.engine.loss.point);
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
@@ -690,7 +698,8 @@ int32_t FindCoreLossPoint() {
             // settles its line cycles afresh, and the same periods again cost ac_bridge's line
             // filter at 0.5 W half as much again for the figure it named without them.
             if (full && runOn) budget.Renew(most);
-            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, full);
+            CoreLossSearch* const settled = full ? search.get() : nullptr;
+            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, settled);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
@@ -720,7 +729,7 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, full);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, settled);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
@@ -731,6 +740,13 @@ int32_t FindCoreLossPoint() {
             if (r == 0 && k == 0) CoreLossMeasures(ctx, time, lossless, nullptr);
             if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) base.Take(ctx);
             if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
+                // Only a settled trial's state is a settled one's start (a loose trial's converter may
+                // still be running down).
+                if (full && last.Taken() && lastFull) {
+                    std::swap(last, prior);
+                    priorPoint = lastPoint;
+                }
+                lastFull = full;
                 last.Take(ctx);
                 lastPoint = ctx.engine.loss.point;
             }
