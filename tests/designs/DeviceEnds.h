@@ -20,8 +20,8 @@ enum class DeviceKind : int32_t {
     kForwardRectifier,     // an output's rectifier 1 (its diode, or a transistor's not driven)
     kFreewheelRectifier,   // an output's rectifier 2, likewise
     kCapacitorSense,       // an output's capacitor current sense rectifier
-    // The rectifier that resets that sense transformer: its model gives it no current, so it
-    // never conducts and its voltage past its knee is the model's, not a step's (listed apart).
+    // Its rectifier 2, anti-parallel to it: the run never puts it on, so its voltage past its
+    // knee is the model's, not a step's (listed apart).
     kCapacitorSenseReset,
     kSenseRectifier,       // the primary's current sense rectifier
     kClampRectifier,       // the passive clamp's rectifier

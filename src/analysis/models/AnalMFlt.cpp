@@ -99,9 +99,9 @@ int32_t CalcCapacitorSenseCoeffs(const CapacitorSenseValues& v, double s, const 
     if (start.diodeOn) {
         const double zs = v.secondaryInductance * s + v.secondaryResistance + v.diodeResistance + out->node.z;
         out->gain = ms / zs;
-        out->offset = (v.secondaryInductance * s * start.secondaryCurrent - ms * start.primaryCurrent -
-                       v.diodeForwardVoltage - out->node.e) /
-                      zs;
+        const double knee = start.diodeOn > 0 ? v.diodeForwardVoltage : -v.diodeForwardVoltage;
+        out->offset =
+            (v.secondaryInductance * s * start.secondaryCurrent - ms * start.primaryCurrent - knee - out->node.e) / zs;
     } else {
         out->gain = 0.0;
         out->offset = 0.0;
@@ -122,8 +122,11 @@ int32_t UpdateCapacitorSense(const CapacitorSenseValues& v, double s, const Capa
     out->windingCurrent = primaryCurrent - v.coreConductance * out->primaryVoltage;
     out->secondaryCurrent = c.gain * out->windingCurrent + c.offset;
     out->nodeVoltage = c.node.z * out->secondaryCurrent + c.node.e;
+    out->rectifier1Current = start.diodeOn > 0 ? out->secondaryCurrent : 0.0;
+    out->rectifier2Current = start.diodeOn < 0 ? -out->secondaryCurrent : 0.0;
     if (start.diodeOn) {
-        out->diodeVoltage = v.diodeResistance * out->secondaryCurrent + v.diodeForwardVoltage;
+        out->diodeVoltage = v.diodeResistance * out->secondaryCurrent +
+                            (start.diodeOn > 0 ? v.diodeForwardVoltage : -v.diodeForwardVoltage);
         out->secondaryVoltage = out->diodeVoltage + out->nodeVoltage;
     } else {
         out->secondaryVoltage =

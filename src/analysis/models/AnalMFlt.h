@@ -85,9 +85,11 @@ int32_t CalcFirstStageDampingCoeffs(const FirstStageDamping& d, double s, double
 
 // First stage "... with Current Sensing" (variants 2 and 3): the sensed branch (Capacitor
 // Out 1, in variant 3 with the damping branch beside it) returns through the primary of the
-// current sense transformer. Its secondary drives the Current Sense Diode into the sense
-// node, which Resistor Cap Sense returns, V Bias offsets through Resistor Bias 1, and
-// Resistor Bias 2 with Capacitor Bias filters on to the sense output the control reads.
+// current sense transformer. Its secondary drives the Current Sense Diode, two anti-parallel
+// rectifiers (1 forward from the winding's dotted end, 2 back into it), into the sense node,
+// which Resistor Cap Sense returns, V Bias offsets through Resistor Bias 1, and Resistor Bias 2
+// with Capacitor Bias filters on to the sense output the control reads. So the secondary
+// carries the capacitor's current both ways, less the dead band of the knees.
 //
 // The transformer is two coupled windings: Lp, Ls, M = k·sqrt(Lp·Ls); the primary current Ip
 // flows into its dotted end, the secondary current Is out of its dotted end into the diode
@@ -97,15 +99,19 @@ int32_t CalcFirstStageDampingCoeffs(const FirstStageDamping& d, double s, double
 // Sense node, three branches to the return in parallel (AnalMBranch.h): Resistor Cap Sense
 // (Rcs, 0), Resistor Bias 1 to V Bias (Rb1, Vb), Resistor Bias 2 in series with Capacitor
 // Bias (Rb2 + zCb, eCb):  Vn = zN·Is + eN.
-// Diode conducting:  Vs = (Rd + zN)·Is + Vf + eN, so with Zs = Ls·s + Rs + Rd + zN
-//   Is = a·Ip + b,  a = M·s/Zs,  b = (Ls·s·Is0 - M·s·Ip0 - Vf - eN)/Zs
-// Diode open:  Is = 0 (a = b = 0), and the open diode sees the whole winding voltage,
+// Rectifier 1's anode-to-cathode voltage is Vd = Vs - Vn, rectifier 2's -Vd. With rectifier
+// 1 conducting (σ = +1: Is > 0) Vd = Rd·Is + Vf; with rectifier 2 (σ = -1: Is < 0) its own
+// voltage is Rd·(-Is) + Vf, so Vd = Rd·Is - Vf. Either way Vs = (Rd + zN)·Is + σ·Vf + eN, and
+// with Zs = Ls·s + Rs + Rd + zN
+//   Is = a·Ip + b,  a = M·s/Zs,  b = (Ls·s·Is0 - M·s·Ip0 - σ·Vf - eN)/Zs
+// Both open:  Is = 0 (a = b = 0), and the pair sees the whole winding voltage,
 //   Vd = M·s·(Ip - Ip0) + Ls·s·Is0 - eN.
 // The Ls·s·Is0 term is the secondary's own flux, which a step that opens the diode with current
 // left in it (a conducting step that ended past its zero) takes out through the leakage: the
 // primary keeps the flux (Lp·(Ip - Ip0) = -M·Is0 plus its own volt-seconds), so the winding
 // sees (Ls - M²/Lp)·s·Is0, a leakage's share. Without it a step that had ended at -Is0 was
-// followed by an open one showing +M²/Lp·s·|Is0|, which put the diode back on.
+// followed by an open one showing +M²/Lp·s·|Is0|, which put the diode back on (or, from a
+// step that ended rectifier 2's current past its zero, -M²/Lp·s·|Is0| putting rectifier 2 back).
 // Either way the primary is the pair
 //   zP = Rp + Lp·s - M·s·a,  eP = -Lp·s·Ip0 + M·s·(Is0 - b)
 // in series with the sensed branch:  z = zB + zP, e = eB + eP (zB, eB Capacitor Out 1, or in
@@ -137,7 +143,7 @@ struct CapacitorSenseStart {
     double secondaryCurrent = 0.0;      // Is0
     double biasCapacitorVoltage = 0.0;  // Capacitor Bias's own voltage
     double biasCapacitorCurrent = 0.0;
-    int32_t diodeOn = 0;
+    int32_t diodeOn = 0;  // σ: 1 rectifier 1 conducting, -1 rectifier 2, 0 both open
 };
 
 struct CapacitorSenseResult {
@@ -145,7 +151,9 @@ struct CapacitorSenseResult {
     double windingCurrent = 0.0;    // the primary winding's own, Iw
     double secondaryCurrent = 0.0;
     double secondaryVoltage = 0.0;  // across the winding
-    double diodeVoltage = 0.0;      // anode to cathode
+    double diodeVoltage = 0.0;      // rectifier 1's, anode to cathode (rectifier 2's is its negative)
+    double rectifier1Current = 0.0;  // anode to cathode: Is while it conducts
+    double rectifier2Current = 0.0;  // anode to cathode: -Is while it conducts
     double nodeVoltage = 0.0;       // across Resistor Cap Sense
     double senseResistorCurrent = 0.0;
     double bias1Current = 0.0;      // from V Bias into the node

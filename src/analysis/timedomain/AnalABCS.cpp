@@ -771,13 +771,13 @@ int32_t AssembleFirstStageFilterPass2() {
             f.csValue15 = r.primaryVoltage;
             f.senseXfmrSecondaryCurrent = r.secondaryCurrent;
             f.csValue14 = r.secondaryVoltage;
-            f.senseDiodeCurrent = r.secondaryCurrent;
+            f.senseDiodeCurrent = r.rectifier1Current;
             f.senseDiodeAux = r.diodeVoltage;
-            // Current Sense Rectifier 2 resets the core across the winding, against rectifier 1:
-            // it blocks the winding's voltage, and the model gives it no current (an open
-            // rectifier 1 leaves the secondary open).
-            f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent = 0.0;
-            f.senseDiodeAux2 = -r.secondaryVoltage;
+            // Rectifier 2 stands anti-parallel to rectifier 1, between the winding's dotted end
+            // and the sense node. (The run does not yet put it on: an open rectifier 1 leaves
+            // the secondary open.)
+            f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent = r.rectifier2Current;
+            f.senseDiodeAux2 = -r.diodeVoltage;
             f.senseDiodeResistanceNow = f.filterFlagA ? v.diodeResistance : Open();
             f.biasNodeVoltage = r.nodeVoltage;
             f.senseResistorCurrent = r.senseResistorCurrent;

@@ -154,7 +154,7 @@ TEST(FirstStageDamping, BranchMatchesOracle) {
 // resistance across the primary's terminals takes its share of the branch's current.
 struct SenseCase {
     int32_t variant;
-    int32_t diodeOn;
+    int32_t diodeOn;  // 1 rectifier 1 conducting, -1 rectifier 2 (anti-parallel), 0 both open
     double coupling;
     double coreConductance = 0.0;  // S
     double openedFrom = 0.0;       // A: an open diode's secondary current at the step's start
@@ -181,7 +181,7 @@ TEST_P(CapacitorSenseOracle, StepMatchesOracle) {
     v.biasCapacitor = BiasCapacitorGroup(2.2e-9);
     CapacitorSenseStart start;
     start.primaryCurrent = 0.9;
-    start.secondaryCurrent = k.diodeOn ? 0.011 : k.openedFrom;
+    start.secondaryCurrent = k.diodeOn ? 0.011 * k.diodeOn : k.openedFrom;
     start.biasCapacitorVoltage = 0.31;
     start.biasCapacitorCurrent = 2e-5;
     start.diodeOn = k.diodeOn;
@@ -235,21 +235,25 @@ TEST_P(CapacitorSenseOracle, StepMatchesOracle) {
     o.Resistor(n, q1, v.biasResistance2 + CapacitorStepResistance(v.biasCapacitor, s));
     o.Inductor(q1, q2, v.biasCapacitor.esl, start.biasCapacitorCurrent);
     o.Capacitor(q2, 0, v.biasCapacitor.capacitance, start.biasCapacitorVoltage);
-    int secondary = -1, open = -1;
+    int secondary = -1, open = -1, terminal = -1;
     if (!k.diodeOn) {
-        // The open diode as a resistance no current passes.
+        // The open pair as a resistance no current passes.
         open = o.Node();
         secondary = o.Inductor(0, open, v.secondaryInductance, start.secondaryCurrent);
         o.Mutual(primary, secondary, -v.mutualInductance);
         o.Resistor(open, n, 1e15);
     } else {
-        // The winding from the return to W, its current out of W into the diode; the mutual
+        // The winding from the return to W, its current out of W into the pair; the mutual
         // term of a current leaving the dotted end is negative in the oracle's convention.
+        // Rectifier 1 conducts from the winding's terminal T into the sense node; rectifier 2
+        // from the node back into T, its knee against the secondary's current.
         const int w = o.Node(), a = o.Node(), kk = o.Node();
+        terminal = o.Node();
         secondary = o.Inductor(0, w, v.secondaryInductance, start.secondaryCurrent);
         o.Mutual(primary, secondary, -v.mutualInductance);
-        o.Resistor(w, a, v.secondaryResistance + v.diodeResistance);
-        o.VoltageSource(a, kk, v.diodeForwardVoltage);
+        o.Resistor(w, terminal, v.secondaryResistance);
+        o.Resistor(terminal, a, v.diodeResistance);
+        o.VoltageSource(a, kk, k.diodeOn * v.diodeForwardVoltage);
         o.VoltageSource(kk, n, 0.0);
     }
     ASSERT_TRUE(o.Solve());
@@ -263,11 +267,17 @@ TEST_P(CapacitorSenseOracle, StepMatchesOracle) {
     ExpectNear(o.V(q2), r.biasCapacitorVoltage, "bias capacitor voltage");
     ExpectNear((o.V(n) - v.biasResistance2 * (o.V(n) - o.V(q1)) / (v.biasResistance2 + CapacitorStepResistance(v.biasCapacitor, s))),
                r.output, "sense output");
-    if (!k.diodeOn) ExpectNear(o.V(open) - o.V(n), r.diodeVoltage, "open diode voltage");
+    const double vd = k.diodeOn ? o.V(terminal) - o.V(n) : o.V(open) - o.V(n);
+    ExpectNear(vd, r.diodeVoltage, "rectifier 1 voltage");
+    const double is = o.Current(secondary);
+    ExpectNear(k.diodeOn > 0 ? is : 0.0, r.rectifier1Current, "rectifier 1 current");
+    ExpectNear(k.diodeOn < 0 ? -is : 0.0, r.rectifier2Current, "rectifier 2 current");
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstStageSensing, CapacitorSenseOracle,
                          ::testing::Values(SenseCase{2, 1, 0.995}, SenseCase{2, 0, 0.995}, SenseCase{3, 1, 0.995},
                                            SenseCase{3, 0, 0.995}, SenseCase{2, 1, 1.0}, SenseCase{3, 1, 0.6},
                                            SenseCase{2, 1, 0.995, 0.5}, SenseCase{3, 0, 0.995, 0.5},
-                                           SenseCase{2, 0, 0.995, 0.0, -2.5e-4}, SenseCase{3, 0, 0.995, 0.5, 0.011}));
+                                           SenseCase{2, 0, 0.995, 0.0, -2.5e-4}, SenseCase{3, 0, 0.995, 0.5, 0.011},
+                                           SenseCase{2, -1, 0.995}, SenseCase{3, -1, 0.995, 0.5},
+                                           SenseCase{3, -1, 0.6}));
