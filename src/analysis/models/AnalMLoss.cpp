@@ -268,7 +268,7 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
 }
 
 double SettledComparison(const CoreLossRoot& r) {
-    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.fromStart || r.bracketed || r.descending)
+    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.again || r.bracketed || r.descending)
         return NAN;
     if (r.golden) return r.gfm;
     if (r.walking && r.points >= 1) return r.f[0];
@@ -297,8 +297,8 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->bestMiss = std::fabs(f);
         r->best = r->resistance;
     }
-    if (r->fromStart) {
-        r->fromStart = false;
+    if (r->again) {
+        r->again = false;
         if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
         r->peak = std::fmax(r->peak, std::isfinite(f) ? std::fmin(r->confirmed, c / r->resistance) : 0.0);
         // A trial of the search's count, though its point adds nothing to the walk's.
@@ -333,12 +333,12 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->walking = true;
             return Next(r, x + kUnmeasuredSpan);
         }
-        // Run on from a loose trial's state, a best point may stand in a state the run from its
-        // own start never reaches (sense_droop's sense transformer: 0.2895 W, where every run
-        // takes 0.2799 W at most, and 0.285 W entered as told was refused): the peak named is
-        // the less of it and the same resistance measured from the lossless point.
+        // Settled, a best point may stand in a state it leaves later: sense_droop's sense
+        // transformer stood at 0.2895 W for six windows run on from a loose trial, and measured
+        // on took 0.2796 W, as every run from its start does (0.2799 W at most); it named 0.29 W,
+        // and 0.285 W entered as told was refused. The peak named is the less of the two.
         r->confirmed = c / r->resistance;
-        r->fromStart = true;
+        r->again = true;
         return r->state;
     }
     if (r->descending) {

@@ -793,18 +793,10 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
     return true;
 }
 
-bool CoreLossSearchFromStart(AnalysisContext& ctx, CoreLossSearch* s) {
-    bool any = false;
-    ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
-        any = any || (r.fromStart && r.state == CoreLossRoot::kSeeking);
-    });
-    return any;
-}
-
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     bool any = false;
     ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
-        any = any || ((r.confirming || r.fromStart || r.settled) && r.state == CoreLossRoot::kSeeking);
+        any = any || ((r.confirming || r.again || r.settled) && r.state == CoreLossRoot::kSeeking);
     });
     return any;
 }

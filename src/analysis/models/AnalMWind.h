@@ -106,8 +106,6 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
 bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
 // True where the next trial measures a root's best point at full settling.
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
-// True where the next trial measures a confirmed peak again from the lossless point.
-bool CoreLossSearchFromStart(AnalysisContext& ctx, CoreLossSearch* s);
 // A settled trial's miss for its measure, from the mean square voltages c: where its root compares
 // it with a settled point (a section's best, the walk's last), the nearer of that point and the
 // loss, in ln P; otherwise least.

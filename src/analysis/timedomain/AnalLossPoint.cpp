@@ -663,16 +663,13 @@ int32_t FindCoreLossPoint() {
             fw::ScopedReportSink scope(&quiet);
             bool rebased = false;
             if (base.Taken()) {
-                // A peak about to be named is measured again where the run starts (AnalMLoss.cpp).
-                const bool fromStart = CoreLossSearchFromStart(ctx, search.get());
-                const bool near = runOn && !fromStart && last.Taken() &&
-                                  PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
+                const bool near =
+                    runOn && last.Taken() && PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
                 // A settled trial far from the last one runs on from the settled one before it where
                 // that lies near: a settled section's probes fall between points walked a factor e
                 // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled
                 // from the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100).
-                const bool nearPrior = runOn && !near && !fromStart && prior.Taken() &&
-                                       CoreLossSearchSettlesFully(ctx, search.get()) &&
+                const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
                                        PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
                 (near ? last : nearPrior ? prior : base).Restore(ctx, ctx.engine.loss.point);
                 HoldCoreLossPoint(ctx);

@@ -214,7 +214,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // Met by the golden section's probes on either side of its best point.
         {"two hundredths under Pmax", thevenin, 0.98 * pmax, highRoot(0.98 * pmax), 12},
         // Pmax is located to 3 % in ln R, well inside the searches allowed; a refusal adds the
-        // best point's settled measure, the same from the converter's start, and the walk down a
+        // best point's settled measure, taken twice, and the walk down a
         // factor e a search looking for a higher peak, eight at most.
         // Two peaks, 4 W near 37 ohm and 18 W near 0.12 ohm: a loss between them is the lower
         // one's, taken at its high root, and one above both names the higher.
