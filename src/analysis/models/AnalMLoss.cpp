@@ -268,7 +268,8 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
 }
 
 double SettledComparison(const CoreLossRoot& r) {
-    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.bracketed || r.descending) return NAN;
+    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.again || r.bracketed || r.descending)
+        return NAN;
     if (r.golden) return r.gfm;
     if (r.walking && r.points >= 1) return r.f[0];
     return NAN;
@@ -296,6 +297,16 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->bestMiss = std::fabs(f);
         r->best = r->resistance;
     }
+    if (r->again) {
+        r->again = false;
+        if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
+        r->peak = std::fmax(r->peak, std::isfinite(f) ? std::fmin(r->confirmed, c / r->resistance) : 0.0);
+        // A trial of the search's count, though its point adds nothing to the walk's.
+        if (++r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+        // A higher peak may lie lower down (current_limit's transformer: 4.03 W near 37 ohm, 18.1 W
+        // near 0.12 ohm, and the section found the nearer).
+        return Descend(r, x);
+    }
     if (r->confirming) {
         r->confirming = false;
         if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
@@ -322,10 +333,13 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->walking = true;
             return Next(r, x + kUnmeasuredSpan);
         }
-        r->peak = std::fmax(r->peak, c / r->resistance);
-        // A higher peak may lie lower down (current_limit's transformer: 4.03 W near 37 ohm, 18.1 W
-        // near 0.12 ohm, and the section found the nearer).
-        return Descend(r, x);
+        // Settled, a best point may stand in a state it leaves later: sense_droop's sense
+        // transformer stood at 0.2895 W for six windows run on from a loose trial, and measured
+        // on took 0.2796 W, as every run from its start does (0.2799 W at most); it named 0.29 W,
+        // and 0.285 W entered as told was refused. The peak named is the less of the two.
+        r->confirmed = c / r->resistance;
+        r->again = true;
+        return r->state;
     }
     if (r->descending) {
         if (!std::isfinite(f) || r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;

@@ -237,6 +237,10 @@ struct CoreLossRoot {
     // refusal names where it is set (W), and the section's lower end, from which the walk down
     // looks for a higher peak.
     bool confirming = false;
+    // The best point, confirmed, measured once more, run on; the less of the two is its peak
+    // (W: the confirmed one's).
+    bool again = false;
+    double confirmed = 0.0;
     bool settled = false;      // every trial from here on measured at full settling
     double peak = 0.0;
     bool descending = false;

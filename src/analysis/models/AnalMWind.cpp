@@ -796,7 +796,7 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     bool any = false;
     ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
-        any = any || ((r.confirming || r.settled) && r.state == CoreLossRoot::kSeeking);
+        any = any || ((r.confirming || r.again || r.settled) && r.state == CoreLossRoot::kSeeking);
     });
     return any;
 }

@@ -64,6 +64,9 @@ DesignEdit ChokeLoss(double watts) {
 DesignEdit TransformerLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts; };
 }
+DesignEdit PrimarySenseLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = watts; };
+}
 
 // The message's text up to its first figure the run gives: the part named (the loss entered
 // where it comes before that figure).
@@ -253,6 +256,7 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         DesignEdit (*loss)(double);
         bool bothKinds;  // refused alike in a turn-on (the search is the same for every kind)
         double least = 0.0;  // W: the figure named at least, near the most the part takes
+        double highest = HUGE_VAL;  // W: and at most, where the most is known
     };
     const Case cases[] = {
         {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, true},
@@ -269,6 +273,10 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         // most, at the edge of a resistance that stops the converter.
         {"uvlo", "transformer", 600.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,
          41.0},
+        // 0.2799 W at most, settled from its start (the run itself 0.2796-0.2798 W); trials run on
+        // from one another stood at 0.2895 W, and it named 0.29 W.
+        {"sense_droop", "sense transformer", 0.6166, 58994, LossPartName(LossPart::kPrimarySense, 0), &PrimarySenseLoss,
+         false, 0.2786, 0.2814},
     };
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
@@ -290,6 +298,7 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
             if (c.bothKinds) continue;
             const double most = std::atof(text.c_str() + part.size());
             ASSERT_GT(most, c.least) << text;
+            EXPECT_LT(most, c.highest) << text;
             const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
             EXPECT_GT(under.steps, 0) << AllMessages(under);
             for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
