@@ -268,8 +268,11 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
 }
 
 double SettledComparison(const CoreLossRoot& r) {
-    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.again || r.bracketed || r.descending)
-        return NAN;
+    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.again || r.bracketed) return NAN;
+    // The settled walk down looks for a peak above the one measured, and a point far below it is
+    // needed only that far: four_outputs' fourth choke at 1000 W measured eight steps down a factor
+    // e each, 0.4 to 1e-6 of its 24.2 W, to a thousandth, some 15,000 periods of its 19,500.
+    if (r.descending) return r.peak > 0.0 ? std::log(r.peak / r.loss) : NAN;
     if (r.golden) return r.gfm;
     if (r.walking && r.points >= 1) return r.f[0];
     return NAN;

@@ -251,7 +251,7 @@ constexpr double kCoreLossTolerance = 0.005;
 constexpr int32_t kCoreLossSearches = 30;
 void StartCoreLossRoot(CoreLossRoot* r, double coreLoss);
 // The f a settled trial is compared with (a settled section's best point's, the settled walk's last
-// point's); NAN where there is none.
+// point's, the peak's on the walk down from it); NAN where there is none.
 double SettledComparison(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
 inline double MostCoreLoss(const CoreLossRoot& r) { return r.peak > 0.0 ? r.peak : r.most; }

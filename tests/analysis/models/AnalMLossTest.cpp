@@ -335,6 +335,52 @@ TEST(WindingLoss, ALossInsideAStepOfCIsRefusedWithTheStepsFigures) {
     }
 }
 
+// Where the section's best point, measured again settled, took less than its probe said (a
+// converter running down to a stop), every trial after it is measured settled, the walk down
+// from its peak included. That walk looks for a higher peak only: each of its points is
+// compared with the peak, so that one far below it is measured only as far as that needs (to a
+// thousandth, the walk down cost four_outputs' fourth choke at 1000 W three quarters of its
+// search). Where the best point settled where its probe said, the walk's trials are loose ones
+// and compared with nothing.
+TEST(WindingLoss, TheSettledWalkDownIsComparedWithItsPeak) {
+    const double v0 = 10.0, rs = 4.0, pmax = v0 * v0 / (4.0 * rs);
+    auto thevenin = [&](double r) { return r > 0.0 ? v0 * v0 * (r / (r + rs)) * (r / (r + rs)) : v0 * v0; };
+    for (const double settledShare : {0.8, 1.0}) {
+        SCOPED_TRACE(settledShare);
+        const double loss = 2.0 * pmax;
+        CoreLossRoot r;
+        StartCoreLossRoot(&r, loss);
+        CoreLossRoot::State state = StepCoreLossRoot(&r, thevenin(0.0));
+        int32_t searches = 0, walked = 0;
+        bool lower = false;
+        while (state == CoreLossRoot::kSeeking && searches < 100) {
+            ++searches;
+            double c = thevenin(r.resistance);
+            // Measured settled, from the best point's measure again on, c is this share of the
+            // probes'.
+            lower = lower || r.confirming;
+            if (lower) c *= settledShare;
+            if (r.descending) {
+                ++walked;
+                const double compared = SettledComparison(r);
+                if (r.settled) {
+                    ASSERT_GT(r.peak, 0.0);
+                    EXPECT_NEAR(compared, std::log(r.peak / loss), 1e-12);
+                    // A point far below the peak lies below its comparison.
+                    EXPECT_LT(std::log(c / r.resistance / loss), compared);
+                } else {
+                    EXPECT_TRUE(std::isnan(compared));
+                }
+            }
+            state = StepCoreLossRoot(&r, c);
+        }
+        EXPECT_EQ(r.settled, settledShare < 1.0);
+        EXPECT_GT(walked, 0);
+        EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
+        EXPECT_NEAR(MostCoreLoss(r), settledShare * pmax, 0.001 * pmax);
+    }
+}
+
 TEST(WindingLoss, CoreLossResistanceAcrossTheCentreMatchesOracle) {
     // Source E through Rs into the primary (Rp, Lp) with Rc across its terminals, one secondary
     // (Rs2, Ls, coupling k) into a load RL; the step from nonzero currents.
