@@ -1097,33 +1097,6 @@ int32_t DetermineTimeStep() {
     return 1;
 }
 
-int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx) {
-    int32_t past = 0;
-    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
-    for (int32_t j = 0; j < n; ++j) {
-        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
-        const OutputStepStore& o = ctx.engine.output[j];
-        if (!rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn) &&
-            o.forwardVoltage > PositionDiode(ri, 0).forwardVoltage)
-            past |= 1 << (2 * j);
-        if (!rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn) &&
-            o.freewheelVoltage > PositionDiode(ri, 1).forwardVoltage)
-            past |= 1 << (2 * j + 1);
-    }
-    return past;
-}
-
-void PutRectifiersOn(AnalysisContext& ctx, int32_t rectifiers) {
-    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
-    for (int32_t j = 0; j < n; ++j) {
-        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        if (rectifiers & (1 << (2 * j))) rs.rectifier1On = 1;
-        if (rectifiers & (1 << (2 * j + 1))) rs.diodeConducting = 1;
-        rs.outputConducting = rs.rectifier1On || rs.diodeConducting;
-    }
-}
-
 int32_t RectifiersTurningBack(const AnalysisContext& ctx, int32_t rectifiers) {
     const double h = ctx.stepState.inverseTimeStepTermA;
     // Backwards at the step's end, not merely falling: a current falling fast towards its end is
