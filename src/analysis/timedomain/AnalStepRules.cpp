@@ -33,10 +33,6 @@ namespace {
 // transients after it several per cent off their closed forms.)
 constexpr double kRestartStep = 1e-9;         // s
 constexpr double kRestingRestartStep = 3.2e-8;  // s
-// The first step after the turn-on while some output's forward rectifier is still off: that
-// rectifier comes on only once a solve shows its voltage over the knee, so its hand-over
-// starts a step late; a 1 ns step held four_outputs' shortest one 21 % long.
-constexpr double kHandOverStartStep = 1e-10;  // s
 constexpr double kFirstGrowthCap = 1e-8;      // s
 constexpr double kStepGrowth = 2.0;
 // No storage element's quantity moves by more than this share of its reference in one step.
@@ -446,16 +442,6 @@ bool HandOver(const AnalysisContext& ctx) {
     for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         if (rs.diodeConducting && rs.rectifier1On) return true;
-    }
-    return false;
-}
-
-// Some output's freewheel rectifier carries its choke while its forward one, not driven, is off.
-bool HandOverPending(const AnalysisContext& ctx) {
-    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
-        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        const bool driven = SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn;
-        if (rs.diodeConducting && !rs.rectifier1On && !driven) return true;
     }
     return false;
 }
@@ -908,9 +894,6 @@ int32_t DetermineTimeStep() {
     }
     if (st.handOverAfterSwing && !st.switchStateChanged) ProposeCommutationStart(*ctx, st.handOverAfterSwing);
     st.handOverAfterSwing = 0;
-    // (A forward rectifier held open through the edge's first step starts its hand-over now.)
-    if ((st.switchStateChanged || st.edgeDiodesOpened) && pri.switchState == 2 && HandOverPending(*ctx))
-        step.LimitTimeStep(kHandOverStartStep, 0, 1);
     st.edgeDiodesOpened = 0;
     // The resonant reset's capacitor: with the winding and the primary current both negative
     // in the reset, the time their ratio gives (C·V/I).
