@@ -172,14 +172,10 @@ bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT
 // A rectifier put on at the switch's edge starts from its open state's current, which runs
 // backwards where the choke has run dry (the output capacitor's trickle through both open
 // resistances). Below zero yet rising to it within a step like the last, its current is
-// starting, not ending: taken off, the next step would find it blocking the winding's voltage
-// (four_outputs at a tenth of its load: 11.9 V past the knee for a picosecond at each turn-on).
-// `trickle` (A): a rising current no more backwards than that is starting however short the step.
+// starting, not ending. `trickle` (A): a rising current no more backwards than that is starting
+// however short the step.
 bool CurrentStarting(double current, double slope, double h, double trickle = 0.0) {
     return current <= 0.0 && slope > 0.0 && (-current < slope * h || -current < trickle);
-}
-bool CurrentEndedHere(double current, double slope, double h) {
-    return CurrentEnded(current, slope) && !CurrentStarting(current, slope, h);
 }
 
 // While the transformer rests its reset path blocks; a winding that swings the path's
@@ -1161,7 +1157,7 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 0) && rs.switchPathAOn) {
             if (!rs.rectifier1On) rs.rectifier1On = event = 1;
         } else if (rs.rectifier1On) {
-            if (CurrentEndedHere(o.forwardCurrent, o.forwardSlope, h)) {
+            if (CurrentEnded(o.forwardCurrent, o.forwardSlope)) {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
@@ -1172,7 +1168,7 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 1) && rs.switchPathBOn) {
             if (!rs.diodeConducting) rs.diodeConducting = event = 1;
         } else if (rs.diodeConducting) {
-            if (CurrentEndedHere(o.freewheelCurrent, o.freewheelSlope, h)) {
+            if (CurrentEnded(o.freewheelCurrent, o.freewheelSlope)) {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }
