@@ -373,27 +373,6 @@ int32_t AssembleChosenStep(AnalysisContext& ctx, StepStart* kept = nullptr) {
     return ctx.engine.rectifierWatchDue ? AssembleWatchedStep(ctx, kept) : AssembleStep(ctx);
 }
 
-[[gnu::noinline]] int32_t AssembleStepTakingKnees(AnalysisContext& ctx) {
-    StepStart& start = KeepStepStart(ctx, t_eventStart);
-    if (!AssembleChosenStep(ctx, &start)) return 0;
-    const int32_t past = OpenRectifiersPastTheirKnee(ctx);
-    if (!past) return 1;
-    // A rectifier that the step with it on leaves carrying its current backwards does not conduct
-    // through the step either: it stays open, and the others are tried without it. Each round
-    // puts fewer on, and none is put on again, so a rectifier sitting at its knee (a choke run
-    // dry at a 1 Hz clock) cannot turn every later step into a redo.
-    for (int32_t on = past; on;) {
-        MoveStepStart<false>(ctx, start);
-        PutRectifiersOn(ctx, on);
-        if (!AssembleChosenStep(ctx)) return 0;
-        const int32_t back = RectifiersTurningBack(ctx, on);
-        if (!back) return 1;
-        on &= ~back;
-    }
-    MoveStepStart<false>(ctx, start);
-    return AssembleChosenStep(ctx, &start);
-}
-
 // A forward rectifier carrying under this share of the primary's current into a turn-off is a
 // trickle's (a choke run dry at a 1 Hz clock, 4e-16 A beside 470 A): it ends within the swing's
 // rounding, and held open it would show the whole swing as reverse voltage (sync_rect's body
@@ -512,10 +491,10 @@ bool SwingReversesWindings(const AnalysisContext& ctx) {
 // Most steps can carry none through (DetermineTimeStep says so) and are taken once, as chosen.
 //
 // A current's end (an output rectifier's, the reset's) frees the windings it held: an idle
-// winding's rectifier may be taken past its knee by the very step after it, which the rule
-// after the step would put on only for the next. Such a step is taken again from its start
-// with those of them on that conduct through it. A knee nearer than the shortest step an event
-// gets, which the step runs past, is the rule after the step's (AssembleHeldStep): a turn-on
+// winding's rectifier may be taken past its knee by the very step after it. That step is held
+// (DevicesMayTurn), and the rule after it takes it again to the knee or with the rectifier on
+// (AssembleHeldStep). A knee nearer than the shortest step an event gets, which the step runs
+// past, is that rule's too: a turn-on
 // that discharges the resonant reset's capacitor swings the winding from -48 V to +44 V in some
 // 0.13 ns (resonant_reset at 14 to 20 MHz, its choke dry), and the forward rectifier, 0.4 V short
 // of its knee and 0.2 ps from it, ended the 0.1 ns step open 16 V past it. In the circuit it
@@ -524,7 +503,7 @@ namespace {
 
 int32_t Dispatch(AnalysisContext& ctx) {
     if (ctx.engine.currentEndThisStep)
-        return ctx.engine.edgeLineDiodesOpened ? AssembleStepAfterLineDiodesOpened(ctx) : AssembleStepTakingKnees(ctx);
+        return ctx.engine.edgeLineDiodesOpened ? AssembleStepAfterLineDiodesOpened(ctx) : AssembleChosenStep(ctx);
     if (ctx.engine.switchStateChanged && (ctx.primary.switchState == 2 || ctx.primarySnapshot.switchState == 2))
         return AssembleEdgeStep(ctx);
     return AssembleChosenStep(ctx);

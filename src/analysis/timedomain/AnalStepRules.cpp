@@ -33,10 +33,6 @@ namespace {
 // transients after it several per cent off their closed forms.)
 constexpr double kRestartStep = 1e-9;         // s
 constexpr double kRestingRestartStep = 3.2e-8;  // s
-// The first step after the turn-on while some output's forward rectifier is still off: that
-// rectifier comes on only once a solve shows its voltage over the knee, so its hand-over
-// starts a step late; a 1 ns step held four_outputs' shortest one 21 % long.
-constexpr double kHandOverStartStep = 1e-10;  // s
 constexpr double kFirstGrowthCap = 1e-8;      // s
 constexpr double kStepGrowth = 2.0;
 // No storage element's quantity moves by more than this share of its reference in one step.
@@ -176,14 +172,10 @@ bool Above(double v, double threshold) { return v != NOT_SET && threshold != NOT
 // A rectifier put on at the switch's edge starts from its open state's current, which runs
 // backwards where the choke has run dry (the output capacitor's trickle through both open
 // resistances). Below zero yet rising to it within a step like the last, its current is
-// starting, not ending: taken off, the next step would find it blocking the winding's voltage
-// (four_outputs at a tenth of its load: 11.9 V past the knee for a picosecond at each turn-on).
-// `trickle` (A): a rising current no more backwards than that is starting however short the step.
+// starting, not ending. `trickle` (A): a rising current no more backwards than that is starting
+// however short the step.
 bool CurrentStarting(double current, double slope, double h, double trickle = 0.0) {
     return current <= 0.0 && slope > 0.0 && (-current < slope * h || -current < trickle);
-}
-bool CurrentEndedHere(double current, double slope, double h) {
-    return CurrentEnded(current, slope) && !CurrentStarting(current, slope, h);
 }
 
 // While the transformer rests its reset path blocks; a winding that swings the path's
@@ -446,16 +438,6 @@ bool HandOver(const AnalysisContext& ctx) {
     for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         if (rs.diodeConducting && rs.rectifier1On) return true;
-    }
-    return false;
-}
-
-// Some output's freewheel rectifier carries its choke while its forward one, not driven, is off.
-bool HandOverPending(const AnalysisContext& ctx) {
-    for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {
-        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        const bool driven = SyncPosition(*ctx.pSecondaryRectifierInput[j], 0) && rs.switchPathAOn;
-        if (rs.diodeConducting && !rs.rectifier1On && !driven) return true;
     }
     return false;
 }
@@ -908,9 +890,6 @@ int32_t DetermineTimeStep() {
     }
     if (st.handOverAfterSwing && !st.switchStateChanged) ProposeCommutationStart(*ctx, st.handOverAfterSwing);
     st.handOverAfterSwing = 0;
-    // (A forward rectifier held open through the edge's first step starts its hand-over now.)
-    if ((st.switchStateChanged || st.edgeDiodesOpened) && pri.switchState == 2 && HandOverPending(*ctx))
-        step.LimitTimeStep(kHandOverStartStep, 0, 1);
     st.edgeDiodesOpened = 0;
     // The resonant reset's capacitor: with the winding and the primary current both negative
     // in the reset, the time their ratio gives (C·V/I).
@@ -1097,33 +1076,6 @@ int32_t DetermineTimeStep() {
     return 1;
 }
 
-int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx) {
-    int32_t past = 0;
-    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
-    for (int32_t j = 0; j < n; ++j) {
-        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
-        const OutputStepStore& o = ctx.engine.output[j];
-        if (!rs.rectifier1On && !(SyncPosition(ri, 0) && rs.switchPathAOn) &&
-            o.forwardVoltage > PositionDiode(ri, 0).forwardVoltage)
-            past |= 1 << (2 * j);
-        if (!rs.diodeConducting && !(SyncPosition(ri, 1) && rs.switchPathBOn) &&
-            o.freewheelVoltage > PositionDiode(ri, 1).forwardVoltage)
-            past |= 1 << (2 * j + 1);
-    }
-    return past;
-}
-
-void PutRectifiersOn(AnalysisContext& ctx, int32_t rectifiers) {
-    const int32_t n = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
-    for (int32_t j = 0; j < n; ++j) {
-        SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        if (rectifiers & (1 << (2 * j))) rs.rectifier1On = 1;
-        if (rectifiers & (1 << (2 * j + 1))) rs.diodeConducting = 1;
-        rs.outputConducting = rs.rectifier1On || rs.diodeConducting;
-    }
-}
-
 int32_t RectifiersTurningBack(const AnalysisContext& ctx, int32_t rectifiers) {
     const double h = ctx.stepState.inverseTimeStepTermA;
     // Backwards at the step's end, not merely falling: a current falling fast towards its end is
@@ -1205,7 +1157,7 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 0) && rs.switchPathAOn) {
             if (!rs.rectifier1On) rs.rectifier1On = event = 1;
         } else if (rs.rectifier1On) {
-            if (CurrentEndedHere(o.forwardCurrent, o.forwardSlope, h)) {
+            if (CurrentEnded(o.forwardCurrent, o.forwardSlope)) {
                 rs.rectifier1On = 0;
                 currentEnd = 1;
             }
@@ -1216,7 +1168,7 @@ int32_t DetermineTimeStepAfterStep() {
         if (SyncPosition(ri, 1) && rs.switchPathBOn) {
             if (!rs.diodeConducting) rs.diodeConducting = event = 1;
         } else if (rs.diodeConducting) {
-            if (CurrentEndedHere(o.freewheelCurrent, o.freewheelSlope, h)) {
+            if (CurrentEnded(o.freewheelCurrent, o.freewheelSlope)) {
                 rs.diodeConducting = 0;
                 currentEnd = 1;
             }

@@ -63,11 +63,7 @@ double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifie
 // The bulk capacitor's ESL as the primary's draw sees it (H; 0 when none).
 double BulkEsl(const AnalysisContext& ctx);
 
-// After a step that follows a current's end: the output rectifiers the step held open while it
-// took them past their knee (bit 2j for output j's forward position, 2j+1 its freewheel), 0 when
-// none; and those put on, for the step taken again.
-int32_t OpenRectifiersPastTheirKnee(const AnalysisContext& ctx);
-void PutRectifiersOn(AnalysisContext& ctx, int32_t rectifiers);
-// After the step taken again: those of `rectifiers` that ended it carrying their current
-// backwards (the rule after the step would take them off at once), 0 when none.
+// After a step taken with some output rectifiers on (bit 2j for output j's forward position,
+// 2j+1 its freewheel): those of `rectifiers` that ended it carrying their current backwards (the
+// rule after the step would take them off at once), 0 when none.
 int32_t RectifiersTurningBack(const AnalysisContext& ctx, int32_t rectifiers);
