@@ -23,6 +23,7 @@
 #include "analysis/models/AnalMOut.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalLoopShared.h"
+#include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -876,6 +877,11 @@ namespace {
 // The stabilisation periods from the point found, then the run clock from 0.
 int32_t SettleFromPeriodicPoint(double settle) {
     AnalysisContext& ctx = *GetAnalysisContext();
+    if (const int32_t r = BalanceHystereticFilter()) {
+        Code(r == 1 ? 5030 : 5031);
+        ctx.pParams->runStatus = 2;
+        return r;
+    }
     SetSourcePhases(settle);
     const PrimaryWalk walk(ctx);
     LoopCyclesResult r;

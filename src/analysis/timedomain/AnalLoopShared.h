@@ -208,6 +208,8 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
 // The periods the clamp or reset capacitor's ring with the magnetising inductance spans,
 // 2·pi·sqrt(Lp·C) over the switching period; NaN where one of them is not yet known.
 double ClampRingPeriods(const AnalysisContext& ctx);
+// Hysteretic control's window filter, where it is slow, as one of the shooting's slots.
+bool HystereticFilterSlotted(const AnalysisContext& ctx);
 // An active clamp whose capacitor's ring with the magnetising inductance the shooting solves.
 bool ActiveClampRingSolved(const AnalysisContext& ctx);
 

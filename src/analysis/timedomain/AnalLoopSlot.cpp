@@ -77,6 +77,13 @@ bool ActiveClampRingSolved(const AnalysisContext& ctx) {
     return ClampRingPeriods(ctx) > kActiveClampRingPeriods;
 }
 
+bool HystereticFilterSlotted(const AnalysisContext& ctx) {
+    const ControlInputRec& ci = *ctx.pControlInput;
+    if (ci.controlMode != 3 || !ci.hystOn || ci.senseSource == 2) return false;
+    const HystNetwork h = HystNetworkOf(ci);
+    return (h.ra + h.rb) * h.cc > 0.2 * ctx.stepState.switchingPeriod;
+}
+
 // The slow states of the design at the block's start state.
 int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, Slot* slots) {
     int32_t n = 0;
@@ -185,13 +192,10 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
     // Hysteretic control's window capacitor averages the drive's logic level over (Ra + Rb)·C8,
     // thousands of periods (hysteretic's 0.1 s): the estimate puts it at the duty's share of the
     // level, 8 % under where it settles, and the run walked from there with its period and duty.
-    // (Sensing the output capacitors, the search has no smooth point to solve it on.)
-    if (ci.controlMode == 3 && ci.hystOn && ci.senseSource != 2) {
-        const HystNetwork h = HystNetworkOf(ci);
-        if ((h.ra + h.rb) * h.cc > 0.2 * ctx.stepState.switchingPeriod)
-            control(&ControlStateRec::hystFiltered,
-                    std::max(std::fabs(HystereticLogicLevel(ci, b.inputCapacitor.inputVoltage)), 0.1));
-    }
+    // (Sensing the output capacitors, the search has no smooth point to solve it on: its charge
+    // balance over trial periods sets it, BalanceHystereticFilter.)
+    if (HystereticFilterSlotted(ctx))
+        control(&ControlStateRec::hystFiltered, std::max(std::fabs(HystereticLogicLevel(ci, b.inputCapacitor.inputVoltage)), 0.1));
     if (ci.controlMode == 0) {
         // The peak current ramp's capacitors, where they hold charge across the period.
         const RampNetwork ramp = RampNetworkOf(ci);
