@@ -36,6 +36,10 @@ namespace loop_parts {
 // against the turn-on's 15.9 V); shorter rings, seen only where the switch cuts them within a
 // period (1 kHz), are left to the estimate.
 constexpr double kActiveClampRingPeriods = 5.0;
+// A ring the core-loss resistance damps to e^-5 within the run's first tenth is gone before the
+// windows the run's own repeat check judges.
+constexpr double kRingDecays = 5.0;
+constexpr double kRunShareForRing = 0.1;
 
 void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v) {
     const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[k.j];
@@ -75,6 +79,13 @@ bool ActiveClampRingSolved(const AnalysisContext& ctx) {
     const double g = ctx.engine.loss.primaryConductance;
     if (g > 0.0 && 2.0 * pi.clampCapacitance < g * period) return false;
     return ClampRingPeriods(ctx) > kActiveClampRingPeriods;
+}
+
+bool ActiveClampRingOutlastsTheStart(const AnalysisContext& ctx) {
+    const double g = ctx.engine.loss.primaryConductance;
+    if (!(g > 0.0)) return true;
+    const double decay = 2.0 * ctx.pPrimaryInput->clampCapacitance / g;
+    return !(kRingDecays * decay < kRunShareForRing * ctx.pSettings->endTime);
 }
 
 bool HystereticFilterSlotted(const AnalysisContext& ctx) {
