@@ -51,11 +51,14 @@ struct DriveMean {
     double closedSum = 0.0, closedTime = 0.0;  // up to the last one
 };
 
+// The settling steps; with kMeasure, the drive's mean as well (a template, so that the search's
+// many settling steps pay nothing for it).
+template <bool kMeasure>
 int32_t Settle(double settleTime, DriveMean* drive);
 
 }  // namespace
 
-int32_t RunSettlingSteps(double settleTime) { return Settle(settleTime, nullptr); }
+int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, nullptr); }
 
 // The window's filter capacitor C8 carries (vIn - vRef - vc)/(Ra + Rb) (AnalMHyst.cpp); over a
 // periodic orbit its charge ends where it began, so with the capacitor slow against the period
@@ -80,7 +83,7 @@ int32_t BalanceHystereticFilter() {
     auto start = std::make_unique<loop_parts::AnalysisStateBlock>();
     loop_parts::StoreAnalysisSnapshot(*start);
     DriveMean drive;
-    const int32_t r = Settle(ctx.stepState.time + kFilterBalancePeriods * period, &drive);
+    const int32_t r = Settle<true>(ctx.stepState.time + kFilterBalancePeriods * period, &drive);
     loop_parts::LoadAnalysisSnapshot(*start);
     if (r != 0) return r;
     if (!(drive.closedTime > 0.0)) return 0;
@@ -90,6 +93,7 @@ int32_t BalanceHystereticFilter() {
 
 namespace {
 
+template <bool kMeasure>
 int32_t Settle(double settleTime, DriveMean* drive) {
     AnalysisContext& ctx = *GetAnalysisContext();
     StepStateRec& step = ctx.stepState;
@@ -111,20 +115,22 @@ int32_t Settle(double settleTime, DriveMean* drive) {
             return Failed(13409, 0);
         }
         ++step.stepCount;
-        if (drive && drive->begun) {
-            const double h = step.inverseTimeStepTermA;
-            drive->sum += (ctx.control.hystInput - ctx.control.pwmControlVoltage) * h;
-            drive->time += h;
+        if constexpr (kMeasure) {
+            if (drive->begun) {
+                const double h = step.inverseTimeStepTermA;
+                drive->sum += (ctx.control.hystInput - ctx.control.pwmControlVoltage) * h;
+                drive->time += h;
+            }
         }
         if (!DetermineTimeStepAfterStep()) return Failed(13405, 52211);
         if (ctx.pQuitEvent && ctx.pQuitEvent->IsSet()) return 2;
         if (step.time > deadline) return Failed(13407, kNoPeriodEnd);
         periodStart = hysteretic ? step.driveOn && !wasOn : step.cycleTime == 0.0;
-        if (drive && periodStart) {
-            if (drive->begun) {
+        if constexpr (kMeasure) {
+            if (periodStart && drive->begun) {
                 drive->closedSum = drive->sum;
                 drive->closedTime = drive->time;
-            } else {
+            } else if (periodStart) {
                 drive->begun = true;
             }
         }
