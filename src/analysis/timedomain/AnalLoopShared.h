@@ -211,8 +211,6 @@ double ClampRingPeriods(const AnalysisContext& ctx);
 // An active clamp's ring that a start off its point leaves running into the run's end: no
 // core-loss resistance across the winding damps it (over 2·Rp·Cc) within the run's first tenth.
 bool ActiveClampRingOutlastsTheStart(const AnalysisContext& ctx);
-// Hysteretic control's window filter, where it is slow, as one of the shooting's slots.
-bool HystereticFilterSlotted(const AnalysisContext& ctx);
 // An active clamp whose capacitor's ring with the magnetising inductance the shooting solves.
 bool ActiveClampRingSolved(const AnalysisContext& ctx);
 

@@ -88,13 +88,6 @@ bool ActiveClampRingOutlastsTheStart(const AnalysisContext& ctx) {
     return !(kRingDecays * decay < kRunShareForRing * ctx.pSettings->endTime);
 }
 
-bool HystereticFilterSlotted(const AnalysisContext& ctx) {
-    const ControlInputRec& ci = *ctx.pControlInput;
-    if (ci.controlMode != 3 || !ci.hystOn || ci.senseSource == 2) return false;
-    const HystNetwork h = HystNetworkOf(ci);
-    return (h.ra + h.rb) * h.cc > 0.2 * ctx.stepState.switchingPeriod;
-}
-
 // The slow states of the design at the block's start state.
 int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, Slot* slots) {
     int32_t n = 0;
@@ -200,13 +193,10 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
         control(&ControlStateRec::optoLedCurrent, std::max(std::fabs(b.control.optoLedCurrent), 1e-4));
         if (opto.HasPole()) control(&ControlStateRec::errorAmpStateA, std::max(opto.biasVoltage, 0.1));
     }
-    // Hysteretic control's window capacitor averages the drive's logic level over (Ra + Rb)·C8,
-    // thousands of periods (hysteretic's 0.1 s): the estimate puts it at the duty's share of the
-    // level, 8 % under where it settles, and the run walked from there with its period and duty.
-    // (Sensing the output capacitors, the search has no smooth point to solve it on: its charge
-    // balance over trial periods sets it, BalanceHystereticFilter.)
-    if (HystereticFilterSlotted(ctx))
-        control(&ControlStateRec::hystFiltered, std::max(std::fabs(HystereticLogicLevel(ci, b.inputCapacitor.inputVoltage)), 0.1));
+    // Hysteretic control's window capacitor (Ra + Rb)·C8 is no slot: one trial period's map
+    // barely moves it, and its Newton point landed where the run drifted from (hysteretic with
+    // 1.3 kW on its transformer: 1.2 % over 2000 periods). Its charge balance sets it
+    // (BalanceHystereticFilter).
     if (ci.controlMode == 0) {
         // The peak current ramp's capacitors, where they hold charge across the period.
         const RampNetwork ramp = RampNetworkOf(ci);

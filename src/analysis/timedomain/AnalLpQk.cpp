@@ -18,8 +18,8 @@ namespace {
 constexpr UINT kModuleAnalLpQk = 56017;
 constexpr UINT kNoPeriodEnd = 58960;
 constexpr double kPeriodsWithoutEnd = 100.0;
-// A filter whose time constant spans more periods than this is slow (as the shooting's slots
-// take it), and the trial periods its balance is measured over.
+// A filter whose time constant spans more than this share of a period is slow, and the trial
+// periods its balance is measured over.
 constexpr double kSlowFilterPeriods = 0.2;
 constexpr double kFilterBalancePeriods = 32.0;
 
@@ -69,17 +69,16 @@ int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, n
 // Trial periods from the start measure the mean; the start keeps its state, the filter at that
 // mean, and the outputs are solved again against the window it moves (set alone, it left the
 // first period's choke current 1 % above the turn-on's, the stabilisation periods too few for
-// the loop to follow). Where the shooting solves the filter as one of its slots
-// (HystereticFilterSlotted) it is left.
+// the loop to follow). The shooting's Newton steps do not take it: one trial period barely moves
+// it, and the point they solved for it, sensing the choke, drifted as far (hysteretic with 1.3 kW
+// on its transformer).
 int32_t BalanceHystereticFilter() {
     AnalysisContext& ctx = *GetAnalysisContext();
     const ControlInputRec& ci = *ctx.pControlInput;
     const double period = ctx.stepState.switchingPeriod;
     if (ci.controlMode != 3 || !ci.hystOn || !(period > 0.0)) return 0;
     const HystNetwork n = HystNetworkOf(ci);
-    if (!HystNetworkValid(n) || !((n.ra + n.rb) * n.cc > kSlowFilterPeriods * period) ||
-        loop_parts::HystereticFilterSlotted(ctx))
-        return 0;
+    if (!HystNetworkValid(n) || !((n.ra + n.rb) * n.cc > kSlowFilterPeriods * period)) return 0;
     auto start = std::make_unique<loop_parts::AnalysisStateBlock>();
     loop_parts::StoreAnalysisSnapshot(*start);
     DriveMean drive;

@@ -376,24 +376,28 @@ TEST(HystereticCaps, AHeldChokeResistanceIsRefusedWhereItsEdgeStepReachesTheWind
 // balances over the start's orbit, mean(vIn - vRef). Started at the estimated duty's share of the
 // drive's level it drifted through the run, 1 % of its voltage over 2000 periods with 286 W on the
 // transformer or 1.3 W on the choke, and the run said that it had not settled, its outputs and
-// powers still.
+// powers still. Sensing the choke (the hysteretic design), the shooting's Newton point for it
+// drifted as far with 1.3 kW on the transformer.
 TEST(HystereticCaps, ASteadyStateStartsItsWindowFilterWhereItsChargeBalances) {
     const struct {
+        const char* design;
         const char* part;
         double watts;
         double* (*loss)(CPwrQuorraDoc&);
         const WindingLoss& (*winding)(const AnalysisContext&);
     } cases[] = {
-        {"transformer", 286.2, [](CPwrQuorraDoc& d) { return &d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss; },
+        {"hysteretic_caps", "transformer", 286.2, [](CPwrQuorraDoc& d) { return &d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss; },
          [](const AnalysisContext& c) -> const WindingLoss& { return c.engine.loss.primary; }},
-        {"choke", 1.328, [](CPwrQuorraDoc& d) { return &d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss; },
+        {"hysteretic_caps", "choke", 1.328, [](CPwrQuorraDoc& d) { return &d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss; },
          [](const AnalysisContext& c) -> const WindingLoss& { return c.engine.loss.choke[0]; }},
+        {"hysteretic", "transformer", 1328.41, [](CPwrQuorraDoc& d) { return &d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss; },
+         [](const AnalysisContext& c) -> const WindingLoss& { return c.engine.loss.primary; }},
     };
     const std::string unsettled = res::FindString(59040);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.part);
+        SCOPED_TRACE(std::string(c.design) + " " + c.part);
         std::string problem;
-        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(c.design, CAnalysisConfig::KIND_STEADY_STATE,
                                                               [&](CPwrQuorraDoc& d) { *c.loss(d) = c.watts; }, &problem);
         ASSERT_TRUE(doc) << problem;
         double span = 0.0, energy = 0.0;
