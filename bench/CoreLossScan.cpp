@@ -236,7 +236,8 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     const WindingLoss* slots[kMaxLinePhases] = {};
     int count = -1;
     const double begun = ThreadSeconds();
-    HeadlessRun run = RunDesignHeadless(*doc, periods, nullptr, nullptr, [&](const AnalysisContext& c) {
+    CRunFigures fig(0.0);
+    HeadlessRun run = RunDesignHeadless(*doc, periods, &fig, nullptr, [&](const AnalysisContext& c) {
         if (count < 0) {
             r.start = ThreadSeconds() - begun;
             count = SlotsOf(c, part, slots);
@@ -254,8 +255,12 @@ Result Run(const std::string& design, const std::string& part, double watts, int
     });
     // Refused before a step: the search and the start were all of it.
     if (count < 0) r.start = ThreadSeconds() - begun;
-    CRunFigures unused(0.0);
     r.ran = run.ran != 0;
+    if (r.ran) {
+        r.vout = fig.OutputAverage();
+        r.line = fig.InputPower();
+        r.output = fig.OutputPower();
+    }
     r.stepped = run.steps > 0;
     for (const std::string& m : run.messages) r.messages += (r.messages.empty() ? "" : " | ") + OneLine(m);
     if (!r.ran && r.messages.empty()) r.messages = OneLine(run.problem);

@@ -94,8 +94,9 @@ public:
     // beyond a per cent of a slow state's scale): the run says so when it ends.
     bool steadyStateUnsettled = false;
     // The point the search found is one the converter leaves (its period map grows a
-    // disturbance), or a resonant reset's solve ended off it: the run says it has not settled
-    // where its outputs still move at its end.
+    // disturbance), a resonant reset's solve ended off it, or the outputs' Newton steps and the
+    // run-on from their best did not settle: the run says it has not settled where its outputs
+    // still move at its end.
     bool steadyStateLeft = false;
     // A steady state's load source asked for more than the most its output's choke had carried
     // in the run: the turn-on holds it to its own start's peak, which a steady state never saw,

@@ -23,6 +23,7 @@
 #include "analysis/models/AnalMOut.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalLoopShared.h"
+#include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalTime.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -254,12 +255,16 @@ public:
         // Out of steps while a Newton step still moved an output's capacitor or inductor by more
         // than a per cent of its scale: the outputs start off their periodic point. (A loop at
         // the edge of skipping pulses has no smooth point for its amplifier's charge, while its
-        // outputs sit on theirs: closed_loop regulated to a microvolt.)
+        // outputs sit on theirs: closed_loop regulated to a microvolt.) Where the run-on does not
+        // settle them either, the run starts off its point, and whether its outputs still move at
+        // its end is the run's to say (steadyStateLeft): active_clamp with 132.8 W on its
+        // transformer started its output 0.6 % high, moving away over the run-on's 30 periods,
+        // and ended its 2000 within 0.02 % of a 10,000-period turn-on, repeating.
         block_ = best_;
         if (bestOutputScore > kFarStep && std::isfinite(bestOutputScore)) {
             bool settled = false;
             if (const int32_t r = RunOnFromBest(slots, n, &settled)) return r;
-            if (!settled) ctx_.steadyStateUnsettled = true;
+            if (!settled) ctx_.steadyStateLeft = true;
         }
         LoadAnalysisSnapshot(block_);
         return 0;
@@ -846,8 +851,10 @@ int32_t RunQuickShootingStep() {
         if (const int32_t r = loop->Shoot(&converged, kQuickShootingIterations)) return r;
     // An active clamp's ring the steps did not close in on goes on through the run, the
     // primary's peaks differing from period to period while the outputs hardly move (20 MHz:
-    // 1.6 %): it says so.
-    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateUnsettled = true;
+    // 1.6 %): it says so. (One a core-loss resistance damps within the run's first tenth is
+    // gone by the windows the run's repeat check judges.)
+    if (!converged && ActiveClampRingSolved(ctx) && ActiveClampRingOutlastsTheStart(ctx))
+        ctx.steadyStateUnsettled = true;
     if ((ctx.pPrimaryInput->topology | 1) != kResonantResetFamily) return 0;
     bool settled = false;
     if (const int32_t r = loop->RunOutResetRing(kResetRingPeriods, &settled)) return r;
@@ -876,6 +883,11 @@ namespace {
 // The stabilisation periods from the point found, then the run clock from 0.
 int32_t SettleFromPeriodicPoint(double settle) {
     AnalysisContext& ctx = *GetAnalysisContext();
+    if (const int32_t r = BalanceHystereticFilter()) {
+        Code(r == 1 ? 5030 : 5031);
+        ctx.pParams->runStatus = 2;
+        return r;
+    }
     SetSourcePhases(settle);
     const PrimaryWalk walk(ctx);
     LoopCyclesResult r;
@@ -959,7 +971,8 @@ int32_t RunInitializationLoop() {
         loop->ReportLimit();
         return 3;
     }
-    if (!converged && ActiveClampRingSolved(ctx)) ctx.steadyStateUnsettled = true;
+    if (!converged && ActiveClampRingSolved(ctx) && ActiveClampRingOutlastsTheStart(ctx))
+        ctx.steadyStateUnsettled = true;
     loop->FoldOffset();
     return SettleFromPeriodicPoint(settle);
 }

@@ -208,6 +208,9 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
 // The periods the clamp or reset capacitor's ring with the magnetising inductance spans,
 // 2·pi·sqrt(Lp·C) over the switching period; NaN where one of them is not yet known.
 double ClampRingPeriods(const AnalysisContext& ctx);
+// An active clamp's ring that a start off its point leaves running into the run's end: no
+// core-loss resistance across the winding damps it (over 2·Rp·Cc) within the run's first tenth.
+bool ActiveClampRingOutlastsTheStart(const AnalysisContext& ctx);
 // An active clamp whose capacitor's ring with the magnetising inductance the shooting solves.
 bool ActiveClampRingSolved(const AnalysisContext& ctx);
 

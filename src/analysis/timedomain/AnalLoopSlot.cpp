@@ -36,6 +36,10 @@ namespace loop_parts {
 // against the turn-on's 15.9 V); shorter rings, seen only where the switch cuts them within a
 // period (1 kHz), are left to the estimate.
 constexpr double kActiveClampRingPeriods = 5.0;
+// A ring the core-loss resistance damps to e^-5 within the run's first tenth is gone before the
+// windows the run's own repeat check judges.
+constexpr double kRingDecays = 5.0;
+constexpr double kRunShareForRing = 0.1;
 
 void SetSlot(AnalysisStateBlock& b, const AnalysisContext& ctx, const Slot& k, double v) {
     const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[k.j];
@@ -75,6 +79,13 @@ bool ActiveClampRingSolved(const AnalysisContext& ctx) {
     const double g = ctx.engine.loss.primaryConductance;
     if (g > 0.0 && 2.0 * pi.clampCapacitance < g * period) return false;
     return ClampRingPeriods(ctx) > kActiveClampRingPeriods;
+}
+
+bool ActiveClampRingOutlastsTheStart(const AnalysisContext& ctx) {
+    const double g = ctx.engine.loss.primaryConductance;
+    if (!(g > 0.0)) return true;
+    const double decay = 2.0 * ctx.pPrimaryInput->clampCapacitance / g;
+    return !(kRingDecays * decay < kRunShareForRing * ctx.pSettings->endTime);
 }
 
 // The slow states of the design at the block's start state.
@@ -182,16 +193,10 @@ int32_t ShootingSlots(const AnalysisContext& ctx, const AnalysisStateBlock& b, S
         control(&ControlStateRec::optoLedCurrent, std::max(std::fabs(b.control.optoLedCurrent), 1e-4));
         if (opto.HasPole()) control(&ControlStateRec::errorAmpStateA, std::max(opto.biasVoltage, 0.1));
     }
-    // Hysteretic control's window capacitor averages the drive's logic level over (Ra + Rb)·C8,
-    // thousands of periods (hysteretic's 0.1 s): the estimate puts it at the duty's share of the
-    // level, 8 % under where it settles, and the run walked from there with its period and duty.
-    // (Sensing the output capacitors, the search has no smooth point to solve it on.)
-    if (ci.controlMode == 3 && ci.hystOn && ci.senseSource != 2) {
-        const HystNetwork h = HystNetworkOf(ci);
-        if ((h.ra + h.rb) * h.cc > 0.2 * ctx.stepState.switchingPeriod)
-            control(&ControlStateRec::hystFiltered,
-                    std::max(std::fabs(HystereticLogicLevel(ci, b.inputCapacitor.inputVoltage)), 0.1));
-    }
+    // Hysteretic control's window capacitor (Ra + Rb)·C8 is no slot: one trial period's map
+    // barely moves it, and its Newton point landed where the run drifted from (hysteretic with
+    // 1.3 kW on its transformer: 1.2 % over 2000 periods). Its charge balance sets it
+    // (BalanceHystereticFilter).
     if (ci.controlMode == 0) {
         // The peak current ramp's capacitors, where they hold charge across the period.
         const RampNetwork ramp = RampNetworkOf(ci);

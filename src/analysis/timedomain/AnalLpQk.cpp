@@ -1,7 +1,10 @@
 #include "analysis/timedomain/AnalLpQk.h"
 
+#include <memory>
+
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
+#include "analysis/models/AnalMHyst.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
@@ -15,6 +18,10 @@ namespace {
 constexpr UINT kModuleAnalLpQk = 56017;
 constexpr UINT kNoPeriodEnd = 58960;
 constexpr double kPeriodsWithoutEnd = 100.0;
+// A filter whose time constant spans more than this share of a period is slow, and the trial
+// periods its balance is measured over.
+constexpr double kSlowFilterPeriods = 0.2;
+constexpr double kFilterBalancePeriods = 32.0;
 
 int32_t Failed(int code, UINT message) {
     ReportMessage1(kModuleAnalLpQk, code, FALSE);
@@ -34,7 +41,59 @@ int32_t ContinueSettling(const StepStateRec& step, double settleTime, bool perio
 
 }  // namespace
 
-int32_t RunSettlingSteps(double settleTime) {
+namespace {
+
+// The mean of the hysteresis window's drive over whole periods (first rising edge to last):
+// the comparator's output less the control voltage, each step weighted by its length.
+struct DriveMean {
+    bool begun = false;
+    double sum = 0.0, time = 0.0;          // since the first rising edge
+    double closedSum = 0.0, closedTime = 0.0;  // up to the last one
+};
+
+// The settling steps; with kMeasure, the drive's mean as well (a template, so that the search's
+// many settling steps pay nothing for it).
+template <bool kMeasure>
+int32_t Settle(double settleTime, DriveMean* drive);
+
+}  // namespace
+
+int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, nullptr); }
+
+// The window's filter capacitor C8 carries (vIn - vRef - vc)/(Ra + Rb) (AnalMHyst.cpp); over a
+// periodic orbit its charge ends where it began, so with the capacitor slow against the period
+//     vc = mean(vIn - vRef) over whole periods.
+// Its own drift takes (Ra + Rb)·C8, thousands of periods: the start's estimate puts it at the
+// estimated duty's share of the level, and a steady state started there drifts through the run
+// (hysteretic_caps with 286 W on its transformer: 1 % of the filter's voltage over 2000 periods).
+// Trial periods from the start measure the mean; the start keeps its state, the filter at that
+// mean, and the outputs are solved again against the window it moves (set alone, it left the
+// first period's choke current 1 % above the turn-on's, the stabilisation periods too few for
+// the loop to follow). The shooting's Newton steps do not take it: one trial period barely moves
+// it, and the point they solved for it, sensing the choke, drifted as far (hysteretic with 1.3 kW
+// on its transformer).
+int32_t BalanceHystereticFilter() {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    const ControlInputRec& ci = *ctx.pControlInput;
+    const double period = ctx.stepState.switchingPeriod;
+    if (ci.controlMode != 3 || !ci.hystOn || !(period > 0.0)) return 0;
+    const HystNetwork n = HystNetworkOf(ci);
+    if (!HystNetworkValid(n) || !((n.ra + n.rb) * n.cc > kSlowFilterPeriods * period)) return 0;
+    auto start = std::make_unique<loop_parts::AnalysisStateBlock>();
+    loop_parts::StoreAnalysisSnapshot(*start);
+    DriveMean drive;
+    const int32_t r = Settle<true>(ctx.stepState.time + kFilterBalancePeriods * period, &drive);
+    loop_parts::LoadAnalysisSnapshot(*start);
+    if (r != 0) return r;
+    if (!(drive.closedTime > 0.0)) return 0;
+    ctx.control.hystFiltered = drive.closedSum / drive.closedTime;
+    return RunQuickShootingStep();
+}
+
+namespace {
+
+template <bool kMeasure>
+int32_t Settle(double settleTime, DriveMean* drive) {
     AnalysisContext& ctx = *GetAnalysisContext();
     StepStateRec& step = ctx.stepState;
     // A period that never ends (the clock never restarts) must not hold the run.
@@ -55,13 +114,30 @@ int32_t RunSettlingSteps(double settleTime) {
             return Failed(13409, 0);
         }
         ++step.stepCount;
+        if constexpr (kMeasure) {
+            if (drive->begun) {
+                const double h = step.inverseTimeStepTermA;
+                drive->sum += (ctx.control.hystInput - ctx.control.pwmControlVoltage) * h;
+                drive->time += h;
+            }
+        }
         if (!DetermineTimeStepAfterStep()) return Failed(13405, 52211);
         if (ctx.pQuitEvent && ctx.pQuitEvent->IsSet()) return 2;
         if (step.time > deadline) return Failed(13407, kNoPeriodEnd);
         periodStart = hysteretic ? step.driveOn && !wasOn : step.cycleTime == 0.0;
+        if constexpr (kMeasure) {
+            if (periodStart && drive->begun) {
+                drive->closedSum = drive->sum;
+                drive->closedTime = drive->time;
+            } else if (periodStart) {
+                drive->begun = true;
+            }
+        }
     } while (ContinueSettling(step, settleTime, periodStart));
     return 0;
 }
+
+}  // namespace
 
 int32_t RunQuickOperatingPoint() {
     AnalysisContext* ctx = GetAnalysisContext();
@@ -86,6 +162,10 @@ int32_t RunQuickOperatingPoint() {
     // their cycle is then the one the settling carries on.
     SetSourcePhases(settle);
     if (const int32_t r = RunQuickShootingStep()) {
+        ReportMessage1(kModuleAnalLpQk, r == 1 ? 13407 : 13408, FALSE);
+        return r;
+    }
+    if (const int32_t r = BalanceHystereticFilter()) {
         ReportMessage1(kModuleAnalLpQk, r == 1 ? 13407 : 13408, FALSE);
         return r;
     }

@@ -10,3 +10,6 @@
 int32_t RunQuickOperatingPoint();
 // The settling steps until the first period start at or after settleTime: 0, 1, 2 as above.
 int32_t RunSettlingSteps(double settleTime);
+// The hysteresis window's slow filter set where its charge balances over the start's orbit
+// (trial periods from the present state, which is kept): 0, 1, 2 as above.
+int32_t BalanceHystereticFilter();

@@ -371,3 +371,46 @@ TEST(HystereticCaps, AHeldChokeResistanceIsRefusedWhereItsEdgeStepReachesTheWind
     }
     doc->EndAnalysis();
 }
+
+// The window's filter (C8 through R10 + R9: 0.1 s, ten thousand periods) starts where its charge
+// balances over the start's orbit, mean(vIn - vRef). Started at the estimated duty's share of the
+// drive's level it drifted through the run, 1 % of its voltage over 2000 periods with 286 W on the
+// transformer or 1.3 W on the choke, and the run said that it had not settled, its outputs and
+// powers still. Sensing the choke (the hysteretic design), the shooting's Newton point for it
+// drifted as far with 1.3 kW on the transformer.
+TEST(HystereticCaps, ASteadyStateStartsItsWindowFilterWhereItsChargeBalances) {
+    const struct {
+        const char* design;
+        const char* part;
+        double watts;
+        double* (*loss)(CPwrQuorraDoc&);
+        const WindingLoss& (*winding)(const AnalysisContext&);
+    } cases[] = {
+        {"hysteretic_caps", "transformer", 286.2, [](CPwrQuorraDoc& d) { return &d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss; },
+         [](const AnalysisContext& c) -> const WindingLoss& { return c.engine.loss.primary; }},
+        {"hysteretic_caps", "choke", 1.328, [](CPwrQuorraDoc& d) { return &d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss; },
+         [](const AnalysisContext& c) -> const WindingLoss& { return c.engine.loss.choke[0]; }},
+        {"hysteretic", "transformer", 1328.41, [](CPwrQuorraDoc& d) { return &d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss; },
+         [](const AnalysisContext& c) -> const WindingLoss& { return c.engine.loss.primary; }},
+    };
+    const std::string unsettled = res::FindString(59040);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.design) + " " + c.part);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(c.design, CAnalysisConfig::KIND_STEADY_STATE,
+                                                              [&](CPwrQuorraDoc& d) { *c.loss(d) = c.watts; }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        double span = 0.0, energy = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, 2000, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+            const WindingLoss& w = c.winding(ctx);
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        for (const std::string& m : run.messages) EXPECT_NE(m, unsettled);
+        ASSERT_GT(span, 0.0);
+        EXPECT_NEAR(energy / span, c.watts, 0.03 * c.watts);
+    }
+}

@@ -623,6 +623,11 @@ TEST(EdgeCells, AQuickSteadyStateStartsWhereTheTurnOnSettles) {
     const Case cases[] = {
         {"resonant_reset", "frequency", 1e6, 3000.0},
         {"skim_choke", "loss:choke", 2.29, 2000.0},
+        // 132.8 W on active_clamp's transformer (5.7 ohm) damps its clamp's ring within a period
+        // and leaves the precise search's Newton steps no point on a map that flat: its start's
+        // output 0.6 % high ran on away from it, and the run, within 0.01 % of the turn-on and
+        // repeating, said that it had not settled.
+        {"active_clamp", "loss:xfmr", 132.841, 3000.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
