@@ -447,9 +447,13 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         *why = n;
         return far;
     };
+    // So is a steady state's note that it ran a load's or the line's sine at the nearest frequency
+    // whose periods hold whole switching periods (load_source at 46.3 kHz: its 5 kHz sine at
+    // 5003.24 Hz): what the run did, said.
     const auto own = [&](const std::string& b) {
         std::string why;
         return b.find("core is walking") != std::string::npos ||
+               b.find("the nearest frequency at which a whole number of its") != std::string::npos ||
                (r.cell.variant == "target2" &&
                 b.find("substantial difference between target voltage and output 2") != std::string::npos) ||
                farOutput(b, &why);
@@ -612,6 +616,11 @@ int main(int argc, char** argv) {
                 if (std::find(designs.begin(), designs.end(), design) == designs.end()) designs.push_back(design);
             }
             std::fclose(in);
+            // (A list that names no cell is no request for the whole scan.)
+            if (points.empty()) {
+                std::fprintf(stderr, "%s lists no cell (DESIGN VARIANT VALUE a line)\n", argv[k]);
+                return 2;
+            }
         }
         else designs.push_back(argv[k]);
     }
