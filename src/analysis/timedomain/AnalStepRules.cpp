@@ -981,7 +981,9 @@ int32_t DetermineTimeStep() {
         const LoadNetworkInputRec& ld = *ctx->pLoadNetworkInput[j];
         if (ld.currentSourceOn) {
             ProposeBreakpoint(step, st, ctx->pTable101[kLoadSourceTable + j]);
-            ProposeSourcePhaseStep(step, 1, ld.sourceSineAmplitude, ld.sourceFrequency);
+            // (Looked at only where the step is longer: 1/(20 f) is pi/10 of the phase.)
+            if (!(step.nextTimeStep > 0.0 && step.nextTimeStep * 20.0 * std::fabs(ld.sourceFrequency) <= 1.0))
+                ProposeSourcePhaseStep(step, 1, ld.sourceSineAmplitude, ld.sourceFrequency);
         }
     }
     // The current limit ends the pulse where its filtered sense crosses the threshold: land there.
