@@ -982,7 +982,8 @@ int32_t DetermineTimeStep() {
         if (ld.currentSourceOn) {
             ProposeBreakpoint(step, st, ctx->pTable101[kLoadSourceTable + j]);
             // (Looked at only where the step is longer: 1/(20 f) is pi/10 of the phase.)
-            if (!(step.nextTimeStep > 0.0 && step.nextTimeStep * 20.0 * std::fabs(ld.sourceFrequency) <= 1.0))
+            if (ld.sourceFrequency > 0.0 && ld.sourceSineAmplitude != 0.0 &&
+                !(step.nextTimeStep > 0.0 && step.nextTimeStep * 20.0 * ld.sourceFrequency <= 1.0))
                 ProposeSourcePhaseStep(step, 1, ld.sourceSineAmplitude, ld.sourceFrequency);
         }
     }
