@@ -26,7 +26,7 @@
 //   SS, SS1000  the steady state's output more than 0.5 % from the settled turn-on's (a clock's
 //         cell: its steady states of 300 and 1000 periods, output or output power more than 1 %) (with an AC line
 //         or a load's sine both over whole periods of them, the steady state run for at least
-//         one; a run without one is not judged; a turn-on still moving by 0.1 % between its last two
+//         one; a run without one is not judged; a turn-on with any output still moving by 0.1 % between its last two
 //         windows, or whose line gives less than its outputs take with its bulk capacitor
 //         giving the difference, is not settled, and the cell says so instead). A steady state
 //         plays its sources' time tables, a turn-on does not: the steady state's window ends
@@ -69,6 +69,8 @@
 //   pq_edge_scan [--jobs N] [--only VARIANT,...] [--frequencies F,...] [DESIGN ...]   the table
 //     (every design when none is named; only those variants besides the nominal; the frequency
 //     cells at those clocks, Hz)
+//   pq_edge_scan [--jobs N] --points FILE   the table of the cells FILE lists, one a line:
+//     DESIGN VARIANT VALUE (points the scan's own lists do not hold)
 //   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures; with
 //     PQ_EDGE_TRACE=t0:t1 each step between those times, with PQ_EDGE_EXCESS each step past a
 //     knee or with an output rectifier backwards, on stderr
@@ -132,7 +134,9 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
-    std::printf("outs=%.6g,%.6g,%.6g,%.6g targets=%.6g,%.6g,%.6g,%.6g ", f.outputs[0], f.outputs[1], f.outputs[2],
+    std::printf("outs_before=%.9g,%.9g,%.9g,%.9g ", f.outputsBefore[0], f.outputsBefore[1], f.outputsBefore[2],
+                f.outputsBefore[3]);
+    std::printf("outs=%.9g,%.9g,%.9g,%.9g targets=%.6g,%.6g,%.6g,%.6g ", f.outputs[0], f.outputs[1], f.outputs[2],
                 f.outputs[3], f.targets[0], f.targets[1], f.targets[2], f.targets[3]);
     std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g dknee=%.4g dknee_at=%.10g dknee_step=%.3g dknee_steps=%d dknee_where=%s dback=%.4g dback_share=%.4g dback_at=%.10g dback_where=%s unmodelled=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.sourcePeriod,
@@ -211,6 +215,8 @@ EdgeFigures ParseFigures(const std::string& line) {
                 &f.secondaryBound, &f.ringCurrent, &f.ringImpedance, &f.resetRectifierBound, &f.lineInductance,
                 &f.lineResistance, &f.bulkPeak);
     std::sscanf(field("outs").c_str(), "%lf,%lf,%lf,%lf", &f.outputs[0], &f.outputs[1], &f.outputs[2], &f.outputs[3]);
+    std::sscanf(field("outs_before").c_str(), "%lf,%lf,%lf,%lf", &f.outputsBefore[0], &f.outputsBefore[1],
+                &f.outputsBefore[2], &f.outputsBefore[3]);
     std::sscanf(field("targets").c_str(), "%lf,%lf,%lf,%lf", &f.targets[0], &f.targets[1], &f.targets[2], &f.targets[3]);
     std::string rest = field("boxes");
     std::replace(rest.begin(), rest.end(), '\n', ' ');
@@ -379,12 +385,15 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     const bool said = std::any_of(r.steady.boxes.begin(), r.steady.boxes.end(), SaysUnsettled);
     if (said) note("the steady state says it has not settled");
     const bool slowClock = r.cell.variant == "frequency" && r.cell.value < EdgeCellFrequency({r.cell.design, "nominal"});
-    // At such a clock a part's breakdown box is the circuit's own where its voltage stays within
-    // what the circuit can put there (EdgeFigures::bulkBound ...): the bulk with the line's
-    // current kicked into it when the switch lets go, the on-time's magnetising current (up to
-    // what the winding's resistance passes) ringing into a reset or clamp capacitor, an output
-    // charged to the winding's peak. The steady state's estimate saying the output will not
-    // meet its target there says what the design does.
+    // At a changed clock a part's breakdown box is the circuit's own where its voltage stays
+    // within what the circuit can put there (EdgeFigures::bulkBound ...): the bulk with the line's
+    // current kicked into it when the switch lets go, the magnetising current (up to what the
+    // winding's resistance passes below the design's clock; a walking core's above it) returned
+    // into the bulk and ringing into a reset or clamp capacitor, an output charged to the
+    // winding's peak. Nothing of it holds at one clock only (feed_forward at 2.3-20 MHz: the
+    // walking core's 93 A returned at a turn-off puts 107.6 V on output 1's rectifier, within
+    // the 142 V the bulk and its reset take). Below the design's clock, the steady state's
+    // estimate saying the output will not meet its target there says what the design does.
     // So is one in a delay cell's fast stage, on the same measured bound and nothing else: its
     // 20 uF bulk behind the line's inductance rings up at turn-on (reset_winding: 71.3 V from the
     // 48 V line through 1 uH and 0.1 ohm, a series LC's 1.49 times its step), and a reset
@@ -393,23 +402,27 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     std::string within;
     const auto circuitOwn = [&](const std::string& b) {
         if (slowClock && b.find("Preliminary calculations predict a substantial difference") != std::string::npos) return true;
-        for (const EdgeFigures* f : {&r.on, &r.steady})
+        // (Every run that showed it, each within its own run's bound.)
+        const EdgeFigures* worst = nullptr;
+        const EdgeFigures::Breakdown* most = nullptr;
+        for (const EdgeFigures* f : {&r.on, &r.steady, r.hasLong ? &r.longSteady : nullptr}) {
+            if (!f) continue;
             for (const EdgeFigures::Breakdown& d : f->breakdowns) {
                 if (d.box != b) continue;
-                const double bound = CircuitBound(*f, b);
-                if (!(std::fabs(d.voltage) <= kBoundSlack * bound)) return false;
-                char n[320];
-                std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V, seen %.4g V; %.4g A into %.4g ohm)",
-                              b.c_str(), std::fabs(d.voltage), bound, f->bulkBound, f->bulkPeak, f->ringCurrent,
-                              f->ringImpedance);
-                within += std::string(within.empty() ? "" : "; ") + n;
-                return true;
+                if (!(std::fabs(d.voltage) <= kBoundSlack * CircuitBound(*f, b))) return false;
+                if (!most || std::fabs(d.voltage) > std::fabs(most->voltage)) worst = f, most = &d;
             }
-        return false;
+        }
+        if (!most) return false;
+        char n[320];
+        std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V, seen %.4g V; %.4g A into %.4g ohm)",
+                      b.c_str(), std::fabs(most->voltage), CircuitBound(*worst, b), worst->bulkBound, worst->bulkPeak,
+                      worst->ringCurrent, worst->ringImpedance);
+        within += std::string(within.empty() ? "" : "; ") + n;
+        return true;
     };
     // (A dead output's knee and reverse current are not judged: nor do they speak against a box.)
-    const bool rung = (slowClock || fastStage) && (dead || (!edge && !reverse)) &&
-                      std::all_of(boxes.begin(), boxes.end(), circuitOwn);
+    const bool ringing = (r.cell.variant == "frequency" || fastStage) && (dead || (!edge && !reverse));
     // Others are the circuit's own where they say what the design does rather than what a step
     // showed: a core that does not reset at a clock its reset was not made for (far faster
     // than the design's own, the loop takes the duty up as the hand-over eats the on-time), and
@@ -434,9 +447,13 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         *why = n;
         return far;
     };
+    // So is a steady state's note that it ran a load's or the line's sine at the nearest frequency
+    // whose periods hold whole switching periods (load_source at 46.3 kHz: its 5 kHz sine at
+    // 5003.24 Hz): what the run did, said.
     const auto own = [&](const std::string& b) {
         std::string why;
         return b.find("core is walking") != std::string::npos ||
+               b.find("the nearest frequency at which a whole number of its") != std::string::npos ||
                (r.cell.variant == "target2" &&
                 b.find("substantial difference between target voltage and output 2") != std::string::npos) ||
                farOutput(b, &why);
@@ -446,9 +463,18 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         farOutput(b, &why);
         if (!why.empty()) note(why);
     }
-    if (rung && !boxes.empty()) note((slowClock ? "own: at this clock " : "own: the fast stage's turn-on ") + within);
-    else if (std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return !own(b); })) add("BOX");
-    else if (!boxes.empty()) note("own: the boxes say what the design does");
+    // (Each box once: circuitOwn gathers its figures.)
+    bool rung = false, told = false, flagged = false;
+    for (const std::string& b : boxes) {
+        if (ringing && circuitOwn(b)) rung = true;
+        else if (own(b)) told = true;
+        else flagged = true;
+    }
+    if (flagged) add("BOX");
+    else {
+        if (rung) note((fastStage ? "own: the fast stage's turn-on " : "own: at this clock ") + within);
+        if (told) note("own: the boxes say what the design does");
+    }
     // (Not judged where the turn-on was cut short of the nominal one's time, nor where it has
     // not settled: a light load's output still falling, uvlo's bulk still charging.)
     // (A clock's turn-on is judged by whether it settled, whatever its length.)
@@ -456,8 +482,13 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // (A turn-on of under two of its sources' periods has no whole window before its last:
     // load_source's 15 MHz delay cells, 3000 periods of its 5 kHz load's 3000, its output
     // averaged from the start.)
+    // (Every output: four_outputs at 12.1 MHz settled output 1 while output 3 still rose.)
     const bool before = r.on.voutBefore != 0.0;
-    const double move = before ? r.on.vout / r.on.voutBefore - 1.0 : 0.0;
+    int moving = 1;
+    const double move = SettleMove(r.on, nominal.on, kDeadShare, &moving);
+    char movesText[80];
+    std::snprintf(movesText, sizeof movesText, "the turn-on's output %d moves %+.2f %% over its last window", moving,
+                  100.0 * move);
     // A turn-on whose line gives less than its outputs take, its bulk capacitor giving at least
     // half the difference, runs on the charge its start left in the bulk, however little its
     // output moves over a window (line_dropout at 15 MHz: the inrush through the line's
@@ -500,7 +531,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         else if (!before)
             std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on's run holds no whole window before its last", cycles), note(n);
         else if (std::fabs(move) > kSettledMove)
-            std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on moves %+.2f %% over its last window", cycles, 100.0 * move), note(n);
+            std::snprintf(n, sizeof n, "ss%.0f not judged: %s", cycles, movesText), note(n);
         else if (stored)
             std::snprintf(n, sizeof n, "ss%.0f not judged: the turn-on's line gives %.4g W of the %.4g W its outputs take (its bulk still falls)",
                           cycles, r.on.linePower, r.on.outputPower), note(n);
@@ -514,7 +545,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     judgeSteady(r.steady, r.steadyCycles, false);
     if (r.hasLong) judgeSteady(r.longSteady, std::max(r.steadyCycles, kLongSteadyCycles), true);
     if (r.steady.windowEnd > 0.0) {
-        char n[96];
+        char n[160];
         std::snprintf(n, sizeof n, "ss before the steady state's tables first change a source, at %.4g s", r.steady.windowEnd);
         note(n);
     }
@@ -527,14 +558,14 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     const double onSpread = before && std::fabs(move) <= kSettledMove ? r.on.periodSpread : 0.0;
     const double steadySpread = said ? 0.0 : r.steady.periodSpread;
     if (f >= kFastFrequency && std::max(r.on.periodSpread, steadySpread) > kPeriodSpread) {
-        char n[96];
+        char n[160];
         // A core that does not reset walks from period to period: the circuit's own.
         if (Has(r.on, "core is walking") || Has(r.steady, "core is walking")) note("periods differ: the core walks");
         else if (std::max(nominal.on.periodSpread, nominal.steady.periodSpread) > kPeriodSpread)
             note("periods not judged: the design's own sources vary them at its own clock");
         else if (std::max(onSpread, steadySpread) > kPeriodSpread) add("PER");
         else if (!before) note("periods not judged: the turn-on's run holds no whole window before its last");
-        else std::snprintf(n, sizeof n, "periods not judged: the turn-on moves %+.2f %% over its last window", 100.0 * move), note(n);
+        else std::snprintf(n, sizeof n, "periods not judged: %s", movesText), note(n);
     }
     // A run refused by name at Start is an answer; one that stopped on the steady state's
     // general failure, naming nothing, is not.
@@ -560,6 +591,7 @@ int main(int argc, char** argv) {
     std::string only;  // the variants run besides the nominal cells (a comma list; all when empty)
     std::vector<double> frequencies(std::begin(kFrequencies), std::end(kFrequencies));
     std::vector<std::string> designs;
+    std::vector<EdgeCell> points;  // --points: these cells in place of the scan's own
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--jobs") == 0 && k + 1 < argc) jobs = std::max(1, std::atoi(argv[++k]));
         else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) only = argv[++k];
@@ -569,6 +601,25 @@ int main(int argc, char** argv) {
                 std::string f;
                 std::getline(list, f, ',');
                 if (!f.empty()) frequencies.push_back(std::atof(f.c_str()));
+            }
+        }
+        else if (std::strcmp(argv[k], "--points") == 0 && k + 1 < argc) {
+            FILE* in = std::fopen(argv[++k], "r");
+            if (!in) {
+                std::fprintf(stderr, "cannot read %s\n", argv[k]);
+                return 2;
+            }
+            char design[128], variant[128];
+            double value = 0.0;
+            while (std::fscanf(in, "%127s %127s %lf", design, variant, &value) == 3) {
+                points.push_back({design, variant, value});
+                if (std::find(designs.begin(), designs.end(), design) == designs.end()) designs.push_back(design);
+            }
+            std::fclose(in);
+            // (A list that names no cell is no request for the whole scan.)
+            if (points.empty()) {
+                std::fprintf(stderr, "%s lists no cell (DESIGN VARIANT VALUE a line)\n", argv[k]);
+                return 2;
             }
         }
         else designs.push_back(argv[k]);
@@ -614,6 +665,11 @@ int main(int argc, char** argv) {
         }
         // Hysteretic control sets its own frequency.
         const bool hysteretic = d == "hysteretic" || d == "hysteretic_caps";
+        if (!points.empty()) {
+            one.clear();
+            for (const EdgeCell& c : points)
+                if (c.design == d) one.push_back(c);
+        }
         if (!only.empty())
             one.erase(std::remove_if(one.begin(), one.end(),
                                      [&](const EdgeCell& c) {
@@ -734,7 +790,7 @@ int main(int argc, char** argv) {
             // (Only settled turn-ons: a soft start still on its way after the cell's periods
             // says nothing of the delay.)
             if (r.cell.variant == "delay" && r.on.ran && NewBoxes(r.on, nom.on).empty() && r.on.voutBefore != 0.0 &&
-                std::fabs(r.on.vout / r.on.voutBefore - 1.0) <= kSettledMove)
+                std::fabs(SettleMove(r.on, nom.on, kDeadShare)) <= kSettledMove)
                 delayed[r.cell.value] = r.on.vout;
         }
         if (leakage.size() == 2 && nom.on.linePower > 0.0) {

@@ -269,7 +269,7 @@ double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& l
 // before it; the primary's peak current in each switching period of the figures' window.
 struct Windows {
     double area[2] = {}, span[2] = {};
-    double outputArea[EdgeFigures::kOutputs] = {};  // each output's over the figures' window
+    double outputArea[2][EdgeFigures::kOutputs] = {};  // each output's over the two windows
     double bulkArea[2] = {};  // the bulk capacitor's voltage over the same windows
     double peak = 0.0;         // this period's so far
     double peakMost = 0.0, peakLeast = 0.0;
@@ -301,9 +301,8 @@ void Measure(const AnalysisContext& c, Windows& m) {
             m.area[k] += v * w;
             m.span[k] += w;
             m.bulkArea[k] += c.inputCapacitor.inputVoltage * w;
-            if (k == 1)
-                for (int32_t j = 0; j < std::min<int32_t>(c.pSettings->outputCount, EdgeFigures::kOutputs); ++j)
-                    m.outputArea[j] += c.outputFilter[j].outputVoltage * w;
+            for (int32_t j = 0; j < std::min<int32_t>(c.pSettings->outputCount, EdgeFigures::kOutputs); ++j)
+                m.outputArea[k][j] += c.outputFilter[j].outputVoltage * w;
         }
     }
     // A period runs from one turn-on to the next.
@@ -617,10 +616,12 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.held = (!loss || held > 0.0) && (cell.variant != "target2" || doc->GetRequirements()->GetOutputCount() >= 2);
     f.vout = m.span[1] > 0.0 ? m.area[1] / m.span[1] : fig.OutputAverage();
     if (m.span[1] > 0.0)
-        for (int j = 0; j < EdgeFigures::kOutputs; ++j) f.outputs[j] = m.outputArea[j] / m.span[1];
+        for (int j = 0; j < EdgeFigures::kOutputs; ++j) f.outputs[j] = m.outputArea[1][j] / m.span[1];
     // A window before that the run's start cuts short (a run of under two of its sources'
     // periods) shows no settling: not measured.
     f.voutBefore = m.span[0] > 0.0 && m.span[0] >= (1.0 - 1e-6) * m.span[1] ? m.area[0] / m.span[0] : 0.0;
+    if (f.voutBefore != 0.0)
+        for (int j = 0; j < EdgeFigures::kOutputs; ++j) f.outputsBefore[j] = m.outputArea[0][j] / m.span[0];
     if (m.end >= 0.0 && m.end < m.runEnd) f.windowEnd = m.end;
     f.sourcePeriod = m.sourcePeriod;
     if (m.end >= 0.0) f.windowSpan = m.end - m.from;
@@ -635,6 +636,21 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
     return f;
+}
+
+double SettleMove(const EdgeFigures& f, const EdgeFigures& nominal, double deadShare, int* output) {
+    if (output) *output = 1;
+    if (f.voutBefore == 0.0) return 0.0;
+    double move = f.vout / f.voutBefore - 1.0;
+    for (int j = 1; j < EdgeFigures::kOutputs; ++j) {
+        const double v = f.outputs[j], b = f.outputsBefore[j];
+        if (b == 0.0 || !(std::fabs(v) >= deadShare * std::fabs(nominal.outputs[j]))) continue;
+        if (const double m = v / b - 1.0; std::fabs(m) > std::fabs(move)) {
+            move = m;
+            if (output) *output = j + 1;
+        }
+    }
+    return move;
 }
 
 double CircuitBound(const EdgeFigures& f, const std::string& box) {

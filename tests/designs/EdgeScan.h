@@ -62,6 +62,9 @@ struct EdgeFigures {
     static constexpr int kOutputs = 4;
     double outputs[kOutputs] = {};
     double targets[kOutputs] = {};
+    // Each output's average over the window before (V; 0: as voutBefore): a turn-on settles on
+    // every output, not on output 1 alone.
+    double outputsBefore[kOutputs] = {};
     // Where those windows end when a steady state's table changes a source before the run's
     // end (s; 0: at the run's end).
     double windowEnd = 0.0;
@@ -138,6 +141,10 @@ struct EdgeFigures {
     double lineInductance = 0.0, lineResistance = 0.0;
     double bulkPeak = 0.0;
 };
+// The most any output moved, over its own figure, from the window before the figures' to theirs
+// (0: no window before), and which (1-based) in *output. An output under deadShare of the
+// nominal run's same output shows its open parts' leaks, not its settling: not weighed.
+double SettleMove(const EdgeFigures& f, const EdgeFigures& nominal, double deadShare, int* output = nullptr);
 // The bound of `bound` (EdgeFigures) that the part a breakdown box names stands under.
 double CircuitBound(const EdgeFigures& f, const std::string& box);
 

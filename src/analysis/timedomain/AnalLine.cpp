@@ -509,6 +509,10 @@ uint32_t LineDiodesTurnedBack(const AnalysisContext& ctx, uint32_t diodes, doubl
         const int32_t d = std::countr_zero(m);
         if (ctx.lineRectifier.*kDiode[d].current < -least) back |= 1u << d;
     }
+    for (uint32_t legs = back & back >> 1 & 0x55u; legs; legs &= legs - 1) {
+        const int32_t d = std::countr_zero(legs);
+        back &= ~(1u << (ctx.lineRectifier.*kDiode[d].current < ctx.lineRectifier.*kDiode[d + 1].current ? d + 1 : d));
+    }
     return back;
 }
 

@@ -49,7 +49,10 @@ bool LineDiodeFields(const AnalysisContext& ctx, int32_t d, const int32_t** on, 
 // holds the bulk node below the return, and a switch edge's jump of the draw lands on them at
 // once (the bulk capacitor's ESL holds its current; no line inductance is in that loop).
 uint32_t LineDiodesClamping(const AnalysisContext& ctx);
-// Of `diodes`, those that end the step carrying current backwards, past `least` (A).
+// Of `diodes`, those that end the step carrying current backwards, past `least` (A); of a leg
+// whose two diodes both do, the one further back alone: they differ by the phase's current,
+// which the line's inductance holds through the other (ac_doubler at 262 Hz: both opened at a
+// turn-off, the line's 0.098 A forced through their open resistances, 49 kV past the knee).
 uint32_t LineDiodesTurnedBack(const AnalysisContext& ctx, uint32_t diodes, double least);
 // Of `diodes` (open), those that end the step past their knee.
 uint32_t LineDiodesPastKnee(const AnalysisContext& ctx, uint32_t diodes);

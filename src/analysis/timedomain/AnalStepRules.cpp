@@ -951,9 +951,20 @@ int32_t DetermineTimeStep() {
     if (ci.errorInjectionOn) ProposeBreakpoint(step, st, ctx->pTable101[kErrorInjectionTable]);
     if (ci.currentInjectionOn) ProposeBreakpoint(step, st, ctx->pTable101[kCurrentInjectionTable]);
     // Each output's load: its resistor's zero crossing, and each point of its current source's table.
+    // The step follows the source's sine too: the step's end sets its current for the whole step,
+    // and a dry choke's output, held at 0 V by the source's short, took 124 us of a 5 kHz sine
+    // that had turned (load_source at 37 Hz: the output at -1.46 V, both rectifiers 0.76 V past
+    // their knee).
     for (int32_t j = set.outputCount - 1; j >= 0; --j) {
         CalcLoadStepLimits(*ctx, j);
-        if (ctx->pLoadNetworkInput[j]->currentSourceOn) ProposeBreakpoint(step, st, ctx->pTable101[kLoadSourceTable + j]);
+        const LoadNetworkInputRec& ld = *ctx->pLoadNetworkInput[j];
+        if (ld.currentSourceOn) {
+            ProposeBreakpoint(step, st, ctx->pTable101[kLoadSourceTable + j]);
+            // (Looked at only where the step is longer: 1/(20 f) is pi/10 of the phase.)
+            if (ld.sourceFrequency > 0.0 && ld.sourceSineAmplitude != 0.0 &&
+                !(step.nextTimeStep > 0.0 && step.nextTimeStep * 20.0 * ld.sourceFrequency <= 1.0))
+                ProposeSourcePhaseStep(step, 1, ld.sourceSineAmplitude, ld.sourceFrequency);
+        }
     }
     // The current limit ends the pulse where its filtered sense crosses the threshold: land there.
     if (ci.currentLimitEnabled && step.driveOn && ctl.comparatorAux <= 0.5 && ctl.currentLimitFeedbackSlope > 0.0 &&

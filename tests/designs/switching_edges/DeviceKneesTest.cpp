@@ -107,6 +107,11 @@
 // the bus up through the bulk's ESL, an open line diode near its knee with it; the next, unheld,
 // swung it back below, the diode 0.2-0.74 V past its knee.
 //
+// load_source switched at 37 Hz: its choke dry, the output held at 0 V by the load source's short,
+// the steps grew to 124 us over its 5 kHz sine, whose current the step's end sets for the whole
+// step: at 65 ms the output went to -1.46 V, both rectifiers 0.76 V past their knee, and at
+// 226 ms the freewheel one carried 1.5 % backwards.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -187,6 +192,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "leakage", 3e-9, 0, 15},
         {"line_dropout", "leakage", 1e-8, 0, 15},
         {"ac_doubler", "leakage", 1e-8, 0, 100},
+        {"load_source", "frequency", 37, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));

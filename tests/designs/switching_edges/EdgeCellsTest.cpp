@@ -194,6 +194,20 @@ TEST(EdgeCells, ASwitchEdgesStepIsNotCutForALineDiode) {
     EXPECT_LE(r.lineExcess, 0.2) << "at " << r.lineExcessTime << " s";
 }
 
+// ac_doubler switched at 262 Hz: the dry core's 47 A drawn through the primary pulls the bulk
+// below the return, both doubler diodes on (71.6 and 23.4 A: they differ by what the line's
+// inductance carries). The turn-off's jump turns both back within the edge's step; both were
+// opened, and the line's current (0.098 A at 0.715 s) went through their open resistances,
+// 49 kV past the knee and a breakdown box for each, from the second period on. The one further
+// back opens; the other carries the line's current on. (The step after the edge, the ESL's
+// swing over, still ends the opened one up to 0.84 V past its knee.)
+TEST(EdgeCells, OfADoublersClampingDiodesTheOneFurtherBackOpensAtAnEdge) {
+    const EdgeFigures r = RunEdgeCell({"ac_doubler", "frequency", 262, 0, 2.0});
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_TRUE(r.breakdowns.empty()) << r.breakdowns.front().box << " " << r.breakdowns.front().voltage << " V";
+    EXPECT_LE(r.lineExcess, 1.0) << "at " << r.lineExcessTime << " s";
+}
+
 }  // namespace
 
 // The switch's edges, where a rectifier's current starts or hands over.

@@ -227,12 +227,46 @@ TEST(EdgeHarness, EachOutputIsMeasuredWithItsTarget) {
         EXPECT_GT(on.outputs[j], least[j]);
         EXPECT_LT(on.outputs[j], most[j]);
     }
+    // Each over the window before too (settled: within 1 %).
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(on.outputsBefore[j] / on.outputs[j], 1.0, 0.01) << "output " << j + 1;
     // A design of one output measures that one alone.
     const EdgeFigures one = RunEdgeCell({"first_config", "nominal", 0.0, 0, 100});
     ASSERT_TRUE(one.ran) << one.problem;
     EXPECT_DOUBLE_EQ(one.outputs[0], one.vout);
     EXPECT_EQ(one.outputs[1], 0.0);
+    EXPECT_EQ(one.outputsBefore[1], 0.0);
     EXPECT_EQ(one.targets[1], 0.0);
+}
+
+// A turn-on has settled when every output has, not output 1 alone: four_outputs at 12.1 MHz
+// moved output 1 by +0.087 % over its last window and output 4 by +2.4 % (1.9247 -> 1.9264 V,
+// 4.6534 -> 4.7658 V), and the scan held its steady states to it, +5 % in power. An output
+// left at its open parts' leaks (under the dead share of its nominal figure) moves by any
+// share of nothing: not weighed.
+TEST(EdgeHarness, ATurnOnSettlesOnEveryOutput) {
+    EdgeFigures nominal;
+    for (int j = 0; j < 4; ++j) nominal.outputs[j] = 10.0;
+    struct Case {
+        const char* what;
+        double before[4], last[4];
+        double move;
+        int output;
+    };
+    const Case cases[] = {
+        {"output 4 still rising", {1.9247, 3.2160, 1.0548, 4.6534}, {1.9264, 3.2431, 1.0548, 4.7658}, 4.7658 / 4.6534 - 1.0, 4},
+        {"output 1 the one moving", {5.0, 3.0, 1.0, 4.0}, {4.9, 3.0, 1.0, 4.0}, 4.9 / 5.0 - 1.0, 1},
+        {"a dead output 2", {5.0, 0.2, 1.0, 0.0}, {5.0, 0.4, 1.0, 0.0}, 0.0, 1},
+        {"no window before", {0.0, 0.0, 0.0, 0.0}, {5.0, 3.0, 1.0, 4.0}, 0.0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EdgeFigures f;
+        f.vout = c.last[0], f.voutBefore = c.before[0];
+        for (int j = 0; j < 4; ++j) f.outputs[j] = c.last[j], f.outputsBefore[j] = c.before[j];
+        int output = 0;
+        EXPECT_NEAR(SettleMove(f, nominal, 0.05, &output), c.move, 1e-12);
+        EXPECT_EQ(output, c.output);
+    }
 }
 
 }  // namespace
