@@ -724,7 +724,7 @@ struct DevicesAtStart {
 void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
 
 namespace {
-// A held switch edge's read, with the line diodes it found open (DeviceWatch::HoldNextAfterSwing).
+// A held switch edge's read, with the devices it found open (DeviceWatch::HoldNextAfterSwing).
 [[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, uint32_t open) {
     double before[kDeviceCount];
     for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
@@ -755,7 +755,7 @@ int32_t AssembleStateMatrices() {
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     if (held) {
-        if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting & kLineDevices : 0u)
+        if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting : 0u)
             SeeAfterSwing(ctx, w, open);
         else
             w.See(ctx, ctx.stepState.time, w.plan.run);

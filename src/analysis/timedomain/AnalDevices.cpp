@@ -271,8 +271,12 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             }
             lastFall[id] = fall;
             lastSpan[id] = span;
+            // A fall begun since the read before (or over a held step, read from its start) has
+            // no growth yet: read again after the next step, so that its growth is known before a
+            // longer one (line_dropout's drop-out: a line diode's current behind the line's
+            // inductance falls with the square of the time from the ramp's corner).
+            if (fall > kFastFall * std::fabs(x) || !(falling & bit)) moving |= bit;
             fell |= bit;
-            if (fall > kFastFall * std::fabs(x)) moving |= bit;
         } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
             // Read once in this state: no rate, so the step after is held for one that may turn:
             // open near its knee, or read first and conducting (ac_doubler at 1 kHz: its line

@@ -154,11 +154,11 @@ struct DeviceWatch {
     void Forget() { used = conducting = near = falling = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
-    // After a switch edge's first step, read at `now`: a line diode of `open` that the bulk
-    // capacitor's ESL swing raised from near its knee by more than it had (margins `before` the
-    // step) has the next step held: the swing turns back in it, which no rate over the edge
-    // foresees (line_dropout at 10 nH: 0.03 V short of the knee, 0.96 V after the edge, and the
-    // next step, unheld, ended 0.21 V past it).
+    // After a switch edge's first step, read at `now`: a device of `open` that the edge's swing
+    // raised from near its knee by more than it had (margins `before` the step) has the next step
+    // held: the swing turns back in it, which no rate over the edge foresees (line_dropout at
+    // 10 nH: a line diode 0.03 V short of the knee, 0.96 V after the edge through the bulk's ESL,
+    // and the next step, unheld, ended 0.21 V past it).
     void HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]);
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads

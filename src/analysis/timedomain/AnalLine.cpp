@@ -46,9 +46,6 @@ constexpr UINT kModuleAnalMLrc = 56022;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A current end predicted this close counts as reached (as for the output rectifiers).
 constexpr double kEventReached = 1.5e-10;  // s
-// A conducting diode that carries less than this share of the primary's draw: on at the line's
-// zero crossing, where the bulk node's swing at a switch edge sets its current.
-constexpr double kLineTrickleShare = 0.01;
 // The nodal solve stamps each branch as 1/z: a conducting diode of 0 ohm (its editor takes 0)
 // conducts through this much instead: small beside the line's own impedance, so that an ideal
 // diode's figures stand.
@@ -444,9 +441,6 @@ uint32_t Clamping(uint32_t on) {
     return legs | legs << 1;
 }
 
-// Diode d conducted through the last step. One put on after it still shows the open
-// resistance's current: it has not risen, and has no end or turn to land on.
-bool Conducted(const LineRectifierStateRec& lr, int32_t d, double open) { return lr.*kDiode[d].resistance < open; }
 
 }  // namespace
 
@@ -469,34 +463,6 @@ double ProposeLineDiodeEvents(StepStateRec& step) {
         }
     }
     return Clamping(conducting) ? 0.0 : std::numeric_limits<double>::infinity();
-}
-
-bool LineDiodeTrickles(const AnalysisContext& ctx) {
-    const LineRectifierStateRec& lr = ctx.lineRectifier;
-    const uint32_t on = ConductingDiodes(lr, LineCaseDiodes(ctx.lineStep.in.rectifierCase));
-    const double trickle = kLineTrickleShare * std::fabs(ctx.engine.bulkDraw);
-    for (uint32_t m = on; m; m &= m - 1) {
-        const int32_t d = std::countr_zero(m);
-        const double i = lr.*kDiode[d].current;
-        if (i > 0.0 && i < trickle && Conducted(lr, d, ctx.pSettings->openResistance)) return true;
-    }
-    return false;
-}
-
-uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, bool turning, bool trickles) {
-    const LineRectifierStateRec& lr = ctx.lineRectifier;
-    const uint32_t on = ConductingDiodes(lr, LineCaseDiodes(ctx.lineStep.in.rectifierCase));
-    const bool clamps = turning && Clamping(on) != 0;
-    const double trickle = turning && trickles ? kLineTrickleShare * std::fabs(ctx.engine.bulkDraw) : 0.0;
-    const double open = ctx.pSettings->openResistance;
-    uint32_t landing = 0;
-    for (uint32_t m = on; m; m &= m - 1) {
-        const int32_t d = std::countr_zero(m);
-        const double i = lr.*kDiode[d].current;
-        if (i > 0.0 && (clamps || -(lr.*kDiode[d].slope) * h >= share * i || (i < trickle && Conducted(lr, d, open))))
-            landing |= 1u << d;
-    }
-    return landing;
 }
 
 uint32_t LineDiodesClamping(const AnalysisContext& ctx) {
@@ -528,14 +494,6 @@ uint32_t LineDiodesPastKnee(const AnalysisContext& ctx, uint32_t diodes) {
 
 void PutLineDiodes(AnalysisContext& ctx, uint32_t diodes, bool on) {
     for (uint32_t m = diodes; m; m &= m - 1) ctx.lineRectifier.*kDiode[std::countr_zero(m)].on = on ? 1 : 0;
-}
-
-bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope) {
-    const LineRectifierStateRec& lr = ctx.lineRectifier;
-    if (d < 0 || d >= kLineDiodes || !(LineCaseDiodes(ctx.lineStep.in.rectifierCase) >> d & 1u)) return false;
-    *current = lr.*kDiode[d].current;
-    *slope = lr.*kDiode[d].slope;
-    return lr.*kDiode[d].on != 0 && *current != NOT_SET;
 }
 
 bool LineDiodeOf(const AnalysisContext& ctx, int32_t d, LineDiodeNow* now) {

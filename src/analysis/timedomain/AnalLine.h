@@ -21,18 +21,6 @@ int32_t AssembleLineSidePass2(double draw, double s);
 // holding the bulk node below the return: the currents move at the bulk capacitor's ESL's rate
 // and may turn within any step), else infinity.
 double ProposeLineDiodeEvents(StepStateRec& step);
-// A conducting line diode carries a trickle beside the primary's draw: near the line's zero
-// crossing, where a switch edge's swing of the bulk node sets its current, whose rate over a
-// short step tells nothing of a much longer next one.
-bool LineDiodeTrickles(const AnalysisContext& ctx);
-// The conducting line diodes of the rectifier in use that a step of h may carry through their
-// end, bit d for diode d: a falling current that the step takes at its last rate at least
-// `share` of the way to zero; where `turning`, also every one while a leg's two diodes conduct,
-// and, where `trickles` (a step much longer than the last), one that carries a trickle.
-uint32_t LineDiodesLanding(const AnalysisContext& ctx, double h, double share, bool turning, bool trickles);
-// Line diode d (0..7) of the rectifier in use: true while it conducts, with its current and
-// its rate over the last step.
-bool LineDiodeConducting(const AnalysisContext& ctx, int32_t d, double* current, double* slope);
 // Line diode d (0..7) of the rectifier in use as the last step left it: whether it conducted,
 // its voltage (V), current (A) and forward voltage (V); false where the rectifier has no such
 // diode or no step has solved it yet.

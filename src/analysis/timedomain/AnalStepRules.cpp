@@ -587,13 +587,13 @@ void WatchStepQuantities(AnalysisContext& ctx, double h) {
 // One rectifier of the watch: conducting, with its current and that current's rate over the
 // last step. Ids: 0-3 each output's forward rectifier, 4-7 its freewheel one, 8-11 its
 // capacitor sense rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path,
-// 14 switch 1's body diode, 15 the clamp switch's, 16-23 the line diodes.
+// 14 switch 1's body diode, 15 the clamp switch's.
 struct RectifierNow {
     bool on = false;
     double current = 0.0, slope = 0.0;
 };
 constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kSenseId = 12, kResetPathId = 13,
-                  kSwitchDiodeId = 14, kClampDiodeId = 15, kLineDiodeIds = 16;
+                  kSwitchDiodeId = 14, kClampDiodeId = 15;
 [[gnu::always_inline]] inline RectifierNow RectifierOf(const AnalysisContext& ctx, int32_t id) {
     RectifierNow r;
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
@@ -628,13 +628,11 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
     } else if (id == kSwitchDiodeId) {
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         r = {pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting != 0, -d.current, -d.slope};
-    } else if (id == kClampDiodeId) {
+    } else {
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         r = {IsActiveClamp(ctx.pPrimaryInput->topology) && ResetInterval(pri.switchState) && !pri.clampSwitchActive &&
                  pri.clampSwitchDiodeConducting != 0,
              d.current, d.slope};
-    } else {
-        r.on = LineDiodeConducting(ctx, id - kLineDiodeIds, &r.current, &r.slope);
     }
     r.on = r.on && Known(r.current) && Known(r.slope);
     return r;
@@ -651,16 +649,8 @@ constexpr double kHandOverReverseShare = 0.005;
 constexpr double kLandingShare = 0.9;
 // One whose current may bend down within it, or turn (a sense rectifier's): from this share.
 constexpr double kBentLandingShare = 0.5;
-// A line diode's end is proposed short of it (0.7 of the way, 0.8 under 20 ns), and its current
-// curves as the line's source moves (a drop-out's edge): a step from this share of the way may
-// end past it.
-constexpr double kLineLandingShare = 0.6;
 // An output rectifier's trickle: below this share of the most its choke has carried.
 constexpr double kTrickleShare = 0.01;
-// A step this many times longer than the last grows past what the rates over the last tell
-// (steps double at most, except after a restart's 1 ns).
-constexpr double kRateGrowth = 3.0;
-bool LongAfterShort(double h) { return t_lastStep > 0.0 && h > kRateGrowth * t_lastStep; }
 
 // The resonant reset's and the active clamp's ring (switch state 3) bends the currents it
 // carries: the forward rectifier's hand-over follows it, its rate up by two thirds from one step
@@ -704,7 +694,7 @@ bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     for (int32_t j = 0; j < outputs; ++j)
         if (ctx.outputFilter[j].filterFlagA)
             due |= static_cast<int32_t>(turning(ctx.outputFilter[j].senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
-    return due != 0 || (LongAfterShort(h) && LineDiodeTrickles(ctx));
+    return due != 0;
 }
 
 // Watched rectifier `id` is an output's, both of whose rectifiers conduct.
@@ -725,10 +715,8 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
     // lands on its predicted end. A sense rectifier's current follows the sensed current's sign,
     // which may turn within a step: it is watched from halfway down, and while it rises at a
     // rate that would double it. (An output rectifier's current rises with its choke or its
-    // leakage's hand-over and does not turn within one step.) A line diode's likewise, except
-    // where a switch edge's jump of the draw swings the bulk node through the bulk capacitor's
-    // ESL: while a leg's two diodes conduct, every conducting one is watched, and one that
-    // carries a trickle where the step grows past what its rate tells (AnalLine.h).
+    // leakage's hand-over and does not turn within one step.) The line diodes are the device
+    // rule's (AnalDevices.h): their currents bend with the line's source.
     const auto falling = [h](double current, double slope, double share) {
         return current > 0.0 && -slope * h >= share * current;
     };
@@ -764,18 +752,7 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
                 watch(kFreewheelIds + j, kAny);
         }
     }
-    // The line diodes where the step reaches a predicted end, or their bridge holds the bulk
-    // node (AnalLine.h), or the step is much longer than the last. A switch edge's first step
-    // carries the draw's jump through the bulk capacitor's ESL, L·dI/h across the bridge, which a
-    // step shortened to a line diode's turn would multiply: there only an end its rate lands on
-    // is watched.
-    const bool ends = h >= kLandingShare * t_nearestCurrentEnd, grown = LongAfterShort(h);
-    if (ends || grown) {
-        const bool edge = st.switchStateChanged != 0;
-        for (uint32_t landing = LineDiodesLanding(ctx, h, edge ? kLandingShare : kLineLandingShare, !edge, grown), d = 0;
-             landing; landing >>= 1, ++d)
-            if (landing & 1u) watch(kLineDiodeIds + static_cast<int32_t>(d), kAny);
-    }
+    const bool ends = h >= kLandingShare * t_nearestCurrentEnd;
     // In a ring (RingBends) an output rectifier's current from kBentLandingShare of the way; so too
     // after a device's event, whose end or start moves the windings the outputs share, so that
     // another output's rate over the last step no longer holds (coupled_chokes at 15 MHz: output

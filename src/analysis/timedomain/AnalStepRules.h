@@ -44,17 +44,16 @@ int32_t DetermineTimeStepAfterStep();
 
 // The rectifiers that conduct at a step's start with a current the step may carry through
 // zero: every output rectifier, the sense rectifiers, the reset or clamp path, the active
-// clamp's body diodes, the line diodes.
-constexpr int32_t kWatchedRectifierSlots = 24;
+// clamp's body diodes. (The line diodes' ends are the device rule's: AnalDevices.h.)
+constexpr int32_t kWatchedRectifierSlots = 16;
 struct WatchedRectifiers {
     int32_t count = 0;
     int32_t id[kWatchedRectifierSlots];
     double current[kWatchedRectifierSlots];  // at the step's start (A, > 0)
 };
 // Those a step of h may carry through zero: a falling current that its last rate takes (nearly)
-// to zero, a sense rectifier's from halfway and a rising one that it would double, every line
-// diode while its bridge holds the bulk node and one carrying a trickle where the step is much
-// longer than the last; false when none.
+// to zero, a sense rectifier's from halfway and a rising one that it would double; false when
+// none.
 bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* watched);
 // After the step: the share of it at which the first watched current that ended reversed,
 // past what the open rectifier would carry, reached zero (linear over the step); 1 when none.

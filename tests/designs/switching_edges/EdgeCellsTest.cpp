@@ -150,7 +150,8 @@ TEST(EdgeCells, TheForwardRectifierTakesTheCoreAtThePassiveClampsEnd) {
 // current falls ever faster behind the line inductance. Its end was planned at 0.7 of the way
 // its last rate gave, but the step was not watched (a line diode was watched only from 0.9 of
 // the way), and it ended with the diodes at -0.114 A, 22 % of the most they carried; the next
-// step forced that through the line inductance to zero.
+// step forced that through the line inductance to zero. Its rate read over the held step from
+// the ramp's corner alone, unread again until that step, so did the device watch.
 TEST(EdgeCells, ALineDiodesCurrentThatBendsDownEndsWhereItEnds) {
     EdgeCell cell{"line_dropout", "nominal", 1.0, 1, 0.0};
     ASSERT_NO_FATAL_FAILURE(CoverTime(cell, 1.1e-3));  // past the drop-out's edge
