@@ -107,6 +107,11 @@
 // the bus up through the bulk's ESL, an open line diode near its knee with it; the next, unheld,
 // swung it back below, the diode 0.2-0.74 V past its knee.
 //
+// uvlo switched at 23 and 37 Hz, line_dropout at 37 Hz, 300 Hz and 1 kHz: the on-time saturates the
+// two-switch stage's core, whose 80-330 A run the bulk below the return with the switches on; the
+// rectifiers beside them, which no state let conduct there, ended steps 2.4-22 V past their knee.
+// (line_dropout's boxes are its bulk's, rung to 425 V behind the line's inductance: the circuit's.)
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -187,6 +192,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "leakage", 3e-9, 0, 15},
         {"line_dropout", "leakage", 1e-8, 0, 15},
         {"ac_doubler", "leakage", 1e-8, 0, 100},
+        {"uvlo", "frequency", 37, 1, 2},
+        {"uvlo", "frequency", 23, 1, 2},
+        {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
+        {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+        {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
