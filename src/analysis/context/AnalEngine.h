@@ -309,6 +309,8 @@ struct EngineStore {
     // The two-switch stage's rectifiers conducting beside its switches while they are on (bit 0
     // rectifier 1, bit 1 rectifier 2; AnalMPri.h).
     int32_t switchedRectifiersOn = 0;
+    // ... as the step leaves them (past its knee: on; its current ended: off), the next step's.
+    int32_t switchedRectifiersNext = 0;
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off
     double currentLimitFiltered = 0.0;  // current-limit feedback after its RC filter (V)
     // Last: the step reads little of it while no part has losses.

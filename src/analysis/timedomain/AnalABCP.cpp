@@ -278,6 +278,17 @@ int32_t CalcPowerTransformerQuantitiesPass1() {
     return Checked(st.zpp, st.ep);
 }
 
+namespace {
+[[gnu::noinline]] void TwoSwitchOnLoopCoeffs(AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    EngineStore& st = ctx.engine;
+    const TwoSwitchOnLoop l = CalcTwoSwitchOnLoop(st.switchedRectifiersOn, st.bulk, SwitchResistance(ctx),
+                                                  st.senseResistor, pi.sectionQuantityParamI, pi.runCheckParamB);
+    st.loopA = l.loopA;
+    st.loopB = l.loopB;
+}
+}  // namespace
+
 int32_t BuildPriTwoSwitchSenseResCoeffs() {
     AnalysisContext& ctx = Ctx();
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -285,11 +296,8 @@ int32_t BuildPriTwoSwitchSenseResCoeffs() {
     if (ctx.primary.switchState == 1) {
         st.loopA = -(st.bulk.z + 2.0 * pi.runCheckParamB);
         st.loopB = -(st.bulk.e + 2.0 * pi.sectionQuantityParamI);
-    } else if (ctx.primary.switchState == 2 && st.switchedRectifiersOn) {
-        const TwoSwitchOnLoop l = CalcTwoSwitchOnLoop(st.switchedRectifiersOn, st.bulk, SwitchResistance(ctx),
-                                                      st.senseResistor, pi.sectionQuantityParamI, pi.runCheckParamB);
-        st.loopA = l.loopA;
-        st.loopB = l.loopB;
+    } else if (st.switchedRectifiersOn && ctx.primary.switchState == 2) {
+        TwoSwitchOnLoopCoeffs(ctx);
     } else {
         st.loopA = -(st.bulk.z + 2.0 * SwitchResistance(ctx) + st.senseResistor.z);
         st.loopB = st.bulk.e - st.senseResistor.e;
@@ -328,7 +336,7 @@ namespace {
 // The switches on with rectifiers conducting beside them (AnalMPri.h): the winding's current
 // splits between each switch and the rectifier beside it, and the bulk gives what the switch
 // 2 takes less what rectifier 1 returns.
-int32_t UpdateTwoSwitchOnWithRectifiers(AnalysisContext& ctx, double ip) {
+[[gnu::noinline]] int32_t UpdateTwoSwitchOnWithRectifiers(AnalysisContext& ctx, double ip) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     EngineStore& st = ctx.engine;
     PrimaryStateRec& pri = ctx.primary;
@@ -350,6 +358,13 @@ int32_t UpdateTwoSwitchOnWithRectifiers(AnalysisContext& ctx, double ip) {
     pri.diode2Current = x;
     pri.diode1Voltage = vsense + vlow - vbulk;  // low-side drain to the bulk
     pri.diode2Voltage = -(vbulk - vhigh);       // return to the high-side source
+    // Each conducting one opens where its current ended, each open one conducts past its knee.
+    const double knee = pi.sectionQuantityParamI;
+    int32_t next = 0;
+    const int32_t on = st.switchedRectifiersOn;
+    if ((on & 1) ? y > 0.0 : pri.diode1Voltage > knee) next |= 1;
+    if ((on & 2) ? x > 0.0 : pri.diode2Voltage > knee) next |= 2;
+    st.switchedRectifiersNext = next;
     pri.switch1Voltage = vlow;
     pri.switch2Voltage = vhigh;
     pri.switch1VoltageCopy = vlow;
@@ -364,7 +379,7 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
     PrimaryStateRec& pri = ctx.primary;
     const int32_t state = pri.switchState;
     const double ip = st.primaryCurrent;
-    if (state == 2 && st.switchedRectifiersOn) return UpdateTwoSwitchOnWithRectifiers(ctx, ip);
+    if (st.switchedRectifiersOn && state == 2) return UpdateTwoSwitchOnWithRectifiers(ctx, ip);
     st.bulkDraw = state == 1 ? -ip : ip;
     const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
     pri.primaryWindingVoltage = st.loopA * ip + st.loopB;
@@ -392,6 +407,9 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
         vsw = SwitchResistance(ctx) * ip;
         pri.diode1Voltage = vsense + vsw - vbulk;  // low-side drain to the bulk
         pri.diode2Voltage = -(vbulk - vsw);        // return to the high-side source
+        // With the switches on, either past its knee conducts beside its switch from the next step.
+        const double knee = pi.sectionQuantityParamI;
+        if (state == 2) st.switchedRectifiersNext = (pri.diode1Voltage > knee) | (pri.diode2Voltage > knee) << 1;
     }
     pri.switch1Voltage = vsw;
     pri.switch2Voltage = vsw;
@@ -499,26 +517,6 @@ int32_t UpdateSenseRectifier() {
         return 1;
     }
     return 0;
-}
-
-int32_t UpdateSwitchedRectifiers() {
-    AnalysisContext& ctx = Ctx();
-    const PrimaryStateRec& pri = ctx.primary;
-    if (pri.switchState != 2 || !IsTwoSwitch(ctx.pPrimaryInput->topology)) return 0;
-    int32_t& on = ctx.engine.switchedRectifiersOn;
-    const double knee = ctx.pPrimaryInput->sectionQuantityParamI;
-    const int32_t was = on;
-    const double current[2] = {pri.diode1Current, pri.diode2Current};
-    const double voltage[2] = {pri.diode1Voltage, pri.diode2Voltage};
-    for (int32_t k = 0; k < 2; ++k) {
-        const int32_t bit = 1 << k;
-        if (on & bit) {
-            if (!(current[k] > 0.0)) on &= ~bit;
-        } else if (voltage[k] > knee) {
-            on |= bit;
-        }
-    }
-    return on != was;
 }
 
 void ProposeSenseRectifierEnd(StepStateRec& step) {

@@ -41,9 +41,6 @@ int32_t SumReflectedSecondaryCurrents();
 // the switch path still carries forward current, and conducts again where the core's voltage
 // passes its forward voltage. 1 when it changed.
 int32_t UpdateSenseRectifier();
-// After a step with the two-switch stage's switches on: a rectifier beside them past its knee
-// conducts from the next step, one whose current ended opens; 1 where one turned.
-int32_t UpdateSwitchedRectifiers();
 // The step lands where its falling current ends.
 void ProposeSenseRectifierEnd(StepStateRec& step);
 

@@ -106,10 +106,21 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
 // A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
 [[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
     // The reset path, read at every step's end of every stage that has one, directly.
+    // The two-switch stage's rectifiers beside its switches: directly too (read at every step
+    // with the switches on).
+    if (id == kDeviceSwitchedRectifier2 || (id == kDeviceResetPath && ctx.primary.switchState == 2)) {
+        const PrimaryStateRec& p = ctx.primary;
+        if (p.switchState != 2 || !IsTwoSwitch(ctx.pPrimaryInput->topology)) return false;
+        const int32_t k = id == kDeviceResetPath ? 0 : 1;
+        *on = ctx.engine.switchedRectifiersOn >> k & 1;
+        *x = *on ? (k ? p.diode2Current : p.diode1Current)
+                 : ctx.pPrimaryInput->sectionQuantityParamI - (k ? p.diode2Voltage : p.diode1Voltage);
+        return Known(*x);
+    }
     if (id == kDeviceResetPath) {
         const PrimaryStateRec& p = ctx.primary;
         const int32_t state = p.switchState;
-        if (state != 0 && state != 2) {
+        if (state != 0) {
             if (p.resetRectifierOn) *x = ResetRectifierCarries(ctx).current;
             else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
             else return false;
