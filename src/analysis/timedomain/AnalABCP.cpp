@@ -358,13 +358,6 @@ namespace {
     pri.diode2Current = x;
     pri.diode1Voltage = vsense + vlow - vbulk;  // low-side drain to the bulk
     pri.diode2Voltage = -(vbulk - vhigh);       // return to the high-side source
-    // Each conducting one opens where its current ended, each open one conducts past its knee.
-    const double knee = pi.sectionQuantityParamI;
-    int32_t next = 0;
-    const int32_t on = st.switchedRectifiersOn;
-    if ((on & 1) ? y > 0.0 : pri.diode1Voltage > knee) next |= 1;
-    if ((on & 2) ? x > 0.0 : pri.diode2Voltage > knee) next |= 2;
-    st.switchedRectifiersNext = next;
     pri.switch1Voltage = vlow;
     pri.switch2Voltage = vhigh;
     pri.switch1VoltageCopy = vlow;
@@ -407,9 +400,6 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
         vsw = SwitchResistance(ctx) * ip;
         pri.diode1Voltage = vsense + vsw - vbulk;  // low-side drain to the bulk
         pri.diode2Voltage = -(vbulk - vsw);        // return to the high-side source
-        // With the switches on, either past its knee conducts beside its switch from the next step.
-        const double knee = pi.sectionQuantityParamI;
-        if (state == 2) st.switchedRectifiersNext = (pri.diode1Voltage > knee) | (pri.diode2Voltage > knee) << 1;
     }
     pri.switch1Voltage = vsw;
     pri.switch2Voltage = vsw;

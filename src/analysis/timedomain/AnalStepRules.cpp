@@ -1229,11 +1229,6 @@ int32_t DetermineTimeStepAfterStep() {
     if (UpdateLineDiodeConduction()) event = 1;
     if (UpdateFilterSenseDiodes()) event = 1;
     if (UpdateSenseRectifier()) event = 1;
-    // (The two-switch stage's rectifiers beside its switches: as the step left them.)
-    if (st.switchedRectifiersNext != st.switchedRectifiersOn) {
-        st.switchedRectifiersOn = st.switchedRectifiersNext;
-        event = 1;
-    }
     st.outputCurrentEndsOnly = currentEnd && !event;
     // While the switch is on the line holds the windings: an end then frees none.
     st.currentEndThisStep = currentEnd | primaryEnd | st.edgeDiodesOpened;
