@@ -40,7 +40,7 @@ struct DeviceExcess {
     double backwardShare = 0.0;
     std::string backWhere;
     double backTime = 0.0;  // s
-    double peak[24] = {};   // A, by device
+    double peak[25] = {};   // A, by device
     void See(const AnalysisContext& c);
 };
 

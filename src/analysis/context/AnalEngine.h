@@ -306,6 +306,11 @@ struct EngineStore {
     uint32_t edgeLineDiodesOpened = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
+    // The two-switch stage's rectifiers conducting beside its switches while they are on (bit 0
+    // rectifier 1, bit 1 rectifier 2; AnalMPri.h). The device rule after every step turns them
+    // (AnalDABC.cpp): a step that ends one past its knee or carrying current backwards is taken
+    // again with it in its other state, as for every device; no rule of their own.
+    int32_t switchedRectifiersOn = 0;
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off
     double currentLimitFiltered = 0.0;  // current-limit feedback after its RC filter (V)
     // Last: the step reads little of it while no part has losses.

@@ -168,6 +168,7 @@ void InitSteadyStatePrimary(double duty) {
     p.switch1OffRequest = 0;
     p.resetRectifiersOn = 0;
     p.resetRectifiersOffRequest = 0;
+    ctx.engine.switchedRectifiersOn = 0;
     p.reflectedSecondaryCurrent = 0.0;
     p.currentSenseOutput = 0.0;
 }

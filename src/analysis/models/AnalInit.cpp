@@ -185,6 +185,7 @@ int32_t TurnOnInitialValues() {
     st.edgeDiodesOpened = 0;
     st.stepRampPeak = 0.0;
     st.resetPathOnRequest = 0;
+    st.switchedRectifiersOn = 0;
     st.resetRingBegun = 0;
     st.currentLimitFiltered = 0.0;
     st.primaryCurrentSlope = 0.0;

@@ -155,3 +155,29 @@ TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWi
     for (int32_t j = 0; j < kMaxOutputs; ++j) c.mps[j] = r.mrs[j];
     return c;
 }
+
+TwoSwitchOnLoop CalcTwoSwitchOnLoop(int32_t on, const BranchPair& bulk, double ron, const BranchPair& sense,
+                                    double rectifierDrop, double rectifierResistance) {
+    const double zb = bulk.z, eb = bulk.e, vf = rectifierDrop, rd = rectifierResistance;
+    const double pt = zb + ron, pd = zb + ron + sense.z;  // each side's rows: Ip's coefficient
+    const double qt = -eb - vf, qd = sense.e - eb - vf;   // and the constant
+    const double mt = pt + rd, md = pd + rd;              // the diagonal
+    TwoSwitchOnLoop l;
+    const bool one = on & 1, two = on & 2;
+    if (one && two) {
+        const double det = mt * md - zb * zb;
+        l.ax = (md * pt - zb * pd) / det;
+        l.bx = (md * qt - zb * qd) / det;
+        l.ay = (mt * pd - zb * pt) / det;
+        l.by = (mt * qd - zb * qt) / det;
+    } else if (two) {
+        l.ax = pt / mt;
+        l.bx = qt / mt;
+    } else if (one) {
+        l.ay = pd / md;
+        l.by = qd / md;
+    }
+    l.loopA = -(zb + 2.0 * ron + sense.z) + pt * l.ax + pd * l.ay;
+    l.loopB = eb - sense.e + pt * l.bx + pd * l.by;
+    return l;
+}

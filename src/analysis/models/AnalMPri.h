@@ -146,6 +146,26 @@
 // drops the small energy of the leakage between the two windings instead, as a snubber would.
 // The reset then holds the primary at -(Vbulk + Vf)·Np/Nr, so the switch sees about
 // Vbulk·(1 + Np/Nr) while the core resets.
+//
+// The two-switch stage while its switches are on (state 2): switch 2 (Ron) from the bulk node B
+// to the winding's dotted end T, the winding T to the drain D, switch 1 (Ron) from D over the
+// sense branch (Vsense = zsr·I + esr) to the return G. Rectifier 1 (Vf, Rd) from D to B,
+// rectifier 2 from G to T. Each conducts where the circuit puts its side past its knee: D above
+// the bulk (a sense drop of volts at a saturated core's current), T below the return (a bulk
+// rung below it); then the switch beside it and the rectifier share the winding's current Ip.
+// With y rectifier 1's current, x rectifier 2's, the switches carry Ip - y (switch 1) and
+// Ip - x (switch 2), the bulk gives Idraw = Ip - x - y, Vbulk = eb - zb·Idraw, and
+//   T:  Vbulk - Ron·(Ip - x) = -(Vf + Rd·x)
+//       =>  (zb + Ron + Rd)·x + zb·y = (zb + Ron)·Ip - eb - Vf
+//   D:  (Ron + zsr)·(Ip - y) + esr = Vbulk + Vf + Rd·y
+//       =>  zb·x + (zb + Ron + zsr + Rd)·y = (zb + Ron + zsr)·Ip + esr - eb - Vf
+// (an open rectifier's row dropped, its current 0), so x = ax·Ip + bx, y = ay·Ip + by. The
+// winding, Vw = VT - VD = eb - esr - (zb + 2·Ron + zsr)·Ip + (zb + Ron)·x + (zb + Ron + zsr)·y:
+//   A = -(zb + 2·Ron + zsr) + (zb + Ron)·ax + (zb + Ron + zsr)·ay
+//   B = eb - esr + (zb + Ron)·bx + (zb + Ron + zsr)·by
+// With neither on, the plain state-2 loop. With both on and a stiff bulk (zb = 0) the winding
+// sees Ron||Rd on each side: A = -(Ron·Rd/(Ron + Rd) + (Ron + zsr)·Rd/(Ron + zsr + Rd)), and
+// the bulk rests at about -Vf however far the core's current would ring it below.
 #pragma once
 
 #include <cmath>
@@ -259,6 +279,17 @@ double SenseCoreVoltage(const SenseTransformer& ct, int32_t state, double s, dou
                         double magnetizing, double secondary);
 // The rectifier's anode-to-cathode voltage.
 double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double coreVoltage, double secondary);
+
+// The two-switch stage's rectifiers while its switches are on (see the header): their currents
+// x (rectifier 2, return to the high-side source) and y (rectifier 1, low-side drain to the
+// bulk) as ax·Ip + bx and ay·Ip + by, and the winding's loop A·Ip + B. `on`: bit 0 rectifier 1,
+// bit 1 rectifier 2.
+struct TwoSwitchOnLoop {
+    double ax = 0.0, bx = 0.0, ay = 0.0, by = 0.0;
+    double loopA = 0.0, loopB = 0.0;
+};
+TwoSwitchOnLoop CalcTwoSwitchOnLoop(int32_t on, const BranchPair& bulk, double ron, const BranchPair& sense,
+                                    double rectifierDrop, double rectifierResistance);
 
 // The reset winding as the centre winding of the transformer terms (the secondaries unchanged).
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r);

@@ -278,6 +278,17 @@ int32_t CalcPowerTransformerQuantitiesPass1() {
     return Checked(st.zpp, st.ep);
 }
 
+namespace {
+[[gnu::noinline]] void TwoSwitchOnLoopCoeffs(AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    EngineStore& st = ctx.engine;
+    const TwoSwitchOnLoop l = CalcTwoSwitchOnLoop(st.switchedRectifiersOn, st.bulk, SwitchResistance(ctx),
+                                                  st.senseResistor, pi.sectionQuantityParamI, pi.runCheckParamB);
+    st.loopA = l.loopA;
+    st.loopB = l.loopB;
+}
+}  // namespace
+
 int32_t BuildPriTwoSwitchSenseResCoeffs() {
     AnalysisContext& ctx = Ctx();
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -285,6 +296,8 @@ int32_t BuildPriTwoSwitchSenseResCoeffs() {
     if (ctx.primary.switchState == 1) {
         st.loopA = -(st.bulk.z + 2.0 * pi.runCheckParamB);
         st.loopB = -(st.bulk.e + 2.0 * pi.sectionQuantityParamI);
+    } else if (st.switchedRectifiersOn && ctx.primary.switchState == 2) {
+        TwoSwitchOnLoopCoeffs(ctx);
     } else {
         st.loopA = -(st.bulk.z + 2.0 * SwitchResistance(ctx) + st.senseResistor.z);
         st.loopB = st.bulk.e - st.senseResistor.e;
@@ -319,6 +332,39 @@ int32_t CalcTransformerSecondaryQuantitiesPass2() {
     return Checked(st.primaryCurrent, st.primaryCurrent);
 }
 
+namespace {
+// The switches on with rectifiers conducting beside them (AnalMPri.h): the winding's current
+// splits between each switch and the rectifier beside it, and the bulk gives what the switch
+// 2 takes less what rectifier 1 returns.
+[[gnu::noinline]] int32_t UpdateTwoSwitchOnWithRectifiers(AnalysisContext& ctx, double ip) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    EngineStore& st = ctx.engine;
+    PrimaryStateRec& pri = ctx.primary;
+    const double ron = SwitchResistance(ctx);
+    const TwoSwitchOnLoop l = CalcTwoSwitchOnLoop(st.switchedRectifiersOn, st.bulk, ron, st.senseResistor,
+                                                  pi.sectionQuantityParamI, pi.runCheckParamB);
+    const double x = l.ax * ip + l.bx, y = l.ay * ip + l.by;  // rectifiers 2 and 1
+    const double low = ip - y, high = ip - x;                  // switches 1 and 2
+    st.bulkDraw = high - y;
+    const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
+    pri.primaryWindingVoltage = l.loopA * ip + l.loopB;
+    const double vsense = st.senseResistor.z * low + st.senseResistor.e;
+    const double vlow = ron * low, vhigh = ron * high;
+    pri.currentSenseResistorVoltage = vsense;
+    pri.switch1Current = low;
+    pri.switch2Current = high;
+    pri.switch1DrainToSourceCurrent = low;
+    pri.diode1Current = y;
+    pri.diode2Current = x;
+    pri.diode1Voltage = vsense + vlow - vbulk;  // low-side drain to the bulk
+    pri.diode2Voltage = -(vbulk - vhigh);       // return to the high-side source
+    pri.switch1Voltage = vlow;
+    pri.switch2Voltage = vhigh;
+    pri.switch1VoltageCopy = vlow;
+    return Checked(vbulk, vlow + vhigh);
+}
+}  // namespace
+
 int32_t UpdatePriTwoSwitchSenseResQuantities() {
     AnalysisContext& ctx = Ctx();
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -326,6 +372,7 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
     PrimaryStateRec& pri = ctx.primary;
     const int32_t state = pri.switchState;
     const double ip = st.primaryCurrent;
+    if (st.switchedRectifiersOn && state == 2) return UpdateTwoSwitchOnWithRectifiers(ctx, ip);
     st.bulkDraw = state == 1 ? -ip : ip;
     const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
     pri.primaryWindingVoltage = st.loopA * ip + st.loopB;

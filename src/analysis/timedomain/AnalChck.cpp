@@ -349,8 +349,10 @@ int32_t LogDiodeVoltageChecks() {
         Log(13262);
     const bool unchanged = p.switchState == ctx.primarySnapshot.switchState;
     if (sc.twoSwitch && unchanged) {
-        if (BlocksBeyond(p.resetRectifiersOn, p.diode1Voltage, pi.sectionQuantityParamI)) Log(13263);
-        if (BlocksBeyond(p.resetRectifiersOn, p.diode2Voltage, pi.sectionQuantityParamI)) Log(13243);
+        // (While the switches are on each conducts beside its own switch.)
+        const int32_t beside = p.switchState == 2 ? ctx.engine.switchedRectifiersOn : 0;
+        if (BlocksBeyond(p.resetRectifiersOn || (beside & 1), p.diode1Voltage, pi.sectionQuantityParamI)) Log(13263);
+        if (BlocksBeyond(p.resetRectifiersOn || (beside & 2), p.diode2Voltage, pi.sectionQuantityParamI)) Log(13243);
     }
     if (sc.twoSwitch && BlocksBeyond(p.switch1DiodeConducting, -p.switch1VoltageCopy, pi.switch1DiodeParamA))
         Log(13248);

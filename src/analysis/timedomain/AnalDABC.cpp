@@ -573,6 +573,14 @@ void PutDevice(AnalysisContext& ctx, int32_t id, bool on) {
         ctx.outputFilter[id - kDeviceCapacitorSense].filterFlagA = on ? 1 : 0;
         return;
     }
+    const int32_t topology = ctx.pPrimaryInput->topology;
+    if (id == kDeviceSwitchedRectifier2 || (id == kDeviceResetPath && p.switchState == 2 && IsTwoSwitch(topology))) {
+        // Beside a switch that conducts: the switch state stays.
+        const int32_t bit = id == kDeviceResetPath ? 1 : 2;
+        int32_t& rectifiers = ctx.engine.switchedRectifiersOn;
+        rectifiers = on ? rectifiers | bit : rectifiers & ~bit;
+        return;
+    }
     if (id >= kDeviceLine) {
         PutLineDiodes(ctx, 1u << (id - kDeviceLine), on);
         return;
@@ -581,7 +589,6 @@ void PutDevice(AnalysisContext& ctx, int32_t id, bool on) {
         ctx.engine.senseRectifierBlocked = on ? 0 : 1;
         return;
     }
-    const int32_t topology = ctx.pPrimaryInput->topology;
     if (id == kDeviceSwitchDiode && IsResonantReset(topology)) {
         p.switch1DiodeConducting = on ? 1 : 0;
         return;

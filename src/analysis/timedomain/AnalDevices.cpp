@@ -41,6 +41,13 @@ DeviceNow OutputDevice(const AnalysisContext& ctx, int32_t j, int32_t p) {
                   : Device(rs.diodeConducting != 0, o.freewheelVoltage, d.forwardVoltage, o.freewheelCurrent);
 }
 
+// The two-switch stage's rectifier k (0: 1, 1: 2) beside its switch while the switches are on.
+DeviceNow SwitchedRectifier(const AnalysisContext& ctx, int32_t k) {
+    const PrimaryStateRec& p = ctx.primary;
+    if (ctx.engine.switchedRectifiersOn >> k & 1) return Device(true, 0.0, 0.0, k ? p.diode2Current : p.diode1Current);
+    return Device(false, k ? p.diode2Voltage : p.diode1Voltage, ctx.pPrimaryInput->sectionQuantityParamI, 0.0);
+}
+
 // The reset path while the transformer rests, where its diodes block (switch state 0), while
 // it carries the reset, and the two-switch stage's diodes while the switches are on.
 DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
@@ -54,10 +61,9 @@ DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
         return {};
     }
     if (p.switchState == 2) {
-        // Each diode has its own switch beside it: either conducts alone, the higher of the two.
+        // Each rectifier has its own switch beside it and conducts alone: here rectifier 1.
         if (!IsTwoSwitch(topology)) return {};
-        const double v = Known(p.diode1Voltage) && Known(p.diode2Voltage) ? std::max(p.diode1Voltage, p.diode2Voltage) : NOT_SET;
-        return Device(false, v, pi.sectionQuantityParamI, 0.0);
+        return SwitchedRectifier(ctx, 0);
     }
     if (p.switchState != 0) return {};
     if (IsPassiveClamp(topology)) return Device(false, p.resetDiodeVoltage, pi.sectionQuantityParamH, 0.0);
@@ -100,12 +106,20 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
 // A primary device's margin (DeviceMargins) where its switch state has it; false where it has none.
 [[gnu::always_inline]] inline bool PrimaryMargin(const AnalysisContext& ctx, int32_t id, bool* on, double* x) {
     // The reset path, read at every step's end of every stage that has one, directly.
+    // The two-switch stage's rectifiers beside its switches: directly too (read at every step
+    // with the switches on).
+    if (id == kDeviceSwitchedRectifier2 || (id == kDeviceResetPath && ctx.primary.switchState == 2)) {
+        const PrimaryStateRec& p = ctx.primary;
+        if (p.switchState != 2 || !IsTwoSwitch(ctx.pPrimaryInput->topology)) return false;
+        const int32_t k = id == kDeviceResetPath ? 0 : 1;
+        *on = ctx.engine.switchedRectifiersOn >> k & 1;
+        *x = *on ? (k ? p.diode2Current : p.diode1Current)
+                 : ctx.pPrimaryInput->sectionQuantityParamI - (k ? p.diode2Voltage : p.diode1Voltage);
+        return Known(*x);
+    }
     if (id == kDeviceResetPath) {
         const PrimaryStateRec& p = ctx.primary;
         const int32_t state = p.switchState;
-        // (While the switches are on no switch state lets the two-switch stage's diodes conduct:
-        // there they are judged in the run's figures, not held.)
-        if (state == 2) return false;
         if (state != 0) {
             if (p.resetRectifierOn) *x = ResetRectifierCarries(ctx).current;
             else if (p.clampRectifierOn || p.resetRectifiersOn) *x = ResetDiodesCarry(ctx).current;
@@ -156,7 +170,7 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
             keep(kDeviceCapacitorSense + j, &f.filterFlagA, nullptr, &f.senseDiodeAux, &f.senseDiodeCurrent,
                  ctx.pOutputFilterInput[j]->sectionQuantityParamR);
     }
-    for (int32_t d = 0; d < kDeviceCount - kDeviceLine; ++d) {
+    for (int32_t d = 0; d < kLineDiodeCount; ++d) {
         const int32_t* on = nullptr;
         const double *v = nullptr, *i = nullptr;
         if (LineDiodeFields(ctx, d, &on, &v, &i)) keep(kDeviceLine + d, on, nullptr, v, i, ctx.pLineSourceInput->rectifierForwardVoltage);
@@ -164,6 +178,7 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     if (pi.currentSenseTransformerOn) plan.asked |= 1u << kDeviceSense;
     if (!IsResonantReset(pi.topology) && !IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceResetPath;
+    if (IsTwoSwitch(pi.topology)) plan.asked |= 1u << kDeviceSwitchedRectifier2;
     if (IsResonantReset(pi.topology) || IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceSwitchDiode;
     if (IsActiveClamp(pi.topology)) plan.asked |= 1u << kDeviceClampDiode;
     plan.asked &= only;
@@ -233,8 +248,12 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
     if (id == kDeviceResetPath) return ResetPathDevice(ctx);
     if (id == kDeviceSwitchDiode) return SwitchDiodeDevice(ctx);
     if (id == kDeviceClampDiode) return ClampDiodeDevice(ctx);
+    if (id == kDeviceSwitchedRectifier2) {
+        if (ctx.primary.switchState != 2 || !IsTwoSwitch(ctx.pPrimaryInput->topology)) return {};
+        return SwitchedRectifier(ctx, 1);
+    }
     LineDiodeNow d;
-    if (id >= kDeviceCount || !LineDiodeOf(ctx, id - kDeviceLine, &d)) return {};
+    if (id >= kDeviceLine + kLineDiodeCount || !LineDiodeOf(ctx, id - kDeviceLine, &d)) return {};
     return Device(d.on, d.voltage, d.knee, d.current);
 }
 }  // namespace
@@ -340,7 +359,7 @@ const char* DeviceName(int32_t id) {
         "output 2 sense rectifier", "output 3 sense rectifier", "output 4 sense rectifier",
         "primary sense rectifier", "reset path", "switch 1 body diode", "clamp switch body diode",
         "line diode 1", "line diode 2", "line diode 3", "line diode 4", "line diode 5", "line diode 6",
-        "line diode 7", "line diode 8"};
+        "line diode 7", "line diode 8", "primary rectifier 2 beside its switch"};
     return id >= 0 && id < kDeviceCount ? kNames[id] : "";
 }
 

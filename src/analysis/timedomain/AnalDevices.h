@@ -5,8 +5,9 @@
 // circuit's device would have turned there, and the windings around it show the difference
 // as L·dI/h. Ids: 0-3 each output's forward rectifier, 4-7 its freewheel one (for a synchronous
 // position, its body diode while the channel is not driven), 8-11 its capacitor sense
-// rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path, 14 switch 1's body
-// diode, 15 the clamp switch's, 16-23 the line diodes.
+// rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path (the two-switch stage's
+// rectifier 1 while its switches are on), 14 switch 1's body diode, 15 the clamp switch's, 16-23
+// the line diodes, 24 the two-switch stage's rectifier 2 while its switches are on.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 
 constexpr int32_t kDeviceForward = 0, kDeviceFreewheel = 4, kDeviceCapacitorSense = 8, kDeviceSense = 12,
                   kDeviceResetPath = 13, kDeviceSwitchDiode = 14, kDeviceClampDiode = 15, kDeviceLine = 16,
-                  kDeviceCount = 24;
+                  kLineDiodeCount = 8, kDeviceSwitchedRectifier2 = 24, kDeviceCount = 25;
 
 struct DeviceNow {
     bool used = false;        // the run has it where the step left it, and a step has solved it
@@ -130,7 +131,7 @@ constexpr double kFastFall = 0.05;
 // of its knee is read after every step only where it falls fast, not for being near (a bridge's
 // diodes sit there for much of the line's period; line_dropout 0.45 % cheaper, no run's worst
 // device moved).
-constexpr uint32_t kLineDevices = ((1u << kDeviceCount) - 1) & ~((1u << kDeviceLine) - 1);
+constexpr uint32_t kLineDevices = ((1u << kLineDiodeCount) - 1) << kDeviceLine;
 struct DeviceWatch {
     DevicePlan plan;
     double margin[kDeviceCount];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "analysis/models/AnalMPri.h"
 #include "support/NodalOracle.h"
@@ -119,6 +120,53 @@ TEST(SenseTransformerWindings, RefusesWindingsThatTransferNothing) {
     for (const auto& c : cases) {
         SenseTransformer ct{0.01, 0.0, 1.0, 0.0, 0.0};
         EXPECT_FALSE(SetSenseTransformerWindings(1e-5, c.ls, c.k, &ct)) << c.ls << " " << c.k;
+    }
+}
+
+// The two-switch stage with its switches on and a rectifier conducting beside either or both,
+// against the circuit itself: the bulk as its Thevenin source behind zb, switch 2 (Ron) from the
+// bulk node to the winding's dotted end T, switch 1 (Ron) from the drain D over the sense branch
+// (zsr behind esr) to the return, rectifier 1 (its drop as a source behind Rd) from D to the bulk
+// node, rectifier 2 from the return to T, and the winding a current Ip from T to D. At two
+// currents (a saturated core's 80 A, a walking core's -3 A) the loop must give the oracle's
+// winding voltage, and the rectifiers the oracle's currents; with a bulk rung below the return
+// and one well above it. With neither on it is the plain switch-on loop.
+TEST(TwoSwitchOnLoop, RectifiersBesideTheSwitchesAreTheCircuits) {
+    const double ron = 0.2, vf = 0.7, rd = 0.02;
+    const BranchPair sense{0.1, 0.3};
+    for (const BranchPair bulk : {BranchPair{0.05, -19.0}, BranchPair{0.5, 48.0}}) {
+        for (int32_t on = 0; on < 4; ++on) {
+            const TwoSwitchOnLoop l = CalcTwoSwitchOnLoop(on, bulk, ron, sense, vf, rd);
+            for (const double ip : {80.0, -3.0}) {
+                SCOPED_TRACE("bulk " + std::to_string(bulk.e) + " on " + std::to_string(on) + " Ip " + std::to_string(ip));
+                test_support::NodalOracle o(1.0);
+                const int bi = o.Node(), b = o.Node(), t = o.Node(), d = o.Node(), src = o.Node(), s2 = o.Node();
+                o.VoltageSource(bi, 0, bulk.e);
+                o.Resistor(bi, b, bulk.z);
+                o.Resistor(b, t, ron);
+                o.Resistor(d, src, ron);
+                o.Resistor(src, s2, sense.z);
+                o.VoltageSource(s2, 0, sense.e);
+                int r1 = -1, r2 = -1;
+                if (on & 1) {
+                    const int x = o.Node();
+                    r1 = o.VoltageSource(d, x, vf);
+                    o.Resistor(x, b, rd);
+                }
+                if (on & 2) {
+                    const int x = o.Node();
+                    r2 = o.VoltageSource(0, x, vf);
+                    o.Resistor(x, t, rd);
+                }
+                o.CurrentSource(t, d, ip);
+                ASSERT_TRUE(o.Solve());
+                const double vw = o.V(t) - o.V(d);
+                EXPECT_NEAR(l.loopA * ip + l.loopB, vw, 1e-9 * std::max(1.0, std::fabs(vw)));
+                const double y = r1 >= 0 ? o.Current(r1) : 0.0, x = r2 >= 0 ? o.Current(r2) : 0.0;
+                EXPECT_NEAR(l.ay * ip + l.by, y, 1e-9 * std::max(1.0, std::fabs(y)));
+                EXPECT_NEAR(l.ax * ip + l.bx, x, 1e-9 * std::max(1.0, std::fabs(x)));
+            }
+        }
     }
 }
 

@@ -111,6 +111,10 @@
 // the steps grew to 124 us over its 5 kHz sine, whose current the step's end sets for the whole
 // step: at 65 ms the output went to -1.46 V, both rectifiers 0.76 V past their knee, and at
 // 226 ms the freewheel one carried 1.5 % backwards.
+// uvlo switched at 23 and 37 Hz, line_dropout at 37 Hz, 300 Hz and 1 kHz: the on-time saturates the
+// two-switch stage's core, whose 80-330 A run the bulk below the return with the switches on; the
+// rectifiers beside them, which no state let conduct there, ended steps 2.4-22 V past their knee.
+// (line_dropout's boxes are its bulk's, rung to 425 V behind the line's inductance: the circuit's.)
 //
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
@@ -193,6 +197,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "leakage", 1e-8, 0, 15},
         {"ac_doubler", "leakage", 1e-8, 0, 100},
         {"load_source", "frequency", 37, 0, 9},
+        {"uvlo", "frequency", 37, 1, 2},
+        {"uvlo", "frequency", 23, 1, 2},
+        {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
+        {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+        {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
