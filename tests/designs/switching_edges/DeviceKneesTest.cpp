@@ -111,6 +111,7 @@
 // the steps grew to 124 us over its 5 kHz sine, whose current the step's end sets for the whole
 // step: at 65 ms the output went to -1.46 V, both rectifiers 0.76 V past their knee, and at
 // 226 ms the freewheel one carried 1.5 % backwards.
+//
 // uvlo switched at 23 and 37 Hz, line_dropout at 37 Hz, 300 Hz and 1 kHz: the on-time saturates the
 // two-switch stage's core, whose 80-330 A run the bulk below the return with the switches on; the
 // rectifiers beside them, which no state let conduct there, ended steps 2.4-22 V past their knee.
