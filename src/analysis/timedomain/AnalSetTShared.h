@@ -28,10 +28,12 @@ inline double OnTimeHold(const AnalysisContext* ctx) {
 
 inline bool DueNow(double t) { return t <= kTimerResolution; }
 
-// Runs whose largest step is 2 ns or less (switching at 5 MHz or faster) land their steps on the
-// edges (AnalStepRules); slower, an edge taken up to the resolution early is under 0.05 % of the
-// period.
-constexpr double kStubbedLargestStep = 4.0 * kTimerResolution;  // s
+// Runs whose largest step is 12.5 ns or less (switching at 800 kHz or faster) land their steps on
+// the edges (AnalStepRules); slower, an edge taken up to the resolution early is under 0.04 % of
+// the period. (Landing only from 5 MHz, sync_rect at 3.05 MHz took its switch's turn-on 0.49 ns
+// early wherever the steps' grid fell short of it: a second periodic state, its on-time 0.6 %
+// longer, its output 0.6 % higher than where the grid landed on the edge.)
+constexpr double kStubbedLargestStep = 25.0 * kTimerResolution;  // s
 inline bool LandsEdges(const AnalysisSettingsRec& set) { return set.initialTimeStep <= kStubbedLargestStep; }
 
 // In the ramp modes the ramp, not the clock, meets the control voltage.
@@ -56,7 +58,7 @@ inline double TimeToComparatorCrossing(const ControlInputRec& ci, const ControlS
 // shows a slope its circuit does not keep up. The remaining difference must be no more than
 // that step moved it; a nearer crossing further ahead is stepped onto (AnalStepRules).
 // The clock's slope of the other modes holds for the whole rise. Where the steps land on the
-// edges (switching at 5 MHz or faster, LandsEdges: AnalStepRules leaves no step ending within
+// edges (switching at 800 kHz or faster, LandsEdges: AnalStepRules leaves no step ending within
 // the resolution short of the crossing) one that is still ahead beyond rounding follows a step
 // that a device's event cut short, and it is stepped onto as well: taken at once it would cut
 // the pulse by up to the resolution (2 % of the on-time at 15 MHz, where a rectifier's current

@@ -76,9 +76,9 @@ thread_local double t_nearestKnee = 0.0;
 // switch, half a nanosecond early in every other period at 10 MHz (a duty 1 % short). The step
 // goes halfway instead, or onto an event a nanosecond or less ahead, but never past an output
 // rectifier's current end (into reverse current: one period in seven at 14 MHz, where the
-// on-time's hold ends half a nanosecond after the freewheel rectifier's current). Only runs whose largest step is 2 ns or less (switching at 5 MHz or
-// faster) are looked at: slower, a stub is under 0.05 % of the period, and the look would cost
-// every step.
+// on-time's hold ends half a nanosecond after the freewheel rectifier's current). Only runs whose
+// largest step is 12.5 ns or less (switching at 800 kHz or faster) are looked at: slower, a stub
+// is under 0.04 % of the period, and the look would cost every step.
 // `currentEnd`: the nearest output rectifier's current end or blocking one's knee, which no step
 // passes (resonant_reset at 10 MHz: a step taken onto the drive's edge 0.4 ns past the freewheel
 // rectifier's knee in the ring ended with it open, 0.16 V past).

@@ -186,18 +186,20 @@ protected:
 };
 
 // A step that would end short of an edge timer by no more than the resolution goes halfway: in
-// runs whose largest step is 2 ns or less, switching at 5 MHz and faster, the edge of 5 MHz
-// itself included. Slower runs leave the stub.
-TEST_F(StepRules, AStubBeforeAnEdgeIsLeftOnlyFromFiveMegahertzUp) {
+// runs whose largest step is 12.5 ns or less, switching at 800 kHz and faster, the edge of
+// 800 kHz itself included. Slower runs leave the stub.
+TEST_F(StepRules, AStubBeforeAnEdgeIsLeftOnlyFrom800KilohertzUp) {
     struct Case {
         double largest;  // s: a hundredth of the period
         double expected;
     };
     const double past = 0.3e-9;  // the timer beyond the largest step, under the resolution
     const Case cases[] = {
-        {1e-9, (1e-9 + past) / 2.0},  // 10 MHz
-        {2e-9, (2e-9 + past) / 2.0},  // 5 MHz
-        {2.5e-9, 2.5e-9},             // 4 MHz: left
+        {1e-9, (1e-9 + past) / 2.0},            // 10 MHz
+        {2.5e-9, (2.5e-9 + past) / 2.0},        // 4 MHz
+        {1.0 / 3.05e8, (1.0 / 3.05e8 + past) / 2.0},  // 3.05 MHz
+        {12.5e-9, (12.5e-9 + past) / 2.0},      // 800 kHz
+        {12.6e-9, 12.6e-9},                     // 794 kHz: left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);

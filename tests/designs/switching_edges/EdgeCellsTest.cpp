@@ -19,9 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "analysis/context/AnalContext.h"
 #include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
 #include "designs/EdgeScan.h"
 
 namespace {
@@ -719,3 +722,45 @@ INSTANTIATE_TEST_SUITE_P(EdgeCells, HeldLoadSource,
                                            HeldSourceCase{"nominal", "nominal", 0.0, false},
                                            HeldSourceCase{"clock_1MHz", "frequency", 1e6, false}),
                          [](const ::testing::TestParamInfo<HeldSourceCase>& i) { return std::string(i.param.name); });
+
+// sync_rect switched at 3.05 MHz: its largest step (a hundredth of the period) fell 0.49 ns short
+// of the switch's turn-on timer, 30 ns after the drive's rise, and the timer was taken as due at
+// that step's end. The turn-on then ran every period with an on-time 0.49 ns longer than the
+// steady state's, whose steps a device's event had shifted onto the timer: two periodic states,
+// their outputs 0.6 % apart (5.3797 against 5.3476 V). Every switch edge now follows the drive's
+// by the delay its timer was loaded with, whatever the step's grid.
+TEST(EdgeCells, ASwitchEdgeFollowsTheDriveByItsDelayAtAnyStepGrid) {
+    for (const double f : {1.3e6, 2.2e6, 3.05e6, 4.4e6}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        const EdgeCell cell{"sync_rect", "frequency", f, 0, 100.0};
+        std::string problem;
+        const std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(cell, &problem);
+        ASSERT_TRUE(doc) << problem;
+        // The drive edge's step start and the delay its timer was loaded with; then the
+        // switch's edge, at the start of the first step in its new state.
+        double driveAt = -1.0, delay = -1.0, worst = 0.0, worstAt = 0.0;
+        int32_t state = -1, edges = 0;
+        const HeadlessRun run = RunDesignHeadless(*doc, cell.cycles, nullptr, nullptr, [&](const AnalysisContext& c) {
+            const StepStateRec& step = c.stepState;
+            const double h = step.inverseTimeStepTermA;
+            const double start = step.time - h;
+            if (step.driveOn != step.driveOnPrevious) {
+                const double timer = step.driveOn ? c.engine.onEdgeTimer : c.engine.offEdgeTimer;
+                driveAt = start;
+                delay = timer > 0.0 ? timer + h : -1.0;  // (counted down by this step)
+            }
+            const int32_t now = c.primary.switchState;
+            const bool on = now == 2, was = state == 2;
+            if (state >= 0 && on != was && delay > 0.0) {
+                const double off = std::fabs(start - driveAt - delay);
+                if (off > worst) worst = off, worstAt = start;
+                ++edges;
+                delay = -1.0;
+            }
+            state = now;
+        });
+        ASSERT_TRUE(run.ran) << run.problem;
+        EXPECT_GE(edges, 20);
+        EXPECT_LE(worst, 1e-12) << "at " << worstAt << " s";
+    }
+}
