@@ -702,9 +702,11 @@ struct DevicesAtStart {
                 // on with. Put on carrying more than a trickle backwards and ending so, it conducted
                 // at no time in the step (two_stage with 485 W in its transformer: the reset diodes
                 // put on at the turn-off against the 28.8 A the core-loss resistance takes at the
-                // reset's voltage ended the step 11.3 A backwards).
+                // reset's voltage ended the step 11.3 A backwards). (Not the primary's sense
+                // rectifier: blocked from such a step's start, the resonant reset's ended its open
+                // steps past its knee.)
                 if (m0 <= 0.0 && m1 >= m0) {
-                    if (m0 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) atOnce |= bit;
+                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) atOnce |= bit;
                     continue;
                 }
             } else if (!(m1 < -kKneeSlack)) {

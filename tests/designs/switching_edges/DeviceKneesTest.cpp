@@ -107,6 +107,10 @@
 // the bus up through the bulk's ESL, an open line diode near its knee with it; the next, unheld,
 // swung it back below, the diode 0.2-0.74 V past its knee.
 //
+// two_stage with 300 W and saturating_choke with 600 W in their transformers: the loss
+// resistance takes more at the reset's voltage than the winding carries, and the reset diodes put
+// on at the turn-off ended its step 4.3 and 11.8 A backwards, all they carried.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -187,6 +191,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "leakage", 3e-9, 0, 15},
         {"line_dropout", "leakage", 1e-8, 0, 15},
         {"ac_doubler", "leakage", 1e-8, 0, 100},
+        {"two_stage", "loss:xfmr", 300, 0, 20},
+        {"saturating_choke", "loss:xfmr", 600, 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
