@@ -683,8 +683,18 @@ struct DevicesAtStart {
                 // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
                 if (!(m1 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) || m1 > m0) continue;
             } else if (on) {
-                // (One rising from backwards is starting: the open resistance's current it was put on with.)
-                if (!(m1 < -DeviceTolerance(true, m0, t_devices.peak[id])) || (m0 <= 0.0 && m1 >= m0)) continue;
+                if (!(m1 < -DeviceTolerance(true, m0, t_devices.peak[id]))) continue;
+                // One rising from backwards is starting: the open resistance's current it was put
+                // on with. Put on carrying more than a trickle backwards and ending so, it conducted
+                // at no time in the step (two_stage with 485 W in its transformer: the reset diodes
+                // put on at the turn-off against the 28.8 A the core-loss resistance takes at the
+                // reset's voltage ended the step 11.3 A backwards). (Not the primary's sense
+                // rectifier: blocked from such a step's start, the resonant reset's ended its open
+                // steps past its knee.)
+                if (m0 <= 0.0 && m1 >= m0) {
+                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) atOnce |= bit;
+                    continue;
+                }
             } else if (!(m1 < -kKneeSlack)) {
                 continue;
             }

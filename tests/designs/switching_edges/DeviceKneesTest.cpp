@@ -117,6 +117,10 @@
 // rectifiers beside them, which no state let conduct there, ended steps 2.4-22 V past their knee.
 // (line_dropout's boxes are its bulk's, rung to 425 V behind the line's inductance: the circuit's.)
 //
+// two_stage with 300 W and saturating_choke with 600 W in their transformers: the loss
+// resistance takes more at the reset's voltage than the winding carries, and the reset diodes put
+// on at the turn-off ended its step 4.3 and 11.8 A backwards, all they carried.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -205,6 +209,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
         {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
         {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+        {"two_stage", "loss:xfmr", 300, 0, 20},
+        {"saturating_choke", "loss:xfmr", 600, 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
