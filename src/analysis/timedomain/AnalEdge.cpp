@@ -266,11 +266,13 @@ void DetermineActiveClampState(AnalysisContext& ctx) {
         p.switch1DiodeConducting = 0;
         p.clampSwitchActive = p.clampSwitchDiodeConducting = 0;
     }
-    // A channel that opened hands its current to the body diode that can carry it.
+    // A channel that opened hands its current to the body diode that can carry it: the current
+    // at the terminals, which behind a core-loss resistance may run against the winding's.
     const bool sw1 = p.switch1Conducting || p.switch1DiodeConducting;
     const bool clamp = p.clampSwitchActive || p.clampSwitchDiodeConducting;
     if (conducted && !sw1 && !clamp) {
-        const double ip = p.primaryWindingCurrent;
+        const double carried = ResetDiodesCarry(ctx).current;
+        const double ip = carried != NOT_SET && std::isfinite(carried) ? carried : p.primaryWindingCurrent;
         if (ip > 0.0) p.clampSwitchDiodeConducting = 1;
         else if (ip < 0.0) p.switch1DiodeConducting = 1;
     }

@@ -112,6 +112,10 @@
 // step: at 65 ms the output went to -1.46 V, both rectifiers 0.76 V past their knee, and at
 // 226 ms the freewheel one carried 1.5 % backwards.
 //
+// active_clamp with 50-990 W of core loss in its transformer: at the clamp switch's turn-off the
+// loss resistance's current ran the terminals' against the winding's; handed on by the winding's,
+// the clamp's body diode took 0.35-0.91 A backwards through each dead time.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -193,6 +197,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "leakage", 1e-8, 0, 15},
         {"ac_doubler", "leakage", 1e-8, 0, 100},
         {"load_source", "frequency", 37, 0, 9},
+        {"active_clamp", "loss:xfmr", 400, 1, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
