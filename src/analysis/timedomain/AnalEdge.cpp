@@ -273,7 +273,10 @@ void DetermineActiveClampState(AnalysisContext& ctx) {
     if (conducted && !sw1 && !clamp) {
         const double carried = ResetDiodesCarry(ctx).current;
         const double ip = carried != NOT_SET && std::isfinite(carried) ? carried : p.primaryWindingCurrent;
-        if (ip > 0.0) p.clampSwitchDiodeConducting = 1;
+        // The clamp's body diode adds its drop across that resistance, which takes that much more:
+        // below it neither diode carries and the idle drain swings to whichever it reaches.
+        const double drop = ctx.engine.loss.centreConductance * ctx.pPrimaryInput->clampSwitchDiodeParamA;
+        if (ip > std::max(0.0, drop)) p.clampSwitchDiodeConducting = 1;
         else if (ip < 0.0) p.switch1DiodeConducting = 1;
     }
     if (p.switch1Conducting || p.switch1DiodeConducting) p.switchState = 2;
