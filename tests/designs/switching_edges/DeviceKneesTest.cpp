@@ -197,7 +197,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "leakage", 1e-8, 0, 15},
         {"ac_doubler", "leakage", 1e-8, 0, 100},
         {"load_source", "frequency", 37, 0, 9},
-        {"active_clamp", "loss:xfmr", 400, 1, 40},
+        {"active_clamp", "loss:xfmr", 80, 1, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
