@@ -114,7 +114,9 @@
 //
 // active_clamp with 50-990 W of core loss in its transformer: at the clamp switch's turn-off the
 // loss resistance's current ran the terminals' against the winding's; handed on by the winding's,
-// the clamp's body diode took 0.35-0.91 A backwards through each dead time.
+// the clamp's body diode took 0.35-0.91 A backwards through each dead time. Early in the turn-on,
+// where the terminal current was under what the diode's own drop sends through the resistance, it
+// still carried some per cent backwards for a step.
 //
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
@@ -198,6 +200,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_doubler", "leakage", 1e-8, 0, 100},
         {"load_source", "frequency", 37, 0, 9},
         {"active_clamp", "loss:xfmr", 80, 1, 40},
+        {"active_clamp", "loss:xfmr", 130, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
