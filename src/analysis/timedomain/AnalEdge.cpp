@@ -266,12 +266,17 @@ void DetermineActiveClampState(AnalysisContext& ctx) {
         p.switch1DiodeConducting = 0;
         p.clampSwitchActive = p.clampSwitchDiodeConducting = 0;
     }
-    // A channel that opened hands its current to the body diode that can carry it.
+    // A channel that opened hands its current to the body diode that can carry it: the current
+    // at the terminals, which behind a core-loss resistance may run against the winding's.
     const bool sw1 = p.switch1Conducting || p.switch1DiodeConducting;
     const bool clamp = p.clampSwitchActive || p.clampSwitchDiodeConducting;
     if (conducted && !sw1 && !clamp) {
-        const double ip = p.primaryWindingCurrent;
-        if (ip > 0.0) p.clampSwitchDiodeConducting = 1;
+        const double carried = ResetDiodesCarry(ctx).current;
+        const double ip = carried != NOT_SET && std::isfinite(carried) ? carried : p.primaryWindingCurrent;
+        // The clamp's body diode adds its drop across that resistance, which takes that much more:
+        // below it neither diode carries and the idle drain swings to whichever it reaches.
+        const double drop = ctx.engine.loss.centreConductance * ctx.pPrimaryInput->clampSwitchDiodeParamA;
+        if (ip > std::max(0.0, drop)) p.clampSwitchDiodeConducting = 1;
         else if (ip < 0.0) p.switch1DiodeConducting = 1;
     }
     if (p.switch1Conducting || p.switch1DiodeConducting) p.switchState = 2;

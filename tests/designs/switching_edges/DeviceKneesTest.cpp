@@ -121,6 +121,12 @@
 // resistance takes more at the reset's voltage than the winding carries, and the reset diodes put
 // on at the turn-off ended its step 4.3 and 11.8 A backwards, all they carried.
 //
+// active_clamp with 50-990 W of core loss in its transformer: at the clamp switch's turn-off the
+// loss resistance's current ran the terminals' against the winding's; handed on by the winding's,
+// the clamp's body diode took 0.35-0.91 A backwards through each dead time. Early in the turn-on,
+// where the terminal current was under what the diode's own drop sends through the resistance, it
+// still carried some per cent backwards for a step.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -211,6 +217,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
         {"two_stage", "loss:xfmr", 300, 0, 20},
         {"saturating_choke", "loss:xfmr", 600, 0, 20},
+        {"active_clamp", "loss:xfmr", 80, 1, 40},
+        {"active_clamp", "loss:xfmr", 130, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
