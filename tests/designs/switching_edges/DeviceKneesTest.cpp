@@ -117,6 +117,10 @@
 // rectifiers beside them, which no state let conduct there, ended steps 2.4-22 V past their knee.
 // (line_dropout's boxes are its bulk's, rung to 425 V behind the line's inductance: the circuit's.)
 //
+// resonant_reset switched at 12 Hz: where the freewheel rectifier opened beside the open forward
+// one, the hand-over put the forward's leak (34 mA of the reset's 34 kV ring) at 0 A in the
+// winding, and the next steps drove it back: the freewheel rectifier 2.6 V past its knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -203,6 +207,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
         {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
         {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+        {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
