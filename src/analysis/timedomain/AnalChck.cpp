@@ -538,18 +538,25 @@ int32_t SplitRectifierCurrents(int32_t output, int32_t ended) {
     // freewheel rectifier ended steps 24 V past its knee, was put on again and carried the choke's
     // growing current backwards.) A winding with a core-loss resistance across it keeps besides
     // what that resistance carried, which now circulates through it.
-    if (!r.rectifier1On && !r.diodeConducting) {
+    const bool neither = !r.rectifier1On && !r.diodeConducting;
+    double keptForward = 0.0, keptFreewheel = 0.0;
+    if (neither) {
         const double branch = ChokeBranchCurrent(ctx, output - 1);
-        double kept = (ended & 1 ? 0.0 : o.forwardCurrent) + (ended & 2 ? 0.0 : o.freewheelCurrent);
-        if (!Known(kept)) kept = 0.0;
+        keptForward = ended & 1 || !Known(o.forwardCurrent) ? 0.0 : o.forwardCurrent;
+        keptFreewheel = ended & 2 || !Known(o.freewheelCurrent) ? 0.0 : o.freewheelCurrent;
+        const double kept = keptForward + keptFreewheel;
         ch.chokeCurrent = (ctx.engine.loss.chokeOn[output - 1] && Known(branch) ? ch.chokeCurrent - branch : 0.0) + kept;
         ch.reportedChokeCurrent = kept;
     }
     // The rectifier that stays takes the branch's current (a lossy choke's winding carries
     // less or more by its core-loss shunt's).
+    // Where neither conducts, each keeps its own leak: the forward one's is the winding's
+    // current, and a winding put at 0 A moved the leak's flux into the primary, whose next step
+    // drove it back through the open resistance (resonant_reset at 18.5 Hz: the freewheel
+    // rectifier swung 6.7 V either way at every step of a 34 kV ring).
     const double branch = ChokeBranchCurrent(ctx, output - 1);
-    const double forward = r.rectifier1On ? branch : 0.0;
-    const double freewheel = r.diodeConducting ? branch : 0.0;
+    const double forward = r.rectifier1On ? branch : keptForward;
+    const double freewheel = r.diodeConducting ? branch : keptFreewheel;
     o.forwardCurrent = forward;
     o.freewheelCurrent = freewheel;
     o.chokeCurrent = branch;

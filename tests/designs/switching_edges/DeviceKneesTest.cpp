@@ -127,6 +127,10 @@
 // where the terminal current was under what the diode's own drop sends through the resistance, it
 // still carried some per cent backwards for a step.
 //
+// resonant_reset switched at 12 Hz: where the freewheel rectifier opened beside the open forward
+// one, the hand-over put the forward's leak (34 mA of the reset's 34 kV ring) at 0 A in the
+// winding, and the next steps drove it back: the freewheel rectifier 2.6 V past its knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -219,6 +223,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"saturating_choke", "loss:xfmr", 600, 0, 20},
         {"active_clamp", "loss:xfmr", 80, 1, 40},
         {"active_clamp", "loss:xfmr", 130, 0, 10},
+        {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
