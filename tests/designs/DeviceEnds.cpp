@@ -13,7 +13,6 @@
 
 namespace {
 
-bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 double Mag(double x) { return Known(x) ? std::fabs(x) : 0.0; }
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 

@@ -59,8 +59,7 @@ struct PositionDiodes {
 inline bool BodyDiodeGiven(const SecondaryRectifierInputRec& ri, int32_t position, RectifierDiode* body) {
     const double vb = position == 0 ? ri.secondDiodeVoltage : ri.bodyDiode2Voltage;
     const double rb = position == 0 ? ri.secondDiodeResistance : ri.bodyDiode2Resistance;
-    if (!SyncPosition(ri, position) || vb == NOT_SET || !std::isfinite(vb) || !(vb > 0.0) || rb == NOT_SET ||
-        !std::isfinite(rb) || !(rb > 0.0))
+    if (!SyncPosition(ri, position) || !Known(vb) || !(vb > 0.0) || !Known(rb) || !(rb > 0.0))
         return false;
     *body = {vb, rb};
     return true;

@@ -22,7 +22,6 @@ constexpr UINT kPrimaryWindingMessage = 52174;
 constexpr UINT kTransformerMessage = 52193;
 
 // A value the fill leaves unset counts as none.
-double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
 
 WindingLossValues PrimaryValues(const PrimaryInputRec& pi) {
     return {Given(pi.primaryWindingAcResistance), Given(pi.transformerCoreLoss), Given(pi.primaryWindingResistance)};
@@ -169,7 +168,7 @@ WindingLossValues ChokeLossValues(const AnalysisContext& ctx, int32_t j) {
 double ChokeBranchCurrent(const AnalysisContext& ctx, int32_t j) {
     const OutputChokeStateRec& ch = ctx.outputChoke[j];
     const double ib = ch.reportedChokeCurrent;
-    return ctx.engine.loss.chokeOn[j] && std::isfinite(ib) && ib != NOT_SET ? ib : ch.chokeCurrent;
+    return ctx.engine.loss.chokeOn[j] && Known(ib) ? ib : ch.chokeCurrent;
 }
 
 namespace {
@@ -365,8 +364,7 @@ int32_t ApplyMagneticLosses(AnalysisContext& ctx) {
         const OutputFilterStateRec& f = ctx.outputFilter[j];
         const LoadNetworkStateRec& lo = ctx.loadNetwork[j];
         const OutputChokeStateRec& ch = ctx.outputChoke[j];
-        const double skimCurrent = std::isfinite(ch.skimCurrent) && ch.skimCurrent != NOT_SET ? ch.skimCurrent
-                                                                                              : ch.chokeCurrent;
+        const double skimCurrent = Known(ch.skimCurrent) ? ch.skimCurrent : ch.chokeCurrent;
         const double current[kLossOutputInductors] = {skimCurrent, f.secondInductorCurrent,
                                                       f.dampingInductorCurrent, lo.firstBranchCurrent,
                                                       lo.resistorCurrent, f.csValue1, f.senseXfmrSecondaryCurrent};

@@ -31,7 +31,6 @@ int32_t Checked(double a, double b) {
 
 double Coupling(double k, double la, double lb) { return k * std::sqrt(la * lb); }
 
-double Given(double v) { return std::isfinite(v) && v != NOT_SET ? v : 0.0; }
 
 // The switches' resistance in the loop of the present state.
 double SwitchResistance(const AnalysisContext& ctx) {
@@ -40,20 +39,18 @@ double SwitchResistance(const AnalysisContext& ctx) {
 
 // The magnetising current the sense transformer's core holds (A): 0 before the first step.
 double SenseMagnetizing(const PrimaryStateRec& pri) {
-    return std::isfinite(pri.senseXfmrCurrent) && pri.senseXfmrCurrent != NOT_SET ? pri.senseXfmrCurrent : 0.0;
+    return Given(pri.senseXfmrCurrent);
 }
 
 // The current its switch path carried at the step's start: the loop's, which it joins with
 // that current where it was out of the loop (AnalMPri.h).
 double SensePathCurrent(const PrimaryStateRec& pri) {
-    return std::isfinite(pri.transformerPrimaryCurrent) && pri.transformerPrimaryCurrent != NOT_SET
-               ? pri.transformerPrimaryCurrent
-               : 0.0;
+    return Given(pri.transformerPrimaryCurrent);
 }
 
 // Its terminals' voltage at the step's start: 0 before the first step.
 double SenseTerminalVoltage(const PrimaryStateRec& pri) {
-    return std::isfinite(pri.senseXfmrVoltage) && pri.senseXfmrVoltage != NOT_SET ? pri.senseXfmrVoltage : 0.0;
+    return Given(pri.senseXfmrVoltage);
 }
 
 // Its windings: the primary's inductance from its table, looked up at the magnetising current

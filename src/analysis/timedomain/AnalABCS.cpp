@@ -59,7 +59,7 @@ double NominalInductance(const TimeMagnitudeTable* table) {
 constexpr UINT kModuleAnalCalc = 56002;
 int32_t LookUpPartInductance(TimeMagnitudeTable& table, double current, double flux, uint32_t code,
                              double* inductance, double* slope) {
-    const double at = std::isfinite(current) && current != NOT_SET ? current : 0.0;
+    const double at = Given(current);
     if (LookUpStepInductance(inductance, slope, table, at, flux) && std::isfinite(*inductance)) return 1;
     ReportMessage1(kModuleAnalCalc, code, FALSE);
     ReportMessageFirstBox(kOutputInductanceMessage);
@@ -100,7 +100,7 @@ LoadNetworkValues LoadValues(const AnalysisContext& ctx, int32_t j) {
 
 // The skim winding's own current at the step's start: the choke's until it has one of its own.
 double SkimOwnCurrent(const OutputChokeStateRec& ch) {
-    return std::isfinite(ch.skimCurrent) && ch.skimCurrent != NOT_SET ? ch.skimCurrent : ch.chokeCurrent;
+    return Known(ch.skimCurrent) ? ch.skimCurrent : ch.chokeCurrent;
 }
 
 // The skim inductor's inductance of the step: looked up by the choke's pass when it saturates.
@@ -263,10 +263,8 @@ int32_t LookUpCapacitorSense(AnalysisContext& ctx, int32_t j) {
     TimeMagnitudeTable* table = OutputTable(ctx, j, kCapSenseXfmrTable);
     if (!Saturable(table)) return 1;
     OutputFilterStateRec& f = ctx.outputFilter[j];
-    const double ip = std::isfinite(f.csValue1) && f.csValue1 != NOT_SET ? f.csValue1 : 0.0;
-    const double is = std::isfinite(f.senseXfmrSecondaryCurrent) && f.senseXfmrSecondaryCurrent != NOT_SET
-                          ? f.senseXfmrSecondaryCurrent
-                          : 0.0;
+    const double ip = Given(f.csValue1);
+    const double is = Given(f.senseXfmrSecondaryCurrent);
     const double im = f.csInductanceA > 0.0 ? ip - is * f.csInductanceB / f.csInductanceA : ip;
     double lp = 0.0, slope = 0.0;
     const double flux = VoltageFlux(f.csValue15, ctx.pOutputFilterInput[j]->senseXfmrResistance, f.csValue1,

@@ -257,7 +257,6 @@ constexpr double kCurrentFloor = 0.0001;  // A
 
 void Log(int code) { ReportMessage1(kModuleAnalChck, code, FALSE); }
 
-bool Known(double v) { return v != NOT_SET && std::isfinite(v); }
 
 // A blocking diode whose voltage is past twice its forward voltage (plus a margin).
 bool BlocksBeyond(int32_t on, double voltage, double forwardVoltage, double margin = 0.0) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 
 DeviceNow Device(bool conducting, double voltage, double knee, double current) {
     DeviceNow d;

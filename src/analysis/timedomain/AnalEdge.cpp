@@ -10,7 +10,6 @@
 namespace {
 
 // A value the design does not give counts as none.
-double Given(double v) { return v == NOT_SET || !std::isfinite(v) ? 0.0 : v; }
 
 double PeriodOf(const AnalysisContext& ctx) {
     const double measured = ctx.stepState.switchingPeriod;
@@ -272,7 +271,7 @@ void DetermineActiveClampState(AnalysisContext& ctx) {
     const bool clamp = p.clampSwitchActive || p.clampSwitchDiodeConducting;
     if (conducted && !sw1 && !clamp) {
         const double carried = ResetDiodesCarry(ctx).current;
-        const double ip = carried != NOT_SET && std::isfinite(carried) ? carried : p.primaryWindingCurrent;
+        const double ip = Known(carried) ? carried : p.primaryWindingCurrent;
         // The clamp's body diode adds its drop across that resistance, which takes that much more:
         // below it neither diode carries and the idle drain swings to whichever it reaches.
         const double drop = ctx.engine.loss.centreConductance * ctx.pPrimaryInput->clampSwitchDiodeParamA;

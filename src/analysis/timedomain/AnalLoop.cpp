@@ -654,8 +654,8 @@ private:
             } else {
                 const double period = ctx_.stepState.switchingPeriod;
                 // A gain the design does not set adds nothing.
-                const double gainA = std::isfinite(ci.currentAmpGainA) && ci.currentAmpGainA != NOT_SET ? ci.currentAmpGainA : 0.0;
-                const double gainB = std::isfinite(ci.currentAmpGainB) && ci.currentAmpGainB != NOT_SET ? ci.currentAmpGainB : 0.0;
+                const double gainA = Given(ci.currentAmpGainA);
+                const double gainB = Given(ci.currentAmpGainB);
                 const double drift = gainB * r_.integralB / period;
                 const double dc = end_.currentEaOutput - start_.currentEaOutput;
                 const double da = end_.currentAmpStateA - start_.currentAmpStateA;

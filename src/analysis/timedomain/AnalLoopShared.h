@@ -115,7 +115,6 @@ private:
     // a period that, over the last tenth of a 300-period run, moves the primary's peak 0.3 %.
     static constexpr double kCurrentTolerance = 1e-3;  // A
     static constexpr double kWalkPerPeriod = 1e-4;
-    static bool Known(double x) { return std::isfinite(x) && x != NOT_SET; }
     double from_, time_;
 };
 

@@ -51,7 +51,7 @@ double ResetDiodesTakeAtTurnOff(const AnalysisContext& ctx) {
     if (!IsTwoSwitch(pi.topology) || !(g > 0.0)) return kAll;
     const double iw = ctx.primary.primaryWindingCurrent;
     const double reset = ctx.inputCapacitor.inputVoltage + 2.0 * pi.sectionQuantityParamI;
-    if (iw == NOT_SET || !std::isfinite(iw) || !std::isfinite(reset)) return kAll;
+    if (!Known(iw) || !std::isfinite(reset)) return kAll;
     return iw - g * reset;
 }
 

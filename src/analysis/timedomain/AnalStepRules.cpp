@@ -212,7 +212,6 @@ void LeaveNoResetStub(AnalysisContext& ctx, double currentEnd) {
     if (t > h && t - h <= kEventReached) step.nextTimeStep = std::min(t, std::max(h, currentEnd));
 }
 
-bool Known(double x) { return x != NOT_SET && std::isfinite(x); }
 
 // 0.01·Q/|R|: Q the quantity's reference (its scale, not its present value, so that a
 // quantity passing through zero does not stall the step), R its rate.
