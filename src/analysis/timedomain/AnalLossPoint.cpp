@@ -315,6 +315,10 @@ private:
 // windows, the search again cost hysteretic's choke at 6 W a quarter of a second of windows
 // where the search itself took 0.01 s.
 constexpr int32_t kMostWindowsBeforeSearch = 12;
+// The references held by the undervolt lockout: the bulk has fallen to its turn-off level.
+// A trial ends there rather than after windows of a stopped converter.
+bool LockedOut(const AnalysisContext& ctx) { return ctx.control.referenceLockout != 0; }
+
 // The lossless point of a DC line is started quick, and searched precisely only where its c
 // still moves after this many windows: resonant_reset's precise search cost 1.7e9 instructions
 // of its 2.4e9, in trial periods refining its output filters, where the quick start settled in
@@ -336,7 +340,8 @@ struct CutShort {
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 the search's work spent, 4 still moving after cap
-// windows (where fading, not a c whose steps shrink fast), and on 0 the windows it took in
+// windows (where fading, not a c whose steps shrink fast), 6 a trial the undervolt lockout
+// stopped (LockedOut), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                          int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
@@ -405,12 +410,14 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     std::vector<double> jumps(size_t(most + 1) * stride, 0.0);
     double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
     auto watch = std::make_unique<StateWatch>(ctx, most);
+    const bool lockedAtStart = LockedOut(ctx);
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
         const int32_t run = RunSettlingSteps(from + window);
         if (run != 0) return run == 2 ? 2 : 1;
         if (budget) budget->Spend(measure);
+        if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
         *time = step.time - from;
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
@@ -734,6 +741,11 @@ int32_t FindCoreLossPoint() {
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
             }
+            // A trial that pulled the bulk down to the lockout's turn-off level takes nothing: the
+            // converter stops there, and what it took on its way down, or after the bulk recharged
+            // and the drive came back at once, is no point (uvlo's transformer at 1000 W named
+            // 52.6 W so, where 52 W was refused naming 42.1 W).
+            if (r == 6) r = 1;
             // There the trials start from the lossless point settled, or from the one searched again
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.

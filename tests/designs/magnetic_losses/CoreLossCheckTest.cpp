@@ -273,6 +273,11 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         // most, at the edge of a resistance that stops the converter.
         {"uvlo", "transformer", 600.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,
          41.0},
+        // A trial that pulled its bulk down to the lockout's turn-off level, measured on as the bulk
+        // recharged and the drive came back, took 52.6 W on its way, which it named; 52 W was
+        // then refused naming 42.1 W.
+        {"uvlo", "transformer", 1000.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,
+         41.0},
         // 0.2799 W at most, settled from its start (the run itself 0.2796-0.2798 W); trials run on
         // from one another stood at 0.2895 W, and it named 0.29 W.
         {"sense_droop", "sense transformer", 0.6166, 58994, LossPartName(LossPart::kPrimarySense, 0), &PrimarySenseLoss,
