@@ -588,6 +588,34 @@ double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStor
     return most;
 }
 
+// Every resistance of a at or below b's (none where b has none).
+bool NoHigher(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
+    bool no = true;
+    const auto one = [&no](double x, double y) { no = no && (x == y || (x > 0.0 && y > 0.0 && x <= y)); };
+    one(a.primary, b.primary);
+    for (int32_t j = 0; j < kMaxOutputs; ++j) {
+        one(a.choke[j], b.choke[j]);
+        for (int32_t k = 0; k < kLossOutputInductors; ++k) one(a.output[j][k], b.output[j][k]);
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (int32_t k = 0; k < kLossLineInductors; ++k) one(a.line[p][k], b.line[p][k]);
+    for (int32_t k = 0; k < kLossPrimarySenseWindings; ++k) one(a.primarySense[k], b.primarySense[k]);
+    return no;
+}
+
+// The highest point a start's trials pulled the bulk down to the lockout with: from the same
+// state a lower resistance loads the bulk harder, and is not run (uvlo's transformer at 600 W
+// ran eight trials below 5.2 ohm from one start, each some 800 periods to its lockout).
+struct LockedFrom {
+    MagneticLossStore::HeldPoint point;
+    bool taken = false;
+    bool Covers(const MagneticLossStore::HeldPoint& p) const { return taken && NoHigher(p, point); }
+    void Add(const MagneticLossStore::HeldPoint& p) {
+        if (!taken || NoHigher(point, p)) point = p;
+        taken = true;
+    }
+};
+
 // A winding with a core loss that has no voltage of its own over the last measure.
 bool AnySilent(AnalysisContext& ctx, double time) {
     double c[kMostCoreLosses] = {};
@@ -653,6 +681,7 @@ int32_t FindCoreLossPoint() {
     // started quick wherever no table changes the sources, and searched precisely where that fails
     // or has not settled (StartsQuick).
     bool runOn = false, mayResearch = true, quick = false, lastFull = false;
+    LockedFrom baseLocked, lastLocked, priorLocked;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -665,6 +694,7 @@ int32_t FindCoreLossPoint() {
         double time = 0.0;
         int32_t r = 0;
         CutShort cut;
+        LockedFrom* startLocked = nullptr;
         quiet.trial = k + 1;
         {
             fw::ScopedReportSink scope(&quiet);
@@ -679,6 +709,8 @@ int32_t FindCoreLossPoint() {
                 const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
                                        PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
                 (near ? last : nearPrior ? prior : base).Restore(ctx, ctx.engine.loss.point);
+                startLocked = near ? &lastLocked : nearPrior ? &priorLocked : &baseLocked;
+                if (startLocked->Covers(ctx.engine.loss.point)) r = 6;
                 HoldCoreLossPoint(ctx);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
@@ -686,6 +718,7 @@ int32_t FindCoreLossPoint() {
                 quick = StartsQuick(ctx);
                 r = StartAtOperatingPoint(ctx, quick);
                 if (r == 0) base.Take(ctx);
+                baseLocked = LockedFrom();
             }
             // A search of a trial's own point, for one core loss alone: where several are sought at
             // once, that search moved the others' c as well, and a root read the move as its own
@@ -707,6 +740,7 @@ int32_t FindCoreLossPoint() {
             if (full && runOn) budget.Renew(most);
             CoreLossSearch* const settled = full ? search.get() : nullptr;
             if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, settled);
+            if (r == 6 && startLocked) startLocked->Add(ctx.engine.loss.point);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
@@ -750,16 +784,21 @@ int32_t FindCoreLossPoint() {
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.
             if (r == 0 && k == 0) CoreLossMeasures(ctx, time, lossless, nullptr);
-            if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) base.Take(ctx);
+            if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) {
+                base.Take(ctx);
+                baseLocked = LockedFrom();
+            }
             if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
                 // Only a settled trial's state is a settled one's start (a loose trial's converter may
                 // still be running down).
                 if (full && last.Taken() && lastFull) {
                     std::swap(last, prior);
+                    std::swap(lastLocked, priorLocked);
                     priorPoint = lastPoint;
                 }
                 lastFull = full;
                 last.Take(ctx);
+                lastLocked = LockedFrom();
                 lastPoint = ctx.engine.loss.point;
             }
         }
