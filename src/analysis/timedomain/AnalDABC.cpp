@@ -689,8 +689,12 @@ struct DevicesAtStart {
                 // at no time in the step (two_stage with 485 W in its transformer: the reset diodes
                 // put on at the turn-off against the 28.8 A the core-loss resistance takes at the
                 // reset's voltage ended the step 11.3 A backwards). (Not the primary's sense
-                // rectifier: blocked from such a step's start, the resonant reset's ended its open
-                // steps past its knee.)
+                // rectifier: its conduction starts below zero by its core's magnetising current and
+                // rises, and its own rule (UpdateSenseRectifier) ends it where it runs on backwards.
+                // Blocked from the step's start, its core takes the switch path's current in one
+                // step: the resonant reset's turn-on, 0.25 mA backwards beside a 2.36 A path, put
+                // 21 kV on the sense winding and the freewheel rectifier at -211 V, and later in
+                // the run the sense rectifier 3954 V past its knee.)
                 if (m0 <= 0.0 && m1 >= m0) {
                     if (id != kDeviceSense && m0 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) atOnce |= bit;
                     continue;
