@@ -276,9 +276,16 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         const bool same = (used & ~(conducting ^ (c << id))) & bit;
         const double fall = margin[id] - x, span = now - readAt[id];
         double at = kNever;
+        // Over a step far shorter than the one before, a fall that stalls or turns back is the
+        // short step's own (L·dI/h of a ring through the leakage), no turn: the rate before it
+        // stands beside it (resonant_reset with 734 W in its transformer: the freewheel
+        // rectifier, its fall slowed from 0.6 V/ns to 0.025 V/ns over a 76 ps step, 0.043 V
+        // short of its knee, ended the next 1.8 ns step, unheld, 1.35 V past it).
+        if (same && (falling & bit) && span > 0.0 && span < kShortSpan * lastSpan[id])
+            at = now + (x + DeviceTolerance(c, x, peak[id])) / lastFall[id] * lastSpan[id];
         if (same && fall > 0.0 && span > 0.0) {
             const double need = x + DeviceTolerance(c, x, peak[id]);
-            at = now + need / fall * span;
+            at = std::min(at, now + need / fall * span);
             // Faster than over the interval before: the fall is taken to speed up on at that
             // pace, its pass where the square of the time reaches it.
             const double f0 = lastFall[id], s0 = lastSpan[id];

@@ -127,6 +127,8 @@ constexpr int32_t kStepsBetweenReads = 8;
 constexpr double kReadHorizon = 16.0;
 constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
+// A read over an interval shorter than this share of the one before shows that step's own swing.
+constexpr double kShortSpan = 0.5;
 // The line diodes follow the line, which moves smoothly over many steps: one within a few volts
 // of its knee is read after every step only where it falls fast, not for being near (a bridge's
 // diodes sit there for much of the line's period; line_dropout 0.45 % cheaper, no run's worst
