@@ -683,7 +683,18 @@ struct DevicesAtStart {
                 // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
                 if (!(m1 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) || m1 > m0) continue;
             } else if (on) {
-                if (!(m1 < -DeviceTolerance(true, m0, t_devices.peak[id]))) continue;
+                // One the switch state's edge brought in at the step's start, which the watch did
+                // not read before it, carried nothing there: its margin is a figure of the state
+                // before. Ending the step backwards past a trickle, it conducted at no time in it
+                // (passive_clamp with 758 W in its transformer: the clamp rectifier, put on at a
+                // turn-off with 11.8 A there, ended the step 0.21 A backwards, 5 % of its peak).
+                if (!(m1 < 0.0)) continue;
+                const bool fresh = t_devices.read && !(t_devices.used & bit);
+                if (!(m1 < -DeviceTolerance(true, fresh ? 0.0 : m0, t_devices.peak[id]))) continue;
+                if (fresh) {
+                    atOnce |= bit;
+                    continue;
+                }
                 // One rising from backwards is starting: the open resistance's current it was put
                 // on with. Put on carrying more than a trickle backwards and ending so, it conducted
                 // at no time in the step (two_stage with 485 W in its transformer: the reset diodes
@@ -749,7 +760,7 @@ namespace {
 [[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, uint32_t open) {
     double before[kDeviceCount];
     for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
-    w.See(ctx, ctx.stepState.time, w.plan.run);
+    w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     w.HoldNextAfterSwing(ctx.stepState.time, open, before);
 }
 }  // namespace
@@ -779,11 +790,11 @@ int32_t AssembleStateMatrices() {
         if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting : 0u)
             SeeAfterSwing(ctx, w, open);
         else
-            w.See(ctx, ctx.stepState.time, w.plan.run);
+            w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
-        w.See(ctx, ctx.stepState.time, w.plan.run);
+        w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (w.near) {
-        w.See(ctx, ctx.stepState.time, w.near);
+        w.Read(ctx, ctx.stepState.time, w.near, ctx.stepState.inverseTimeStepTermA);
     }
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);

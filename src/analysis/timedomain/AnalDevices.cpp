@@ -266,6 +266,33 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     unread = 0;
 }
 
+// Over a step that short, a fall that stalls or turns back is that step's own swing (L·dI/h of
+// a ring through the leakage), no turn: the rate before it stands beside it
+// (resonant_reset with 734 W in its transformer: the freewheel rectifier, its fall slowed from
+// 0.6 V/ns to 0.025 V/ns over a 76 ps step, 0.043 V short of its knee, ended the next 1.8 ns
+// step, unheld, 1.35 V past it; with 954 W, stalled over 70 ps after 103 ps, the next 6.25 ns
+// step 3.6 V past it).
+void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint32_t devices) {
+    const uint32_t stalls = devices & used & falling & near, was = conducting;
+    struct {
+        double margin[kDeviceCount], readAt[kDeviceCount], fall[kDeviceCount], span[kDeviceCount];
+    } b;
+    for (uint32_t u = stalls; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        b.margin[id] = margin[id], b.readAt[id] = readAt[id], b.fall[id] = lastFall[id], b.span[id] = lastSpan[id];
+    }
+    See(ctx, now, devices);
+    for (uint32_t u = stalls & used & ~(conducting ^ was); u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        const double fall = b.margin[id] - margin[id], span = now - b.readAt[id];
+        if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < kStall * b.fall[id] * span)) continue;
+        const double x = margin[id];
+        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, x, peak[id])) / b.fall[id] * b.span[id];
+        passOf[id] = std::min(passOf[id], at);
+        passAt = std::min(passAt, at);
+    }
+}
+
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     uint32_t seen = 0, on = 0, moving = 0, fell = 0;

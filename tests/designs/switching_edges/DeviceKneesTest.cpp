@@ -131,6 +131,17 @@
 // one, the hand-over put the forward's leak (34 mA of the reset's 34 kV ring) at 0 A in the
 // winding, and the next steps drove it back: the freewheel rectifier 2.6 V past its knee.
 //
+// resonant_reset with 734 W in its transformer: in the ring after each turn-off the steps that land
+// on the freewheel rectifier's knee shrink to tens of picoseconds, where the winding's voltage
+// stalls or turns back for a step (the short step's own swing through the leakage); read at that
+// rate, the next step of 1.8-5.9 ns went unheld and ended 2.9 V past the knee.
+//
+// passive_clamp with 758 W and active_clamp with 990 W in their transformers, early in the
+// turn-on: the turn-off put the clamp rectifier (the clamp switch's body diode) on against what the
+// loss resistance takes at the clamp's voltage; judged against a current its start showed of the
+// state before (11.8 A for the clamp rectifier), it ended the step 0.21 A (0.50 A) backwards, 5 %
+// (7 %) of its peak.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -224,6 +235,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "loss:xfmr", 80, 1, 40},
         {"active_clamp", "loss:xfmr", 130, 0, 10},
         {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+        {"resonant_reset", "loss:xfmr", 733.7, 0, 40},
+        {"passive_clamp", "loss:xfmr", 758.5, 0, 4},
+        {"active_clamp", "loss:xfmr", 989.7, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
