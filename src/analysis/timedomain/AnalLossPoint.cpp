@@ -332,6 +332,8 @@ constexpr double kFadingRatio = 0.6;
 struct CutShort {
     int32_t part = -1;
     double change = 0.0;
+    // c itself still moving where the windows ran out (taken at the last window).
+    bool moving = false;
 };
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
@@ -522,6 +524,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         }
         if (!(still || stateMoves) || n == most) {
             if (windows) *windows = n;
+            cut->moving = still;
             SetCoreLossMeasures(ctx, *time, taken);
             // Not past a table's change, which ends the measure where it comes.
             return (stateMoves || (near && still && !watch->Settled(part))) && change == HUGE_VAL ? 5 : 0;
@@ -536,13 +539,16 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
 constexpr int32_t kMostMoreMeasures = 4;
 
 // SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
-// measures as that allows; then c as it stands.
+// measures as that allows; then c as it stands, or 6 where a trial measured at full settling
+// still moves at the end: its last window is no point to name or to steer a settled section by
+// (hysteretic's choke at 2000 W: at 24.9 ohm c fell 12 % over 15,000 periods without slowing,
+// was taken as the section's best at 4.37 W, and the refusal named that where 5.45 W is carried).
 int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                               int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
     int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full);
     for (int32_t more = 0; r == 5; ++more)
         r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full) : 0;
-    return r;
+    return r == 0 && full && cut->moving ? 6 : r;
 }
 
 // On a DC line with no table to change the sources (below).
@@ -599,6 +605,21 @@ bool AnyShorted(AnalysisContext& ctx, double time, const double* c0) {
     for (int32_t i = 0; i < n; ++i)
         if (!(c[i] >= 0.25 * c0[i])) return true;
     return false;
+}
+
+// A hysteretic window's slow filter (some 10,000 periods) carried from the state a trial starts
+// from stands where that state's resistance balanced it, and the trial's c drifted with it for
+// longer than its windows: hysteretic's choke at 286 W, run on from 38 ohm, lost 20 % over
+// 15,000 periods at 37.8 ohm, and the refusal named 5.27 W where 5.45 W is carried. The filter
+// is set at its balance with the trial's resistance in place; where that fails, the trial starts
+// as it was. 0, or 2 quit.
+int32_t RebalanceSlowFilter(AnalysisContext& ctx, const ContextCopy& from) {
+    const int32_t r = BalanceHystereticFilter();
+    if (r == 1) {
+        from.Restore(ctx, ctx.engine.loss.point);
+        HoldCoreLossPoint(ctx);
+    }
+    return r == 2 ? 2 : 0;
 }
 
 }  // namespace
@@ -671,8 +692,10 @@ int32_t FindCoreLossPoint() {
                 // from the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100).
                 const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
                                        PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                (near ? last : nearPrior ? prior : base).Restore(ctx, ctx.engine.loss.point);
+                const ContextCopy& from = near ? last : nearPrior ? prior : base;
+                from.Restore(ctx, ctx.engine.loss.point);
                 HoldCoreLossPoint(ctx);
+                r = RebalanceSlowFilter(ctx, from);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 runOn = RunsOn(ctx);
@@ -782,7 +805,9 @@ int32_t FindCoreLossPoint() {
             ctx.pParams->runStatus = 2;
             return 1;
         }
-        const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
+        // A trial that failed, or one measured at full settling that never settled, took nothing.
+        const bool none = r == 1 || r == 6;
+        const int32_t done = StepCoreLossSearch(ctx, search.get(), none ? 0.0 : time);
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
                 ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
@@ -792,7 +817,7 @@ int32_t FindCoreLossPoint() {
             return takePoint();
         }
         if (done == 2) break;
-        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
+        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), none ? 0.0 : time)) {
             ctx.pParams->runStatus = 2;
             return 1;
         }
