@@ -799,6 +799,14 @@ bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     return any;
 }
 
+void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+        const int32_t i = n++;
+        if (moving[i] && (r.confirming || r.again || r.settled) && r.state == CoreLossRoot::kSeeking) c[i] = 0.0;
+    });
+}
+
 void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least) {
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {

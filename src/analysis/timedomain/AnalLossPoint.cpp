@@ -83,6 +83,8 @@ constexpr int64_t kMostSearchPeriods = 24000;
 constexpr int64_t kMostSearchMeasures = 24;
 // A test's own bound on the trials' periods (0: the above).
 int64_t g_searchPeriods = 0;
+// A test's own bound on the trials (0: kCoreLossSearches).
+int32_t g_searchTrials = 0;
 
 // The periods left to the trials.
 class SearchBudget {
@@ -332,8 +334,6 @@ constexpr double kFadingRatio = 0.6;
 struct CutShort {
     int32_t part = -1;
     double change = 0.0;
-    // c itself still moving where the windows ran out (taken at the last window).
-    bool moving = false;
 };
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
@@ -423,7 +423,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         // 3,000-9,000 periods each, its state creeping 0.1 % a window).
         if (full) SettledCoreLossMisses(ctx, full, c[0], miss, kSettledShare * kSettledShare);
         watch->Sample();
-        bool still = false;
+        bool still = false, moving[kMostCoreLosses] = {};
         // The states are needed to the share c is (a trial far from its root steers the next only).
         double part = 1.0;
         for (int32_t i = 0; i < count; ++i) {
@@ -499,7 +499,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 std::islessequal(std::fabs(limit - earlier[size_t(judged / 2) * stride]), near))
                 continue;
             if (scatters) taken[i] = scattered;
-            still = true;
+            still = moving[i] = true;
         }
         // Near its root only: a trial far from it steers the next one, whatever state it ends in
         // (hysteretic's choke at 200 W, its converter running down at 5.3 ohm, ran out 900 windows).
@@ -524,7 +524,13 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         }
         if (!(still || stateMoves) || n == most) {
             if (windows) *windows = n;
-            cut->moving = still;
+            // A root's point measured at full settling whose c still moves where the windows run
+            // out took nothing there: its last window is no point to name or to steer a settled
+            // section by (hysteretic's choke at 2000 W: at 24.9 ohm c fell 12 % over 15,000
+            // periods without slowing, was taken as the section's best at 4.37 W, and the refusal
+            // named that where 5.45 W is carried). Not before a table's change, which ends the
+            // windows early.
+            if (full && n == most && change == HUGE_VAL) ForgetUnsettledCoreLossPoints(ctx, full, moving, taken);
             SetCoreLossMeasures(ctx, *time, taken);
             // Not past a table's change, which ends the measure where it comes.
             return (stateMoves || (near && still && !watch->Settled(part))) && change == HUGE_VAL ? 5 : 0;
@@ -539,16 +545,13 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
 constexpr int32_t kMostMoreMeasures = 4;
 
 // SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
-// measures as that allows; then c as it stands, or 6 where a trial measured at full settling
-// still moves at the end: its last window is no point to name or to steer a settled section by
-// (hysteretic's choke at 2000 W: at 24.9 ohm c fell 12 % over 15,000 periods without slowing,
-// was taken as the section's best at 4.37 W, and the refusal named that where 5.45 W is carried).
+// measures as that allows; then c as it stands.
 int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                               int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
     int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full);
     for (int32_t more = 0; r == 5; ++more)
         r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full) : 0;
-    return r == 0 && full && cut->moving ? 6 : r;
+    return r;
 }
 
 // On a DC line with no table to change the sources (below).
@@ -630,6 +633,12 @@ int64_t SetCoreLossSearchPeriods(int64_t periods) {
     return before;
 }
 
+int32_t SetCoreLossSearchTrials(int32_t trials) {
+    const int32_t before = g_searchTrials;
+    g_searchTrials = trials;
+    return before;
+}
+
 int32_t FindCoreLossPoint() {
     AnalysisContext& ctx = *GetAnalysisContext();
     // The first search: the lossless operating point.
@@ -673,9 +682,34 @@ int32_t FindCoreLossPoint() {
         const MagneticLossStore::HeldPoint& point;
         ~AtEnd() { fresh.Restore(ctx, point); }
     } atEnd{fresh, ctx, found};
+    // The resistances in place are the run's, unless a choke's steps reach its hysteretic window.
+    auto takePoint = [&] {
+        if (RefuseChokeLossPastHystereticWindow(ctx)) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+        found = ctx.engine.loss.point;
+        ctx.pParams->runStatus = status;
+        return 0;
+    };
+    // The work or the trials spent, none taking its loss: a part whose peak was measured is refused
+    // with it (uvlo's transformer at 600 W, its section settled at the edge where the converter
+    // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way"); otherwise the run holds the
+    // best resistances measured, and its check says what they took. The trials ran out without a
+    // word where a search's confirmed peak took a trial that counts no point, and the run stopped
+    // as refused.
+    auto spent = [&] {
+        if (RefuseCoreLossPastItsPeak(ctx, search.get())) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+        HoldBestCoreLossPoint(ctx, search.get());
+        return takePoint();
+    };
+    const int32_t trials = g_searchTrials > 0 ? g_searchTrials : kCoreLossSearches;
     // The lossless operating point is searched once; each trial starts from it with its own
     // resistances, so that c moves with the resistances alone.
-    for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
+    for (int32_t k = 0; k <= trials; ++k) {
         double time = 0.0;
         int32_t r = 0;
         CutShort cut;
@@ -776,38 +810,14 @@ int32_t FindCoreLossPoint() {
         }
         if (r == 2) return 2;
         ResetFirstMessageFlag();
-        // The resistances in place are the run's, unless a choke's steps reach its hysteretic window.
-        auto takePoint = [&] {
-            if (RefuseChokeLossPastHystereticWindow(ctx)) {
-                ctx.pParams->runStatus = 2;
-                return 1;
-            }
-            found = ctx.engine.loss.point;
-            ctx.pParams->runStatus = status;
-            return 0;
-        };
-        if (r == 3 && k > 0) {
-            // The work spent past a part's measured peak, none taking its loss: refused with it
-            // (uvlo's transformer at 600 W, its section settled at the edge where the converter
-            // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way").
-            if (RefuseCoreLossPastItsPeak(ctx, search.get())) {
-                ctx.pParams->runStatus = 2;
-                return 1;
-            }
-            // The work spent: the run holds the best resistances measured, and its check says
-            // what they took.
-            HoldBestCoreLossPoint(ctx, search.get());
-            return takePoint();
-        }
+        if (r == 3 && k > 0) return spent();
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
             ReportNoCoreLossPoint();
             ctx.pParams->runStatus = 2;
             return 1;
         }
-        // A trial that failed, or one measured at full settling that never settled, took nothing.
-        const bool none = r == 1 || r == 6;
-        const int32_t done = StepCoreLossSearch(ctx, search.get(), none ? 0.0 : time);
+        const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
                 ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
@@ -816,14 +826,14 @@ int32_t FindCoreLossPoint() {
             }
             return takePoint();
         }
-        if (done == 2) break;
-        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), none ? 0.0 : time)) {
+        if (done == 2) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
             ctx.pParams->runStatus = 2;
             return 1;
         }
     }
-    // The search bounds its own trials; a loop run out of them has no point to hold, and a run
-    // without its losses would be the wrong circuit.
-    ctx.pParams->runStatus = 2;
-    return 1;
+    return spent();
 }
