@@ -334,6 +334,7 @@ constexpr double kFadingRatio = 0.6;
 struct CutShort {
     int32_t part = -1;
     double change = 0.0;
+    bool moving[kMostCoreLosses] = {};  // each winding whose c still moved there
 };
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
@@ -513,8 +514,11 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         // tolerance a window is no point (line_dropout's transformer at 2125 W: 67 periods and two
         // windows before the line falls, c rising 0.9 % a window, and the run took 17 % more).
         if (still && n == most && (most < uncut || settleEnd < uncutEnd))
-            for (int32_t i = 0; i < count && cut->part < 0; ++i)
-                if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
+            for (int32_t i = 0; i < count; ++i)
+                if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) {
+                    if (cut->part < 0) cut->part = i, cut->change = change;
+                    cut->moving[i] = true;
+                }
         // Past the cap (0: none) a c still moving is left to a search of the operating point.
         if (still && n == cap) {
             bool fades = fading && n >= 3;
@@ -817,6 +821,7 @@ int32_t FindCoreLossPoint() {
             ctx.pParams->runStatus = 2;
             return 1;
         }
+        if (r == 0) ForgetCutShortCoreLossPoints(ctx, search.get(), cut.moving);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
