@@ -614,7 +614,7 @@ bool AnyShorted(AnalysisContext& ctx, double time, const double* c0) {
     return false;
 }
 
-// A hysteretic window's slow filter (some 10,000 periods) carried from the state a trial starts
+// A hysteretic window's slow filter (some 10,000 periods) carried from the state a trial runs on
 // from stands where that state's resistance balanced it, and the trial's c drifted with it for
 // longer than its windows: hysteretic's choke at 286 W, run on from 38 ohm, lost 20 % over
 // 15,000 periods at 37.8 ohm, and the refusal named 5.27 W where 5.45 W is carried. The filter
@@ -733,7 +733,7 @@ int32_t FindCoreLossPoint() {
                 const ContextCopy& from = near ? last : nearPrior ? prior : base;
                 from.Restore(ctx, ctx.engine.loss.point);
                 HoldCoreLossPoint(ctx);
-                r = RebalanceSlowFilter(ctx, from);
+                if (runOn) r = RebalanceSlowFilter(ctx, from);
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 runOn = RunsOn(ctx);
