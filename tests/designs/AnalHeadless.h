@@ -46,3 +46,12 @@ struct ScopedCoreLossSearchPeriods {
     ScopedCoreLossSearchPeriods& operator=(const ScopedCoreLossSearchPeriods&) = delete;
     int64_t before;
 };
+
+// The trials the core-loss search may run, set for a scope.
+struct ScopedCoreLossSearchTrials {
+    explicit ScopedCoreLossSearchTrials(int32_t trials) : before(SetCoreLossSearchTrials(trials)) {}
+    ~ScopedCoreLossSearchTrials() { SetCoreLossSearchTrials(before); }
+    ScopedCoreLossSearchTrials(const ScopedCoreLossSearchTrials&) = delete;
+    ScopedCoreLossSearchTrials& operator=(const ScopedCoreLossSearchTrials&) = delete;
+    int32_t before;
+};

@@ -799,6 +799,25 @@ bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     return any;
 }
 
+void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+        const int32_t i = n++;
+        if (moving[i] && (r.confirming || r.again || r.settled) && r.state == CoreLossRoot::kSeeking) c[i] = 0.0;
+    });
+}
+
+void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double, const SoughtPart&) {
+        // Past a peak measured, a point is compared with it, and may be named: a c still on its
+        // way is neither (load_step's choke near a short, 8.5 mohm, its c falling from 7.6 V²
+        // where the load's step ended the windows and its blocks pointing to 0.54 V², was named
+        // as taking 62.9 W, which no run carries, and 61.7 W was refused beside it).
+        if (moving[n++] && r.peak > 0.0 && r.state == CoreLossRoot::kSeeking) w.heldSquareIntegral = 0.0;
+    });
+}
+
 void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least) {
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {

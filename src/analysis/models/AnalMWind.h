@@ -106,6 +106,12 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
 bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
 // True where the next trial measures a root's best point at full settling.
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
+// For each root measured at full settling whose c is still moving where its trial's windows ran
+// out, c set to 0 (it took nothing there).
+void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c);
+// For each root past a measured peak whose trial's c still moved where the sources' first change
+// cut its windows short, the measure cleared (it took nothing there).
+void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving);
 // A settled trial's miss for its measure, from the mean square voltages c: where its root compares
 // it with a settled point (a section's best, the walk's last), the nearer of that point and the
 // loss, in ln P; otherwise least.

@@ -83,6 +83,8 @@ constexpr int64_t kMostSearchPeriods = 24000;
 constexpr int64_t kMostSearchMeasures = 24;
 // A test's own bound on the trials' periods (0: the above).
 int64_t g_searchPeriods = 0;
+// A test's own bound on the trials (0: kCoreLossSearches).
+int32_t g_searchTrials = 0;
 
 // The periods left to the trials.
 class SearchBudget {
@@ -336,6 +338,7 @@ constexpr double kFadingRatio = 0.6;
 struct CutShort {
     int32_t part = -1;
     double change = 0.0;
+    bool moving[kMostCoreLosses] = {};  // each winding whose c still moved there
 };
 
 // From the state in ctx: the settling, then c over windows of the measure until it stops
@@ -428,7 +431,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         // 3,000-9,000 periods each, its state creeping 0.1 % a window).
         if (full) SettledCoreLossMisses(ctx, full, c[0], miss, kSettledShare * kSettledShare);
         watch->Sample();
-        bool still = false;
+        bool still = false, moving[kMostCoreLosses] = {};
         // The states are needed to the share c is (a trial far from its root steers the next only).
         double part = 1.0;
         for (int32_t i = 0; i < count; ++i) {
@@ -504,7 +507,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 std::islessequal(std::fabs(limit - earlier[size_t(judged / 2) * stride]), near))
                 continue;
             if (scatters) taken[i] = scattered;
-            still = true;
+            still = moving[i] = true;
         }
         // Near its root only: a trial far from it steers the next one, whatever state it ends in
         // (hysteretic's choke at 200 W, its converter running down at 5.3 ohm, ran out 900 windows).
@@ -518,8 +521,11 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         // tolerance a window is no point (line_dropout's transformer at 2125 W: 67 periods and two
         // windows before the line falls, c rising 0.9 % a window, and the run took 17 % more).
         if (still && n == most && (most < uncut || settleEnd < uncutEnd))
-            for (int32_t i = 0; i < count && cut->part < 0; ++i)
-                if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) *cut = CutShort{i, change};
+            for (int32_t i = 0; i < count; ++i)
+                if (std::fabs(c[0][i] - c[1][i]) > kCoreLossTolerance * std::fabs(c[0][i])) {
+                    if (cut->part < 0) cut->part = i, cut->change = change;
+                    cut->moving[i] = true;
+                }
         // Past the cap (0: none) a c still moving is left to a search of the operating point.
         if (still && n == cap) {
             bool fades = fading && n >= 3;
@@ -529,6 +535,13 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         }
         if (!(still || stateMoves) || n == most) {
             if (windows) *windows = n;
+            // A root's point measured at full settling whose c still moves where the windows run
+            // out took nothing there: its last window is no point to name or to steer a settled
+            // section by (hysteretic's choke at 2000 W: at 24.9 ohm c fell 12 % over 15,000
+            // periods without slowing, was taken as the section's best at 4.37 W, and the refusal
+            // named that where 5.45 W is carried). Not before a table's change, which ends the
+            // windows early.
+            if (full && n == most && change == HUGE_VAL) ForgetUnsettledCoreLossPoints(ctx, full, moving, taken);
             SetCoreLossMeasures(ctx, *time, taken);
             // Not past a table's change, which ends the measure where it comes.
             return (stateMoves || (near && still && !watch->Settled(part))) && change == HUGE_VAL ? 5 : 0;
@@ -636,11 +649,32 @@ bool AnyShorted(AnalysisContext& ctx, double time, const double* c0) {
     return false;
 }
 
+// A hysteretic window's slow filter (some 10,000 periods) carried from the state a trial runs on
+// from stands where that state's resistance balanced it, and the trial's c drifted with it for
+// longer than its windows: hysteretic's choke at 286 W, run on from 38 ohm, lost 20 % over
+// 15,000 periods at 37.8 ohm, and the refusal named 5.27 W where 5.45 W is carried. The filter
+// is set at its balance with the trial's resistance in place; where that fails, the trial starts
+// as it was. 0, or 2 quit.
+int32_t RebalanceSlowFilter(AnalysisContext& ctx, const ContextCopy& from) {
+    const int32_t r = BalanceHystereticFilter();
+    if (r == 1) {
+        from.Restore(ctx, ctx.engine.loss.point);
+        HoldCoreLossPoint(ctx);
+    }
+    return r == 2 ? 2 : 0;
+}
+
 }  // namespace
 
 int64_t SetCoreLossSearchPeriods(int64_t periods) {
     const int64_t before = g_searchPeriods;
     g_searchPeriods = periods;
+    return before;
+}
+
+int32_t SetCoreLossSearchTrials(int32_t trials) {
+    const int32_t before = g_searchTrials;
+    g_searchTrials = trials;
     return before;
 }
 
@@ -688,9 +722,34 @@ int32_t FindCoreLossPoint() {
         const MagneticLossStore::HeldPoint& point;
         ~AtEnd() { fresh.Restore(ctx, point); }
     } atEnd{fresh, ctx, found};
+    // The resistances in place are the run's, unless a choke's steps reach its hysteretic window.
+    auto takePoint = [&] {
+        if (RefuseChokeLossPastHystereticWindow(ctx)) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+        found = ctx.engine.loss.point;
+        ctx.pParams->runStatus = status;
+        return 0;
+    };
+    // The work or the trials spent, none taking its loss: a part whose peak was measured is refused
+    // with it (uvlo's transformer at 600 W, its section settled at the edge where the converter
+    // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way"); otherwise the run holds the
+    // best resistances measured, and its check says what they took. The trials ran out without a
+    // word where a search's confirmed peak took a trial that counts no point, and the run stopped
+    // as refused.
+    auto spent = [&] {
+        if (RefuseCoreLossPastItsPeak(ctx, search.get())) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
+        HoldBestCoreLossPoint(ctx, search.get());
+        return takePoint();
+    };
+    const int32_t trials = g_searchTrials > 0 ? g_searchTrials : kCoreLossSearches;
     // The lossless operating point is searched once; each trial starts from it with its own
     // resistances, so that c moves with the resistances alone.
-    for (int32_t k = 0; k <= kCoreLossSearches; ++k) {
+    for (int32_t k = 0; k <= trials; ++k) {
         double time = 0.0;
         int32_t r = 0;
         CutShort cut;
@@ -708,10 +767,12 @@ int32_t FindCoreLossPoint() {
                 // from the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100).
                 const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
                                        PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                (near ? last : nearPrior ? prior : base).Restore(ctx, ctx.engine.loss.point);
+                const ContextCopy& from = near ? last : nearPrior ? prior : base;
+                from.Restore(ctx, ctx.engine.loss.point);
                 startLocked = near ? &lastLocked : nearPrior ? &priorLocked : &baseLocked;
-                if (startLocked->Covers(ctx.engine.loss.point)) r = 6;
                 HoldCoreLossPoint(ctx);
+                if (runOn) r = RebalanceSlowFilter(ctx, from);
+                if (r == 0 && startLocked->Covers(ctx.engine.loss.point)) r = 6;
             } else {
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 runOn = RunsOn(ctx);
@@ -804,35 +865,14 @@ int32_t FindCoreLossPoint() {
         }
         if (r == 2) return 2;
         ResetFirstMessageFlag();
-        // The resistances in place are the run's, unless a choke's steps reach its hysteretic window.
-        auto takePoint = [&] {
-            if (RefuseChokeLossPastHystereticWindow(ctx)) {
-                ctx.pParams->runStatus = 2;
-                return 1;
-            }
-            found = ctx.engine.loss.point;
-            ctx.pParams->runStatus = status;
-            return 0;
-        };
-        if (r == 3 && k > 0) {
-            // The work spent past a part's measured peak, none taking its loss: refused with it
-            // (uvlo's transformer at 600 W, its section settled at the edge where the converter
-            // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way").
-            if (RefuseCoreLossPastItsPeak(ctx, search.get())) {
-                ctx.pParams->runStatus = 2;
-                return 1;
-            }
-            // The work spent: the run holds the best resistances measured, and its check says
-            // what they took.
-            HoldBestCoreLossPoint(ctx, search.get());
-            return takePoint();
-        }
+        if (r == 3 && k > 0) return spent();
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
             ReportNoCoreLossPoint();
             ctx.pParams->runStatus = 2;
             return 1;
         }
+        if (r == 0) ForgetCutShortCoreLossPoints(ctx, search.get(), cut.moving);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
@@ -842,14 +882,14 @@ int32_t FindCoreLossPoint() {
             }
             return takePoint();
         }
-        if (done == 2) break;
+        if (done == 2) {
+            ctx.pParams->runStatus = 2;
+            return 1;
+        }
         if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
             ctx.pParams->runStatus = 2;
             return 1;
         }
     }
-    // The search bounds its own trials; a loop run out of them has no point to hold, and a run
-    // without its losses would be the wrong circuit.
-    ctx.pParams->runStatus = 2;
-    return 1;
+    return spent();
 }

@@ -16,3 +16,6 @@ int32_t FindCoreLossPoint();
 // Tests' hook: the periods the search's trials may step, from the next search on (0: the
 // search's own bound); the bound it replaces.
 int64_t SetCoreLossSearchPeriods(int64_t periods);
+// Tests' hook: the trials the search may run after its lossless one (0: its own count); the
+// count it replaces.
+int32_t SetCoreLossSearchTrials(int32_t trials);

@@ -246,7 +246,12 @@ double SteadyStateRepeat::WorstShare() const {
             else if (r < 1.0) windowsLeft = states_[i].output ? r / (1.0 - r) : std::min(r / (1.0 - r), horizon_);
         }
         const double share = states_[i].output ? kOutputShareLeft : kShareLeft;
-        worst = std::max(worst, std::fabs(last) * windowsLeft / (share * states_[i].scale));
+        // A state is judged at its own size where it has grown past its start's: a DC line's
+        // current starts at what the outputs draw, and coupled_chokes' with 4393 W on its
+        // transformer rose from 5 A to 130 A, its last moves of 0.16 A a window three times 1 %
+        // of the 5 A, and the run said it had not settled.
+        const double scale = std::max(states_[i].scale, std::fabs(mean[windows_ - 1] + states_[i].origin));
+        worst = std::max(worst, std::fabs(last) * windowsLeft / (share * scale));
     }
     return worst;
 }

@@ -84,6 +84,12 @@ TEST_F(RunRepeat, SettledWhereNoStateHasToMoveBeyondItsShare) {
         {"walks a volt over hundreds of periods", [](int k) { return 10.0 - 1.0 * std::exp(-k / 500.0); }, false},
         {"drifts two millivolts a period", [](int k) { return 10.0 + 2e-3 * k; }, false},
         {"rings slowly round its point", [](int k) { return 10.0 + 0.5 * std::sin(k / 16.0); }, false},
+        // A state far from its start (a DC line's current set at the outputs' draw, 26 times
+        // smaller than what a core loss then draws) is judged at its own size.
+        {"relaxes to within its share of what it grew to",
+         [&](int k) { return k == 0 ? 1.0 : 20.0 + 0.8 * 2.0 * tolerance / unit * std::pow(0.99, k); }, true},
+        {"relaxes to beyond its share of what it grew to",
+         [&](int k) { return k == 0 ? 1.0 : 20.0 + 1.25 * 2.0 * tolerance / unit * std::pow(0.99, k); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -97,19 +97,22 @@ BoundRun RunFilteredLine(fw::Event* quit) {
     return r;
 }
 
-// A search whose trials run out of their work is no refusal: the run holds the best resistance
-// measured (the first one where none was), and its own check says what it took. first_config's
-// choke with 10 mW, where the first resistance c0/P takes it, stands without a word; with
-// 30 W, where the first resistance takes 27.8 W, the run fails naming the part with both
-// figures.
+// A search whose trials run out of their work, or out of trials, is no refusal: the run holds
+// the best resistance measured (the first one where none was), and its own check says what it
+// took. first_config's choke with 10 mW, where the first resistance c0/P takes it, stands
+// without a word; with 30 W, where the first resistance takes 27.8 W, the run fails naming the
+// part with both figures (out of trials, it was refused without a word).
 TEST(CoreLossBound, SpentWorkRunsWithTheBestResistanceMeasured) {
     struct Case {
         double watts;
         bool carried;
+        bool outOfTrials;  // else out of periods
     };
-    for (const Case c : {Case{0.01, true}, Case{30.0, false}}) {
+    for (const Case c : {Case{0.01, true, false}, Case{30.0, false, false}, Case{30.0, false, true}}) {
         SCOPED_TRACE(c.watts);
-        const ScopedCoreLossSearchPeriods least(1);
+        SCOPED_TRACE(c.outOfTrials ? "out of trials" : "out of periods");
+        const ScopedCoreLossSearchPeriods least(c.outOfTrials ? 0 : 1);
+        const ScopedCoreLossSearchTrials few(c.outOfTrials ? 1 : 0);
         std::string problem;
         auto doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE, [&](CPwrQuorraDoc& d) {
             d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = c.watts;

@@ -282,6 +282,14 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         // from one another stood at 0.2895 W, and it named 0.29 W.
         {"sense_droop", "sense transformer", 0.6166, 58994, LossPartName(LossPart::kPrimarySense, 0), &PrimarySenseLoss,
          false, 0.2786, 0.2814},
+        // 5.45 W at most (5.40 W carried in both kinds, 5.51 W refused): each trial run on from the
+        // last carried its hysteretic window's slow filter where the last resistance balanced it,
+        // c drifted 20 % over 15,000 periods, and it named 5.27 W.
+        {"hysteretic", "choke", 616.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 5.40, 5.50},
+        // 61.0 W at most, near 4.8 ohm; the walk down from it measured resistances near a short,
+        // whose c was still falling where the load's step ends the windows, as taking up to
+        // 186 W, and refused it as a step between 54.7 W and 79.3 W, figures no run carries.
+        {"load_step", "choke", 61.7, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 60.5, 61.5},
     };
     for (const Case& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
