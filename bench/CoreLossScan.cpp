@@ -636,6 +636,12 @@ int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade,
         // The search's CPU, the longer kind's: the cell's time to its first step less the lossless run's.
         const Design& d = *byName[c.design];
         const double search = std::max({0.0, c.r[0].start - d.base[0].start, c.r[1].start - d.base[1].start});
+        // A refusal's figure, for the next probe's points either side of it.
+        if (c.verdict == "refused" && c.why.empty()) {
+            char named[64];
+            std::snprintf(named, sizeof named, "names %.6g W", QuotedMost(c.r[1].messages));
+            c.why = named;
+        }
         std::printf("%-16s %-9s %-11.4g %-26s %-26s %-9.2f %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
                     Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), search, c.verdict.c_str(),
                     c.why.empty() ? "" : "  ", c.why.c_str());
