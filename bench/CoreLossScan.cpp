@@ -244,7 +244,7 @@ Result Run(const std::string& design, const std::string& part, double watts, int
             r.start = ThreadSeconds() - begun;
             count = SlotsOf(c, part, slots);
             const double end = c.pSettings->endTime;
-            from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
+            from = PowerWindowStart(end, FigureWindowStart(end), SourcesPeriod(c));
         }
         if (c.stepState.time <= from) return;
         const double h = c.stepState.inverseTimeStepTermA;
