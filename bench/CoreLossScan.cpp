@@ -24,6 +24,8 @@
 // at once. Prints one row per cell and a summary.
 //     pq_core_loss_scan [-j N] [--per-decade N] [--phase X] [DESIGN...]   the grid (all designs
 //                                                           by default), with each cell's search CPU
+//     pq_core_loss_scan [-j N] --points FILE                the cells FILE lists, one a line:
+//                                                           DESIGN PART WATTS (points the grid does not hold)
 //     pq_core_loss_scan --time [-j N] [DESIGN...]           the DC designs at 10 % and 30 %, with
 //                                                           the search's CPU per cell and kind
 //     pq_core_loss_scan DESIGN PART WATTS KIND PERIODS [LOAD_OHMS]   one run (DESIGN: a name, or a
@@ -242,7 +244,7 @@ Result Run(const std::string& design, const std::string& part, double watts, int
             r.start = ThreadSeconds() - begun;
             count = SlotsOf(c, part, slots);
             const double end = c.pSettings->endTime;
-            from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c));
+            from = PowerWindowStart(end, FigureWindowStart(end), SourcesPeriod(c));
         }
         if (c.stepState.time <= from) return;
         const double h = c.stepState.inverseTimeStepTermA;
@@ -474,7 +476,13 @@ std::vector<double> GridLosses(double power, int perDecade, double phase) {
 }
 
 // timing: the DC designs alone at 10 % and 30 %, with the search's CPU per cell.
-int Grid(int threads, const std::vector<std::string>& only, bool timing, int perDecade, double phase) {
+struct Point {
+    std::string design, part;
+    double watts = 0.0;
+};
+
+int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade, double phase,
+         const std::vector<Point>& points) {
     constexpr double kPeriods = 2000;
     const std::vector<double> kShares = {0.1, 0.3};
     struct Design {
@@ -484,6 +492,8 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing, int per
         Result base[2];
         std::vector<std::string> parts;
     };
+    for (const Point& p : points)
+        if (std::find(only.begin(), only.end(), p.design) == only.end()) only.push_back(p.design);
     std::vector<Design> designs;
     for (const RegressionDesign& d : RegressionDesigns()) {
         if (!only.empty() && std::find(only.begin(), only.end(), d.name) == only.end()) continue;
@@ -519,6 +529,22 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing, int per
     for (Design& d : designs) {
         if (!d.base[1].ran || !(d.base[1].output > 0.0)) {
             std::printf("design=%s lossless steady state not run: %s\n", d.name.c_str(), d.base[1].messages.c_str());
+            continue;
+        }
+        if (!points.empty()) {
+            for (const Point& p : points) {
+                if (p.design != d.name) continue;
+                if (std::find(d.parts.begin(), d.parts.end(), p.part) == d.parts.end()) {
+                    std::printf("design=%s has no part %s with a core loss: not a cell\n", d.name.c_str(), p.part.c_str());
+                    continue;
+                }
+                Cell c;
+                c.design = d.name;
+                c.part = p.part;
+                c.watts = p.watts;
+                c.periods = d.periods;
+                cells.push_back(c);
+            }
             continue;
         }
         std::vector<double> losses;
@@ -610,6 +636,12 @@ int Grid(int threads, const std::vector<std::string>& only, bool timing, int per
         // The search's CPU, the longer kind's: the cell's time to its first step less the lossless run's.
         const Design& d = *byName[c.design];
         const double search = std::max({0.0, c.r[0].start - d.base[0].start, c.r[1].start - d.base[1].start});
+        // A refusal's figure, for the next probe's points either side of it.
+        if (c.verdict == "refused" && c.why.empty()) {
+            char named[64];
+            std::snprintf(named, sizeof named, "names %.6g W", QuotedMost(c.r[1].messages));
+            c.why = named;
+        }
         std::printf("%-16s %-9s %-11.4g %-26s %-26s %-9.2f %s%s%s\n", c.design.c_str(), c.part.c_str(), c.watts,
                     Carried(c.r[0], c.watts).c_str(), Carried(c.r[1], c.watts).c_str(), search, c.verdict.c_str(),
                     c.why.empty() ? "" : "  ", c.why.c_str());
@@ -645,9 +677,25 @@ int main(int argc, char** argv) {
     int perDecade = 3;
     double phase = 0.37;
     std::vector<std::string> only;
+    std::vector<Point> points;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--time") timing = true;
+        else if (a == "--points" && i + 1 < argc) {
+            FILE* f = std::fopen(argv[++i], "r");
+            if (!f) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i]);
+                return 2;
+            }
+            char design[128], part[32];
+            double watts = 0.0;
+            while (std::fscanf(f, "%127s %31s %lf", design, part, &watts) == 3) points.push_back({design, part, watts});
+            std::fclose(f);
+            if (points.empty()) {
+                std::fprintf(stderr, "%s lists no cell (DESIGN PART WATTS a line)\n", argv[i]);
+                return 2;
+            }
+        }
         else if (a == "-j" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
         else if (a == "--per-decade" && i + 1 < argc) perDecade = std::max(1, std::atoi(argv[++i]));
         else if (a == "--phase" && i + 1 < argc) phase = std::fmod(std::fabs(std::atof(argv[++i])), 1.0);
@@ -659,5 +707,5 @@ int main(int argc, char** argv) {
             return 0;
         } else only.push_back(a);
     }
-    return Grid(threads, only, timing, perDecade, phase);
+    return Grid(threads, only, timing, perDecade, phase, points);
 }

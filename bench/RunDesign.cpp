@@ -120,7 +120,7 @@ ExportRun RunWithExport(CPwrQuorraDoc& doc, double cycles, CRunFigures& fig, con
     std::atomic<int64_t> steps{0};
     SetTimeStepObserver([&](const AnalysisContext& c) {
         // The line's period is the run's own: the powers' window is set at its first step.
-        if (steps == 0) fig = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), LinePeriod(c)));
+        if (steps == 0) fig = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), SourcesPeriod(c)));
         fig.Observe(c);
         ++steps;
     });

@@ -66,7 +66,7 @@ HeadlessRun RunDesignHeadless(CPwrQuorraDoc& doc, double cycles, CRunFigures* fi
         if (figures) {
             const double level = figures->WatchedLevel();
             const double end = ctx->pSettings->endTime;
-            *figures = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), LinePeriod(*ctx)));
+            *figures = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), SourcesPeriod(*ctx)));
             figures->WatchOutputLevel(level);
         }
         SetTimeStepObserver([figures, &observer](const AnalysisContext& c) {

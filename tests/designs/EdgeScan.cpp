@@ -232,38 +232,6 @@ struct Peaks {
 // stopped on one has not been refused by name.
 constexpr uint32_t kGeneralFailures[] = {52135, 52227};
 
-// The periodic sources' common period (s; 0: none): an AC line's and each load source's sine.
-// Two that share none within kMaxSourcePeriodsPerCycle periods of the longer leave the longer's.
-double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& line,
-                     const LoadNetworkInputRec* const* loads) {
-    double common = 0.0;
-    const auto take = [&](double f) {
-        if (!(f > 0.0) || !std::isfinite(f) || f == NOT_SET) return;
-        const double p = 1.0 / f;
-        if (common == 0.0) {
-            common = p;
-            return;
-        }
-        const double longer = std::max(common, p), shorter = std::min(common, p);
-        common = longer;
-        for (int32_t m = 1; m <= kMaxSourcePeriodsPerCycle; ++m) {
-            const double x = m * longer / shorter;
-            if (std::fabs(x - std::round(x)) <= 1e-6 * x) {
-                common = m * longer;
-                return;
-            }
-        }
-    };
-    if (line.lineMagnitude != 0.0 && line.lineMagnitude != NOT_SET) take(line.lineFrequency);
-    const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
-    for (int32_t j = 0; j < outputs; ++j) {
-        const LoadNetworkInputRec* ld = loads[j];
-        if (ld && ld->currentSourceOn && ld->sourceSineAmplitude != NOT_SET && ld->sourceSineAmplitude != 0.0)
-            take(ld->sourceFrequency);
-    }
-    return common;
-}
-
 // Output 1's average over the figures' window (the last tenth; with an AC line or a load's
 // sine the whole periods of them that end the run) and over the window of the same length
 // before it; the primary's peak current in each switching period of the figures' window.

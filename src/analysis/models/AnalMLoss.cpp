@@ -346,6 +346,14 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     }
     if (r->descending) {
         if (!std::isfinite(f) || r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+        // A point read loosely above the loss, under a peak measured below it, is read again
+        // settled before it opens a bracket: resonant_reset's choke at 116 W read 373 W once at
+        // 1.17 mohm and 0.06 W 0.1 % away, and its refusal named 0.06-373 W where the most is 65 W.
+        if (f > 0.0 && !r->settled) {
+            r->settled = true;
+            ++r->points;
+            return Next(r, x);
+        }
         PushPoint(r, x, f);
         // Between a lower peak's roots: its high root lies between here and the walk's last point.
         if (f > 0.0) {

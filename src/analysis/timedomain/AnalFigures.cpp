@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalSrcCycle.h"
 
 namespace {
 
@@ -124,6 +125,41 @@ double LinePeriod(const AnalysisContext& ctx) {
     if (!line || line->lineMagnitude == 0.0 || line->lineMagnitude == NOT_SET) return 0.0;
     const double f = line->lineFrequency;
     return f > 0.0 && std::isfinite(f) ? 1.0 / f : 0.0;
+}
+
+double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& line,
+                     const LoadNetworkInputRec* const* loads) {
+    double common = 0.0;
+    const auto take = [&](double f) {
+        if (!(f > 0.0) || !std::isfinite(f) || f == NOT_SET) return;
+        const double p = 1.0 / f;
+        if (common == 0.0) {
+            common = p;
+            return;
+        }
+        const double longer = std::max(common, p), shorter = std::min(common, p);
+        common = longer;
+        for (int32_t m = 1; m <= kMaxSourcePeriodsPerCycle; ++m) {
+            const double x = m * longer / shorter;
+            if (std::fabs(x - std::round(x)) <= 1e-6 * x) {
+                common = m * longer;
+                return;
+            }
+        }
+    };
+    if (line.lineMagnitude != 0.0 && line.lineMagnitude != NOT_SET) take(line.lineFrequency);
+    const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
+    for (int32_t j = 0; j < outputs; ++j) {
+        const LoadNetworkInputRec* ld = loads[j];
+        if (ld && ld->currentSourceOn && ld->sourceSineAmplitude != NOT_SET && ld->sourceSineAmplitude != 0.0)
+            take(ld->sourceFrequency);
+    }
+    return common;
+}
+
+double SourcesPeriod(const AnalysisContext& ctx) {
+    return ctx.pSettings && ctx.pLineSourceInput ? SourcesPeriod(*ctx.pSettings, *ctx.pLineSourceInput, ctx.pLoadNetworkInput)
+                                                 : 0.0;
 }
 
 double PowerWindowStart(double endTime, double windowStart, double linePeriod) {

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class AnalysisContext;
+struct AnalysisSettingsRec;
+struct LineSourceInputRec;
+struct LoadNetworkInputRec;
 
 class CRunFigures {
 public:
@@ -116,9 +119,15 @@ private:
 
 // The AC line's period (s) of a run, 0 for a DC line.
 double LinePeriod(const AnalysisContext& ctx);
+// The periodic sources' common period (s; 0: none): an AC line's and each load source's sine.
+// Two that share none within kMaxSourcePeriodsPerCycle periods of the longer leave the longer's.
+double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& line,
+                     const LoadNetworkInputRec* const* loads);
+// The run's, as it has its sources (a steady state's retuned ones).
+double SourcesPeriod(const AnalysisContext& ctx);
 // Where the powers' window starts in a run that ends at endTime and measures its figures from
-// windowStart: on an AC line (linePeriod > 0) the whole line periods that end at endTime, as
-// many as the figures' window holds and at least one, so that the bulk's swing over the line
-// period cancels between the line's power and the loads'; windowStart otherwise, and when the
-// run is shorter than one line period.
+// windowStart: with periodic sources (linePeriod > 0: SourcesPeriod) the whole periods of them
+// that end at endTime, as many as the figures' window holds and at least one, so that the
+// bulk's swing over the line period, and the output's under a load's sine, cancel between the
+// line's power and the loads'; windowStart otherwise, and when the run is shorter than one.
 double PowerWindowStart(double endTime, double windowStart, double linePeriod);

@@ -218,7 +218,8 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // factor e a search looking for a higher peak, eight at most.
         // Two peaks, 4 W near 37 ohm and 18 W near 0.12 ohm: a loss between them is the lower
         // one's, taken at its high root, and one above both names the higher.
-        {"two peaks, a loss between them", twoPeaks, 10.0, twoPeaksRoot(10.0), 26},
+        // (The walk down's first point above the loss is read once more, settled, before its bracket.)
+        {"two peaks, a loss between them", twoPeaks, 10.0, twoPeaksRoot(10.0), 27},
         {"two peaks, a loss above both", twoPeaks, 20.0, 0.0, kCoreLossSearches, 18.0},
         {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 21},

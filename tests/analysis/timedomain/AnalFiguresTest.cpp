@@ -131,4 +131,50 @@ TEST(RunFigures, LinePowersOverWholeLinePeriods) {
     }
 }
 
+// A load's sine swings the output power as the line's swings the input: the powers are taken
+// over whole periods of every periodic source, the line's and the load's sines together (a
+// 300-period run of a 5 kHz load at 100 kHz holds 1.5 of its periods in the figures' window,
+// and read the output power 8 % low).
+TEST(RunFigures, PowersOverWholePeriodsOfTheLoadsSine) {
+    struct Case {
+        const char* name;
+        double line;  // Hz; 0: a DC line
+        double load;  // Hz, the load source's sine
+        double end, tenth;  // ms
+    };
+    const Case cases[] = {
+        {"DC line, the tenth 1.5 periods of the load's", 0.0, 5000.0, 3.0, 0.3},
+        {"DC line, the tenth 0.4 of a period of the load's", 0.0, 5000.0, 1.0, 0.08},
+        {"400 Hz line and 5 kHz load: 5 ms in common", 400.0, 5000.0, 30.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureRun r;
+        ASSERT_TRUE(r.ctx);
+        r.ctx->pSettings->outputCount = 1;
+        r.ctx->pSettings->linePhaseCount = 1;
+        r.ctx->pLineSourceInput->lineMagnitude = c.line > 0.0 ? 60.0 : 0.0;
+        r.ctx->pLineSourceInput->lineFrequency = c.line;
+        LoadNetworkInputRec& ld = *r.ctx->pLoadNetworkInput[0];
+        ld.currentSourceOn = 1;
+        ld.sourceSineAmplitude = 1.0;
+        ld.sourceFrequency = c.load;
+        const double end = c.end * 1e-3, start = end - c.tenth * 1e-3;
+        CRunFigures fig(start, PowerWindowStart(end, start, SourcesPeriod(*r.ctx)));
+        const double wl = 2.0 * std::numbers::pi * c.line, wo = 2.0 * std::numbers::pi * c.load, h = 1e-6;
+        for (int k = 0; k <= static_cast<int>(std::lround(end / h)); ++k) {
+            const double t = k * h;
+            r.ctx->stepState.time = t;
+            r.ctx->stepState.inverseTimeStepTermA = h;
+            r.ctx->linePhase[0].lineVoltage = 48.0;
+            r.ctx->lineStep.sol.phaseCurrent[0] = 1.0 + std::sin(wl * t) + 0.2 * std::sin(wo * t);
+            r.ctx->outputFilter[0].outputVoltage = 10.0;
+            r.ctx->loadNetwork[0].loadCurrent = 0.5 + std::sin(wo * t);
+            fig.Observe(*r.ctx);
+        }
+        EXPECT_NEAR(fig.OutputPower(), 5.0, 5e-3);
+        EXPECT_NEAR(fig.InputPower(), 48.0, 5e-2);
+    }
+}
+
 }  // namespace

@@ -278,6 +278,9 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         // then refused naming 42.1 W.
         {"uvlo", "transformer", 1000.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,
          41.0},
+        // 65 W at most, near 3.5 ohm; the walk down from it read 377 W once, loosely, near 1.2 mohm
+        // (0.06 W 0.1 % away), and refused it as a step between 0 W and 377 W.
+        {"resonant_reset", "choke", 65.65, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 64.5, 65.5},
         // 0.2799 W at most, settled from its start (the run itself 0.2796-0.2798 W); trials run on
         // from one another stood at 0.2895 W, and it named 0.29 W.
         {"sense_droop", "sense transformer", 0.6166, 58994, LossPartName(LossPart::kPrimarySense, 0), &PrimarySenseLoss,

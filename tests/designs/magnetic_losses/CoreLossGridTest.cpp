@@ -93,7 +93,7 @@ CellRun RunCell(const GridCell& c, int32_t kind, double watts) {
     const double until = kind == 1 && c.change > 0.0 ? c.change : 1e300;
     r.run = RunDesignHeadless(*doc, Periods(*doc), nullptr, nullptr, [&](const AnalysisContext& ctx) {
         const double end = std::fmin(ctx.pSettings->endTime, until);
-        if (from < 0.0) from = PowerWindowStart(end, FigureWindowStart(end), LinePeriod(ctx));
+        if (from < 0.0) from = PowerWindowStart(end, FigureWindowStart(end), SourcesPeriod(ctx));
         if (ctx.stepState.time <= from || ctx.stepState.time > until) return;
         const WindingLoss& w = SlotOf(ctx, cell);
         const double h = ctx.stepState.inverseTimeStepTermA;
