@@ -362,6 +362,22 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The two-switch stage at rest, both switches and both rectifiers open: the switches' even
+// share of the loop's voltage puts the sense resistor's L·dI/h at the turn-off on rectifier 1
+// alone, which can leave rectifier 2 past its knee and 1 short of it (two_stage with 163 W in its
+// transformer: 1.41 V and -0.67 V, the pair 0.74 V, short of two knees). Alone it conducts the
+// open loop's trickle and holds at its knee, the other switch taking the rest; a pair forward as
+// a whole conducts together, each at half of it (the reset path's rule puts them on).
+void TwoSwitchOpenShare(double knee, double* d1, double* d2) {
+    if ((*d1 > knee) == (*d2 > knee)) return;
+    const double pair = *d1 + *d2;
+    if (pair > 2.0 * knee) *d1 = *d2 = 0.5 * pair;
+    else if (*d1 > knee) *d1 = knee, *d2 = pair - knee;
+    else *d2 = knee, *d1 = pair - knee;
+}
+}  // namespace
+
 int32_t UpdatePriTwoSwitchSenseResQuantities() {
     AnalysisContext& ctx = Ctx();
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -382,25 +398,31 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
     pri.switch1DrainToSourceCurrent = senseCurrent;
     // Switch 1 is the low-side switch over the sense resistor, switch 2 the high-side one;
     // rectifier 1 returns the low-side drain to the bulk, rectifier 2 the return to the
-    // high-side source. Both switches carry the same current, so they share one voltage.
-    double vsw = 0.0;
+    // high-side source. Both switches carry the same current, so they share one voltage, but
+    // where both are open and the share leaves one rectifier past its knee (TwoSwitchOpenShare).
+    double vsw = 0.0, vlow = 0.0, vhigh = 0.0;
     if (state == 1) {
         const double vd = pi.sectionQuantityParamI + pi.runCheckParamB * ip;
         pri.diode1Current = ip;
         pri.diode2Current = ip;
         pri.diode1Voltage = vd;
         pri.diode2Voltage = vd;
-        vsw = vbulk + vd;
+        vsw = vlow = vhigh = vbulk + vd;
     } else {
         pri.diode1Current = 0.0;
         pri.diode2Current = 0.0;
         vsw = SwitchResistance(ctx) * ip;
-        pri.diode1Voltage = vsense + vsw - vbulk;  // low-side drain to the bulk
-        pri.diode2Voltage = -(vbulk - vsw);        // return to the high-side source
+        double d1 = vsense + vsw - vbulk;  // low-side drain to the bulk
+        double d2 = -(vbulk - vsw);        // return to the high-side source
+        if (state == 0) TwoSwitchOpenShare(pi.sectionQuantityParamI, &d1, &d2);
+        pri.diode1Voltage = d1;
+        pri.diode2Voltage = d2;
+        vlow = d1 + vbulk - vsense;
+        vhigh = d2 + vbulk;
     }
-    pri.switch1Voltage = vsw;
-    pri.switch2Voltage = vsw;
-    pri.switch1VoltageCopy = vsw;
+    pri.switch1Voltage = vlow;
+    pri.switch2Voltage = vhigh;
+    pri.switch1VoltageCopy = vlow;
     return Checked(vbulk, vsw);
 }
 
