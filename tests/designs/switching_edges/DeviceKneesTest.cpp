@@ -131,6 +131,11 @@
 // one, the hand-over put the forward's leak (34 mA of the reset's 34 kV ring) at 0 A in the
 // winding, and the next steps drove it back: the freewheel rectifier 2.6 V past its knee.
 //
+// two_stage with 163 W and line_filter with 69 W in their transformers: at the turn-off the sense
+// resistor's L·dI/h, shared evenly by the open switches, put rectifier 2 alone 0.71 and 0.21 V
+// past its knee; the reset diodes then put on, their current's rate read across the put-on (and
+// the bulk's ESL settling) as a rise, the next step ran on and ended them 15 and 4.4 % backwards.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -224,6 +229,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "loss:xfmr", 80, 1, 40},
         {"active_clamp", "loss:xfmr", 130, 0, 10},
         {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+        {"two_stage", "loss:xfmr", 163.4, 0, 40},
+        {"line_filter", "loss:xfmr", 69.47, 0, 95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
