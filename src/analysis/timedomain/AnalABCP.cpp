@@ -362,6 +362,27 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The two-switch stage at rest, both switches and both rectifiers open: the switches' even
+// share of the loop's voltage puts the sense resistor's L·dI/h at the turn-off on rectifier 1
+// alone, which can leave rectifier 2 past its knee and 1 short of it (two_stage with 163 W in its
+// transformer: 1.41 V and -0.67 V, the pair 0.74 V, short of two knees). Alone it conducts the
+// open loop's trickle and holds at its knee, the other switch taking the rest; a pair forward as
+// a whole conducts together, each at half of it (the reset path's rule puts them on). (Out of
+// line: at rest the rectifiers block far from their knees.)
+[[gnu::noinline]] void ShareOpenSwitches(PrimaryStateRec& pri, double knee, double vbulk, double vsense) {
+    double& d1 = pri.diode1Voltage;
+    double& d2 = pri.diode2Voltage;
+    if ((d1 > knee) == (d2 > knee)) return;
+    const double pair = d1 + d2;
+    if (pair > 2.0 * knee) d1 = d2 = 0.5 * pair;
+    else if (d1 > knee) d1 = knee, d2 = pair - knee;
+    else d2 = knee, d1 = pair - knee;
+    pri.switch1Voltage = pri.switch1VoltageCopy = d1 + vbulk - vsense;
+    pri.switch2Voltage = d2 + vbulk;
+}
+}  // namespace
+
 int32_t UpdatePriTwoSwitchSenseResQuantities() {
     AnalysisContext& ctx = Ctx();
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
@@ -382,7 +403,8 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
     pri.switch1DrainToSourceCurrent = senseCurrent;
     // Switch 1 is the low-side switch over the sense resistor, switch 2 the high-side one;
     // rectifier 1 returns the low-side drain to the bulk, rectifier 2 the return to the
-    // high-side source. Both switches carry the same current, so they share one voltage.
+    // high-side source. Both switches carry the same current, so they share one voltage, but
+    // where both are open and that leaves one rectifier past its knee (ShareOpenSwitches).
     double vsw = 0.0;
     if (state == 1) {
         const double vd = pi.sectionQuantityParamI + pi.runCheckParamB * ip;
@@ -401,6 +423,8 @@ int32_t UpdatePriTwoSwitchSenseResQuantities() {
     pri.switch1Voltage = vsw;
     pri.switch2Voltage = vsw;
     pri.switch1VoltageCopy = vsw;
+    if (state == 0 && std::max(pri.diode1Voltage, pri.diode2Voltage) > pi.sectionQuantityParamI)
+        ShareOpenSwitches(pri, pi.sectionQuantityParamI, vbulk, vsense);
     return Checked(vbulk, vsw);
 }
 

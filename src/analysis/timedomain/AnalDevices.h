@@ -84,6 +84,12 @@ inline ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
     if (st.loss.centreConductance > 0.0) {
         const int32_t topology = ctx.pPrimaryInput->topology;
+        // The two-switch reset holds the winding at the bulk's voltage and two diodes' drops, all
+        // but steady: the winding's own rate is theirs. The resistance's share moves only with
+        // the bulk's ESL at an edge, which settles within a nanosecond and does not run on
+        // (line_filter with 69 W in its transformer: that settling read as a rise, and a 10 ns
+        // step ended the diodes 0.17 A backwards). A clamp's capacitor moves it on.
+        if (IsTwoSwitch(topology)) return {pri.transformerPrimaryCurrent, st.primaryCurrentSlope};
         if (!IsResonantReset(topology) && !IsResetWinding(topology))
             return {pri.transformerPrimaryCurrent, st.terminalCurrentSlope};
     }

@@ -211,8 +211,9 @@ TEST_F(StepRules, AStubBeforeAnEdgeIsLeftOnlyFrom800KilohertzUp) {
 
 // In the reset the step ends where the reset path's current does: with a core-loss resistance
 // across the primary (the two-switch and clamp variants) that is the terminal current, the
-// winding's less what the resistance takes, with its own slope; a reset winding carries the
-// reset itself, its current the one that ends.
+// winding's less what the resistance takes, with its own slope where a clamp's capacitor moves
+// the voltage, with the winding's where the bulk holds it (two-switch); a reset winding carries
+// the reset itself, its current the one that ends.
 TEST_F(StepRules, TheResetStepEndsOnTheCurrentItsDiodesCarry) {
     struct Case {
         const char* name;
@@ -223,7 +224,7 @@ TEST_F(StepRules, TheResetStepEndsOnTheCurrentItsDiodesCarry) {
     // 10 A/us in 100 ns, the reset winding's at 5 A/us in 200 ns; each proposal stops at 0.7 of
     // its end. The reset winding's own variant: no resistance across the primary's terminals.
     const Case cases[] = {
-        {"two-switch: the terminal current", 1, 0.7 * 5e-8},
+        {"two-switch: the terminal current at the winding's rate", 1, 0.7 * 1e-7},
         {"passive clamp: the terminal current", 9, 0.7 * 5e-8},
         {"reset winding: the winding's current", 3, 0.7 * 1e-7},
     };

@@ -142,6 +142,11 @@
 // state before (11.8 A for the clamp rectifier), it ended the step 0.21 A (0.50 A) backwards, 5 %
 // (7 %) of its peak.
 //
+// two_stage with 163 W and line_filter with 69 W in their transformers: at the turn-off the sense
+// resistor's L·dI/h, shared evenly by the open switches, put rectifier 2 alone 0.71 and 0.21 V
+// past its knee; the reset diodes then put on, their current's rate read across the put-on (and
+// the bulk's ESL settling) as a rise, the next step ran on and ended them 15 and 4.4 % backwards.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -238,6 +243,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"resonant_reset", "loss:xfmr", 733.7, 0, 40},
         {"passive_clamp", "loss:xfmr", 758.5, 0, 4},
         {"active_clamp", "loss:xfmr", 989.7, 0, 4},
+        {"two_stage", "loss:xfmr", 163.4, 0, 40},
+        {"line_filter", "loss:xfmr", 69.47, 0, 95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
