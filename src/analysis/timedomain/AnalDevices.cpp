@@ -303,6 +303,11 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // end, ended the second open step 0.16 V past it).
             at = now;
         }
+        // Read in a state it was not in at the read before: no rate yet, so read again after the
+        // next step (line_dropout at 122 Hz: a two-switch stage's rectifiers put on beside the
+        // switches with 30 A, not read again for eight steps, over which they fell through zero
+        // to 5.4 A backwards).
+        if (!same) moving |= bit;
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
         passOf[id] = at;

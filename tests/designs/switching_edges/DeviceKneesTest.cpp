@@ -131,6 +131,10 @@
 // one, the hand-over put the forward's leak (34 mA of the reset's 34 kV ring) at 0 A in the
 // winding, and the next steps drove it back: the freewheel rectifier 2.6 V past its knee.
 //
+// line_dropout switched at 122 Hz, its steady state: the two-switch stage's rectifiers, put on
+// beside the switches with 30 A, were read once in that state (no rate) and then not for eight
+// steps, over which their current fell through zero: 5.4 A backwards, 1.9 % of their most.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -224,6 +228,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "loss:xfmr", 80, 1, 40},
         {"active_clamp", "loss:xfmr", 130, 0, 10},
         {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+        {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
