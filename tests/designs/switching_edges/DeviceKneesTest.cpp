@@ -131,6 +131,11 @@
 // one, the hand-over put the forward's leak (34 mA of the reset's 34 kV ring) at 0 A in the
 // winding, and the next steps drove it back: the freewheel rectifier 2.6 V past its knee.
 //
+// ac_doubler switched at 380 Hz: in the reset its line diode 2 rose from 0.34 to 0.66 V short of
+// its knee, then turned about within the four steps to the next read, which saw 0.22 V short and
+// a fall over the four steps' span far slower than the last step's: the next 26 us step, unheld,
+// ended it 0.46 V past its knee.
+//
 // line_dropout switched at 122 Hz, its steady state: the two-switch stage's rectifiers, put on
 // beside the switches with 30 A, were read once in that state (no rate) and then not for eight
 // steps, over which their current fell through zero: 5.4 A backwards, 1.9 % of their most.
@@ -228,6 +233,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "loss:xfmr", 80, 1, 40},
         {"active_clamp", "loss:xfmr", 130, 0, 10},
         {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+        {"ac_doubler", "frequency", 380, 0, 1},
         {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
