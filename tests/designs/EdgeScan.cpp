@@ -306,14 +306,18 @@ void Trace(const AnalysisContext& c) {
                      lr.diode1Current, lr.diode1Voltage, lr.diode2Current, lr.diode2Voltage);
     for (int32_t j = 0; j < std::min(c.pSettings->outputCount, kMaxOutputs); ++j) {
         const OutputStepStore& o = c.engine.output[j];
-        std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V", j + 1, o.forwardVoltage,
-                     o.forwardCurrent, o.freewheelVoltage, o.freewheelCurrent, c.outputChoke[j].chokeCurrent,
-                     o.outputVoltage);
+        std::fprintf(stderr, " | %d: fwd %.4g V %.4g A, fw %.4g V %.4g A, choke %.4g A, out %.5g V, load %.5g A", j + 1,
+                     o.forwardVoltage, o.forwardCurrent, o.freewheelVoltage, o.freewheelCurrent,
+                     c.outputChoke[j].chokeCurrent, o.outputVoltage, c.loadNetwork[j].loadCurrent);
         if (c.pOutputFilterInput[j]->senseXfmrOn)
             std::fprintf(stderr, ", sense %.4g V, its rectifier %.4g A (primary %.4g A %.4g V, capacitor %.4g A)",
                          c.outputFilter[j].csValue14, c.outputFilter[j].senseDiodeCurrent, c.outputFilter[j].csValue1,
                          c.outputFilter[j].csValue15, c.outputFilter[j].capacitorCurrent);
     }
+    // Every device a step solved besides, as the step-end rule reads it.
+    for (int32_t id = 0; id < kDeviceCount; ++id)
+        if (const DeviceNow d = DeviceOf(c, id); d.used)
+            std::fprintf(stderr, " | %s %s %.4g V %.4g A", DeviceName(id), d.conducting ? "on" : "off", d.voltage, d.current);
     std::fprintf(stderr, "\n");
 }
 

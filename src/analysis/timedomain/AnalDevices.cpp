@@ -321,6 +321,12 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // longer one (line_dropout's drop-out: a line diode's current behind the line's
             // inductance falls with the square of the time from the ramp's corner).
             if (fall > kFastFall * std::fabs(x) || !(falling & bit)) moving |= bit;
+            // One near its knee whose fall began within an interval of several unread steps may
+            // have turned about in the last of them, its rate over the interval far below the
+            // last step's: the step after is held (ac_doubler at 380 Hz: a line diode rose from
+            // 0.34 to 0.66 V short of its knee, was read four steps on 0.22 V short, and the next
+            // 26 us step, unheld, ended it 0.46 V past it).
+            if (!c && x < kNearKnee && !(falling & bit) && span > 1.5 * ctx.stepState.inverseTimeStepTermA) at = now;
             fell |= bit;
         } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
             // Read once in this state: no rate, so the step after is held for one that may turn:
@@ -330,6 +336,11 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // end, ended the second open step 0.16 V past it).
             at = now;
         }
+        // Read in a state it was not in at the read before: no rate yet, so read again after the
+        // next step (line_dropout at 122 Hz: a two-switch stage's rectifiers put on beside the
+        // switches with 30 A, not read again for eight steps, over which they fell through zero
+        // to 5.4 A backwards).
+        if (!same) moving |= bit;
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
         passOf[id] = at;

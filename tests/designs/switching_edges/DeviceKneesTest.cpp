@@ -147,6 +147,15 @@
 // past its knee; the reset diodes then put on, their current's rate read across the put-on (and
 // the bulk's ESL settling) as a rise, the next step ran on and ended them 15 and 4.4 % backwards.
 //
+// ac_doubler switched at 380 Hz: in the reset its line diode 2 rose from 0.34 to 0.66 V short of
+// its knee, then turned about within the four steps to the next read, which saw 0.22 V short and
+// a fall over the four steps' span far slower than the last step's: the next 26 us step, unheld,
+// ended it 0.46 V past its knee.
+//
+// line_dropout switched at 122 Hz, its steady state: the two-switch stage's rectifiers, put on
+// beside the switches with 30 A, were read once in that state (no rate) and then not for eight
+// steps, over which their current fell through zero: 5.4 A backwards, 1.9 % of their most.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -245,6 +254,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "loss:xfmr", 989.7, 0, 4},
         {"two_stage", "loss:xfmr", 163.4, 0, 40},
         {"line_filter", "loss:xfmr", 69.47, 0, 95},
+        {"ac_doubler", "frequency", 380, 0, 1},
+        {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
