@@ -582,37 +582,34 @@ bool StartsQuick(AnalysisContext& ctx) {
            !HystereticOnCapacitors(ctx);
 }
 
+// f(x, y) for each resistance of a beside b's.
+template <class F>
+void EachResistancePair(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b, F f) {
+    f(a.primary, b.primary);
+    for (int32_t j = 0; j < kMaxOutputs; ++j) {
+        f(a.choke[j], b.choke[j]);
+        for (int32_t k = 0; k < kLossOutputInductors; ++k) f(a.output[j][k], b.output[j][k]);
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p)
+        for (int32_t k = 0; k < kLossLineInductors; ++k) f(a.line[p][k], b.line[p][k]);
+    for (int32_t k = 0; k < kLossPrimarySenseWindings; ++k) f(a.primarySense[k], b.primarySense[k]);
+}
+
 // The largest factor, in ln R, between two points' resistances (a resistance in one and none in
 // the other: infinite).
 double PointSpread(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
     double most = 0.0;
-    const auto one = [&most](double x, double y) {
+    EachResistancePair(a, b, [&most](double x, double y) {
         if (x == y) return;
         most = x > 0.0 && y > 0.0 ? std::fmax(most, std::fabs(std::log(x / y))) : HUGE_VAL;
-    };
-    one(a.primary, b.primary);
-    for (int32_t j = 0; j < kMaxOutputs; ++j) {
-        one(a.choke[j], b.choke[j]);
-        for (int32_t k = 0; k < kLossOutputInductors; ++k) one(a.output[j][k], b.output[j][k]);
-    }
-    for (int32_t p = 0; p < kMaxLinePhases; ++p)
-        for (int32_t k = 0; k < kLossLineInductors; ++k) one(a.line[p][k], b.line[p][k]);
-    for (int32_t k = 0; k < kLossPrimarySenseWindings; ++k) one(a.primarySense[k], b.primarySense[k]);
+    });
     return most;
 }
 
 // Every resistance of a at or below b's (none where b has none).
 bool NoHigher(const MagneticLossStore::HeldPoint& a, const MagneticLossStore::HeldPoint& b) {
     bool no = true;
-    const auto one = [&no](double x, double y) { no = no && (x == y || (x > 0.0 && y > 0.0 && x <= y)); };
-    one(a.primary, b.primary);
-    for (int32_t j = 0; j < kMaxOutputs; ++j) {
-        one(a.choke[j], b.choke[j]);
-        for (int32_t k = 0; k < kLossOutputInductors; ++k) one(a.output[j][k], b.output[j][k]);
-    }
-    for (int32_t p = 0; p < kMaxLinePhases; ++p)
-        for (int32_t k = 0; k < kLossLineInductors; ++k) one(a.line[p][k], b.line[p][k]);
-    for (int32_t k = 0; k < kLossPrimarySenseWindings; ++k) one(a.primarySense[k], b.primarySense[k]);
+    EachResistancePair(a, b, [&no](double x, double y) { no = no && (x == y || (x > 0.0 && y > 0.0 && x <= y)); });
     return no;
 }
 
