@@ -160,7 +160,10 @@
 // forward rectifier rose towards its knee as the bulk came back from the edge's dip through its
 // ESL, 0.78 then 1.72 V in two picosecond steps. The second was held for that rate, and the read
 // after it took its rate over that step alone, with no growth; the next step landed on the knee
-// by that rate and, unheld, ended 0.12-1.05 V past it.
+// by that rate and, unheld, ended 0.12-1.05 V past it. So, by the same read, did ac_bridge's
+// output 1 forward rectifier switched at 522 and 227 Hz (0.24 V; 0.75 V over 79 steps). (Their
+// boxes are the slow clock's own: the output rectifier at 174.9 and 282.3 V within the
+// circuit's 773 and 1144 V.)
 //
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
@@ -265,6 +268,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"four_outputs", "loss:xfmr", 79.1, 0, 225},
         {"four_outputs", "loss:xfmr", 88.29, 0, 225},
         {"four_outputs", "loss:xfmr", 89.89, 0, 225},
+        {"ac_bridge", "frequency", 522, 0, 160, "output rectifier|primary rectifier|line rectifier"},
+        {"ac_bridge", "frequency", 227, 0, 240, "output rectifier|primary rectifier|line rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
