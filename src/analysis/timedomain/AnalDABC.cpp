@@ -541,6 +541,9 @@ bool OpenNearKnee(const DeviceWatch& w, double reach) {
 // edge (which moves the windings every device sits on), from a source table's corner
 // (JudgeNextStepDevices), or where a device's margin falls at a rate that would take it that far
 // by the step's end (DeviceWatch).
+// Whether the step was held for a device's rate alone, and whether the one before was held for
+// an event or an edge (the fall read over such a step is its jump, no rate).
+thread_local bool t_heldForRate = false, t_afterEvent = false;
 bool DevicesMayTurn(const AnalysisContext& ctx) {
     const EngineStore& st = ctx.engine;
     // (So from the clock's edge, the period's first step, where a device was last read open within
@@ -550,8 +553,8 @@ bool DevicesMayTurn(const AnalysisContext& ctx) {
     const StepStateRec& step = ctx.stepState;
     const bool periodStart = step.stepCount > 0 && step.cycleTime == step.inverseTimeStepTermA &&
                              OpenNearKnee(t_devices, 2.0 * kNearKnee);
-    return st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || periodStart ||
-           t_devices.MayPass(ctx.stepState.time);
+    t_heldForRate = !(st.deviceEventThisStep || st.switchStateChanged || st.currentEndThisStep || periodStart);
+    return !t_heldForRate || t_devices.MayPass(ctx.stepState.time);
 }
 
 // What the step just taken left its devices at, for the figures (StepEndDevices).
@@ -745,7 +748,8 @@ struct DevicesAtStart {
     // (One the rules turned before the step, or the step put in its other state, has its start's
     // margin of the other kind: it has no rate yet.)
     const uint32_t turned = start.used & t_devices.used & (start.conducting ^ t_devices.conducting);
-    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used & ~turned, start.conducting, start.margin);
+    t_devices.Began(step.time - step.inverseTimeStepTermA, start.used & ~turned, start.conducting, start.margin,
+                    t_heldForRate && !t_afterEvent && step.stepCount > 0);
     return 1;
 }
 
@@ -786,6 +790,7 @@ int32_t AssembleStateMatrices() {
         held = DevicesMayTurn(ctx);
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
+    t_afterEvent = held && !t_heldForRate;
     if (held) {
         if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting : 0u)
             SeeAfterSwing(ctx, w, open);

@@ -184,15 +184,20 @@ struct DeviceWatch {
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
-    void Began(double at, uint32_t devices, uint32_t on, const double m[kDeviceCount]) {
+    // `onward`: the step was held for a rate alone (no event or edge moved the devices at its
+    // start), and one read where it starts, as it starts, keeps that read's fall and its growth.
+    void Began(double at, uint32_t devices, uint32_t on, const double m[kDeviceCount], bool onward) {
+        uint32_t fresh = 0;
         for (uint32_t u = devices; u; u &= u - 1) {
             const int32_t id = std::countr_zero(u);
+            if (onward && (used & ~(conducting ^ on)) >> id & 1u && readAt[id] == seenEnd && margin[id] == m[id]) continue;
             margin[id] = m[id];
             readAt[id] = at;
+            fresh |= 1u << id;
         }
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
-        falling &= ~devices;
+        falling &= ~fresh;
         wholeAt = at;
     }
     // A step ending at `end` may take a device past its tolerance (not known before the first

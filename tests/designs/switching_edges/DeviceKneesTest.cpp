@@ -156,6 +156,15 @@
 // beside the switches with 30 A, were read once in that state (no rate) and then not for eight
 // steps, over which their current fell through zero: 5.4 A backwards, 1.9 % of their most.
 //
+// four_outputs with 79-90 W in its transformer: output 4's choke runs dry, and at a turn-on its
+// forward rectifier rose towards its knee as the bulk came back from the edge's dip through its
+// ESL, 0.78 then 1.72 V in two picosecond steps. The second was held for that rate, and the read
+// after it took its rate over that step alone, with no growth; the next step landed on the knee
+// by that rate and, unheld, ended 0.12-1.05 V past it. So, by the same read, did ac_bridge's
+// output 1 forward rectifier switched at 522 and 227 Hz (0.24 V; 0.75 V over 79 steps). (Their
+// boxes are the slow clock's own: the output rectifier at 174.9 and 282.3 V within the
+// circuit's 773 and 1144 V.)
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -256,6 +265,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_filter", "loss:xfmr", 69.47, 0, 95},
         {"ac_doubler", "frequency", 380, 0, 1},
         {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
+        {"four_outputs", "loss:xfmr", 79.1, 0, 225},
+        {"four_outputs", "loss:xfmr", 88.29, 0, 225},
+        {"four_outputs", "loss:xfmr", 89.89, 0, 225},
+        {"ac_bridge", "frequency", 522, 0, 160, "output rectifier|primary rectifier|line rectifier"},
+        {"ac_bridge", "frequency", 227, 0, 240, "output rectifier|primary rectifier|line rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
