@@ -839,6 +839,28 @@ double EdgeSwing(const AnalysisContext& ctx) {
     return std::min(swing, known ? std::max(kRestartStep, kMostSwingShare * period) : kRestartStep);
 }
 
+// At an edge that reverses the bulk's draw, a blocking output rectifier's knee that its rate
+// from before the edge puts within the swing (EdgeSwing) is the state before's: it proposes
+// nothing (its rate is forgotten for this step). Cut to the swing's own length, the first step
+// shows the whole bulk across the ESL: feed_forward at 10 MHz, a knee 0.12 ns ahead, the bus at
+// 85 V for a 42.5 V bulk and the forward rectifier at -105 V against its 100 V rating, where the
+// 1 ns first step shows 58 V. (Out of line: two edges a period.)
+[[gnu::noinline]] void ForgetKneesWithinSwing(AnalysisContext& ctx) {
+    const double swing = EdgeSwing(ctx);
+    if (!(swing > 0.0)) return;
+    for (int32_t j = 0; j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
+        const SecondaryRectifierInputRec& ri = *ctx.pSecondaryRectifierInput[j];
+        const OutputStepStore& o = ctx.engine.output[j];
+        StepWatch* w = ctx.engine.watch.output[j];
+        const auto forget = [swing](StepWatch& v, double at, double vf) {
+            const double band = 0.01 * std::fabs(vf);
+            if (v.rate > 0.0 && Known(at) && at < vf && (at < vf - band ? vf - at : vf + band - at) < swing * v.rate) v.rate = 0.0;
+        };
+        forget(w[kWatchForwardVoltage], o.forwardVoltage, PositionDiode(ri, 0).forwardVoltage);
+        forget(w[kWatchFreewheelVoltage], o.freewheelVoltage, PositionDiode(ri, 1).forwardVoltage);
+    }
+}
+
 int32_t DetermineTimeStep() {
     AnalysisContext* ctx = GetAnalysisContext();
     StepStateRec& step = ctx->stepState;
@@ -860,7 +882,10 @@ int32_t DetermineTimeStep() {
     if (st.switchStateChanged || (st.deviceEventThisStep && !resume)) {
         step.LimitTimeStep(st.switchStateChanged || pri.switchState != 0 ? kRestartStep : kRestingRestartStep, 0, 0);
         st.stepRampPeak = 0.0;
-        if (st.switchStateChanged) ProposeCommutationStart(*ctx);
+        if (st.switchStateChanged) {
+            ProposeCommutationStart(*ctx);
+            ForgetKneesWithinSwing(*ctx);
+        }
     } else if (st.deviceEventThisStep) {
         step.LimitTimeStep(std::max(kRestartStep, st.stepRampPeak), 0, 0);
     }
