@@ -515,7 +515,7 @@ int32_t Dispatch(AnalysisContext& ctx) {
 // again from its start to where the device turned (from the last two tries: a swing the step's
 // own length drives is far from linear in it), or, where that is nearer than the shortest step,
 // with the device in its other state from the start. The tolerances are kKneeSlack and
-// kBackShare (AnalDevices.h), short of the 0.1 V the runs are held to; a shortened step aims
+// kDeviceTrickleShare (AnalDevices.h), short of the 0.1 V the runs are held to; a shortened step aims
 // this far past the knee, so that the rule after the step turns the device on (V).
 constexpr double kKneeAim = 0.02;
 // A knee nearer than this (the shortest step an event gets) is taken as reached at the step's
@@ -670,7 +670,7 @@ struct DevicesAtStart {
             const uint32_t bit = 1u << id;
             const bool on = conducting & bit;
             if (!(put & bit)) conductingAtStart = (conductingAtStart & ~bit) | (conducting & bit);
-            if (!(now[id] < -(on ? DeviceTolerance(true, 0.0, t_devices.peak[id]) : kKneeSlack))) continue;
+            if (!(now[id] < -(on ? DeviceTolerance(true, t_devices.peak[id]) : kKneeSlack))) continue;
             atOnce |= bit;
         }
         // (A device the step's own rules turned has its margin of the other kind: not judged.)
@@ -684,7 +684,7 @@ struct DevicesAtStart {
                 // One put on because open it ended past its knee holds while its backward current
                 // stays within what any conducting device may carry (a dry choke's trickle at its
                 // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
-                if (!(m1 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) || m1 > m0) continue;
+                if (!(m1 < -DeviceTolerance(true, t_devices.peak[id])) || m1 > m0) continue;
             } else if (on) {
                 // One the switch state's edge brought in at the step's start, which the watch did
                 // not read before it, carried nothing there: its margin is a figure of the state
@@ -693,7 +693,7 @@ struct DevicesAtStart {
                 // turn-off with 11.8 A there, ended the step 0.21 A backwards, 5 % of its peak).
                 if (!(m1 < 0.0)) continue;
                 const bool fresh = t_devices.read && !(t_devices.used & bit);
-                if (!(m1 < -DeviceTolerance(true, fresh ? 0.0 : m0, t_devices.peak[id]))) continue;
+                if (!(m1 < -DeviceTolerance(true, t_devices.peak[id]))) continue;
                 if (fresh) {
                     atOnce |= bit;
                     continue;
@@ -710,7 +710,7 @@ struct DevicesAtStart {
                 // 21 kV on the sense winding and the freewheel rectifier at -211 V, and later in
                 // the run the sense rectifier 3954 V past its knee.)
                 if (m0 <= 0.0 && m1 >= m0) {
-                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, 0.0, t_devices.peak[id])) atOnce |= bit;
+                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, t_devices.peak[id])) atOnce |= bit;
                     continue;
                 }
             } else if (!(m1 < -kKneeSlack)) {

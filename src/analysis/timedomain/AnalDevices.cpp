@@ -287,7 +287,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
         const double fall = b.margin[id] - margin[id], span = now - b.readAt[id];
         if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < kStall * b.fall[id] * span)) continue;
         const double x = margin[id];
-        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, x, peak[id])) / b.fall[id] * b.span[id];
+        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, peak[id])) / b.fall[id] * b.span[id];
         passOf[id] = std::min(passOf[id], at);
         passAt = std::min(passAt, at);
     }
@@ -304,7 +304,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         const double fall = margin[id] - x, span = now - readAt[id];
         double at = kNever;
         if (same && fall > 0.0 && span > 0.0) {
-            const double need = x + DeviceTolerance(c, x, peak[id]);
+            const double need = x + DeviceTolerance(c, peak[id]);
             at = now + need / fall * span;
             // Faster than over the interval before: the fall is taken to speed up on at that
             // pace, its pass where the square of the time reaches it.

@@ -103,15 +103,15 @@ inline ResetDiodeCurrent ResetRectifierCarries(const AnalysisContext& ctx) {
 }
 
 // How far past its turn a step may leave a device: an open one's voltage past its knee (V), a
-// conducting one's current backwards, by this share of what it carries, or of the most it has
-// carried in the run (a trickle's: a dry choke's rounding, 1e-16 A beside a primary's 470 A, turns
-// within any step, and a step shortened to it shows L·dI/h of the rest).
+// conducting one's current backwards, by this share of the most it has carried in the run (a
+// trickle's: a dry choke's rounding, 1e-16 A beside a primary's 470 A, turns within any step,
+// and a step shortened to it shows L·dI/h of the rest). Not a share of what it carried into the
+// step: a current landed on its end 5 % past what it carried in ended 1.2-3.3 % of its most
+// backwards (a line diode behind the line's inductance, a reset diode put on at an edge whose
+// start showed a figure of the state before).
 constexpr double kKneeSlack = 0.05;   // V
-constexpr double kBackShare = 0.05;
 constexpr double kDeviceTrickleShare = 0.01;
-inline double DeviceTolerance(bool conducting, double margin, double peak) {
-    return conducting ? std::max(kBackShare * margin, kDeviceTrickleShare * peak) : kKneeSlack;
-}
+inline double DeviceTolerance(bool conducting, double peak) { return conducting ? kDeviceTrickleShare * peak : kKneeSlack; }
 
 // Every device's margin where it was last read, and the time at which each would pass its
 // tolerance at the rate it fell since the read before (where that rate grew on the interval
