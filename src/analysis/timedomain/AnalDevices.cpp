@@ -259,7 +259,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = falling = 0;
+    used = conducting = near = falling = paced = 0;
     dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
     read = false;
@@ -293,9 +293,19 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
     }
 }
 
+// Where a fall of `need` is reached from `now`, a rise over the last interval (`fall` below zero
+// over `span`) slowing on at the pace it slowed since the one before (`f0` over `s0`); never where
+// it did not slow. (Out of line: the line diodes' only.)
+[[gnu::noinline]] double PassOfSlowingRise(double need, double fall, double span, double f0, double s0, double now) {
+    if (!(fall * s0 > f0 * span && need > 0.0)) return std::numeric_limits<double>::infinity();
+    const double rate = fall / span, grow = (rate - f0 / s0) / (0.5 * (span + s0));
+    const double v = rate + grow * 0.5 * span;
+    return now + 2.0 * need / (v + std::sqrt(v * v + 2.0 * grow * need));
+}
+
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    uint32_t seen = 0, on = 0, moving = 0, fell = 0;
+    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0;
     double pass = kNever;
     const auto see = [&](int32_t id, uint32_t c, double x) {
         const uint32_t bit = 1u << id;
@@ -306,16 +316,18 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         if (same && fall > 0.0 && span > 0.0) {
             const double need = x + DeviceTolerance(c, peak[id]);
             at = now + need / fall * span;
-            // Faster than over the interval before: the fall is taken to speed up on at that
-            // pace, its pass where the square of the time reaches it.
+            // Faster than over the interval before (or begun from a rise that slowed, below): the
+            // fall is taken to speed up on at that pace, its pass where the square of the time
+            // reaches it.
             const double f0 = lastFall[id], s0 = lastSpan[id];
-            if ((falling & bit) && fall * s0 > f0 * span && need > 0.0) {
+            if ((paced & bit) && fall * s0 > f0 * span && need > 0.0) {
                 const double rate = fall / span, grow = (rate - f0 / s0) / (0.5 * (span + s0));
                 const double v = rate + grow * 0.5 * span;
                 at = std::min(at, now + 2.0 * need / (v + std::sqrt(v * v + 2.0 * grow * need)));
             }
             lastFall[id] = fall;
             lastSpan[id] = span;
+            rated |= bit;
             // A fall begun since the read before (or over a held step, read from its start) has
             // no growth yet: read again after the next step, so that its growth is known before a
             // longer one (line_dropout's drop-out: a line diode's current behind the line's
@@ -328,6 +340,17 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // 26 us step, unheld, ended it 0.46 V past it).
             if (!c && x < kNearKnee && !(falling & bit) && span > 1.5 * ctx.stepState.inverseTimeStepTermA) at = now;
             fell |= bit;
+        } else if (same && c && (bit & kLineDevices) && span > 0.0) [[unlikely]] {
+            // So too a conducting line diode's rise that slowed: behind the line's inductance it
+            // turns about before the next reads (ac_loop switched at 492 Hz: the reset's current
+            // ramps the bulk up, and a line diode's current, rising as it was read, turned and fell
+            // 5.2 A to 1.2 % of its most backwards within four unread steps). (Every device's
+            // slowing rise: 0.4-0.8 % of a regression design's instructions, in holds that found
+            // nothing.)
+            if (paced & bit) at = PassOfSlowingRise(x + DeviceTolerance(c, peak[id]), fall, span, lastFall[id], lastSpan[id], now);
+            lastFall[id] = fall;
+            lastSpan[id] = span;
+            rated |= bit;
         } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
             // Read once in this state: no rate, so the step after is held for one that may turn:
             // open near its knee, or read first and conducting (ac_doubler at 1 kHz: its line
@@ -371,6 +394,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     conducting = (conducting & ~devices) | on;
     near = (near & ~devices) | moving;
     falling = (falling & ~devices) | fell;
+    paced = (paced & ~devices) | rated;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
     if (devices == plan.run) {

@@ -148,10 +148,10 @@ struct DeviceWatch {
     double readAt[kDeviceCount];  // s, the run's clock
     double passOf[kDeviceCount];  // s (infinite: not falling)
     double peak[kDeviceCount];    // the most each carried in the run (A)
-    // Of those `falling` at their last read: the fall over the interval before it and that
-    // interval (s).
+    // Of those `paced` (read twice in their state, falling or a conducting line diode): the fall
+    // over the interval before the last read (a rise: below zero) and that interval (s).
     double lastFall[kDeviceCount], lastSpan[kDeviceCount];
-    uint32_t used = 0, conducting = 0, falling = 0;
+    uint32_t used = 0, conducting = 0, falling = 0, paced = 0;
     uint32_t near = 0;     // read after every step
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
@@ -162,7 +162,7 @@ struct DeviceWatch {
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = falling = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
+    void Forget() { used = conducting = near = falling = paced = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // See, after a step shorter than kStallStep: one read after every step whose fall stalled
@@ -198,6 +198,7 @@ struct DeviceWatch {
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
         falling &= ~fresh;
+        paced &= ~fresh;
         wholeAt = at;
     }
     // A step ending at `end` may take a device past its tolerance (not known before the first
