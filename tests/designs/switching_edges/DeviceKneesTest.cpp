@@ -165,6 +165,19 @@
 // boxes are the slow clock's own: the output rectifier at 174.9 and 282.3 V within the
 // circuit's 773 and 1144 V.)
 //
+// ac_bridge with 1157 W and ac_loop with 731, 993 and 1418 W in their transformers: each
+// turn-off's first step, which spans the bulk's ESL swing, ended the reset diodes 0.11-0.57 A
+// backwards (2.4-3.3 % of their most) where the loss resistance took more at the swung bus than
+// the winding carried; judged against 5 % of a current their start showed of the switches' state,
+// the step held.
+//
+// line_dropout with 65 W in its transformer, its steady state: the line's drop at 1 ms ended a line
+// diode 1.8 % of its most backwards, within 5 % of the 1.14 A it carried into the step.
+//
+// ac_loop switched at 492 Hz: the reset's current ramps the bulk up while a line diode conducts,
+// its current rising as it was read; it turned and fell through zero within four unread steps,
+// 1.2 % of its most backwards.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -270,6 +283,14 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"four_outputs", "loss:xfmr", 89.89, 0, 225},
         {"ac_bridge", "frequency", 522, 0, 160, "output rectifier|primary rectifier|line rectifier"},
         {"ac_bridge", "frequency", 227, 0, 240, "output rectifier|primary rectifier|line rectifier"},
+        {"ac_bridge", "loss:xfmr", 1156.5, 0, 375},
+        {"ac_loop", "loss:xfmr", 992.6, 0, 995},
+        {"ac_loop", "loss:xfmr", 1418, 0, 868},
+        {"ac_loop", "loss:xfmr", 731, 0, 631},
+        {"line_dropout", "loss:xfmr", 64.93, 1, 101},
+        // (Its core saturates at a clock two hundred times below its own: the rectifiers' boxes,
+        // 130-136 V against 100 V, are within the circuit's bound.)
+        {"ac_loop", "frequency", 492, 0, 307, "primary rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
