@@ -32,7 +32,6 @@ constexpr int32_t kMarks = 5;
 // some 0.1 % of the loss, against a gap of 3 % or more).
 constexpr double kMovingShare = 0.05;
 
-
 bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
 
 // Every held winding with its places in the two integral records, its entered loss and its part

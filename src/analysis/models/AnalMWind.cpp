@@ -21,8 +21,6 @@ constexpr UINT kOutputWindingMessage = 52175;
 constexpr UINT kPrimaryWindingMessage = 52174;
 constexpr UINT kTransformerMessage = 52193;
 
-// A value the fill leaves unset counts as none.
-
 WindingLossValues PrimaryValues(const PrimaryInputRec& pi) {
     return {Given(pi.primaryWindingAcResistance), Given(pi.transformerCoreLoss), Given(pi.primaryWindingResistance)};
 }

@@ -31,7 +31,6 @@ int32_t Checked(double a, double b) {
 
 double Coupling(double k, double la, double lb) { return k * std::sqrt(la * lb); }
 
-
 // The switches' resistance in the loop of the present state.
 double SwitchResistance(const AnalysisContext& ctx) {
     return ctx.primary.switchState == 2 ? ctx.pPrimaryInput->primarySeriesResistance : ctx.pSettings->openResistance;

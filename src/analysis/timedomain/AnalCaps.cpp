@@ -71,8 +71,7 @@ EngineRefusal Refuse(uint32_t id, int32_t output = 0, int32_t other = 0) { retur
 // A control-side source that varies: a sine of finite amplitude (a negative peak is the sine in
 // opposite phase) at a frequency of 0 or more.
 bool SineUsable(double offset, double amplitude, double frequency) {
-    return Known(offset) && Known(amplitude) &&
-           NonNegative(frequency);
+    return Known(offset) && Known(amplitude) && NonNegative(frequency);
 }
 
 bool CapacitorSenseUsable(const OutputFilterInputRec& f) {
@@ -217,8 +216,7 @@ EngineRefusal CheckTimeDomainCapability(const AnalysisThreadParams& params) {
          !SineUsable(ctl.errorAmpOffset, ctl.errorInjectionAmplitude, ctl.errorInjectionFrequency)) ||
         (ctl.currentInjectionOn &&
          !SineUsable(ctl.currentInjectionOffset, ctl.currentInjectionAmplitude, ctl.currentInjectionFrequency)) ||
-        (ctl.softStartResetEnabled && ctl.currentLimitEnabled &&
-         !Known(ctl.softStartResetThreshold)))
+        (ctl.softStartResetEnabled && ctl.currentLimitEnabled && !Known(ctl.softStartResetThreshold)))
         return Refuse(kRefuseControlSourceValues);
     if (hysteretic && ctl.senseSource == 0) return Refuse(kRefuseHystereticSense);
     if (hysteretic && !currentSensed) return Refuse(kRefuseControl);

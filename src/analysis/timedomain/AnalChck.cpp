@@ -257,7 +257,6 @@ constexpr double kCurrentFloor = 0.0001;  // A
 
 void Log(int code) { ReportMessage1(kModuleAnalChck, code, FALSE); }
 
-
 // A blocking diode whose voltage is past twice its forward voltage (plus a margin).
 bool BlocksBeyond(int32_t on, double voltage, double forwardVoltage, double margin = 0.0) {
     return !on && Known(voltage) && Known(forwardVoltage) && voltage > 2.0 * forwardVoltage + margin;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 DeviceNow Device(bool conducting, double voltage, double knee, double current) {
     DeviceNow d;
     d.used = Known(voltage) && Known(knee) && Known(current);

@@ -9,8 +9,6 @@
 
 namespace {
 
-// A value the design does not give counts as none.
-
 double PeriodOf(const AnalysisContext& ctx) {
     const double measured = ctx.stepState.switchingPeriod;
     return measured > 0.0 ? measured : ctx.pSettings->switchingPeriodSetting;

@@ -131,7 +131,7 @@ double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& l
                      const LoadNetworkInputRec* const* loads) {
     double common = 0.0;
     const auto take = [&](double f) {
-        if (!(f > 0.0) || !std::isfinite(f) || f == NOT_SET) return;
+        if (!Known(f) || !(f > 0.0)) return;
         const double p = 1.0 / f;
         if (common == 0.0) {
             common = p;
@@ -147,11 +147,11 @@ double SourcesPeriod(const AnalysisSettingsRec& set, const LineSourceInputRec& l
             }
         }
     };
-    if (line.lineMagnitude != 0.0 && line.lineMagnitude != NOT_SET) take(line.lineFrequency);
+    if (Given(line.lineMagnitude) != 0.0) take(line.lineFrequency);
     const int32_t outputs = set.outputCount >= 1 && set.outputCount <= kMaxOutputs ? set.outputCount : 0;
     for (int32_t j = 0; j < outputs; ++j) {
         const LoadNetworkInputRec* ld = loads[j];
-        if (ld && ld->currentSourceOn && ld->sourceSineAmplitude != NOT_SET && ld->sourceSineAmplitude != 0.0)
+        if (ld && ld->currentSourceOn && Given(ld->sourceSineAmplitude) != 0.0)
             take(ld->sourceFrequency);
     }
     return common;

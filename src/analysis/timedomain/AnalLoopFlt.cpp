@@ -206,8 +206,7 @@ bool FoldChokeShares(AnalysisStateBlock& b, const OutputChokeStateRec* end) {
         if (!b.engine.loss.chokeOn[j]) continue;
         const double share = end[j].reportedChokeCurrent - end[j].chokeCurrent;
         const double own = b.outputChoke[j].chokeCurrent;
-        if (!std::isfinite(share) || end[j].reportedChokeCurrent == NOT_SET || !Known(own))
-            continue;
+        if (!std::isfinite(share) || !Known(end[j].reportedChokeCurrent) || !Known(own)) continue;
         // (A tenth of the shooting's choke tolerance, 1e-4 of its current.)
         const double was = b.outputChoke[j].reportedChokeCurrent - own;
         moved = moved || !(std::fabs(share - was) <= 1e-5 * std::max(std::fabs(own), 0.01));

@@ -681,10 +681,14 @@ int32_t FindCoreLossPoint() {
     auto search = std::make_unique<CoreLossSearch>();
     const int32_t losses = StartCoreLossSearch(ctx, search.get());
     if (losses == 0) return 0;
-    if (!SourceCycleSearchable(*ctx.pParams) || !SteadyStartCovers(*ctx.pParams)) {
-        ReportNoCoreLossPoint();
+    // The run refused, its message given.
+    const auto refused = [&ctx] {
         ctx.pParams->runStatus = 2;
         return 1;
+    };
+    if (!SourceCycleSearchable(*ctx.pParams) || !SteadyStartCovers(*ctx.pParams)) {
+        ReportNoCoreLossPoint();
+        return refused();
     }
     QuietSink quiet(fw::GetReportSink());
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
@@ -721,10 +725,7 @@ int32_t FindCoreLossPoint() {
     } atEnd{fresh, ctx, found};
     // The resistances in place are the run's, unless a choke's steps reach its hysteretic window.
     auto takePoint = [&] {
-        if (RefuseChokeLossPastHystereticWindow(ctx)) {
-            ctx.pParams->runStatus = 2;
-            return 1;
-        }
+        if (RefuseChokeLossPastHystereticWindow(ctx)) return refused();
         found = ctx.engine.loss.point;
         ctx.pParams->runStatus = status;
         return 0;
@@ -736,10 +737,7 @@ int32_t FindCoreLossPoint() {
     // word where a search's confirmed peak took a trial that counts no point, and the run stopped
     // as refused.
     auto spent = [&] {
-        if (RefuseCoreLossPastItsPeak(ctx, search.get())) {
-            ctx.pParams->runStatus = 2;
-            return 1;
-        }
+        if (RefuseCoreLossPastItsPeak(ctx, search.get())) return refused();
         HoldBestCoreLossPoint(ctx, search.get());
         return takePoint();
     };
@@ -866,27 +864,18 @@ int32_t FindCoreLossPoint() {
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
             ReportNoCoreLossPoint();
-            ctx.pParams->runStatus = 2;
-            return 1;
+            return refused();
         }
         if (r == 0) ForgetCutShortCoreLossPoints(ctx, search.get(), cut.moving);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
                 ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
-                ctx.pParams->runStatus = 2;
-                return 1;
+                return refused();
             }
             return takePoint();
         }
-        if (done == 2) {
-            ctx.pParams->runStatus = 2;
-            return 1;
-        }
-        if (KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) {
-            ctx.pParams->runStatus = 2;
-            return 1;
-        }
+        if (done == 2 || KeepChokeLossesInHystereticWindow(ctx, search.get(), r == 1 ? 0.0 : time)) return refused();
     }
     return spent();
 }

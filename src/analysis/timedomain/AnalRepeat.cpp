@@ -35,7 +35,6 @@ constexpr double kStandardErrors = 3.0;
 // The windows: a tenth of the run each, in whole source cycles.
 constexpr double kWindowShare = 0.1;
 
-
 }  // namespace
 
 void SteadyStateRepeat::Add(const double* value, double scale, const int32_t* clamp, bool output) {
