@@ -637,6 +637,9 @@ struct DevicesAtStart {
     void Take(const AnalysisContext& ctx) { used = DeviceMargins(ctx, t_devices.plan, t_devices.plan.run, margin, &conducting); }
 };
 
+// Those the held step just taken put in their other state from its start (DeviceWatch::HoldNext).
+thread_local uint32_t t_putAtStart = 0;
+
 [[gnu::noinline]] int32_t AssembleHeldStep(AnalysisContext& ctx) {
     StepStateRec& step = ctx.stepState;
     MoveStepStart<true>(ctx, t_deviceStart);
@@ -745,6 +748,7 @@ struct DevicesAtStart {
         step.inverseTimeStep = 1.0 / shorter;
         step.inverseTimeStepTermA = shorter;
     }
+    t_putAtStart = put;
     // (One the rules turned before the step, or the step put in its other state, has its start's
     // margin of the other kind: it has no rate yet.)
     const uint32_t turned = start.used & t_devices.used & (start.conducting ^ t_devices.conducting);
@@ -796,6 +800,7 @@ int32_t AssembleStateMatrices() {
             SeeAfterSwing(ctx, w, open);
         else
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
+        if (const uint32_t put = std::exchange(t_putAtStart, 0u)) w.HoldNext(ctx.stepState.time, put);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (w.near) {

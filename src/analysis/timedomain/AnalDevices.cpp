@@ -306,7 +306,8 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     constexpr double kNever = std::numeric_limits<double>::infinity();
     uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0;
     double pass = kNever;
-    const auto see = [&](int32_t id, uint32_t c, double x) {
+    // (Inlined: called out of line it cost every regression design some 0.45 % of its instructions.)
+    const auto see = [&](int32_t id, uint32_t c, double x) __attribute__((always_inline)) {
         const uint32_t bit = 1u << id;
         // A device whose state changed has no fall yet: its margin is of the other kind.
         const bool same = (used & ~(conducting ^ (c << id))) & bit;
@@ -317,9 +318,10 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             at = now + need / fall * span;
             // Faster than over the interval before (or begun from a rise that slowed, below): the
             // fall is taken to speed up on at that pace, its pass where the square of the time
-            // reaches it.
+            // reaches it. (Not a conducting one's fall begun from a rise, besides a line diode's:
+            // a reset's current turning about held a step a period that found nothing.)
             const double f0 = lastFall[id], s0 = lastSpan[id];
-            if ((paced & bit) && fall * s0 > f0 * span && need > 0.0) {
+            if ((paced & bit) && fall * s0 > f0 * span && need > 0.0 && (f0 > 0.0 || !c || (bit & kLineDevices))) {
                 const double rate = fall / span, grow = (rate - f0 / s0) / (0.5 * (span + s0));
                 const double v = rate + grow * 0.5 * span;
                 at = std::min(at, now + 2.0 * need / (v + std::sqrt(v * v + 2.0 * grow * need)));
@@ -339,17 +341,28 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // 26 us step, unheld, ended it 0.46 V past it).
             if (!c && x < kNearKnee && !(falling & bit) && span > 1.5 * ctx.stepState.inverseTimeStepTermA) at = now;
             fell |= bit;
-        } else if (same && c && (bit & kLineDevices) && span > 0.0) [[unlikely]] {
+        } else if (same && span > 0.0 && ((bit & kLineDevices) ? c != 0u : fall < -kFastFall * std::fabs(x) && (c || x < kNearKnee))) [[unlikely]] {
             // So too a conducting line diode's rise that slowed: behind the line's inductance it
             // turns about before the next reads (ac_loop switched at 492 Hz: the reset's current
             // ramps the bulk up, and a line diode's current, rising as it was read, turned and fell
-            // 5.2 A to 1.2 % of its most backwards within four unread steps). (Every device's
-            // slowing rise: 0.4-0.8 % of a regression design's instructions, in holds that found
-            // nothing.)
-            if (paced & bit) at = PassOfSlowingRise(x + DeviceTolerance(c, peak[id]), fall, span, lastFall[id], lastSpan[id], now);
+            // 5.2 A to 1.2 % of its most backwards within four unread steps).
+            // Any other device that moved away from its turn by more than a share of its margin may
+            // turn about within the unread steps that follow: an open one within a few volts of its
+            // knee is read after every step while it does so, its slowing foreseen alike, and a
+            // conducting one after the step that follows a rise begun since the read before, so
+            // that the next read sees it turn (capacitor_sense switched at 369 Hz: the sense
+            // rectifier, opened at its current's end, read 1.05 V short of its knee and moving away,
+            // turned within the eight unread steps after and ended the sixth 0.14 V past it; ac_loop
+            // at 709 Hz: rectifier 2 beside its switch, put on, rose from 5.2 to 6.0 A and fell
+            // through zero within the eight, 1.1 % of its most backwards). (Every conducting
+            // device's slowing rise foreseen: 0.4-0.8 % of a regression design's instructions, in
+            // holds that found nothing.)
+            const bool rose = (paced & bit) && lastFall[id] < 0.0;
+            if (rose && (!c || (bit & kLineDevices))) at = PassOfSlowingRise(x + DeviceTolerance(c, peak[id]), fall, span, lastFall[id], lastSpan[id], now);
             lastFall[id] = fall;
             lastSpan[id] = span;
             rated |= bit;
+            if (!(bit & kLineDevices) && (!c || !rose)) moving |= bit;
         } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
             // Read once in this state: no rate, so the step after is held for one that may turn:
             // open near its knee, or read first and conducting (ac_doubler at 1 kHz: its line

@@ -148,8 +148,9 @@ struct DeviceWatch {
     double readAt[kDeviceCount];  // s, the run's clock
     double passOf[kDeviceCount];  // s (infinite: not falling)
     double peak[kDeviceCount];    // the most each carried in the run (A)
-    // Of those `paced` (read twice in their state, falling or a conducting line diode): the fall
-    // over the interval before the last read (a rise: below zero) and that interval (s).
+    // Of those `paced` (read twice in their state, falling, a conducting line diode, or moving
+    // away from their turn fast): the fall over the interval before the last read (a rise: below
+    // zero) and that interval (s).
     double lastFall[kDeviceCount], lastSpan[kDeviceCount];
     uint32_t used = 0, conducting = 0, falling = 0, paced = 0;
     uint32_t near = 0;     // read after every step
@@ -181,6 +182,14 @@ struct DeviceWatch {
     // 10 nH: a line diode 0.03 V short of the knee, 0.96 V after the edge through the bulk's ESL,
     // and the next step, unheld, ended 0.21 V past it).
     void HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]);
+    // After a held step, read at `now`, that put `devices` in their other state from its start: a
+    // jump there turned them (an edge's swing through the bulk's ESL), which may turn back in the
+    // next step, and read once in their new state they have no rate; that step is held (ac_bridge
+    // switched at 231 Hz: a turn-off's swing opened a conducting line diode, 24.6 V from its knee
+    // at the edge's end, and the next 0.89 ns step, unheld, ended it 0.107 V past it).
+    void HoldNext(double now, uint32_t devices) {
+        for (uint32_t u = devices & used; u; u &= u - 1) passAt = passOf[std::countr_zero(u)] = now;
+    }
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
