@@ -178,6 +178,14 @@
 // its current rising as it was read; it turned and fell through zero within four unread steps,
 // 1.2 % of its most backwards.
 //
+// capacitor_sense switched at 369 Hz: the sense rectifier, opened at its current's end, was read
+// 1.05 V short of its knee and moving away from it; it turned about within the eight unread steps
+// that followed and ended the sixth 0.14 V past its knee (19.79 ms).
+//
+// ac_bridge switched at 231 Hz: a turn-off's swing through the bulk's ESL drove a conducting line
+// diode backwards, and the step's rule opened it from the edge, 24.6 V from its knee at the step's
+// end; the swing came back in the next 0.89 ns step, unheld, which ended it 0.107 V past (261 ms).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -291,6 +299,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (Its core saturates at a clock two hundred times below its own: the rectifiers' boxes,
         // 130-136 V against 100 V, are within the circuit's bound.)
         {"ac_loop", "frequency", 492, 0, 307, "primary rectifier|output rectifier"},
+        {"capacitor_sense", "frequency", 369, 0, 8},
+        {"ac_bridge", "frequency", 231, 0, 61, "output rectifier|primary rectifier|line rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
