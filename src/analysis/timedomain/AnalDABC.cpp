@@ -761,11 +761,16 @@ void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::i
 
 namespace {
 // A held switch edge's read, with the devices it found open (DeviceWatch::HoldNextAfterSwing).
-[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, uint32_t open) {
+// `bus`: the bulk's voltage where the edge's step began.
+[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, double bus) {
     double before[kDeviceCount];
-    for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
+    const uint32_t watched = w.used, wasOn = w.conducting;
+    for (uint32_t u = watched; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
     w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
-    w.HoldNextAfterSwing(ctx.stepState.time, open, before);
+    // (A turn-on's: the winding then stands across the bulk.)
+    const double vp = ctx.primary.primaryWindingVoltage;
+    const double dip = ctx.primary.switchState == 2 && Known(bus) && Known(vp) && vp > 0.0 ? bus / vp : 1.0;
+    w.HoldNextAfterSwing(ctx.stepState.time, watched, wasOn, before, dip);
 }
 }  // namespace
 
@@ -789,11 +794,12 @@ int32_t AssembleStateMatrices() {
         if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
         held = DevicesMayTurn(ctx);
     }
+    const double bus = ctx.inputCapacitor.inputVoltage;
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     t_afterEvent = held && !t_heldForRate;
     if (held) {
-        if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting : 0u)
-            SeeAfterSwing(ctx, w, open);
+        if (ctx.engine.switchStateChanged && w.used)
+            SeeAfterSwing(ctx, w, bus);
         else
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {

@@ -180,7 +180,14 @@ struct DeviceWatch {
     // held: the swing turns back in it, which no rate over the edge foresees (line_dropout at
     // 10 nH: a line diode 0.03 V short of the knee, 0.96 V after the edge through the bulk's ESL,
     // and the next step, unheld, ended 0.21 V past it).
-    void HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]);
+    // One it left conducting whose current fell across it fell as the bulk's ESL dipped the
+    // windings by the step's own L·dI/h: once that settles the winding has the bulk again, and a
+    // hand-over through the leakage runs on faster by `dip` (the bulk before the edge over the
+    // winding at the step's end, at least 1). Its pass is taken at that pace (four_outputs with
+    // 2386 W in its transformer: a turn-on's 1 ns first step took 39 A of magnetising current, the
+    // winding at 19 V for a 42.8 V bulk, and output 4's freewheel rectifier fell 9.6 mA over it and
+    // 203 mA over the 10 ns step after, which, unheld, ended it 94 mA backwards, 10.7 % of its most).
+    void HoldNextAfterSwing(double now, uint32_t watched, uint32_t wasOn, const double before[kDeviceCount], double dip);
     // A held step's start, read at `at`: the rates after it are taken over the step itself, not
     // from a read some steps before (a sense winding that turns about within those steps reads
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
