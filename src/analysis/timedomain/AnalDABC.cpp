@@ -760,17 +760,19 @@ struct DevicesAtStart {
 void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
 
 namespace {
-// A held switch edge's read, with the devices it found open (DeviceWatch::HoldNextAfterSwing).
-// `bus`: the bulk's voltage where the edge's step began.
-[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, double bus) {
+// A held step's read: after a switch edge, with the devices it found open; while the switch is on,
+// with what the bulk's ESL took from the winding (DeviceWatch::HoldNextAfterSwing).
+[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w) {
     double before[kDeviceCount];
     const uint32_t watched = w.used, wasOn = w.conducting;
     for (uint32_t u = watched; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
     w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
-    // (A turn-on's: the winding then stands across the bulk.)
+    // (The capacitors' own voltage: the bulk node carries their ESL's swing.)
+    const InputCapacitorStateRec& cap = ctx.inputCapacitor;
+    const double bulk = cap.capacitorVoltage1 + (ctx.pLineSourceInput->outputCapacitorDoubled ? cap.capacitorVoltage2 : 0.0);
     const double vp = ctx.primary.primaryWindingVoltage;
-    const double dip = ctx.primary.switchState == 2 && Known(bus) && Known(vp) && vp > 0.0 ? bus / vp : 1.0;
-    w.HoldNextAfterSwing(ctx.stepState.time, watched, wasOn, before, dip);
+    const double dip = ctx.primary.switchState == 2 && Known(bulk) && Known(vp) && vp > 0.0 ? bulk / vp : 1.0;
+    w.HoldNextAfterSwing(ctx.stepState.time, ctx.engine.switchStateChanged ? watched : 0u, watched, wasOn, before, dip);
 }
 }  // namespace
 
@@ -794,12 +796,11 @@ int32_t AssembleStateMatrices() {
         if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
         held = DevicesMayTurn(ctx);
     }
-    const double bus = ctx.inputCapacitor.inputVoltage;
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     t_afterEvent = held && !t_heldForRate;
     if (held) {
-        if (ctx.engine.switchStateChanged && w.used)
-            SeeAfterSwing(ctx, w, bus);
+        if ((ctx.engine.switchStateChanged || ctx.primary.switchState == 2) && w.used)
+            SeeAfterSwing(ctx, w);
         else
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {

@@ -404,9 +404,9 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     read = true;
 }
 
-void DeviceWatch::HoldNextAfterSwing(double now, uint32_t watched, uint32_t wasOn, const double before[kDeviceCount],
-                                     double dip) {
-    for (uint32_t u = watched & ~wasOn & used & ~conducting; u; u &= u - 1) {
+void DeviceWatch::HoldNextAfterSwing(double now, uint32_t swung, uint32_t watched, uint32_t wasOn,
+                                     const double before[kDeviceCount], double dip) {
+    for (uint32_t u = swung & ~wasOn & used & ~conducting; u; u &= u - 1) {
         const int32_t id = std::countr_zero(u);
         if (before[id] < kNearKnee && margin[id] - before[id] > before[id]) passAt = passOf[id] = now;
     }
