@@ -185,7 +185,9 @@
 // output 2's or 4's 0.06-0.09 A backwards (3.7 and 10.7 % of its most). With 1555 W the edge went
 // in picosecond steps and the forward rectifiers came on at their knee with the winding at
 // 0.25 V: output 4's freewheel rectifier had all but no fall, and ended the next 10 ns step
-// 0.21 A backwards, 22 % of its most.
+// 0.21 A backwards, 22 % of its most. So closed_loop with 2777 W in its transformer early in its
+// turn-on: the loss resistance's draw took the winding to 25 V for a 48 V bulk through the first
+// step, and the next ended the freewheel rectifier 86 mA backwards, 2.6 % of its most.
 //
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
@@ -305,6 +307,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"four_outputs", "loss:xfmr", 1702, 1, 20, "has not settled"},
         {"four_outputs", "loss:xfmr", 2386, 1, 120, "has not settled"},
         {"four_outputs", "loss:xfmr", 1555, 1, 60, "has not settled"},
+        {"closed_loop", "loss:xfmr", 2777, 0, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
