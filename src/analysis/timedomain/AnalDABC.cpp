@@ -764,12 +764,19 @@ thread_local uint32_t t_putAtStart = 0;
 void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
 
 namespace {
-// A held switch edge's read, with the devices it found open (DeviceWatch::HoldNextAfterSwing).
-[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w, uint32_t open) {
+// A held step's read: after a switch edge, with the devices it found open; while the switch is on,
+// with what the bulk's ESL took from the winding (DeviceWatch::HoldNextAfterSwing).
+[[gnu::noinline]] void SeeAfterSwing(const AnalysisContext& ctx, DeviceWatch& w) {
     double before[kDeviceCount];
-    for (uint32_t u = open; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
+    const uint32_t watched = w.used, wasOn = w.conducting;
+    for (uint32_t u = watched; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
     w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
-    w.HoldNextAfterSwing(ctx.stepState.time, open, before);
+    // (The capacitors' own voltage: the bulk node carries their ESL's swing.)
+    const InputCapacitorStateRec& cap = ctx.inputCapacitor;
+    const double bulk = cap.capacitorVoltage1 + (ctx.pLineSourceInput->outputCapacitorDoubled ? cap.capacitorVoltage2 : 0.0);
+    const double vp = ctx.primary.primaryWindingVoltage;
+    const double dip = ctx.primary.switchState == 2 && Known(bulk) && Known(vp) && vp > 0.0 ? bulk / vp : 1.0;
+    w.HoldNextAfterSwing(ctx.stepState.time, ctx.engine.switchStateChanged ? watched : 0u, watched, wasOn, before, dip);
 }
 }  // namespace
 
@@ -796,8 +803,8 @@ int32_t AssembleStateMatrices() {
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
     t_afterEvent = held && !t_heldForRate;
     if (held) {
-        if (const uint32_t open = ctx.engine.switchStateChanged ? w.used & ~w.conducting : 0u)
-            SeeAfterSwing(ctx, w, open);
+        if ((ctx.engine.switchStateChanged || ctx.primary.switchState == 2) && w.used)
+            SeeAfterSwing(ctx, w);
         else
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
         if (const uint32_t put = std::exchange(t_putAtStart, 0u)) w.HoldNext(ctx.stepState.time, put);

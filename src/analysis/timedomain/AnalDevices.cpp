@@ -417,10 +417,18 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     read = true;
 }
 
-void DeviceWatch::HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]) {
-    for (uint32_t u = open & used & ~conducting; u; u &= u - 1) {
+void DeviceWatch::HoldNextAfterSwing(double now, uint32_t swung, uint32_t watched, uint32_t wasOn,
+                                     const double before[kDeviceCount], double dip) {
+    for (uint32_t u = swung & ~wasOn & used & ~conducting; u; u &= u - 1) {
         const int32_t id = std::countr_zero(u);
         if (before[id] < kNearKnee && margin[id] - before[id] > before[id]) passAt = passOf[id] = now;
+    }
+    if (!(dip > 1.0)) return;
+    for (uint32_t u = watched & wasOn & used & conducting & falling; u; u &= u - 1) {
+        const int32_t id = std::countr_zero(u);
+        if (!(margin[id] < before[id])) continue;
+        passOf[id] = now + (passOf[id] - now) / dip;
+        passAt = std::min(passAt, passOf[id]);
     }
 }
 

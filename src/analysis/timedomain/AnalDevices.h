@@ -176,12 +176,23 @@ struct DeviceWatch {
         else
             See(ctx, now, devices);
     }
-    // After a switch edge's first step, read at `now`: a device of `open` that the edge's swing
-    // raised from near its knee by more than it had (margins `before` the step) has the next step
-    // held: the swing turns back in it, which no rate over the edge foresees (line_dropout at
-    // 10 nH: a line diode 0.03 V short of the knee, 0.96 V after the edge through the bulk's ESL,
-    // and the next step, unheld, ended 0.21 V past it).
-    void HoldNextAfterSwing(double now, uint32_t open, const double before[kDeviceCount]);
+    // After a held step, read at `now` (margins `before` it, of the devices `watched`):
+    // after a switch edge's first step, a device of `swung` it left open that the edge's swing
+    // raised from near its knee by more than it had has the next step held: the swing turns back
+    // in it, which no rate over the edge foresees (line_dropout at 10 nH: a line diode 0.03 V
+    // short of the knee, 0.96 V after the edge through the bulk's ESL, and the next step, unheld,
+    // ended 0.21 V past it). While the switch is on, one it left conducting (of `wasOn`) whose
+    // current fell across it fell with the winding short of the bulk by `dip` (the bulk
+    // capacitors' voltage over the winding's at the step's end), the ESL's swing by the step's own
+    // L·dI/h: once that settles the winding has the bulk again, and a hand-over through the
+    // leakage runs faster by as much. Its pass is taken at that pace (four_outputs with 2386 W in
+    // its transformer: a turn-on's 1 ns first step took 39 A of magnetising current, the winding
+    // at 19 V for a 42.8 V bulk, and output 4's freewheel rectifier fell 9.6 mA over it and 203 mA
+    // over the 10 ns step after, which, unheld, ended it 94 mA backwards, 10.7 % of its most; with
+    // 1555 W the forward rectifiers came on at their knee in a 1 ps step with the winding at
+    // 0.25 V, and the freewheel rectifier's all but no fall over it was read as the hand-over's).
+    void HoldNextAfterSwing(double now, uint32_t swung, uint32_t watched, uint32_t wasOn, const double before[kDeviceCount],
+                            double dip);
     // After a held step, read at `now`, that put `devices` in their other state from its start: a
     // jump there turned them (an edge's swing through the bulk's ESL), which may turn back in the
     // next step, and read once in their new state they have no rate; that step is held (ac_bridge

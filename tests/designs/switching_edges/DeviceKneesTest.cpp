@@ -186,6 +186,17 @@
 // diode backwards, and the step's rule opened it from the edge, 24.6 V from its knee at the step's
 // end; the swing came back in the next 0.89 ns step, unheld, which ended it 0.107 V past (261 ms).
 //
+// four_outputs with 1702 and 2386 W in its transformer, its steady state: the loss resistance
+// has the primary take 12-39 A at each turn-on, which the bulk's ESL swings through the edge's
+// 1 ns first step, the winding at 19-28 V for a 43-45 V bulk. The freewheel rectifiers' fall read
+// over that step was half the hand-over's pace after it, and the 10 ns step after, unheld, ended
+// output 2's or 4's 0.06-0.09 A backwards (3.7 and 10.7 % of its most). With 1555 W the edge went
+// in picosecond steps and the forward rectifiers came on at their knee with the winding at
+// 0.25 V: output 4's freewheel rectifier had all but no fall, and ended the next 10 ns step
+// 0.21 A backwards, 22 % of its most. So closed_loop with 2777 W in its transformer early in its
+// turn-on: the loss resistance's draw took the winding to 25 V for a 48 V bulk through the first
+// step, and the next ended the freewheel rectifier 86 mA backwards, 2.6 % of its most.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -301,6 +312,12 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 492, 0, 307, "primary rectifier|output rectifier"},
         {"capacitor_sense", "frequency", 369, 0, 8},
         {"ac_bridge", "frequency", 231, 0, 61, "output rectifier|primary rectifier|line rectifier"},
+        // (Their 300-period steady states start off their point and say so: at 2386 W one of 3000
+        // periods and a turn-on of 20,000 agree within 0.006 %.)
+        {"four_outputs", "loss:xfmr", 1702, 1, 20, "has not settled"},
+        {"four_outputs", "loss:xfmr", 2386, 1, 120, "has not settled"},
+        {"four_outputs", "loss:xfmr", 1555, 1, 60, "has not settled"},
+        {"closed_loop", "loss:xfmr", 2777, 0, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
