@@ -265,6 +265,17 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     unread = 0;
 }
 
+// A rate read over a span shorter than kStallStep is that step's own (its swing through the
+// leakage): a step longer than the span that it takes halfway to the turn or further is held
+// (resonant_reset with 1000-3000 W in its transformer: a fall over a 90 ps step, slowed to 0.2501
+// of its rate before, landed the next 0.27 ns step on the freewheel rectifier's knee, which it
+// ended 0.17 V past).
+namespace {
+double TrustedOver(double at, double x, double fall, double span, double now) {
+    return std::min(at, std::max(now + 0.5 * x / fall * span, now + span));
+}
+}  // namespace
+
 // Over a step that short, a fall that stalls or turns back is that step's own swing (L·dI/h of
 // a ring through the leakage), no turn: the rate before it stands beside it
 // (resonant_reset with 734 W in its transformer: the freewheel rectifier, its fall slowed from
@@ -286,9 +297,15 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
         const double fall = b.margin[id] - margin[id], span = now - b.readAt[id];
         if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < kStall * b.fall[id] * span)) continue;
         const double x = margin[id];
-        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, peak[id])) / b.fall[id] * b.span[id];
+        double at = now + (x + DeviceTolerance(conducting >> id & 1u, peak[id])) / b.fall[id] * b.span[id];
+        if (b.span[id] < kStallStep) at = TrustedOver(at, x, b.fall[id], b.span[id], now);
         passOf[id] = std::min(passOf[id], at);
         passAt = std::min(passAt, at);
+        // Nor is it a rate for the read after: that is judged against the rate before too (a
+        // second short step that turned back as well forgot the fall, and the next 6.25 ns step
+        // ended 2.5 V past the knee).
+        lastFall[id] = b.fall[id], lastSpan[id] = b.span[id];
+        falling |= 1u << id, near |= 1u << id;
     }
 }
 
@@ -324,6 +341,8 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
                 const double v = rate + grow * 0.5 * span;
                 at = std::min(at, now + 2.0 * need / (v + std::sqrt(v * v + 2.0 * grow * need)));
             }
+            if (span < kStallStep) [[unlikely]]
+                at = TrustedOver(at, x, fall, span, now);
             lastFall[id] = fall;
             lastSpan[id] = span;
             rated |= bit;
