@@ -178,10 +178,10 @@
 // its current rising as it was read; it turned and fell through zero within four unread steps,
 // 1.2 % of its most backwards.
 //
-// resonant_reset with 1275-2330 W in its transformer: in the ring after a turn-off the freewheel
+// resonant_reset with 1275-2016 W in its transformer: in the ring after a turn-off the freewheel
 // rectifier's fall slowed over a sub-quarter-nanosecond step to just above a quarter of its rate
 // before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
-// landed on the knee or longer, went unheld and ended 0.13-0.45 V past it.
+// landed on the knee or longer, went unheld and ended 0.16-0.45 V past it.
 //
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
@@ -297,10 +297,10 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // 130-136 V against 100 V, are within the circuit's bound.)
         {"ac_loop", "frequency", 492, 0, 307, "primary rectifier|output rectifier"},
         {"resonant_reset", "loss:xfmr", 1275, 0, 100},
+        {"resonant_reset", "loss:xfmr", 1302, 0, 100},
         {"resonant_reset", "loss:xfmr", 1390, 0, 100},
         {"resonant_reset", "loss:xfmr", 1500, 0, 100},
         {"resonant_reset", "loss:xfmr", 2016, 0, 100},
-        {"resonant_reset", "loss:xfmr", 2330, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
