@@ -265,12 +265,14 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     unread = 0;
 }
 
-// Over a step that short, a fall that stalls or turns back is that step's own swing (L·dI/h of
-// a ring through the leakage), no turn: the rate before it stands beside it
+// Over a step that short, a fall that slows, stalls or turns back is that step's own swing
+// (L·dI/h of a ring through the leakage), no turn: the rate before it stands beside it
 // (resonant_reset with 734 W in its transformer: the freewheel rectifier, its fall slowed from
 // 0.6 V/ns to 0.025 V/ns over a 76 ps step, 0.043 V short of its knee, ended the next 1.8 ns
 // step, unheld, 1.35 V past it; with 954 W, stalled over 70 ps after 103 ps, the next 6.25 ns
-// step 3.6 V past it).
+// step 3.6 V past it). Any slowing, not only a stall: with 1000-3000 W a fall slowed to 0.2501 of
+// its rate over a 90 ps step, and the next 0.27 ns step, landed on the knee at that rate, ended
+// 0.17 V past it (0.12-0.8 V over 1-15 steps from 1000 to 3000 W).
 void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint32_t devices) {
     const uint32_t stalls = devices & used & falling & near, was = conducting;
     struct {
@@ -284,11 +286,16 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
     for (uint32_t u = stalls & used & ~(conducting ^ was); u; u &= u - 1) {
         const int32_t id = std::countr_zero(u);
         const double fall = b.margin[id] - margin[id], span = now - b.readAt[id];
-        if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < kStall * b.fall[id] * span)) continue;
+        if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < b.fall[id] * span)) continue;
         const double x = margin[id];
         const double at = now + (x + DeviceTolerance(conducting >> id & 1u, peak[id])) / b.fall[id] * b.span[id];
         passOf[id] = std::min(passOf[id], at);
         passAt = std::min(passAt, at);
+        // Nor is it the rate before for the read after: a second short step that turned back
+        // too, judged against the first one's, forgot the fall (1931 W: the next 6.25 ns step
+        // ended 2.5 V past the knee).
+        lastFall[id] = b.fall[id], lastSpan[id] = b.span[id];
+        falling |= 1u << id, near |= 1u << id;
     }
 }
 

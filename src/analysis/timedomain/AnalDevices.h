@@ -135,8 +135,8 @@ constexpr double kNearKnee = 2.0;  // V
 constexpr double kFastFall = 0.05;
 // A read after a step shorter than kStallStep (s: a quarter of a switch edge's first step; steps
 // that short land on a knee in a ring), over an interval no longer than the one before and at a
-// rate under kStall of the rate over that one, shows that step's own swing.
-constexpr double kStallStep = 2.5e-10, kStall = 0.25;
+// rate under the rate over that one, shows that step's own swing.
+constexpr double kStallStep = 2.5e-10;
 // The line diodes follow the line, which moves smoothly over many steps: one within a few volts
 // of its knee is read after every step only where it falls fast, not for being near (a bridge's
 // diodes sit there for much of the line's period; line_dropout 0.45 % cheaper, no run's worst
@@ -166,7 +166,7 @@ struct DeviceWatch {
     void Forget() { used = conducting = near = falling = paced = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
-    // See, after a step shorter than kStallStep: one read after every step whose fall stalled
+    // See, after a step shorter than kStallStep: one read after every step whose fall slowed
     // over it passes at the rate it fell before it.
     [[gnu::noinline]] void SeeAfterShortStep(const AnalysisContext& ctx, double now, uint32_t devices);
     // See, by the step just taken (the run's step, s).

@@ -197,6 +197,11 @@
 // turn-on: the loss resistance's draw took the winding to 25 V for a 48 V bulk through the first
 // step, and the next ended the freewheel rectifier 86 mA backwards, 2.6 % of its most.
 //
+// resonant_reset with 1275-2016 W in its transformer: in the ring after a turn-off the freewheel
+// rectifier's fall slowed over a sub-quarter-nanosecond step to just above a quarter of its rate
+// before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
+// landed on the knee or longer, went unheld and ended 0.16-0.45 V past it.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -318,6 +323,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"four_outputs", "loss:xfmr", 2386, 1, 120, "has not settled"},
         {"four_outputs", "loss:xfmr", 1555, 1, 60, "has not settled"},
         {"closed_loop", "loss:xfmr", 2777, 0, 2000},
+        {"resonant_reset", "loss:xfmr", 1275, 0, 100},
+        {"resonant_reset", "loss:xfmr", 1302, 0, 100},
+        {"resonant_reset", "loss:xfmr", 1390, 0, 100},
+        {"resonant_reset", "loss:xfmr", 1500, 0, 100},
+        {"resonant_reset", "loss:xfmr", 2016, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
