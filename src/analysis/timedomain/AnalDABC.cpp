@@ -807,7 +807,8 @@ int32_t AssembleStateMatrices() {
             SeeAfterSwing(ctx, w);
         else
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
-        if (const uint32_t put = std::exchange(t_putAtStart, 0u)) w.HoldNext(ctx.stepState.time, put);
+        if (const uint32_t put = std::exchange(t_putAtStart, 0u); put && ctx.engine.switchStateChanged)
+            w.HoldNext(ctx.stepState.time, put);
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (w.near) {

@@ -197,7 +197,10 @@ struct DeviceWatch {
     // jump there turned them (an edge's swing through the bulk's ESL), which may turn back in the
     // next step, and read once in their new state they have no rate; that step is held (ac_bridge
     // switched at 231 Hz: a turn-off's swing opened a conducting line diode, 24.6 V from its knee
-    // at the edge's end, and the next 0.89 ns step, unheld, ended it 0.107 V past it).
+    // at the edge's end, and the next 0.89 ns step, unheld, ended it 0.107 V past it). At a switch
+    // edge only: held after a put-on within a switch-on interval (line_dropout at 152.6 Hz, the
+    // rectifiers beside a two-switch stage's switches), the reads that followed let a later fall
+    // through zero go unheld, 1.5 % of its most backwards.
     void HoldNext(double now, uint32_t devices) {
         for (uint32_t u = devices & used; u; u &= u - 1) passAt = passOf[std::countr_zero(u)] = now;
     }

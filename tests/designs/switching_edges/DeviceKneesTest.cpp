@@ -197,6 +197,10 @@
 // turn-on: the loss resistance's draw took the winding to 25 V for a 48 V bulk through the first
 // step, and the next ended the freewheel rectifier 86 mA backwards, 2.6 % of its most.
 //
+// line_dropout switched at 152.6 Hz, its steady state: the rectifiers beside the two-switch
+// stage's switches, put on within a switch-on interval, fell through zero over an unheld 1 us step
+// and ended the next 1.5 % of their most backwards, where the step after a put-on was held.
+//
 // resonant_reset with 1275-2016 W in its transformer: in the ring after a turn-off the freewheel
 // rectifier's fall slowed over a sub-quarter-nanosecond step to just above a quarter of its rate
 // before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
@@ -328,6 +332,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"resonant_reset", "loss:xfmr", 1390, 0, 100},
         {"resonant_reset", "loss:xfmr", 1500, 0, 100},
         {"resonant_reset", "loss:xfmr", 2016, 0, 100},
+        // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
+        // circuit's.)
+        {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
