@@ -126,6 +126,12 @@ private:
 extern std::atomic<AnalysisContext*> g_currentContext;
 inline AnalysisContext* GetAnalysisContext() { return g_currentContext.load(std::memory_order_acquire); }
 
+// The bulk capacitors' own voltage (the bulk node also carries their ESR's and ESL's drops).
+inline double BulkCapacitorsVoltage(const AnalysisContext& ctx) {
+    const InputCapacitorStateRec& cap = ctx.inputCapacitor;
+    return cap.capacitorVoltage1 + (ctx.pLineSourceInput->outputCapacitorDoubled ? cap.capacitorVoltage2 : 0.0);
+}
+
 // One run's hold on its context: the constructor builds the context from the block and makes
 // it current, the destructor clears the current pointer and frees the context. A run whose
 // context could not be built or installed has no context (Context() is nullptr) and leaves

@@ -772,8 +772,7 @@ namespace {
     for (uint32_t u = watched; u; u &= u - 1) before[std::countr_zero(u)] = w.margin[std::countr_zero(u)];
     w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     // (The capacitors' own voltage: the bulk node carries their ESL's swing.)
-    const InputCapacitorStateRec& cap = ctx.inputCapacitor;
-    const double bulk = cap.capacitorVoltage1 + (ctx.pLineSourceInput->outputCapacitorDoubled ? cap.capacitorVoltage2 : 0.0);
+    const double bulk = BulkCapacitorsVoltage(ctx);
     const double vp = ctx.primary.primaryWindingVoltage;
     const double dip = ctx.primary.switchState == 2 && Known(bulk) && Known(vp) && vp > 0.0 ? bulk / vp : 1.0;
     w.HoldNextAfterSwing(ctx.stepState.time, ctx.engine.switchStateChanged ? watched : 0u, watched, wasOn, before, dip);

@@ -83,8 +83,7 @@ void CRunFigures::Observe(const AnalysisContext& ctx) {
     if (ctx.pPrimaryInput && ctx.pPrimaryInput->hasClampCapacitor) vclampArea_ += pri.clampCapacitorVoltage * w;
     // The capacitors' own voltage: the bulk node also carries their ESR and ESL drops at the
     // switching edges.
-    const InputCapacitorStateRec& cap = ctx.inputCapacitor;
-    const double vcap = cap.capacitorVoltage1 + (ctx.pLineSourceInput->outputCapacitorDoubled ? cap.capacitorVoltage2 : 0.0);
+    const double vcap = BulkCapacitorsVoltage(ctx);
     vbulkMin_ = std::min(vbulkMin_, vcap);
     vbulkMax_ = std::max(vbulkMax_, vcap);
     const double share = h > 0.0 ? w / h : 1.0;
