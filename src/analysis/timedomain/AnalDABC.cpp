@@ -761,7 +761,13 @@ thread_local uint32_t t_putAtStart = 0;
 
 // (A source table's corner: a line that its table drops turns the current its diodes carry,
 // which no rate read before showed.)
-void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
+namespace {
+thread_local bool t_fromCorner = false;
+}  // namespace
+void JudgeNextStepDevices() {
+    t_devices.passAt = -std::numeric_limits<double>::infinity();
+    t_fromCorner = true;
+}
 
 namespace {
 // A held step's read: after a switch edge, with the devices it found open; while the switch is on,
@@ -813,6 +819,10 @@ int32_t AssembleStateMatrices() {
     } else if (w.near) {
         w.Read(ctx, ctx.stepState.time, w.near, ctx.stepState.inverseTimeStepTermA);
     }
+    // The step after a source's corner is held too: the corner changes the source's slope, not
+    // the state, so the fall read over the step from it began there, and its growth is not the
+    // one the reads before it show.
+    if (std::exchange(t_fromCorner, false) && w.read) w.passAt = -std::numeric_limits<double>::infinity();
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);
     return r;
