@@ -802,7 +802,9 @@ int32_t AssembleStateMatrices() {
         // state those values do not put it in.
         held = DevicesMayTurn(ctx) || UnsolvedDevices(w.plan);
     } else {
-        if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
+        // (With nothing read, a corner's step is not held, nor the one after it.)
+        if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15)
+            w.Forget(), t_fromCorner = false;
         held = DevicesMayTurn(ctx);
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
@@ -814,15 +816,15 @@ int32_t AssembleStateMatrices() {
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
         if (const uint32_t put = std::exchange(t_putAtStart, 0u); put && ctx.engine.switchStateChanged)
             w.HoldNext(ctx.stepState.time, put);
+        // The step after a source's corner is held too: the corner changes the source's slope,
+        // not the state, so a fall read over the step from it began there, and its growth is not
+        // what the reads before showed.
+        if (std::exchange(t_fromCorner, false)) w.passAt = -std::numeric_limits<double>::infinity();
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (w.near) {
         w.Read(ctx, ctx.stepState.time, w.near, ctx.stepState.inverseTimeStepTermA);
     }
-    // The step after a source's corner is held too: the corner changes the source's slope, not
-    // the state, so the fall read over the step from it began there, and its growth is not the
-    // one the reads before it show.
-    if (std::exchange(t_fromCorner, false) && w.read) w.passAt = -std::numeric_limits<double>::infinity();
     w.seenEnd = ctx.stepState.time;
     if (t_recordDevices) t_stepEnd = DevicesAtStepEnd(ctx);
     return r;
