@@ -761,7 +761,13 @@ thread_local uint32_t t_putAtStart = 0;
 
 // (A source table's corner: a line that its table drops turns the current its diodes carry,
 // which no rate read before showed.)
-void JudgeNextStepDevices() { t_devices.passAt = -std::numeric_limits<double>::infinity(); }
+namespace {
+thread_local bool t_fromCorner = false;
+}  // namespace
+void JudgeNextStepDevices() {
+    t_devices.passAt = -std::numeric_limits<double>::infinity();
+    t_fromCorner = true;
+}
 
 namespace {
 // A held step's read: after a switch edge, with the devices it found open; while the switch is on,
@@ -796,7 +802,9 @@ int32_t AssembleStateMatrices() {
         // state those values do not put it in.
         held = DevicesMayTurn(ctx) || UnsolvedDevices(w.plan);
     } else {
-        if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15) w.Forget();
+        // (With nothing read, a corner's step is not held, nor the one after it.)
+        if (std::fabs(at.time - at.inverseTimeStepTermA - w.seenEnd) > 1e-9 * std::fabs(at.time) + 1e-15)
+            w.Forget(), t_fromCorner = false;
         held = DevicesMayTurn(ctx);
     }
     const int32_t r = held ? AssembleHeldStep(ctx) : Dispatch(ctx);
@@ -808,6 +816,10 @@ int32_t AssembleStateMatrices() {
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
         if (const uint32_t put = std::exchange(t_putAtStart, 0u); put && ctx.engine.switchStateChanged)
             w.HoldNext(ctx.stepState.time, put);
+        // The step after a source's corner is held too: the corner changes the source's slope,
+        // not the state, so a fall read over the step from it began there, and its growth is not
+        // what the reads before showed.
+        if (std::exchange(t_fromCorner, false)) w.passAt = -std::numeric_limits<double>::infinity();
     } else if (++w.unread >= kStepsBetweenReads || ctx.stepState.time >= w.dueAt) {
         w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
     } else if (w.near) {

@@ -201,6 +201,12 @@
 // stage's switches, put on within a switch-on interval, fell through zero over an unheld 1 us step
 // and ended the next 1.5 % of their most backwards, where the step after a put-on was held.
 //
+// line_dropout at 3.24-4.2 times its load resistance, its steady state: the step from the line's
+// drop at 1 ms was held, and over it the line diodes' current fell 0.16 to 0.10 A; their fall
+// behind the line's inductance grows with the time from the corner, and its growth, read against
+// the rate of the 0.73 us before the corner, came out a twentieth of its own. The next 41.5 ns
+// step, unheld, ended them 0.05 A backwards, 30 % of their most (11 % at 4.2 times).
+//
 // resonant_reset with 1275-2016 W in its transformer: in the ring after a turn-off the freewheel
 // rectifier's fall slowed over a sub-quarter-nanosecond step to just above a quarter of its rate
 // before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
@@ -335,6 +341,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
         // circuit's.)
         {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
+        {"line_dropout", "load", 3.24, 1, 101},
+        {"line_dropout", "load", 3.5, 1, 101},
+        {"line_dropout", "load", 4.2, 1, 101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
