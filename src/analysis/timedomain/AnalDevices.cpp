@@ -348,22 +348,23 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // 26 us step, unheld, ended it 0.46 V past it).
             if (!c && x < kNearKnee && !(falling & bit) && span > 1.5 * ctx.stepState.inverseTimeStepTermA) at = now;
             fell |= bit;
-        } else if (same && span > 0.0 && ((bit & kLineDevices) ? c != 0u : fall < -kFastFall * std::fabs(x) && (c || x < kNearKnee))) [[unlikely]] {
+        } else if (same && span > 0.0 && ((bit & kLineDevices) ? c != 0u : (c ? fall < 0.0 : fall < -kFastFall * std::fabs(x) && x < kNearKnee))) [[unlikely]] {
             // So too a conducting line diode's rise that slowed: behind the line's inductance it
             // turns about before the next reads (ac_loop switched at 492 Hz: the reset's current
             // ramps the bulk up, and a line diode's current, rising as it was read, turned and fell
             // 5.2 A to 1.2 % of its most backwards within four unread steps).
-            // Any other device that moved away from its turn by more than a share of its margin may
-            // turn about within the unread steps that follow: an open one within a few volts of its
-            // knee is read after every step while it does so, its slowing foreseen alike, and a
-            // conducting one after the step that follows a rise begun since the read before, so
-            // that the next read sees it turn (capacitor_sense switched at 369 Hz: the sense
-            // rectifier, opened at its current's end, read 1.05 V short of its knee and moving away,
-            // turned within the eight unread steps after and ended the sixth 0.14 V past it; ac_loop
-            // at 709 Hz: rectifier 2 beside its switch, put on, rose from 5.2 to 6.0 A and fell
-            // through zero within the eight, 1.1 % of its most backwards). (Every conducting
-            // device's slowing rise foreseen: 0.4-0.8 % of a regression design's instructions, in
-            // holds that found nothing.)
+            // Any other device that moved away from its turn may turn about within the unread steps
+            // that follow: an open one within a few volts of its knee that moved by more than a
+            // share of its margin is read after every step while it does so, its slowing foreseen
+            // alike, and a conducting one after the step that follows a rise begun since the read
+            // before, however small, as after a fall's beginning, so that the next read sees it
+            // turn (capacitor_sense switched at 369 Hz: the sense rectifier, opened at its current's
+            // end, read 1.05 V short of its knee and moving away, turned within the eight unread
+            // steps after and ended the sixth 0.14 V past it; ac_loop at 709 Hz: rectifier 2 beside
+            // its switch, put on, rose from 5.2 to 6.0 A and fell through zero within the eight,
+            // 1.1 % of its most backwards; at 709.5 Hz from 5.30 to 5.55 A, under the twentieth
+            // the rule once asked, 1.04 %). (Every conducting device's slowing rise foreseen:
+            // 0.4-0.8 % of a regression design's instructions, in holds that found nothing.)
             const bool rose = (paced & bit) && lastFall[id] < 0.0;
             if (rose && (!c || (bit & kLineDevices))) at = PassOfSlowingRise(x + DeviceTolerance(c, peak[id]), fall, span, lastFall[id], lastSpan[id], now);
             lastFall[id] = fall;

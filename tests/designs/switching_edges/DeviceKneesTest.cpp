@@ -212,6 +212,13 @@
 // before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
 // landed on the knee or longer, went unheld and ended 0.16-0.45 V past it.
 //
+// ac_loop switched at 709.5 Hz: its core saturated, the rectifier beside switch 2 was put on within a
+// switch-on interval and rose from 5.30 to 5.55 A over the next step, under a twentieth of what it
+// carried; left to the reads every eight steps, it turned and fell through zero within them and
+// ended the eighth 0.98 A backwards, 1.04 % of its most (2.0526 s). So at 683.7 Hz (4.02 to 4.08 A,
+// then 1.82 A backwards, 1.9 %, at 0.3076 s) and 737.3 Hz (6.42 to 6.47 A, then 1.03 A, 1.2 %, at
+// 1.0326 s).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -344,6 +351,11 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"line_dropout", "load", 3.24, 1, 101},
         {"line_dropout", "load", 3.5, 1, 101},
         {"line_dropout", "load", 4.2, 1, 101},
+        // (Its core saturates at a clock far below its own: the rectifiers' boxes are within the
+        // circuit's bound.)
+        {"ac_loop", "frequency", 683.7, 0, 215, "primary rectifier|output rectifier"},
+        {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
+        {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
