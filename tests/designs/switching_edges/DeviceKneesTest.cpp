@@ -206,6 +206,11 @@
 // before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
 // landed on the knee or longer, went unheld and ended 0.16-0.45 V past it.
 //
+// capacitor_sense switched at 389 Hz, its steady state: the sense rectifier, opened at its
+// current's end, stood 2.44 V from its knee after the first 1 ns open step; read once open and
+// beyond a fixed 2 V, it had the next step unheld, which grew tenfold to 10 ns and ended it 1.62 V
+// past its knee (21.35 ms).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -335,6 +340,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
         // circuit's.)
         {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
+        {"capacitor_sense", "frequency", 389, 1, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
