@@ -219,6 +219,11 @@
 // then 1.82 A backwards, 1.9 %, at 0.3076 s) and 737.3 Hz (6.42 to 6.47 A, then 1.03 A, 1.2 %, at
 // 1.0326 s).
 //
+// capacitor_sense switched at 389 Hz, its steady state: the sense rectifier, opened at its
+// current's end, stood 2.44 V from its knee after the first 1 ns open step; read once open and
+// beyond a fixed 2 V, it had the next step unheld, which grew tenfold to 10 ns and ended it 1.62 V
+// past its knee (21.35 ms).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -356,6 +361,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 683.7, 0, 215, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
+        {"capacitor_sense", "frequency", 389, 1, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
