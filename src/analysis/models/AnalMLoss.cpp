@@ -278,6 +278,14 @@ double SettledComparison(const CoreLossRoot& r) {
     return NAN;
 }
 
+double VerdictBelow(const CoreLossRoot& r) {
+    // Not a settled section's probe, whose figure places the next (hysteretic's choke at 50 W: a
+    // falling probe at 37.5 ohm taken at its first windows, 20 % above where it fell to, and the
+    // section closed on the flat top's low side, naming 5.34 W of 5.45 W; forgotten instead, 5.39 W).
+    if (r.state != CoreLossRoot::kSeeking || !r.descending || !(r.peak > 0.0)) return NAN;
+    return std::fmin(std::log(r.peak / r.loss), 0.0) - 2.0 * kCoreLossTolerance;
+}
+
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (r->state != CoreLossRoot::kSeeking) return r->state;
     // The lossless point: the first resistance c0/P.

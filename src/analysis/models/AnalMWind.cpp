@@ -830,6 +830,14 @@ void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double
     });
 }
 
+void CoreLossVerdictLevels(AnalysisContext& ctx, CoreLossSearch* s, double* level) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
+        const double below = VerdictBelow(r);
+        level[n++] = std::isfinite(below) && w.parallelResistance > 0.0 ? w.parallelResistance * loss * std::exp(below) : 0.0;
+    });
+}
+
 void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s) {
     ForEachCoreLoss(ctx, s, [](CoreLossRoot& r, WindingLoss&, double& held, double, const SoughtPart&) {
         // A root not measured yet keeps the resistance in place.

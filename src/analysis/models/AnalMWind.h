@@ -117,6 +117,9 @@ void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const
 // loss, in ln P; otherwise least.
 void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least);
 void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s);
+// For each root, the mean square voltage (V²) across its resistance in place below which a
+// falling c has its verdict (VerdictBelow); 0 where none.
+void CoreLossVerdictLevels(AnalysisContext& ctx, CoreLossSearch* s, double* level);
 // The refusal of the core losses where a steady state's sources first change (s) before the
 // converter settles with the resistances found, naming the part (its place in the search's order).
 void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t part, double change);
