@@ -722,7 +722,7 @@ int32_t FindCoreLossPoint() {
     // The run's status lies outside the context: a trial's failed search of its operating point
     // set it to failed, and the run that followed the search ended silently.
     const int32_t status = ctx.pParams->runStatus;
-    ContextCopy fresh, base, last, prior;
+    ContextCopy fresh, base, last, prior, older;
     fresh.Take(ctx);
     // The trials' measure as the search runs them, a steady state's (the copy keeps the run's kind).
     AsSteadyState(ctx);
@@ -730,7 +730,7 @@ int32_t FindCoreLossPoint() {
     const int64_t most =
         g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
     SearchBudget budget(most);
-    MagneticLossStore::HeldPoint found, lastPoint, priorPoint;
+    MagneticLossStore::HeldPoint found, lastPoint, priorPoint, olderPoint;
     double lossless[kMostCoreLosses] = {};
     // On a DC line with no table to change the sources, time moves nothing but the circuit (a
     // periodic load's windows hold whole cycles wherever they start): a trial near the last one
@@ -743,7 +743,7 @@ int32_t FindCoreLossPoint() {
     // started quick wherever no table changes the sources, and searched precisely where that fails
     // or has not settled (StartsQuick).
     bool runOn = false, mayResearch = true, quick = false, lastFull = false;
-    LockedFrom baseLocked, lastLocked, priorLocked;
+    LockedFrom baseLocked, lastLocked, priorLocked, olderLocked;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -781,17 +781,25 @@ int32_t FindCoreLossPoint() {
             fw::ScopedReportSink scope(&quiet);
             bool rebased = false;
             if (base.Taken()) {
-                const bool near =
-                    runOn && last.Taken() && PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                // A settled trial far from the last one runs on from the settled one before it where
-                // that lies near: a settled section's probes fall between points walked a factor e
-                // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled
-                // from the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100).
-                const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
-                                       PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                const ContextCopy& from = near ? last : nearPrior ? prior : base;
+                const double lastSpread =
+                    runOn && last.Taken() ? PointSpread(lastPoint, ctx.engine.loss.point) : HUGE_VAL;
+                // A settled trial runs on from the nearest of the two settled ones before the last where
+                // that lies nearer: a settled section's probes fall between points walked a factor e
+                // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled from
+                // the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100), and from a
+                // far probe's state the slow states have the further to go (hysteretic's choke at 50 W:
+                // 61.2 ohm from 37.5 ohm's, its converter running down, ran out its 15,000 periods).
+                const bool settling = runOn && CoreLossSearchSettlesFully(ctx, search.get());
+                const double priorSpread =
+                    settling && prior.Taken() ? PointSpread(priorPoint, ctx.engine.loss.point) : HUGE_VAL;
+                const double olderSpread =
+                    settling && older.Taken() ? PointSpread(olderPoint, ctx.engine.loss.point) : HUGE_VAL;
+                const bool nearOlder = olderSpread <= kRunOnSpread && olderSpread < std::min(lastSpread, priorSpread);
+                const bool nearPrior = !nearOlder && priorSpread <= kRunOnSpread && priorSpread < lastSpread;
+                const bool near = !nearOlder && !nearPrior && lastSpread <= kRunOnSpread;
+                const ContextCopy& from = near ? last : nearPrior ? prior : nearOlder ? older : base;
                 from.Restore(ctx, ctx.engine.loss.point);
-                startLocked = near ? &lastLocked : nearPrior ? &priorLocked : &baseLocked;
+                startLocked = near ? &lastLocked : nearPrior ? &priorLocked : nearOlder ? &olderLocked : &baseLocked;
                 HoldCoreLossPoint(ctx);
                 if (runOn) r = RebalanceSlowFilter(ctx, from);
                 if (r == 0 && startLocked->Covers(ctx.engine.loss.point)) r = 6;
@@ -878,6 +886,11 @@ int32_t FindCoreLossPoint() {
                 // Only a settled trial's state is a settled one's start (a loose trial's converter may
                 // still be running down).
                 if (full && last.Taken() && lastFull) {
+                    if (prior.Taken()) {
+                        std::swap(prior, older);
+                        std::swap(priorLocked, olderLocked);
+                        olderPoint = priorPoint;
+                    }
                     std::swap(last, prior);
                     std::swap(lastLocked, priorLocked);
                     priorPoint = lastPoint;
