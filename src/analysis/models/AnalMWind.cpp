@@ -797,6 +797,14 @@ bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     return any;
 }
 
+bool CoreLossSearchDescends(AnalysisContext& ctx, CoreLossSearch* s) {
+    bool any = false;
+    ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+        any = any || (r.descending && r.state == CoreLossRoot::kSeeking);
+    });
+    return any;
+}
+
 void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c) {
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {

@@ -106,6 +106,8 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
 bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
 // True where the next trial measures a root's best point at full settling.
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
+// True where a root walks down from its measured peak.
+bool CoreLossSearchDescends(AnalysisContext& ctx, CoreLossSearch* s);
 // For each root measured at full settling whose c is still moving where its trial's windows ran
 // out, c set to 0 (it took nothing there).
 void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c);

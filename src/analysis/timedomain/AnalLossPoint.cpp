@@ -65,6 +65,10 @@ private:
 
 // The most a trial's resistances differ from the last trial's (in ln R) for it to run on from it.
 constexpr double kRunOnSpread = 0.7;
+// On the walk down from a measured peak, a factor e a trial: each runs on from the last. From the
+// lossless point each started with its converter running down, some 1,000 steps a period for its
+// first 160 periods (hysteretic's choke at 5.51 W: 1.46 million steps of trials, 0.68 run on).
+constexpr double kDescentSpread = 1.01;
 
 // The search's work, in switching periods of its trials (their settling and windows): a bound
 // by count gives a design the same search on every machine and in every build, where one of
@@ -783,6 +787,7 @@ int32_t FindCoreLossPoint() {
             if (base.Taken()) {
                 const double lastSpread =
                     runOn && last.Taken() ? PointSpread(lastPoint, ctx.engine.loss.point) : HUGE_VAL;
+                const double reach = CoreLossSearchDescends(ctx, search.get()) ? kDescentSpread : kRunOnSpread;
                 // A settled trial runs on from the nearest of the two settled ones before the last where
                 // that lies nearer: a settled section's probes fall between points walked a factor e
                 // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled from
@@ -796,7 +801,7 @@ int32_t FindCoreLossPoint() {
                     settling && older.Taken() ? PointSpread(olderPoint, ctx.engine.loss.point) : HUGE_VAL;
                 const bool nearOlder = olderSpread <= kRunOnSpread && olderSpread < std::min(lastSpread, priorSpread);
                 const bool nearPrior = !nearOlder && priorSpread <= kRunOnSpread && priorSpread < lastSpread;
-                const bool near = !nearOlder && !nearPrior && lastSpread <= kRunOnSpread;
+                const bool near = !nearOlder && !nearPrior && lastSpread <= reach;
                 const ContextCopy& from = near ? last : nearPrior ? prior : nearOlder ? older : base;
                 from.Restore(ctx, ctx.engine.loss.point);
                 startLocked = near ? &lastLocked : nearPrior ? &priorLocked : nearOlder ? &olderLocked : &baseLocked;
