@@ -278,6 +278,16 @@ double SettledComparison(const CoreLossRoot& r) {
     return NAN;
 }
 
+double VerdictBelow(const CoreLossRoot& r) {
+    // The walk down only: a settled section's probe places the next by its figure, and its best
+    // point measured again decides the section (hysteretic's choke at 50 W: a falling probe at
+    // 37.5 ohm taken at its first windows, 20 % above where it fell to, closed the section on the
+    // flat top's low side, naming 5.34 W of 5.45 W; forgotten instead, 5.39 W; the best point near
+    // 20 ohm forgotten at once, 5.34 W).
+    if (r.state != CoreLossRoot::kSeeking || !r.descending || !(r.peak > 0.0)) return NAN;
+    return std::fmin(std::log(r.peak / r.loss), 0.0) - 2.0 * kCoreLossTolerance;
+}
+
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (r->state != CoreLossRoot::kSeeking) return r->state;
     // The lossless point: the first resistance c0/P.

@@ -253,6 +253,10 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss);
 // The f a settled trial is compared with (a settled section's best point's, the settled walk's last
 // point's, the peak's on the walk down from it); NAN where there is none.
 double SettledComparison(const CoreLossRoot& r);
+// The f below which a point of the walk down from a measured peak has its verdict whatever it
+// does next, so long as it only falls: below that peak and the loss by twice the tolerance; NAN
+// elsewhere, where a point's value itself is needed.
+double VerdictBelow(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
 inline double MostCoreLoss(const CoreLossRoot& r) { return r.peak > 0.0 ? r.peak : r.most; }
 // The next state after a search at r->resistance gave the mean square voltage c (V²).

@@ -797,6 +797,14 @@ bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     return any;
 }
 
+bool CoreLossSearchDescends(AnalysisContext& ctx, CoreLossSearch* s) {
+    bool any = false;
+    ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+        any = any || (r.descending && r.state == CoreLossRoot::kSeeking);
+    });
+    return any;
+}
+
 void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c) {
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
@@ -827,6 +835,14 @@ void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double
         miss[i] = std::isfinite(compared) && std::isfinite(f) && f < compared
                       ? std::fmax(least, std::fmin(compared - f, std::fabs(f)))
                       : least;
+    });
+}
+
+void CoreLossVerdictLevels(AnalysisContext& ctx, CoreLossSearch* s, double* level) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
+        const double below = VerdictBelow(r);
+        level[n++] = std::isfinite(below) && w.parallelResistance > 0.0 ? w.parallelResistance * loss * std::exp(below) : 0.0;
     });
 }
 

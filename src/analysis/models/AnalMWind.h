@@ -106,6 +106,8 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
 bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
 // True where the next trial measures a root's best point at full settling.
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
+// True where a root walks down from its measured peak.
+bool CoreLossSearchDescends(AnalysisContext& ctx, CoreLossSearch* s);
 // For each root measured at full settling whose c is still moving where its trial's windows ran
 // out, c set to 0 (it took nothing there).
 void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c);
@@ -117,6 +119,9 @@ void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const
 // loss, in ln P; otherwise least.
 void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least);
 void HoldBestCoreLossPoint(AnalysisContext& ctx, CoreLossSearch* s);
+// For each root, the mean square voltage (V²) across its resistance in place below which a
+// falling c has its verdict (VerdictBelow); 0 where none.
+void CoreLossVerdictLevels(AnalysisContext& ctx, CoreLossSearch* s, double* level);
 // The refusal of the core losses where a steady state's sources first change (s) before the
 // converter settles with the resistances found, naming the part (its place in the search's order).
 void ReportCoreLossBeforeChange(AnalysisContext& ctx, CoreLossSearch* s, int32_t part, double change);

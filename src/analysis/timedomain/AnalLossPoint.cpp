@@ -65,6 +65,10 @@ private:
 
 // The most a trial's resistances differ from the last trial's (in ln R) for it to run on from it.
 constexpr double kRunOnSpread = 0.7;
+// On the walk down from a measured peak, a factor e a trial: each runs on from the last. From the
+// lossless point each started with its converter running down, some 1,000 steps a period for its
+// first 160 periods (hysteretic's choke at 5.51 W: 1.46 million steps of trials, 0.68 run on).
+constexpr double kDescentSpread = 1.01;
 
 // The search's work, in switching periods of its trials (their settling and windows): a bound
 // by count gives a design the same search on every machine and in every build, where one of
@@ -174,6 +178,16 @@ double BlockLimit(const double* sums, int32_t stride, int32_t n, int32_t i, doub
         return std::fmax(b[2] + e2 * r / (1.0 - r), 0.0);
     }
     return r <= 0.0 && std::fabs(e1) <= near && std::fabs(e2) <= near ? b[2] : NAN;
+}
+
+// The windows a falling c is judged over, and whether the means of three blocks of the first n
+// windows (the oldest left out where n is not a multiple of 3) each fall below the last.
+constexpr int32_t kFallingWindows = 9;
+bool Falling(const double* sums, int32_t stride, int32_t n, int32_t i) {
+    const int32_t m = n / 3, s = n - 3 * m;
+    double b[3];
+    for (int32_t k = 0; k < 3; ++k) b[k] = (sums[(s + (k + 1) * m) * stride + i] - sums[(s + k * m) * stride + i]) / m;
+    return b[1] < b[0] && b[2] < b[1];
 }
 
 // Where n windows scatter about a mean rather than move (a comparator's cycles moving c from one
@@ -347,7 +361,8 @@ struct CutShort {
 // stopped (LockedOut), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
-                         int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
+                         int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
+                         const double* verdict = nullptr) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -433,7 +448,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         watch->Sample();
         bool still = false, moving[kMostCoreLosses] = {};
         // The states are needed to the share c is (a trial far from its root steers the next only).
-        double part = 1.0;
+        double part = 1.0, shares[kMostCoreLosses] = {};
+        bool decided[kMostCoreLosses] = {};
         for (int32_t i = 0; i < count; ++i) {
             sums[size_t(n) * stride + i] = sums[size_t(n - 1) * stride + i] + c[0][i];
             const double jump = n >= 2 ? c[0][i] - c[1][i] : 0.0;
@@ -443,8 +459,9 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             // A winding with no voltage of its own (the converter stopped) takes nothing, however
             // its state moves: uvlo's bulk recharging behind a stopped converter cost a trial 300 windows.
             // Nor the lossless point (no resistance in place), whose c only sets the first trial.
-            if (!SilentWinding(c[0][i]) && miss[i] > 0.0)
-                part = std::fmin(part, std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0)));
+            shares[i] = !SilentWinding(c[0][i]) && miss[i] > 0.0
+                            ? std::fmax(kSettledShare, std::fmin(kTrialShare * miss[i], 1.0))
+                            : HUGE_VAL;
             double block = c[0][i];
             const int32_t judged = n - skip;
             const double limit =
@@ -506,9 +523,21 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                 std::islessequal(std::fabs(limit - earlier[size_t(2 * judged / 3) * stride]), near) &&
                 std::islessequal(std::fabs(limit - earlier[size_t(judged / 2) * stride]), near))
                 continue;
+            // Below what it is compared with and still falling, it only goes further below, and its
+            // verdict stands: the state under it is left to fall (hysteretic's choke at 5.51 W, the
+            // walk down from its 5.45 W peak at 23.3 ohm: c fell 3 % every 3,000 periods without
+            // slowing, from 4.95 W to 4.5 W over 13,000 periods).
+            if (verdict && verdict[i] > 0.0 && judged >= kFallingWindows &&
+                Falling(sums.data() + size_t(skip) * stride, stride, judged, i) &&
+                std::fmax(taken[i], block) < verdict[i]) {
+                decided[i] = true;
+                continue;
+            }
             if (scatters) taken[i] = scattered;
             still = moving[i] = true;
         }
+        for (int32_t i = 0; i < count; ++i)
+            if (!decided[i]) part = std::fmin(part, shares[i]);
         // Near its root only: a trial far from it steers the next one, whatever state it ends in
         // (hysteretic's choke at 200 W, its converter running down at 5.3 ohm, ran out 900 windows).
         // And where the trials run on from the last one's state (RunsOn), which a slow state carries
@@ -558,10 +587,12 @@ constexpr int32_t kMostMoreMeasures = 4;
 // SettleAndMeasure, run on while c stands but the state under it still moves, for as many more
 // measures as that allows; then c as it stands.
 int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
-                              int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr) {
-    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full);
+                              int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
+                              const double* verdict = nullptr) {
+    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full, verdict);
     for (int32_t more = 0; r == 5; ++more)
-        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full) : 0;
+        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full, verdict)
+                                     : 0;
     return r;
 }
 
@@ -695,7 +726,7 @@ int32_t FindCoreLossPoint() {
     // The run's status lies outside the context: a trial's failed search of its operating point
     // set it to failed, and the run that followed the search ended silently.
     const int32_t status = ctx.pParams->runStatus;
-    ContextCopy fresh, base, last, prior;
+    ContextCopy fresh, base, last, prior, older;
     fresh.Take(ctx);
     // The trials' measure as the search runs them, a steady state's (the copy keeps the run's kind).
     AsSteadyState(ctx);
@@ -703,7 +734,7 @@ int32_t FindCoreLossPoint() {
     const int64_t most =
         g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
     SearchBudget budget(most);
-    MagneticLossStore::HeldPoint found, lastPoint, priorPoint;
+    MagneticLossStore::HeldPoint found, lastPoint, priorPoint, olderPoint;
     double lossless[kMostCoreLosses] = {};
     // On a DC line with no table to change the sources, time moves nothing but the circuit (a
     // periodic load's windows hold whole cycles wherever they start): a trial near the last one
@@ -716,7 +747,7 @@ int32_t FindCoreLossPoint() {
     // started quick wherever no table changes the sources, and searched precisely where that fails
     // or has not settled (StartsQuick).
     bool runOn = false, mayResearch = true, quick = false, lastFull = false;
-    LockedFrom baseLocked, lastLocked, priorLocked;
+    LockedFrom baseLocked, lastLocked, priorLocked, olderLocked;
     struct AtEnd {
         const ContextCopy& fresh;
         AnalysisContext& ctx;
@@ -754,17 +785,26 @@ int32_t FindCoreLossPoint() {
             fw::ScopedReportSink scope(&quiet);
             bool rebased = false;
             if (base.Taken()) {
-                const bool near =
-                    runOn && last.Taken() && PointSpread(lastPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                // A settled trial far from the last one runs on from the settled one before it where
-                // that lies near: a settled section's probes fall between points walked a factor e
-                // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled
-                // from the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100).
-                const bool nearPrior = runOn && !near && prior.Taken() && CoreLossSearchSettlesFully(ctx, search.get()) &&
-                                       PointSpread(priorPoint, ctx.engine.loss.point) <= kRunOnSpread;
-                const ContextCopy& from = near ? last : nearPrior ? prior : base;
+                const double lastSpread =
+                    runOn && last.Taken() ? PointSpread(lastPoint, ctx.engine.loss.point) : HUGE_VAL;
+                const double reach = CoreLossSearchDescends(ctx, search.get()) ? kDescentSpread : kRunOnSpread;
+                // A settled trial runs on from the nearest of the two settled ones before the last where
+                // that lies nearer: a settled section's probes fall between points walked a factor e
+                // apart (uvlo's transformer at 695.8 W: 9.64 ohm, between 14.1 and 38.4, settled from
+                // the lossless point over 4,000 periods, from 14.1 ohm's state over 3,100), and from a
+                // far probe's state the slow states have the further to go (hysteretic's choke at 50 W:
+                // 61.2 ohm from 37.5 ohm's, its converter running down, ran out its 15,000 periods).
+                const bool settling = runOn && CoreLossSearchSettlesFully(ctx, search.get());
+                const double priorSpread =
+                    settling && prior.Taken() ? PointSpread(priorPoint, ctx.engine.loss.point) : HUGE_VAL;
+                const double olderSpread =
+                    settling && older.Taken() ? PointSpread(olderPoint, ctx.engine.loss.point) : HUGE_VAL;
+                const bool nearOlder = olderSpread <= kRunOnSpread && olderSpread < std::min(lastSpread, priorSpread);
+                const bool nearPrior = !nearOlder && priorSpread <= kRunOnSpread && priorSpread < lastSpread;
+                const bool near = !nearOlder && !nearPrior && lastSpread <= reach;
+                const ContextCopy& from = near ? last : nearPrior ? prior : nearOlder ? older : base;
                 from.Restore(ctx, ctx.engine.loss.point);
-                startLocked = near ? &lastLocked : nearPrior ? &priorLocked : &baseLocked;
+                startLocked = near ? &lastLocked : nearPrior ? &priorLocked : nearOlder ? &olderLocked : &baseLocked;
                 HoldCoreLossPoint(ctx);
                 if (runOn) r = RebalanceSlowFilter(ctx, from);
                 if (r == 0 && startLocked->Covers(ctx.engine.loss.point)) r = 6;
@@ -795,7 +835,10 @@ int32_t FindCoreLossPoint() {
             // filter at 0.5 W half as much again for the figure it named without them.
             if (full && runOn) budget.Renew(most);
             CoreLossSearch* const settled = full ? search.get() : nullptr;
-            if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, settled);
+            double verdict[kMostCoreLosses] = {};
+            if (k > 0) CoreLossVerdictLevels(ctx, search.get(), verdict);
+            if (r == 0)
+                r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, settled, verdict);
             if (r == 6 && startLocked) startLocked->Add(ctx.engine.loss.point);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
@@ -826,7 +869,7 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, settled);
+                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, settled, verdict);
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
@@ -848,6 +891,11 @@ int32_t FindCoreLossPoint() {
                 // Only a settled trial's state is a settled one's start (a loose trial's converter may
                 // still be running down).
                 if (full && last.Taken() && lastFull) {
+                    if (prior.Taken()) {
+                        std::swap(prior, older);
+                        std::swap(priorLocked, olderLocked);
+                        olderPoint = priorPoint;
+                    }
                     std::swap(last, prior);
                     std::swap(lastLocked, priorLocked);
                     priorPoint = lastPoint;

@@ -8,6 +8,7 @@
 #include "designs/AnalHeadless.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,65 @@ TEST(CoreLossBound, StopWithinTheSearchStopsTheRun) {
     EXPECT_EQ(r.steps, 0);
     EXPECT_LE(r.searchPosts, 3);
     EXPECT_EQ(r.laterPosts, 0);
+}
+
+// hysteretic with its choke's core loss, a 20-period steady state, the search's trials bounded
+// at the given periods (0: its own bound).
+BoundRun RunHystereticChoke(double watts, int64_t periods) {
+    BoundRun r;
+    std::string problem;
+    auto doc = OpenEditedDesign("hysteretic", CAnalysisConfig::KIND_STEADY_STATE, [watts](CPwrQuorraDoc& d) {
+        d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts;
+    }, &problem);
+    EXPECT_TRUE(doc) << problem;
+    if (!doc) return r;
+    const ScopedCoreLossSearchPeriods bound(periods);
+    fw::RecordingSink sink;
+    fw::ScopedReportSink scoped(&sink);
+    EXPECT_TRUE(doc->PrepareAnalysis());
+    AnalysisThreadParams& block = doc->GetThreadParams();
+    block.runStatus = 1;
+    block.hNotifyWnd = 1;
+    {
+        AnalysisRun run(block);
+        AnalysisContext* ctx = run.Context();
+        EXPECT_NE(ctx, nullptr);
+        if (ctx) {
+            ctx->pSettings->endTime = 20.0 * ctx->pSettings->switchingPeriodSetting;
+            RunAnalysisOfKind(ctx->pSettings->analysisKind);
+        }
+    }
+    r.status = block.runStatus;
+    block.hNotifyWnd = 0;
+    doc->EndAnalysis();
+    r.boxes = sink.boxes;
+    for (const fw::RecordingSink::Post& p : sink.posts) {
+        if (p.message != WM_ANALYSIS_PROGRESS) continue;
+        if (p.wParam == kCoreLossProgress + 1) ++r.searchPosts;
+        if (p.wParam > kCoreLossProgress + 1) ++r.laterPosts;
+    }
+    return r;
+}
+
+// hysteretic's choke takes 5.45 W at most. Past it, each trial far below the peak leaves the
+// converter running down with the window's slow filter, some 10,000 periods: the walk down from
+// the peak measured 23 ohm for 13,000 periods, c falling 3 % every 3,000 without slowing, and a
+// settled probe run on from a far one's state ran its 15,000. Bounded at 17,500 periods of trials,
+// 5.6 W ran with its best resistance and failed its check, and 50 W named 5.34 W; both are
+// refused naming the peak, as with the search's own bound.
+TEST(CoreLossBound, AHystereticChokePastItsPeakIsRefusedWithinAFewTrialsWork) {
+    const std::string part = [] {
+        const std::string text = res::FindString(58978);
+        return fw::Substitute(text.substr(0, text.find("%2")), LossPartName(LossPart::kChoke, 1));
+    }();
+    for (const double watts : {5.51, 5.6, 50.0, 2000.0}) {
+        SCOPED_TRACE(watts);
+        const BoundRun r = RunHystereticChoke(watts, 17500);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.boxes.size(), 1u) << (r.boxes.empty() ? "" : r.boxes.front());
+        ASSERT_EQ(r.boxes.front().substr(0, part.size()), part) << r.boxes.front();
+        EXPECT_NEAR(std::atof(r.boxes.front().c_str() + part.size()), 5.445, 0.02) << r.boxes.front();
+    }
 }
 
 }  // namespace
