@@ -1132,6 +1132,8 @@ double RingPeriod(double l, double c, double r) {
 // steady state at an output power 1.01 % from its turn-on's, with the largest step at the period's
 // hundredth; at 32, 128, 256 and 512 steps a ring 1.02, 0.76, 0.27 and 0.01 % (with 400 uF, a
 // 1.26 ms ring, 0.70 % unbounded, 0.59 % at 128, 0.015 % at 512: the share, not the time, holds).
+// (A second stage's ring is left to the period's share: two_stage's 1 uH into 47 uF, 43 us, would
+// take its own clock's largest step from 100 to 84 ns, 9.5 % of its instructions.)
 constexpr double kStepsPerRing = 512.0;
 // A clock slow against the ring takes at most this many times the period's largest steps from it
 // (at 1 Hz a 512th of sync_rect's ring would be 800,000 steps a period): sync_rect's ring is bound
@@ -1147,12 +1149,6 @@ double FilterRingStep(const AnalysisContext& ctx) {
         if (ch.chokeOn && fi.capacitorOn)
             ring = std::min(ring, RingPeriod(ch.inductance, fi.capACapacitance,
                                              Given(ch.windingResistance) + Given(fi.rippleResistance)));
-        if (fi.hasCapB) {
-            const TimeMagnitudeTable* t = ctx.pTable[OutputTableIndex(j + 1, kSecondStageInductorTable)];
-            const double l = t && t->count > 0 ? t->points[0].magnitude : 0.0;
-            ring = std::min(ring, RingPeriod(l, fi.capBCapacitance,
-                                             Given(fi.secondInductorResistance) + Given(fi.sectionQuantityParamI)));
-        }
     }
     return std::max(ring / kStepsPerRing, ctx.pSettings->initialTimeStep / kRingStepsPerLargest);
 }

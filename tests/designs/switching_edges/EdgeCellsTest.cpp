@@ -770,7 +770,7 @@ TEST(EdgeCells, ASwitchEdgeFollowsTheDriveByItsDelayAtAnyStepGrid) {
 // step at the ring's turns and in its tail, up to the period's hundredth, where backward Euler
 // damps it. Those steps depend on the history: the steady state repeated at an output power
 // 0.71 % (183 Hz), 1.01 % (247 Hz) and 0.09 % (389 Hz) from its turn-on's, two periodic states.
-// The largest step is now a 512th of the fastest output filter's ring.
+// The largest step is now a 512th of the fastest choke ring.
 TEST(EdgeCells, ASlowClocksSteadyStateRepeatsAtItsTurnOnsPower) {
     for (const double f : {183.0, 247.0, 389.0}) {
         SCOPED_TRACE(std::to_string(f) + " Hz");
