@@ -72,14 +72,18 @@ BranchPair ClampSwitchElement(int32_t channelOn, int32_t bodyDiodeOn, double onR
     return {bodyDiodeResistance, bodyDiodeDrop};
 }
 
-int32_t CalcActiveClampLoop(int32_t switchState, const BranchPair& switchElement, const BranchPair& sense,
-                            const BranchPair& capacitor, const BranchPair& clampElement, EngineStore* st) {
+int32_t CalcActiveClampLoop(int32_t switchState, bool clampBeside, const BranchPair& switchElement,
+                            const BranchPair& sense, const BranchPair& capacitor, const BranchPair& clampElement,
+                            EngineStore* st) {
+    const BranchPair clamp{capacitor.z + clampElement.z, -(capacitor.e + clampElement.e)};
     if (switchState == 1 || switchState == 3) {
-        st->loopA = -(capacitor.z + clampElement.z);
-        st->loopB = -(capacitor.e + clampElement.e);
+        st->loopA = -clamp.z;
+        st->loopB = clamp.e;
     } else {
-        st->loopA = -(st->bulk.z + switchElement.z + sense.z);
-        st->loopB = st->bulk.e - switchElement.e - sense.e;
+        const BranchPair bulk = ActiveClampSwitchPath(switchElement, sense, st->bulk);
+        const BranchPair both = clampBeside ? ParallelBranches(clamp, bulk) : bulk;
+        st->loopA = -both.z;
+        st->loopB = both.e;
     }
     return std::isfinite(st->loopA) && std::isfinite(st->loopB) ? 1 : 0;
 }

@@ -449,7 +449,8 @@ int32_t LogConductionConsistency() {
     const double vbulk = ctx.inputCapacitor.inputVoltage;
 
     const bool switch1 = p.switch1Conducting || p.switch1DiodeConducting;
-    if (switch1 && (p.clampSwitchActive || p.clampSwitchDiodeConducting)) Log(13244);
+    // (The clamp switch's body diode may conduct beside switch 1: ClampDiodeBeside.)
+    if (switch1 && (p.clampSwitchActive || (p.clampSwitchDiodeConducting && !sc.activeClamp))) Log(13244);
 
     if (vbulk > 2.0) {
         if (Known(p.primaryWindingVoltage) && vbulk * 1.2 <= p.primaryWindingVoltage) Log(13245);
@@ -470,7 +471,6 @@ int32_t LogConductionConsistency() {
         if (!switch1) Log(13222);
         if (sc.activeClamp) {
             if (p.clampSwitchActive) Log(13223);
-            else if (p.clampSwitchDiodeConducting) Log(13224);
         }
         if (sc.twoSwitch && p.resetRectifiersOn) Log(13225);
         if (sc.passiveClamp && p.clampRectifierOn) Log(13226);

@@ -92,7 +92,9 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
     if (!IsActiveClamp(pi.topology)) return {};
     if (ResetInterval(p.switchState) && !p.clampSwitchActive && p.clampSwitchDiodeConducting)
         return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
-    if (p.switchState == 0) return Device(false, -p.clampSwitchAux4, pi.clampSwitchDiodeParamA, 0.0);
+    // Beside switch 1 it takes what the bulk's ESL does not carry yet.
+    if (ClampDiodeBeside(p)) return Device(true, 0.0, 0.0, p.clampCapacitorCurrent);
+    if (p.switchState == 0 || p.switchState == 2) return Device(false, -p.clampSwitchAux4, pi.clampSwitchDiodeParamA, 0.0);
     return {};
 }
 

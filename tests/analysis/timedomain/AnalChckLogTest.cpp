@@ -246,12 +246,13 @@ TEST_F(ConsistencyLog, EachInconsistencyLogsItsCode) {
              c.primary.clampSwitchActive = 1;
          },
          {13223, 13244}},
+        // (A turn-on hands the clamp's current to the bulk's ESL through it.)
         {"active clamp body diode on while switch 1 is",
          [](AnalysisContext& c) {
              c.pPrimaryInput->turnOnFlagA = 1;
              c.primary.clampSwitchDiodeConducting = 1;
          },
-         {13224, 13244}},
+         {}},
         {"active clamp in the reset with neither clamp device on",
          [](AnalysisContext& c) {
              PrimaryInputRec& pi = *c.pPrimaryInput;
