@@ -206,6 +206,11 @@
 // before (0.2501 at 2016 W), or turned back over two such steps; read at that rate, the next step,
 // landed on the knee or longer, went unheld and ended 0.16-0.45 V past it.
 //
+// active_clamp switched at 3 and 3.52 MHz: 13.7 us into the turn-on, the bulk at 2.94 V, a turn-on
+// took the clamp's 14.6 mA off it at once and its first 0.54 ps step put it on the bulk's 0.1 nH
+// ESL, which took the whole bulk and more; the clamp switch's body diode, which had no state
+// beside switch 1, ended the step 1.7 V past its knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -335,6 +340,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
         // circuit's.)
         {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
+        {"active_clamp", "frequency", 3.5223e6, 0, 50},
+        {"active_clamp", "frequency", 3e6, 0, 43},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
