@@ -217,7 +217,6 @@ struct EngineStore {
     BranchPair clampNetwork;
     ResetWindingParams reset;
     double resetCurrentSlope = 0.0;  // dIr/dt of the last step (A/s)
-    double clampCurrentSlope = 0.0;  // the active clamp's, over the last step (A/s)
     double secondaryCurrentPrev[kMaxOutputs] = {};  // Is at the start of the step (A)
     double primaryCurrentPrev = 0.0;  // the primary's and the reset winding's at the start of the
     double resetCurrentPrev = 0.0;    // step, after a hand-over between them (A)

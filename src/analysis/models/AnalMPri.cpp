@@ -72,19 +72,24 @@ BranchPair ClampSwitchElement(int32_t channelOn, int32_t bodyDiodeOn, double onR
     return {bodyDiodeResistance, bodyDiodeDrop};
 }
 
-int32_t CalcActiveClampLoop(int32_t switchState, bool clampBeside, const BranchPair& switchElement,
-                            const BranchPair& sense, const BranchPair& capacitor, const BranchPair& clampElement,
-                            EngineStore* st) {
-    const BranchPair clamp{capacitor.z + clampElement.z, -(capacitor.e + clampElement.e)};
+int32_t CalcActiveClampLoop(int32_t switchState, const BranchPair& switchElement, const BranchPair& sense,
+                            const BranchPair& capacitor, const BranchPair& clampElement, EngineStore* st) {
     if (switchState == 1 || switchState == 3) {
-        st->loopA = -clamp.z;
-        st->loopB = clamp.e;
+        st->loopA = -(capacitor.z + clampElement.z);
+        st->loopB = -(capacitor.e + clampElement.e);
     } else {
-        const BranchPair bulk = ActiveClampSwitchPath(switchElement, sense, st->bulk);
-        const BranchPair both = clampBeside ? ParallelBranches(clamp, bulk) : bulk;
-        st->loopA = -both.z;
-        st->loopB = both.e;
+        st->loopA = -(st->bulk.z + switchElement.z + sense.z);
+        st->loopB = st->bulk.e - switchElement.e - sense.e;
     }
+    return std::isfinite(st->loopA) && std::isfinite(st->loopB) ? 1 : 0;
+}
+
+int32_t CalcActiveClampBesideLoop(const BranchPair& switchElement, const BranchPair& sense, const BranchPair& capacitor,
+                                  const BranchPair& clampElement, EngineStore* st) {
+    const BranchPair clamp{capacitor.z + clampElement.z, -(capacitor.e + clampElement.e)};
+    const BranchPair both = ParallelBranches(clamp, ActiveClampSwitchPath(switchElement, sense, st->bulk));
+    st->loopA = -both.z;
+    st->loopB = both.e;
     return std::isfinite(st->loopA) && std::isfinite(st->loopB) ? 1 : 0;
 }
 

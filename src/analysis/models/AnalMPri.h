@@ -233,12 +233,13 @@ inline BranchPair ActiveClampSwitchPath(const BranchPair& switchElement, const B
 }
 // What that path carries at the winding's voltage vw.
 inline double SwitchPathCurrent(const BranchPair& path, double vw) { return (path.e - vw) / path.z; }
-// The active clamp's loop: writes loopA, loopB of the store. With clampBeside (switch state 2)
-// the clamp switch's body diode conducts beside switch 1: the clamp path across the winding and
-// the bulk's, the two in parallel.
-int32_t CalcActiveClampLoop(int32_t switchState, bool clampBeside, const BranchPair& switchElement,
-                            const BranchPair& sense, const BranchPair& capacitor, const BranchPair& clampElement,
-                            EngineStore* st);
+// The active clamp's loop: writes loopA, loopB of the store.
+int32_t CalcActiveClampLoop(int32_t switchState, const BranchPair& switchElement, const BranchPair& sense,
+                            const BranchPair& capacitor, const BranchPair& clampElement, EngineStore* st);
+// Switch state 2 with the clamp switch's body diode conducting beside switch 1: the clamp path
+// across the winding and the bulk's, the two in parallel.
+int32_t CalcActiveClampBesideLoop(const BranchPair& switchElement, const BranchPair& sense, const BranchPair& capacitor,
+                                  const BranchPair& clampElement, EngineStore* st);
 
 // The sense transformer's branch in the switch path.
 struct SenseTransformer {

@@ -161,9 +161,13 @@ int32_t BuildPriActiveClampSenseResCoeffs() {
     const PrimaryStateRec& pri = ctx.primary;
     CalcCapacitorBranchCoeffs(ClampCapacitor(ctx), ctx.stepState.inverseTimeStep, pri.clampCapacitorVoltage,
                               pri.clampCapacitorCurrent, &st.clampCapacitor);
-    if (!CalcActiveClampLoop(pri.switchState, ClampDiodeBeside(pri), ActiveClampSwitch(ctx), st.senseResistor,
-                             st.clampCapacitor, ClampSwitch(ctx), &st))
+    if (ClampDiodeBeside(pri)) [[unlikely]] {
+        if (!CalcActiveClampBesideLoop(ActiveClampSwitch(ctx), st.senseResistor, st.clampCapacitor, ClampSwitch(ctx), &st))
+            return 0;
+    } else if (!CalcActiveClampLoop(pri.switchState, ActiveClampSwitch(ctx), st.senseResistor, st.clampCapacitor,
+                                    ClampSwitch(ctx), &st)) {
         return 0;
+    }
     BuildPrimaryCentre(ctx.pSettings->outputCount, &st);
     return Checked(st.loopA, st.b);
 }
@@ -176,11 +180,10 @@ int32_t UpdatePriActiveClampSenseResQuantities() {
     const double ip = st.primaryCurrent;
     pri.primaryWindingVoltage = st.loopA * ip + st.loopB;
     const BranchPair sw = ActiveClampSwitch(ctx);
-    // Beside switch 1 the clamp's body diode takes what the bulk's ESL does not yet carry.
-    const double switchCurrent =
-        clamping ? 0.0
-        : ClampDiodeBeside(pri) ? SwitchPathCurrent(ActiveClampSwitchPath(sw, st.senseResistor, st.bulk), pri.primaryWindingVoltage)
-                                : ip;
+    double switchCurrent = clamping ? 0.0 : ip;
+    // Beside switch 1 the clamp's body diode takes what the bulk's ESL does not carry yet.
+    if (!clamping && pri.clampSwitchDiodeConducting) [[unlikely]]
+        switchCurrent = SwitchPathCurrent(ActiveClampSwitchPath(sw, st.senseResistor, st.bulk), pri.primaryWindingVoltage);
     // While the clamp conducts the current comes back into the bulk node through it.
     st.bulkDraw = switchCurrent;
     const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
@@ -192,7 +195,6 @@ int32_t UpdatePriActiveClampSenseResQuantities() {
     pri.switch1DrainToSourceCurrent = senseCurrent;
 
     const double clampCurrent = ip - switchCurrent;
-    st.clampCurrentSlope = (clampCurrent - pri.clampCapacitorCurrent) * ctx.stepState.inverseTimeStep;
     const double vc = st.clampCapacitor.z * clampCurrent + st.clampCapacitor.e;
     pri.clampCapacitorVoltage =
         UpdateCapacitorBranch(ClampCapacitor(ctx), ctx.stepState.inverseTimeStep, pri.clampCapacitorVoltage, clampCurrent);

@@ -136,6 +136,15 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
         *x = knee - v;
         return Known(v) && Known(knee);
     }
+    // The clamp switch's body diode, open while neither switch 1 conducts nor it (switch state 0)
+    // and beside switch 1 (state 2): directly too.
+    if (id == kDeviceClampDiode && !ctx.primary.clampSwitchDiodeConducting &&
+        (ctx.primary.switchState == 0 || ctx.primary.switchState == 2)) {
+        const double v = -ctx.primary.clampSwitchAux4, knee = ctx.pPrimaryInput->clampSwitchDiodeParamA;
+        *on = false;
+        *x = knee - v;
+        return Known(v) && Known(knee);
+    }
     const DeviceNow d = DeviceAt(ctx, id);
     *on = d.conducting;
     *x = d.conducting ? d.current : d.knee - d.voltage;

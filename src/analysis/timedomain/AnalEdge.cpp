@@ -306,7 +306,9 @@ int32_t ActiveClampDiodeEvents(AnalysisContext& ctx) {
         return 0;
     }
     if (p.switchState == 2) {
-        if (ClampDiodeBeside(p) && CurrentEnded(p.clampCapacitorCurrent, ctx.engine.clampCurrentSlope)) {
+        if (p.clampSwitchDiodeConducting) [[unlikely]] {
+            const ResetDiodeCurrent d = ClampDiodeBesideCarries(ctx);
+            if (!CurrentEnded(d.current, d.slope)) return 0;
             p.clampSwitchDiodeOffRequest = 1;
             return 1;
         }

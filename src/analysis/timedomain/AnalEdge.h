@@ -56,7 +56,6 @@ void SettleResetInterval(AnalysisContext& ctx);
 int32_t ActiveClampDiodeEvents(AnalysisContext& ctx);
 inline bool ResetInterval(int32_t switchState) { return switchState == 1 || switchState == 3; }
 // The active clamp's switch 1 conducts and the clamp switch's body diode beside it: the hand-over
-// of the clamp's current to the bulk's ESL at a turn-on.
-inline bool ClampDiodeBeside(const PrimaryStateRec& p) {
-    return p.switchState == 2 && p.clampSwitchDiodeConducting && !p.clampSwitchActive;
-}
+// of the clamp's current to the bulk's ESL at a turn-on. (Switch 1's turn-on takes the clamp
+// switch's channel off.)
+inline bool ClampDiodeBeside(const PrimaryStateRec& p) { return p.switchState == 2 && p.clampSwitchDiodeConducting; }
