@@ -185,7 +185,9 @@ TEST(ActiveClampOnLoop, ClampDiodeBesideTheSwitchIsTheCircuits) {
             EngineStore st;
             st.bulk = bulk;
             ASSERT_TRUE(CalcActiveClampLoop(2, channel, sense, capacitor, diode, &st));
-            if (beside) ASSERT_TRUE(CalcActiveClampBesideLoop(channel, sense, capacitor, diode, &st));
+            if (beside) {
+                ASSERT_TRUE(CalcActiveClampBesideLoop(channel, sense, capacitor, diode, &st));
+            }
             for (const double ip : {0.0146, 5.0}) {
                 SCOPED_TRACE("bulk " + std::to_string(bulk.z) + " beside " + std::to_string(beside) + " Ip " +
                              std::to_string(ip));
