@@ -114,10 +114,11 @@ void ForEachDeviceEnd(const AnalysisContext& c, const std::function<void(const D
             Known(p.switch1DrainToSourceCurrent) ? -p.switch1DrainToSourceCurrent : kNone, pi.switch1DiodeParamA,
             pi.switch1DiodeParamB, !channel);
     }
-    // The clamp switch's: in the clamp's intervals it carries the clamp capacitor's current.
+    // The clamp switch's: in the clamp's intervals it carries the clamp capacitor's current, and
+    // beside switch 1 what the bulk's ESL does not carry yet.
     if (IsActiveClamp(pi.topology))
         put(DeviceKind::kClampBodyDiode, 0, -p.clampSwitchAux4,
-            ResetInterval(p.switchState) ? p.clampCapacitorCurrent : 0.0, pi.clampSwitchDiodeParamA,
+            ResetInterval(p.switchState) || ClampDiodeBeside(p) ? p.clampCapacitorCurrent : 0.0, pi.clampSwitchDiodeParamA,
             pi.clampSwitchDiodeParamB, !p.clampSwitchActive);
 }
 

@@ -84,6 +84,15 @@ int32_t CalcActiveClampLoop(int32_t switchState, const BranchPair& switchElement
     return std::isfinite(st->loopA) && std::isfinite(st->loopB) ? 1 : 0;
 }
 
+int32_t CalcActiveClampBesideLoop(const BranchPair& switchElement, const BranchPair& sense, const BranchPair& capacitor,
+                                  const BranchPair& clampElement, EngineStore* st) {
+    const BranchPair clamp{capacitor.z + clampElement.z, -(capacitor.e + clampElement.e)};
+    const BranchPair both = ParallelBranches(clamp, ActiveClampSwitchPath(switchElement, sense, st->bulk));
+    st->loopA = -both.z;
+    st->loopB = both.e;
+    return std::isfinite(st->loopA) && std::isfinite(st->loopB) ? 1 : 0;
+}
+
 namespace {
 
 double Reflected(const SenseTransformer& ct) {

@@ -226,9 +226,20 @@ BranchPair ActiveClampSwitchElement(int32_t switchState, int32_t channelOn, int3
                                     double open, double bodyDiodeDrop, double bodyDiodeResistance);
 BranchPair ClampSwitchElement(int32_t channelOn, int32_t bodyDiodeOn, double onResistance, double bodyDiodeDrop,
                               double bodyDiodeResistance);
+// The winding's path through the bulk and switch 1 while it conducts, as the winding sees it:
+// Vw = -z·I + e, I the part of the primary current it carries.
+inline BranchPair ActiveClampSwitchPath(const BranchPair& switchElement, const BranchPair& sense, const BranchPair& bulk) {
+    return {bulk.z + switchElement.z + sense.z, bulk.e - switchElement.e - sense.e};
+}
+// What that path carries at the winding's voltage vw.
+inline double SwitchPathCurrent(const BranchPair& path, double vw) { return (path.e - vw) / path.z; }
 // The active clamp's loop: writes loopA, loopB of the store.
 int32_t CalcActiveClampLoop(int32_t switchState, const BranchPair& switchElement, const BranchPair& sense,
                             const BranchPair& capacitor, const BranchPair& clampElement, EngineStore* st);
+// Switch state 2 with the clamp switch's body diode conducting beside switch 1: the clamp path
+// across the winding and the bulk's, the two in parallel.
+int32_t CalcActiveClampBesideLoop(const BranchPair& switchElement, const BranchPair& sense, const BranchPair& capacitor,
+                                  const BranchPair& clampElement, EngineStore* st);
 
 // The sense transformer's branch in the switch path.
 struct SenseTransformer {

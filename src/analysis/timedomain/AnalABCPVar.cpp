@@ -161,9 +161,13 @@ int32_t BuildPriActiveClampSenseResCoeffs() {
     const PrimaryStateRec& pri = ctx.primary;
     CalcCapacitorBranchCoeffs(ClampCapacitor(ctx), ctx.stepState.inverseTimeStep, pri.clampCapacitorVoltage,
                               pri.clampCapacitorCurrent, &st.clampCapacitor);
-    if (!CalcActiveClampLoop(pri.switchState, ActiveClampSwitch(ctx), st.senseResistor, st.clampCapacitor,
-                             ClampSwitch(ctx), &st))
+    if (ClampDiodeBeside(pri)) [[unlikely]] {
+        if (!CalcActiveClampBesideLoop(ActiveClampSwitch(ctx), st.senseResistor, st.clampCapacitor, ClampSwitch(ctx), &st))
+            return 0;
+    } else if (!CalcActiveClampLoop(pri.switchState, ActiveClampSwitch(ctx), st.senseResistor, st.clampCapacitor,
+                                    ClampSwitch(ctx), &st)) {
         return 0;
+    }
     BuildPrimaryCentre(ctx.pSettings->outputCount, &st);
     return Checked(st.loopA, st.b);
 }
@@ -174,18 +178,23 @@ int32_t UpdatePriActiveClampSenseResQuantities() {
     PrimaryStateRec& pri = ctx.primary;
     const bool clamping = ResetInterval(pri.switchState);
     const double ip = st.primaryCurrent;
-    // While the clamp conducts the current comes back into the bulk node through it.
-    st.bulkDraw = clamping ? 0.0 : ip;
-    const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
     pri.primaryWindingVoltage = st.loopA * ip + st.loopB;
+    const BranchPair sw = ActiveClampSwitch(ctx);
+    double switchCurrent = clamping ? 0.0 : ip;
+    // Beside switch 1 the clamp's body diode takes what the bulk's ESL does not carry yet.
+    if (!clamping && pri.clampSwitchDiodeConducting) [[unlikely]]
+        switchCurrent = SwitchPathCurrent(ActiveClampSwitchPath(sw, st.senseResistor, st.bulk), pri.primaryWindingVoltage);
+    // While the clamp conducts the current comes back into the bulk node through it.
+    st.bulkDraw = switchCurrent;
+    const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
 
-    const double senseCurrent = clamping ? 0.0 : ip;
+    const double senseCurrent = switchCurrent;
     const double vsense = clamping ? 0.0 : st.senseResistor.z * senseCurrent + st.senseResistor.e;
     pri.currentSenseResistorVoltage = vsense;
     pri.switch1Current = senseCurrent;
     pri.switch1DrainToSourceCurrent = senseCurrent;
 
-    const double clampCurrent = clamping ? ip : 0.0;
+    const double clampCurrent = ip - switchCurrent;
     const double vc = st.clampCapacitor.z * clampCurrent + st.clampCapacitor.e;
     pri.clampCapacitorVoltage =
         UpdateCapacitorBranch(ClampCapacitor(ctx), ctx.stepState.inverseTimeStep, pri.clampCapacitorVoltage, clampCurrent);
@@ -195,8 +204,7 @@ int32_t UpdatePriActiveClampSenseResQuantities() {
     pri.clampCapacitorCurrent = clampCurrent;
     pri.clampSwitchCurrent = -clampCurrent;  // drain to source of the clamp switch
     const BranchPair clamp = ClampSwitch(ctx);
-    const BranchPair sw = ActiveClampSwitch(ctx);
-    const double drain = clamping ? vbulk + clamp.z * ip + clamp.e + vc : vsense + sw.z * ip + sw.e;
+    const double drain = clamping ? vbulk + clamp.z * ip + clamp.e + vc : vsense + sw.z * switchCurrent + sw.e;
     const double vsw = drain - vsense;
     pri.clampSwitchAux4 = vbulk + vc - drain;  // the clamp switch's own drain to source
     pri.switch1Voltage = vsw;

@@ -92,7 +92,9 @@ DeviceNow ClampDiodeDevice(const AnalysisContext& ctx) {
     if (!IsActiveClamp(pi.topology)) return {};
     if (ResetInterval(p.switchState) && !p.clampSwitchActive && p.clampSwitchDiodeConducting)
         return Device(true, 0.0, 0.0, ResetDiodesCarry(ctx).current);
-    if (p.switchState == 0) return Device(false, -p.clampSwitchAux4, pi.clampSwitchDiodeParamA, 0.0);
+    // Beside switch 1 it takes what the bulk's ESL does not carry yet.
+    if (ClampDiodeBeside(p)) return Device(true, 0.0, 0.0, p.clampCapacitorCurrent);
+    if (p.switchState == 0 || p.switchState == 2) return Device(false, -p.clampSwitchAux4, pi.clampSwitchDiodeParamA, 0.0);
     return {};
 }
 
@@ -130,6 +132,15 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
     // too (read through the clamp's every step).
     if (id == kDeviceSwitchDiode && ctx.primary.switchState != 2 && IsActiveClamp(ctx.pPrimaryInput->topology)) {
         const double v = -ctx.primary.switch1Voltage, knee = ctx.pPrimaryInput->switch1DiodeParamA;
+        *on = false;
+        *x = knee - v;
+        return Known(v) && Known(knee);
+    }
+    // The clamp switch's body diode, open while neither switch 1 conducts nor it (switch state 0)
+    // and beside switch 1 (state 2): directly too.
+    if (id == kDeviceClampDiode && !ctx.primary.clampSwitchDiodeConducting &&
+        (ctx.primary.switchState == 0 || ctx.primary.switchState == 2)) {
+        const double v = -ctx.primary.clampSwitchAux4, knee = ctx.pPrimaryInput->clampSwitchDiodeParamA;
         *on = false;
         *x = knee - v;
         return Known(v) && Known(knee);

@@ -95,6 +95,12 @@ inline ResetDiodeCurrent ResetDiodesCarry(const AnalysisContext& ctx) {
     }
     return {pri.primaryWindingCurrent, st.primaryCurrentSlope};
 }
+// The active clamp's body diode beside switch 1 (ClampDiodeBeside): the clamp capacitor's current,
+// its rate over the step.
+inline ResetDiodeCurrent ClampDiodeBesideCarries(const AnalysisContext& ctx) {
+    const double i = ctx.primary.clampCapacitorCurrent;
+    return {i, (i - ctx.primarySnapshot.clampCapacitorCurrent) * ctx.stepState.inverseTimeStep};
+}
 // The reset winding's rectifier likewise: the winding's current less what a core-loss resistance
 // across it takes at the reset's voltage, which is all but steady through the reset, so the
 // winding's own rate is its rate.

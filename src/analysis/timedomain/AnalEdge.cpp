@@ -306,6 +306,12 @@ int32_t ActiveClampDiodeEvents(AnalysisContext& ctx) {
         return 0;
     }
     if (p.switchState == 2) {
+        if (p.clampSwitchDiodeConducting) [[unlikely]] {
+            const ResetDiodeCurrent d = ClampDiodeBesideCarries(ctx);
+            if (!CurrentEnded(d.current, d.slope)) return 0;
+            p.clampSwitchDiodeOffRequest = 1;
+            return 1;
+        }
         if (p.switch1Conducting || !p.switch1DiodeConducting) return 0;
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         if (!CurrentEnded(-d.current, -d.slope)) return 0;

@@ -11,7 +11,8 @@
 // current to the clamp switch's (into the clamp), a negative one to switch 1's (up from the
 // return); the diode lets go when its current comes to zero, and the primary idles until a
 // channel turns on. The clamp switch turning on takes switch 1 off, and switch 1 turning on the
-// clamp switch: the two never conduct together.
+// clamp switch: the two channels never conduct together. The clamp switch's body diode may,
+// beside switch 1, where a turn-on swings the bulk's ESL below the clamp (AnalDevices.cpp).
 //
 // Switch state 3 (resonant reset, active clamp): switch 1 off while an output's forward
 // rectifier still carries current, before the reset or clamp path conducts alone; the primary
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 
+#include "analysis/context/AnalRec.h"
 #include "analysis/models/AnalMTrans.h"
 
 class AnalysisContext;
@@ -53,3 +55,7 @@ void SettleResetInterval(AnalysisContext& ctx);
 // where the drain passes a knee. 1 on an event.
 int32_t ActiveClampDiodeEvents(AnalysisContext& ctx);
 inline bool ResetInterval(int32_t switchState) { return switchState == 1 || switchState == 3; }
+// The active clamp's switch 1 conducts and the clamp switch's body diode beside it: the hand-over
+// of the clamp's current to the bulk's ESL at a turn-on. (Switch 1's turn-on takes the clamp
+// switch's channel off.)
+inline bool ClampDiodeBeside(const PrimaryStateRec& p) { return p.switchState == 2 && p.clampSwitchDiodeConducting; }

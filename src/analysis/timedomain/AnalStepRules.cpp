@@ -628,6 +628,9 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
     } else if (id == kSwitchDiodeId) {
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         r = {pri.switchState == 2 && !pri.switch1Conducting && pri.switch1DiodeConducting != 0, -d.current, -d.slope};
+    } else if (ClampDiodeBeside(pri)) {
+        const ResetDiodeCurrent d = ClampDiodeBesideCarries(ctx);
+        r = {IsActiveClamp(ctx.pPrimaryInput->topology), d.current, d.slope};
     } else {
         const ResetDiodeCurrent d = ResetDiodesCarry(ctx);
         r = {IsActiveClamp(ctx.pPrimaryInput->topology) && ResetInterval(pri.switchState) && !pri.clampSwitchActive &&

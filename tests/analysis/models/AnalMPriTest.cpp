@@ -170,4 +170,52 @@ TEST(TwoSwitchOnLoop, RectifiersBesideTheSwitchesAreTheCircuits) {
     }
 }
 
+
+// The active clamp with switch 1 on and the clamp switch's body diode beside it: the bulk (its
+// ESL's companion), switch 1 and the sense resistor from the bulk's terminal T through the return
+// to the drain D, and the clamp's path from D through the body diode and the clamp capacitor (its
+// companion) back to T, the winding a current Ip from T to D. At a turn-on's picosecond step (the
+// ESL a hundred ohms) and a settled bulk the loop must give the oracle's winding voltage and
+// switch 1 the oracle's share of Ip; without the diode it is the plain switch-on loop.
+TEST(ActiveClampOnLoop, ClampDiodeBesideTheSwitchIsTheCircuits) {
+    const double ron = 0.05, vf = 0.7, rd = 0.03;
+    const BranchPair sense{0.1, 0.02}, capacitor{1e-5, 0.03}, diode{rd, vf}, channel{ron, 0.0};
+    for (const BranchPair bulk : {BranchPair{184.0, 5.6}, BranchPair{0.05, 48.0}}) {
+        for (const bool beside : {false, true}) {
+            EngineStore st;
+            st.bulk = bulk;
+            ASSERT_TRUE(CalcActiveClampLoop(2, channel, sense, capacitor, diode, &st));
+            if (beside) {
+                ASSERT_TRUE(CalcActiveClampBesideLoop(channel, sense, capacitor, diode, &st));
+            }
+            for (const double ip : {0.0146, 5.0}) {
+                SCOPED_TRACE("bulk " + std::to_string(bulk.z) + " beside " + std::to_string(beside) + " Ip " +
+                             std::to_string(ip));
+                test_support::NodalOracle o(1.0);
+                const int bi = o.Node(), t = o.Node(), d = o.Node(), src = o.Node(), s2 = o.Node();
+                o.VoltageSource(bi, 0, bulk.e);
+                o.Resistor(bi, t, bulk.z);
+                o.Resistor(d, src, ron);
+                o.Resistor(src, s2, sense.z);
+                o.VoltageSource(s2, 0, sense.e);
+                int body = -1;
+                if (beside) {
+                    const int x = o.Node(), cd = o.Node(), y = o.Node();
+                    body = o.VoltageSource(d, x, vf);
+                    o.Resistor(x, cd, rd);
+                    o.VoltageSource(cd, y, capacitor.e);
+                    o.Resistor(y, t, capacitor.z);
+                }
+                o.CurrentSource(t, d, ip);
+                ASSERT_TRUE(o.Solve());
+                const double vw = o.V(t) - o.V(d);
+                EXPECT_NEAR(st.loopA * ip + st.loopB, vw, 1e-9 * std::max(1.0, std::fabs(vw)));
+                const double clamp = body >= 0 ? o.Current(body) : 0.0;
+                const double sw = SwitchPathCurrent(ActiveClampSwitchPath(channel, sense, bulk), vw);
+                EXPECT_NEAR(sw, ip - clamp, 1e-9 * std::max(1.0, std::fabs(ip)));
+            }
+        }
+    }
+}
+
 }  // namespace

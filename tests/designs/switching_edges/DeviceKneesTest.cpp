@@ -224,6 +224,11 @@
 // beyond a fixed 2 V, it had the next step unheld, which grew tenfold to 10 ns and ended it 1.62 V
 // past its knee (21.35 ms).
 //
+// active_clamp switched at 3 and 3.52 MHz: 13.7 us into the turn-on, the bulk at 2.94 V, a turn-on
+// took the clamp's 14.6 mA off it at once and its first 0.54 ps step put it on the bulk's 0.1 nH
+// ESL, which took the whole bulk and more; the clamp switch's body diode, which had no state
+// beside switch 1, ended the step 1.7 V past its knee.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -362,6 +367,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
         {"capacitor_sense", "frequency", 389, 1, 10},
+        {"active_clamp", "frequency", 3.5223e6, 0, 50},
+        {"active_clamp", "frequency", 3e6, 0, 43},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
