@@ -51,10 +51,43 @@ private:
     fw::Event* quit_;
 };
 
+// The design's run of `periods` switching periods with its messages in `sink` (Stop pressed
+// through `quit` where one is given), its steps counted where asked.
+BoundRun RunBounded(CPwrQuorraDoc& doc, fw::RecordingSink& sink, fw::Event* quit, double periods, bool countSteps) {
+    BoundRun r;
+    fw::ScopedReportSink scoped(&sink);
+    EXPECT_TRUE(doc.PrepareAnalysis());
+    AnalysisThreadParams& block = doc.GetThreadParams();
+    block.runStatus = 1;
+    block.hNotifyWnd = 1;
+    block.hQuitEvent = quit;
+    {
+        AnalysisRun run(block);
+        AnalysisContext* ctx = run.Context();
+        EXPECT_NE(ctx, nullptr);
+        if (ctx) {
+            ctx->pSettings->endTime = periods * ctx->pSettings->switchingPeriodSetting;
+            if (countSteps) SetTimeStepObserver([&r](const AnalysisContext&) { ++r.steps; });
+            RunAnalysisOfKind(ctx->pSettings->analysisKind);
+            if (countSteps) SetTimeStepObserver(nullptr);
+        }
+    }
+    r.status = block.runStatus;
+    block.hQuitEvent = nullptr;
+    block.hNotifyWnd = 0;
+    doc.EndAnalysis();
+    r.boxes = sink.boxes;
+    for (const fw::RecordingSink::Post& p : sink.posts) {
+        if (p.message != WM_ANALYSIS_PROGRESS) continue;
+        if (p.wParam == kCoreLossProgress + 1) ++r.searchPosts;
+        if (p.wParam > kCoreLossProgress + 1) ++r.laterPosts;
+    }
+    return r;
+}
+
 // ac_bridge with the line filter and 0.5 W on its first inductor, a 2-period steady state;
 // with a quit event, Stop is pressed within the search.
 BoundRun RunFilteredLine(fw::Event* quit) {
-    BoundRun r;
     std::string problem;
     auto doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE, [](CPwrQuorraDoc& d) {
         CLineFilter& f = *d.GetLineFilter();
@@ -66,36 +99,9 @@ BoundRun RunFilteredLine(fw::Event* quit) {
         d.CheckAllSections();
     }, &problem);
     EXPECT_TRUE(doc) << problem;
-    if (!doc) return r;
+    if (!doc) return {};
     StopInSearch sink(quit);
-    fw::ScopedReportSink scoped(&sink);
-    EXPECT_TRUE(doc->PrepareAnalysis());
-    AnalysisThreadParams& block = doc->GetThreadParams();
-    block.runStatus = 1;
-    block.hNotifyWnd = 1;
-    block.hQuitEvent = quit;
-    {
-        AnalysisRun run(block);
-        AnalysisContext* ctx = run.Context();
-        EXPECT_NE(ctx, nullptr);
-        if (ctx) {
-            ctx->pSettings->endTime = 2.0 * ctx->pSettings->switchingPeriodSetting;
-            SetTimeStepObserver([&r](const AnalysisContext&) { ++r.steps; });
-            RunAnalysisOfKind(ctx->pSettings->analysisKind);
-            SetTimeStepObserver(nullptr);
-        }
-    }
-    r.status = block.runStatus;
-    block.hQuitEvent = nullptr;
-    block.hNotifyWnd = 0;
-    doc->EndAnalysis();
-    r.boxes = sink.boxes;
-    for (const fw::RecordingSink::Post& p : sink.posts) {
-        if (p.message != WM_ANALYSIS_PROGRESS) continue;
-        if (p.wParam == kCoreLossProgress + 1) ++r.searchPosts;
-        if (p.wParam > kCoreLossProgress + 1) ++r.laterPosts;
-    }
-    return r;
+    return RunBounded(*doc, sink, quit, 2.0, true);
 }
 
 // A search whose trials run out of their work, or out of trials, is no refusal: the run holds
@@ -152,39 +158,15 @@ TEST(CoreLossBound, StopWithinTheSearchStopsTheRun) {
 // hysteretic with its choke's core loss, a 20-period steady state, the search's trials bounded
 // at the given periods (0: its own bound).
 BoundRun RunHystereticChoke(double watts, int64_t periods) {
-    BoundRun r;
     std::string problem;
     auto doc = OpenEditedDesign("hysteretic", CAnalysisConfig::KIND_STEADY_STATE, [watts](CPwrQuorraDoc& d) {
         d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts;
     }, &problem);
     EXPECT_TRUE(doc) << problem;
-    if (!doc) return r;
+    if (!doc) return {};
     const ScopedCoreLossSearchPeriods bound(periods);
     fw::RecordingSink sink;
-    fw::ScopedReportSink scoped(&sink);
-    EXPECT_TRUE(doc->PrepareAnalysis());
-    AnalysisThreadParams& block = doc->GetThreadParams();
-    block.runStatus = 1;
-    block.hNotifyWnd = 1;
-    {
-        AnalysisRun run(block);
-        AnalysisContext* ctx = run.Context();
-        EXPECT_NE(ctx, nullptr);
-        if (ctx) {
-            ctx->pSettings->endTime = 20.0 * ctx->pSettings->switchingPeriodSetting;
-            RunAnalysisOfKind(ctx->pSettings->analysisKind);
-        }
-    }
-    r.status = block.runStatus;
-    block.hNotifyWnd = 0;
-    doc->EndAnalysis();
-    r.boxes = sink.boxes;
-    for (const fw::RecordingSink::Post& p : sink.posts) {
-        if (p.message != WM_ANALYSIS_PROGRESS) continue;
-        if (p.wParam == kCoreLossProgress + 1) ++r.searchPosts;
-        if (p.wParam > kCoreLossProgress + 1) ++r.laterPosts;
-    }
-    return r;
+    return RunBounded(*doc, sink, nullptr, 20.0, false);
 }
 
 // hysteretic's choke takes 5.45 W at most. Past it, each trial far below the peak leaves the
