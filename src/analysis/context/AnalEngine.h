@@ -305,9 +305,6 @@ struct EngineStore {
     // backwards: the step after may take them on again.
     uint32_t edgeLineDiodesOpened = 0;
     double stepRampPeak = 0.0;  // the largest step since the step last restarted (s)
-    // The longest step the filters' rings allow (FilterRingStep, AnalStepRules.h), set when the
-    // run is prepared (s).
-    double ringStep = std::numeric_limits<double>::infinity();
     int32_t resetPathOnRequest = 0;  // the resting transformer's reset path came forward
     // The two-switch stage's rectifiers conducting beside its switches while they are on (bit 0
     // rectifier 1, bit 1 rectifier 2; AnalMPri.h). The device rule after every step turns them

@@ -11,7 +11,6 @@
 #include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMXfmr.h"
 #include "analysis/timedomain/AnalEdge.h"
-#include "analysis/timedomain/AnalStepRules.h"
 #include "records/Utils.h"
 
 namespace {
@@ -154,7 +153,6 @@ int32_t PrepareStepEngine() {
         ctx.secondaryWinding[j].windingResistance = t.rs[j];
     }
     ctx.primary.primaryWindingResistance = t.rp;
-    ctx.engine.ringStep = FilterRingStep(ctx);
     // The windings' effective resistances and the core-loss resistance the run has reached.
     finite = finite && ApplyMagneticLosses(ctx);
     if (!finite) {

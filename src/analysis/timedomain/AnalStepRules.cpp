@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -1117,45 +1116,6 @@ int32_t RectifiersTurningBack(const AnalysisContext& ctx, int32_t rectifiers) {
     return turned;
 }
 
-namespace {
-
-// An inductance l into a capacitance c through a series resistance r rings with a period of
-// 2·pi·sqrt(l·c), unless r damps it (r >= 2·sqrt(l/c)): infinite then, or where a part is absent.
-double RingPeriod(double l, double c, double r) {
-    if (!Known(l) || !Known(c) || !(l > 0.0) || !(c > 0.0) || Given(r) >= 2.0 * std::sqrt(l / c))
-        return std::numeric_limits<double>::infinity();
-    return 2.0 * std::numbers::pi * std::sqrt(l * c);
-}
-
-}  // namespace
-
-// Steps per period of an output filter's ring. Rate limits alone stretch the step at the ring's
-// turns and in its tail, and backward Euler damps what they skip: sync_rect switched at 247 Hz
-// (its 100 uH and 100 uF ring in 628 us, rung to ±70 V by each millisecond pulse) repeated its
-// steady state at an output power 1.01 % from its turn-on's, with the largest step at the period's
-// hundredth; at 32, 128, 256 and 512 steps a ring 1.02, 0.76, 0.27 and 0.01 % (with 400 uF, a
-// 1.26 ms ring, 0.70 % unbounded, 0.59 % at 128, 0.015 % at 512: the share, not the time, holds).
-// (A second stage's ring is left to the period's share: two_stage's 1 uH into 47 uF, 43 us, would
-// take its own clock's largest step from 100 to 84 ns, 9.5 % of its instructions.)
-constexpr double kStepsPerRing = 512.0;
-// A clock slow against the ring takes at most this many times the period's largest steps from it
-// (at 1 Hz a 512th of sync_rect's ring would be 800,000 steps a period): sync_rect's ring is bound
-// whole from 127 Hz.
-constexpr double kRingStepsPerLargest = 64.0;
-
-double FilterRingStep(const AnalysisContext& ctx) {
-    double ring = std::numeric_limits<double>::infinity();
-    const int32_t outputs = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
-    for (int32_t j = 0; j < outputs; ++j) {
-        const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[j];
-        const OutputChokeInputRec& ch = *ctx.pOutputChokeInput[j];
-        if (ch.chokeOn && fi.capacitorOn)
-            ring = std::min(ring, RingPeriod(ch.inductance, fi.capACapacitance,
-                                             Given(ch.windingResistance) + Given(fi.rippleResistance)));
-    }
-    return std::max(ring / kStepsPerRing, ctx.pSettings->initialTimeStep / kRingStepsPerLargest);
-}
-
 int32_t DetermineTimeStepAfterStep() {
     AnalysisContext* ctx = GetAnalysisContext();
     StepStateRec& step = ctx->stepState;
@@ -1244,7 +1204,7 @@ int32_t DetermineTimeStepAfterStep() {
     step.settlingFlagB = event;  // EventThisStep
 
     WatchStepQuantities(*ctx, h);
-    step.nextTimeStep = std::min(set.initialTimeStep, st.ringStep);  // the largest step
+    step.nextTimeStep = set.initialTimeStep;  // the largest step
     if (set.analysisKind <= 1 && !step.settling) ProposeNextStepTime(ctx->pSettings, step);
     // (The switching period's end needs no landing of its own: the clock's turn, which starts
     // the period, is landed on before the step.)

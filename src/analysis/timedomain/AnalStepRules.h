@@ -59,11 +59,6 @@ bool WatchRectifiers(const AnalysisContext& ctx, double h, WatchedRectifiers* wa
 // past what the open rectifier would carry, reached zero (linear over the step); 1 when none.
 double StepShareToRectifierEnd(const AnalysisContext& ctx, const WatchedRectifiers& watched);
 
-// The longest step the output filters allow: a share of the fastest ring of a choke into its
-// capacitor that its series resistance does not damp, never below a share of the period's
-// largest step (s; infinite when none).
-double FilterRingStep(const AnalysisContext& ctx);
-
 // The bulk capacitor's ESL as the primary's draw sees it (H; 0 when none).
 double BulkEsl(const AnalysisContext& ctx);
 

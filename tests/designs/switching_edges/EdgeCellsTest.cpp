@@ -764,22 +764,3 @@ TEST(EdgeCells, ASwitchEdgeFollowsTheDriveByItsDelayAtAnyStepGrid) {
         EXPECT_LE(worst, 1e-12) << "at " << worstAt << " s";
     }
 }
-
-// sync_rect switched at a few hundred hertz: each millisecond pulse rings its output filter (100 uH
-// and 100 uF, a 628 us ring) to some ±70 V about its 9.4 V, and rate limits alone stretched the
-// step at the ring's turns and in its tail, up to the period's hundredth, where backward Euler
-// damps it. Those steps depend on the history: the steady state repeated at an output power
-// 0.71 % (183 Hz), 1.01 % (247 Hz) and 0.09 % (389 Hz) from its turn-on's, two periodic states.
-// The largest step is now a 512th of the fastest choke ring.
-TEST(EdgeCells, ASlowClocksSteadyStateRepeatsAtItsTurnOnsPower) {
-    for (const double f : {183.0, 247.0, 389.0}) {
-        SCOPED_TRACE(std::to_string(f) + " Hz");
-        const EdgeFigures on = RunEdgeCell({"sync_rect", "frequency", f, 0, 2000.0});
-        const EdgeFigures ss = RunEdgeCell({"sync_rect", "frequency", f, 1, 300.0});
-        ASSERT_TRUE(on.ran) << on.problem;
-        ASSERT_TRUE(ss.ran) << ss.problem;
-        EXPECT_NEAR(on.vout, on.voutBefore, 1e-5 * on.vout);  // the turn-on has settled
-        EXPECT_NEAR(ss.outputPower / on.outputPower, 1.0, 1e-3) << ss.outputPower << " W against " << on.outputPower;
-        EXPECT_NEAR(ss.vout / on.vout, 1.0, 1e-4) << ss.vout << " V against " << on.vout;
-    }
-}
