@@ -306,7 +306,7 @@ int32_t ActiveClampDiodeEvents(AnalysisContext& ctx) {
         return 0;
     }
     if (p.switchState == 2) {
-        if (p.clampSwitchDiodeConducting) [[unlikely]] {
+        if (ClampDiodeBeside(p)) [[unlikely]] {
             const ResetDiodeCurrent d = ClampDiodeBesideCarries(ctx);
             if (!CurrentEnded(d.current, d.slope)) return 0;
             p.clampSwitchDiodeOffRequest = 1;
