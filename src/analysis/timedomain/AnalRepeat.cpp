@@ -223,26 +223,44 @@ double SteadyStateRepeat::WorstShare() const {
         // charge moves nothing the run shows (an integrator winds up while a target below the
         // least pulse holds it at its floor).
         if (states_[i].clamp && *states_[i].clamp != 0) continue;
-        double mean[kWindows], spread = 0.0;
+        double mean[kWindows], variance[kWindows];
         for (int32_t w = 0; w < windows_; ++w) {
             const double n = samples_[w];
             mean[w] = sum_[w][i] / n;
-            if (w >= windows_ - 2) spread = std::max(spread, square_[w][i] / n - mean[w] * mean[w]);
+            variance[w] = std::max(square_[w][i] / n - mean[w] * mean[w], 0.0);
         }
-        const double last = mean[windows_ - 1] - mean[windows_ - 2];
+        // The move into window w, and whether it stands beyond chance.
+        const auto move = [&](int32_t w) { return mean[w] - mean[w - 1]; };
+        const auto beyondChance = [&](int32_t w) {
+            const double n = std::min(samples_[w], samples_[w - 1]);
+            return std::fabs(move(w)) > kStandardErrors * std::sqrt(std::max(variance[w], variance[w - 1]) * 2.0 / n);
+        };
+        const double last = move(windows_ - 1);
         if (!std::isfinite(last)) return std::numeric_limits<double>::infinity();
-        const double n = std::min(samples_[windows_ - 1], samples_[windows_ - 2]);
-        if (!(std::fabs(last) > kStandardErrors * std::sqrt(std::max(spread, 0.0) * 2.0 / n))) continue;
+        if (!beyondChance(windows_ - 1)) continue;
         // How many windows' moves are left: a contraction r per window leaves r/(1 - r) of the
         // last; a state that does not yet contract is taken on at its pace for as long again as
         // the run has run; one that turned back rings round its point by the larger of its last
         // two moves.
         double windowsLeft = horizon_;
         if (windows_ >= 3) {
-            const double before = mean[windows_ - 2] - mean[windows_ - 3];
-            const double r = last / before;
-            if (!(r > 0.0)) windowsLeft = std::min(std::max(1.0, std::fabs(before / last)), horizon_);
-            else if (r < 1.0) windowsLeft = states_[i].output ? r / (1.0 - r) : std::min(r / (1.0 - r), horizon_);
+            const double before = move(windows_ - 2);
+            double r = last / before;
+            if (!(r > 0.0)) {
+                windowsLeft = std::min(std::max(1.0, std::fabs(before / last)), horizon_);
+            } else {
+                // r is the slowest contraction its moves show since it last turned: a ring of
+                // some two windows' period riding a slow approach makes the moves' ratio
+                // alternate about the approach's (closed_loop with 498.8 W on its transformer:
+                // 1.55, 0.59, its approach 0.85 a window), and the last ratio alone left the
+                // output 0.54 % from its point where it judged 0.11 %.
+                for (int32_t w = windows_ - 2; w >= 2 && beyondChance(w) && beyondChance(w - 1); --w) {
+                    const double earlier = move(w) / move(w - 1);
+                    if (!(earlier > 0.0)) break;
+                    r = std::max(r, earlier);
+                }
+                if (r < 1.0) windowsLeft = states_[i].output ? r / (1.0 - r) : std::min(r / (1.0 - r), horizon_);
+            }
         }
         const double share = states_[i].output ? kOutputShareLeft : kShareLeft;
         // A state is judged at its own size where it has grown past its start's: a DC line's
