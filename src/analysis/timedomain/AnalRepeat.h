@@ -4,8 +4,9 @@
 // begins, and averaged over up to five consecutive windows of whole source cycles (the run's
 // last half). A state that approaches its point geometrically moves by D1 = M2 - M1 and then
 // D2 = M3 - M2, r = D2/D1 per window, and still lies D2·r/(1 - r) from it after the last window:
-// the run has settled where that is within every state's tolerance. r is the slowest ratio of
-// its consecutive moves since it last turned, so that a ring riding the approach cannot hide it.
+// the run has settled where that is within every state's tolerance. Over five windows, the
+// four moves also fix two modes (an approach and a ring riding it), and the state still lies
+// where both leave it, if that is further.
 #pragma once
 
 #include <cstdint>
