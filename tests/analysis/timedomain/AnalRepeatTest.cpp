@@ -86,7 +86,7 @@ TEST_F(RunRepeat, SettledWhereNoStateHasToMoveBeyondItsShare) {
         {"rings slowly round its point", [](int k) { return 10.0 + 0.5 * std::sin(k / 16.0); }, false},
         // closed_loop with 498.8 W on its transformer: an approach of 0.85 a window under a ring
         // of two windows' period, 1.12 tolerances from the point after the run; its last two
-        // moves' ratio (0.41) put it at 0.22.
+        // moves' ratio (0.58) put it at 0.22.
         {"approaches beyond its share under a ring of two windows",
          [](int k) {
              return 10.0 - 0.25 * std::pow(0.853, k / 10.0) + 0.02 * std::pow(0.97, k) * std::cos(0.1 * M_PI * k + 5.0);
