@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 #include "analysis/context/AnalSrcCycle.h"
@@ -34,6 +35,23 @@ constexpr double kOutputShareLeft = 5e-3;
 constexpr double kStandardErrors = 3.0;
 // The windows: a tenth of the run each, in whole source cycles.
 constexpr double kWindowShare = 0.1;
+
+// The moves left after the last of four, d[0..3], that follow two modes, d_k = a·p^k + b·q^k
+// (an approach and a ring: p and q real, the ring's of some two windows' turn, or a complex
+// pair), p and q the roots of the recurrence d_{k+2} = s·d_{k+1} + t·d_k the four fix; negative
+// where they fit no two modes that die.
+double TwoModesLeft(const double* d) {
+    static_assert(SteadyStateRepeat::kWindows == 5, "four moves");
+    using C = std::complex<double>;
+    const double det = d[1] * d[1] - d[0] * d[2];
+    const double s = (d[2] * d[1] - d[0] * d[3]) / det, t = (d[1] * d[3] - d[2] * d[2]) / det;
+    const C root = std::sqrt(C(s * s + 4.0 * t));
+    const C p = 0.5 * (s + root), q = 0.5 * (s - root);
+    if (!(std::abs(p) < 1.0 && std::abs(q) < 1.0) || p == q) return -1.0;
+    const C a = (d[3] - q * d[2]) / (p - q), b = d[2] - a;  // a·p², b·q²
+    const double left = std::fabs((a * p * p / (1.0 - p) + b * q * q / (1.0 - q)).real());
+    return std::isfinite(left) ? left : -1.0;
+}
 
 }  // namespace
 
@@ -223,26 +241,46 @@ double SteadyStateRepeat::WorstShare() const {
         // charge moves nothing the run shows (an integrator winds up while a target below the
         // least pulse holds it at its floor).
         if (states_[i].clamp && *states_[i].clamp != 0) continue;
-        double mean[kWindows], spread = 0.0;
+        double mean[kWindows], variance[kWindows];
         for (int32_t w = 0; w < windows_; ++w) {
             const double n = samples_[w];
             mean[w] = sum_[w][i] / n;
-            if (w >= windows_ - 2) spread = std::max(spread, square_[w][i] / n - mean[w] * mean[w]);
+            variance[w] = std::max(square_[w][i] / n - mean[w] * mean[w], 0.0);
         }
-        const double last = mean[windows_ - 1] - mean[windows_ - 2];
+        // The move into window w, and whether it stands beyond chance.
+        const auto move = [&](int32_t w) { return mean[w] - mean[w - 1]; };
+        const auto beyondChance = [&](int32_t w) {
+            const double n = std::min(samples_[w], samples_[w - 1]);
+            return std::fabs(move(w)) > kStandardErrors * std::sqrt(std::max(variance[w], variance[w - 1]) * 2.0 / n);
+        };
+        const double last = move(windows_ - 1);
         if (!std::isfinite(last)) return std::numeric_limits<double>::infinity();
-        const double n = std::min(samples_[windows_ - 1], samples_[windows_ - 2]);
-        if (!(std::fabs(last) > kStandardErrors * std::sqrt(std::max(spread, 0.0) * 2.0 / n))) continue;
+        if (!beyondChance(windows_ - 1)) continue;
         // How many windows' moves are left: a contraction r per window leaves r/(1 - r) of the
         // last; a state that does not yet contract is taken on at its pace for as long again as
         // the run has run; one that turned back rings round its point by the larger of its last
         // two moves.
         double windowsLeft = horizon_;
         if (windows_ >= 3) {
-            const double before = mean[windows_ - 2] - mean[windows_ - 3];
+            const double before = move(windows_ - 2);
             const double r = last / before;
             if (!(r > 0.0)) windowsLeft = std::min(std::max(1.0, std::fabs(before / last)), horizon_);
             else if (r < 1.0) windowsLeft = states_[i].output ? r / (1.0 - r) : std::min(r / (1.0 - r), horizon_);
+        }
+        // Two modes the run's last half fixes: a ring of some two windows' turn riding a slow
+        // approach makes the moves' ratio alternate about the approach's (closed_loop with
+        // 498.8 W on its transformer: 1.55, 0.59, its approach 0.85 a window), and the last
+        // ratio alone put the output 0.11 % from its point where it was 0.54 %; the two modes put
+        // it at 0.56 %, and from 300 to 700 W within 0.05 % of where 3000 periods settle.
+        if (windows_ == kWindows) {
+            bool beyond = true;
+            double d[kWindows - 1];
+            for (int32_t w = 1; w < kWindows; ++w) {
+                beyond = beyond && beyondChance(w);
+                d[w - 1] = move(w);
+            }
+            const double left = beyond ? TwoModesLeft(d) / std::fabs(last) : -1.0;
+            if (left > windowsLeft) windowsLeft = states_[i].output ? left : std::min(left, horizon_);
         }
         const double share = states_[i].output ? kOutputShareLeft : kShareLeft;
         // A state is judged at its own size where it has grown past its start's: a DC line's

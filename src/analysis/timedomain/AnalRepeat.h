@@ -1,10 +1,12 @@
 // Whether a steady-state run repeats: its whole state (every capacitor voltage and inductor
 // current of the line side, the primary and the outputs, the core's magnetising current, the
 // control networks' capacitors) sampled as each switching period of the run's last stretch
-// begins, and averaged over three consecutive windows of whole source cycles. A state that
-// approaches its point geometrically moves by D1 = M2 - M1 and then D2 = M3 - M2, r = D2/D1 per
-// window, and still lies D2·r/(1 - r) from it after the last window: the run has settled where
-// that is within every state's tolerance.
+// begins, and averaged over up to five consecutive windows of whole source cycles (the run's
+// last half). A state that approaches its point geometrically moves by D1 = M2 - M1 and then
+// D2 = M3 - M2, r = D2/D1 per window, and still lies D2·r/(1 - r) from it after the last window:
+// the run has settled where that is within every state's tolerance. Over five windows, the
+// four moves also fix two modes (an approach and a ring riding it), and the state still lies
+// where both leave it, if that is further.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,7 @@ public:
     int32_t TakeWindow(double* mean, double* variance);
 
     static constexpr int32_t kMaxStates = 96;
-    static constexpr int32_t kWindows = 3;
+    static constexpr int32_t kWindows = 5;
 
 private:
     void Add(const double* value, double scale, const int32_t* clamp = nullptr, bool output = false);

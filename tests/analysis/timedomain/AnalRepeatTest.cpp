@@ -16,7 +16,7 @@ namespace {
 using test_support::FirstConfigRecords;
 
 constexpr double kPeriod = 1e-5;
-constexpr int kPeriods = 100;  // windows of 10 periods: periods 70-79, 80-89, 90-99
+constexpr int kPeriods = 100;  // windows of 10 periods: periods 50-59, ..., 90-99
 
 class RunRepeat : public ::testing::Test {
 protected:
@@ -84,6 +84,14 @@ TEST_F(RunRepeat, SettledWhereNoStateHasToMoveBeyondItsShare) {
         {"walks a volt over hundreds of periods", [](int k) { return 10.0 - 1.0 * std::exp(-k / 500.0); }, false},
         {"drifts two millivolts a period", [](int k) { return 10.0 + 2e-3 * k; }, false},
         {"rings slowly round its point", [](int k) { return 10.0 + 0.5 * std::sin(k / 16.0); }, false},
+        // closed_loop with 498.8 W on its transformer: an approach of 0.85 a window under a ring
+        // of two windows' period, 1.12 tolerances from the point after the run; its last two
+        // moves' ratio (0.58) put it at 0.22.
+        {"approaches beyond its share under a ring of two windows",
+         [](int k) {
+             return 10.0 - 0.25 * std::pow(0.853, k / 10.0) + 0.02 * std::pow(0.97, k) * std::cos(0.1 * M_PI * k + 5.0);
+         },
+         false},
         // A state far from its start (a DC line's current set at the outputs' draw, 26 times
         // smaller than what a core loss then draws) is judged at its own size.
         {"relaxes to within its share of what it grew to",

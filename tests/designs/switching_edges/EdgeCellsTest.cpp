@@ -673,20 +673,34 @@ TEST(EdgeCells, ASteadyStateOnAPointTheConverterLeavesSaysItHasNotSettled) {
     EXPECT_TRUE(said);
 }
 
-// line_dropout switched at 6.1 MHz settles over thousands of periods: a 40,000-period turn-on puts
-// its output at 3.1477 V and 1.9816 W. After 1000 periods the steady state's output stood at
-// 3.1269 V (-0.66 %, its power -1.31 %), each window's move 0.955 times the one before; what was
-// left was cut to the run's length (0.32 %) and held to 1 % of the output, and the run said
-// nothing. A steady state gives its figures within 1 % of the settled ones or says it has not
-// settled.
+// Steady states still on their way at the run's end. line_dropout switched at 6.1 MHz settles
+// over thousands of periods: a 40,000-period turn-on puts its output at 3.1477 V and 1.9816 W.
+// After 1000 periods the steady state's output stood at 3.1269 V (-0.66 %, its power -1.31 %),
+// each window's move 0.955 times the one before; what was left was cut to the run's length
+// (0.32 %) and held to 1 % of the output, and the run said nothing. closed_loop with 498.8 W on
+// its transformer starts its DC line's current and its magnetising current off their point and
+// approaches 10 V over a few hundred periods (0.85 a tenth of a 300-period run) under a ring of
+// some two tenths' period: after 300 periods its output stood at 9.9457 V (-0.54 %, its power
+// -1.1 %; 3000 periods settle at 10.000 V and 20.0 W), its last two moves' ratio 0.59, and the
+// run said nothing. A steady state gives its figures within 1 % of the settled ones or says it
+// has not settled.
 TEST(EdgeCells, AnOutputSettlingSlowerThanItsRunSaysSo) {
-    constexpr double kSettledVolts = 3.1477, kSettledWatts = 1.9816;
-    const EdgeFigures ss = RunEdgeCell({"line_dropout", "frequency", 6.1e6, 1, 1000.0});
-    ASSERT_TRUE(ss.ran) << ss.problem;
-    const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled);
-    const bool near = std::fabs(ss.vout / kSettledVolts - 1.0) <= 0.005 &&
-                      std::fabs(ss.outputPower / kSettledWatts - 1.0) <= 0.01;
-    EXPECT_TRUE(said || near) << ss.vout << " V, " << ss.outputPower << " W";
+    const struct {
+        EdgeCell cell;
+        double settledVolts, settledWatts;
+    } cases[] = {
+        {{"line_dropout", "frequency", 6.1e6, 1, 1000.0}, 3.1477, 1.9816},
+        {{"closed_loop", "loss:xfmr", 498.8, 1, 300.0}, 10.000, 20.000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell.design + " " + c.cell.variant);
+        const EdgeFigures ss = RunEdgeCell(c.cell);
+        ASSERT_TRUE(ss.ran) << ss.problem;
+        const bool said = std::any_of(ss.boxes.begin(), ss.boxes.end(), SaysUnsettled);
+        const bool near = std::fabs(ss.vout / c.settledVolts - 1.0) <= 0.005 &&
+                          std::fabs(ss.outputPower / c.settledWatts - 1.0) <= 0.01;
+        EXPECT_TRUE(said || near) << ss.vout << " V, " << ss.outputPower << " W";
+    }
 }
 
 // load_source's current source is held to the most its choke has carried in the run. At 15 MHz
