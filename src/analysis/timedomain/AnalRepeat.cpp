@@ -44,6 +44,7 @@ double TwoModesLeft(const double* d) {
     static_assert(SteadyStateRepeat::kWindows == 5, "four moves");
     using C = std::complex<double>;
     const double det = d[1] * d[1] - d[0] * d[2];
+    if (!(det != 0.0)) return -1.0;
     const double s = (d[2] * d[1] - d[0] * d[3]) / det, t = (d[1] * d[3] - d[2] * d[2]) / det;
     const C root = std::sqrt(C(s * s + 4.0 * t));
     const C p = 0.5 * (s + root), q = 0.5 * (s - root);
