@@ -768,6 +768,10 @@ void JudgeNextStepDevices() {
     t_devices.passAt = -std::numeric_limits<double>::infinity();
     t_fromCorner = true;
 }
+void DevicesAfterChannelEdge() {
+    if (!OpenNearKnee(t_devices, kNearKnee)) return;
+    t_devices.passAt = -std::numeric_limits<double>::infinity();
+}
 
 namespace {
 // A held step's read: after a switch edge, with the devices it found open; while the switch is on,

@@ -5,6 +5,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalDevices.h"
 
 namespace {
@@ -145,7 +146,10 @@ void BeginDriveOnEdge(AnalysisContext& ctx) {
         for (int32_t r = 0; r < 2; ++r) {
             if (!RectifierEnabled(ri, r)) continue;
             st.rectTimersOn = 1;
-            if (Load(st.rectOnEdgeTimer[j][r], delays[r] + td.delay)) RectifierOnEdgeDone(ctx.secondaryRectifier[j], r);
+            if (Load(st.rectOnEdgeTimer[j][r], delays[r] + td.delay)) {
+                RectifierOnEdgeDone(ctx.secondaryRectifier[j], r);
+                DevicesAfterChannelEdge();
+            }
         }
     }
 }
@@ -186,7 +190,10 @@ void BeginDriveOffEdge(AnalysisContext& ctx, bool currentLimited) {
             st.rectOnEdgeTimer[j][r] = -1.0;
             if (!RectifierEnabled(ri, r)) continue;
             st.rectTimersOn = 1;
-            if (Load(st.rectOffEdgeTimer[j][r], delays[r] + added)) RectifierOffEdgeDone(rs, r);
+            if (Load(st.rectOffEdgeTimer[j][r], delays[r] + added)) {
+                RectifierOffEdgeDone(rs, r);
+                DevicesAfterChannelEdge();
+            }
         }
     }
 }
@@ -246,6 +253,8 @@ void DetermineActiveClampState(AnalysisContext& ctx) {
     p.switch1OnRequest = p.switch1OffRequest = p.clampSwitchOnRequest = p.clampSwitchOffRequest = 0;
     p.switch1DiodeOffRequest = p.clampSwitchDiodeOffRequest = p.switch1DiodeOnRequest = p.clampSwitchDiodeOnRequest = 0;
     const bool conducted = p.switch1Conducting || p.clampSwitchActive;
+    // A channel let go hands its current to its body diode (or the other switch's).
+    if ((off && p.switch1Conducting) || (clampOff && p.clampSwitchActive)) DevicesAfterChannelEdge();
     if (off) p.switch1Conducting = 0;
     if (clampOff) p.clampSwitchActive = 0;
     if (diodeEnds) p.switch1DiodeConducting = 0;

@@ -1124,7 +1124,8 @@ int32_t DetermineTimeStepAfterStep() {
     PrimaryStateRec& pri = ctx->primary;
     const double h = step.inverseTimeStepTermA;
 
-    CountDownEdgeTimers(*ctx, h);
+    // (A timer's edge lets a channel go, or drives one: DevicesAfterChannelEdge.)
+    if (CountDownEdgeTimers(*ctx, h)) DevicesAfterChannelEdge();
 
     int32_t event = 0;
     const int32_t topology = ctx->pPrimaryInput->topology;

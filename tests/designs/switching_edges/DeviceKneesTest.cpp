@@ -224,6 +224,12 @@
 // ESL, which took the whole bulk and more; the clamp switch's body diode, which had no state
 // beside switch 1, ended the step 1.7 V past its knee.
 //
+// active_clamp switched at 9548 Hz: in its overlap state the clamp switch's drive let it go 9 ns
+// before switch 1's turn-on, its body diode took the current and its drop took the winding from
+// -0.22 to -1.16 V at once. The switch state stayed, so the step from that edge was judged by the
+// freewheel rectifier's rate before it (0.05 V in 21 ns) and ended it 0.77 V past its knee
+// (534.17 us).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -363,6 +369,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
         {"active_clamp", "frequency", 3.5223e6, 0, 50},
         {"active_clamp", "frequency", 3e6, 0, 43},
+        {"active_clamp", "frequency", 9548, 0, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
