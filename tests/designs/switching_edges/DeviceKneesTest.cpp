@@ -224,6 +224,12 @@
 // beyond a fixed 2 V, it had the next step unheld, which grew tenfold to 10 ns and ended it 1.62 V
 // past its knee (21.35 ms).
 //
+// ac_bridge with 1212 W in its transformer, its turn-on: output 1's forward rectifier, put on by a
+// turn-on's 1 ns first step as the bulk dipped through its ESL, ended it 27 uA backwards and was
+// read 0.052 V from its knee after the 0.1 ns open step; its move there was the swing's, not a pace
+// it left its knee with, and the 0.18 ns step after, unheld, ended it 0.82 V past its knee as the
+// bulk came back (9961 us).
+//
 // active_clamp switched at 3 and 3.52 MHz: 13.7 us into the turn-on, the bulk at 2.94 V, a turn-on
 // took the clamp's 14.6 mA off it at once and its first 0.54 ps step put it on the bulk's 0.1 nH
 // ESL, which took the whole bulk and more; the clamp switch's body diode, which had no state
@@ -367,6 +373,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
         {"capacitor_sense", "frequency", 389, 1, 10},
+        {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
         {"active_clamp", "frequency", 3.5223e6, 0, 50},
         {"active_clamp", "frequency", 3e6, 0, 43},
     };
