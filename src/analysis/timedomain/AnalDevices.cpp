@@ -269,7 +269,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = falling = paced = stood = 0;
+    used = conducting = near = falling = paced = 0;
     dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
     read = false;
@@ -322,7 +322,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
 
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0, still = 0;
+    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0;
     double pass = kNever;
     // (Inlined: called out of line it cost every regression design some 0.45 % of its instructions.)
     const auto see = [&](int32_t id, uint32_t c, double x) __attribute__((always_inline)) {
@@ -399,18 +399,19 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // steady state switched at 389 Hz: the sense rectifier, opened at its current's end,
             // stood 2.44 V from its knee after a 1 ns step, and the 10 ns step after, unheld,
             // ended it 1.62 V past; held within a fixed 2 V of the knee, it was not). That takes it
-            // to have stood at its knee, read conducting twice: one read conducting once may have
-            // passed through its knee in a swing, and its move over the step is that swing's, not
-            // a pace it left the knee with (ac_bridge with 1212 W in its transformer: output 1's
-            // forward rectifier, put on by a turn-on's swing through the bulk's ESL, ended that
-            // step a trickle backwards, was read 0.052 V from its knee after a 0.1 ns open step,
-            // and the 0.18 ns step after, unheld, ended it 0.82 V past). Read within
+            // to have stood at its knee, read conducting twice with a move between (paced): one
+            // read conducting once may have passed through its knee in a swing, and its move over
+            // the step is the swing's, not a pace it left the knee with (ac_bridge with 1212 W in
+            // its transformer: output 1's forward rectifier, put on by a turn-on's swing through
+            // the bulk's ESL, ended that step a trickle backwards, was read 0.052 V from its knee
+            // after a 0.1 ns open step, and the 0.18 ns step after, unheld, ended it 0.82 V past).
+            // (A mask of reads in the same state kept for it cost every design 0.1 %.) Read within
             // the slack of its knee it showed no move, and read first, open or conducting, it has
             // no turn to start from: the step after is held (ac_doubler at 1 kHz: its line diode
             // 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V past it;
             // capacitor_sense at 14 MHz: the sense rectifier, opened at its current's end, ended
             // the second open step 0.16 V past it).
-            at = c || !(used & bit & stood) || !(x > kKneeSlack) ? now : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
+            at = c || !(used & bit & paced) || !(x > kKneeSlack) ? now : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
         }
         // Read in a state it was not in at the read before: no rate yet, so read again after the
         // next step (line_dropout at 122 Hz: a two-switch stage's rectifiers put on beside the
@@ -425,7 +426,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         readAt[id] = now;
         seen |= bit;
         on |= c << id;
-        if (same) still |= bit;
     };
     // (Those asked for only: a read after every step is mostly of one or two.)
     for (uint32_t u = devices & plan.keptOnes; u; u &= u - 1) {
@@ -449,7 +449,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     near = (near & ~devices) | moving;
     falling = (falling & ~devices) | fell;
     paced = (paced & ~devices) | rated;
-    stood = (stood & ~devices) | still;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
     if (devices == plan.run) {

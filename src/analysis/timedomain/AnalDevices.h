@@ -165,7 +165,6 @@ struct DeviceWatch {
     // zero) and that interval (s).
     double lastFall[kDeviceCount], lastSpan[kDeviceCount];
     uint32_t used = 0, conducting = 0, falling = 0, paced = 0;
-    uint32_t stood = 0;    // read in the state of the read before (kTurnedStepGrowth)
     uint32_t near = 0;     // read after every step
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
@@ -176,7 +175,7 @@ struct DeviceWatch {
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = falling = paced = stood = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
+    void Forget() { used = conducting = near = falling = paced = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // See, after a step shorter than kStallStep: one read after every step whose fall slowed
