@@ -222,7 +222,8 @@
 // capacitor_sense switched at 389 Hz, its steady state: the sense rectifier, opened at its
 // current's end, stood 2.44 V from its knee after the first 1 ns open step; read once open and
 // beyond a fixed 2 V, it had the next step unheld, which grew tenfold to 10 ns and ended it 1.62 V
-// past its knee (21.35 ms).
+// past its knee (21.35 ms). So at 387.2 Hz, 1.42 V past its knee in the steady state's second
+// period (3.37 ms).
 //
 // ac_bridge with 1212 W in its transformer, its turn-on: output 1's forward rectifier, put on by a
 // turn-on's 1 ns first step as the bulk dipped through its ESL, ended it 27 uA backwards and was
@@ -373,6 +374,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
         {"capacitor_sense", "frequency", 389, 1, 10},
+        {"capacitor_sense", "frequency", 387.2, 1, 2},
         {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
         {"active_clamp", "frequency", 3.5223e6, 0, 50},
         {"active_clamp", "frequency", 3e6, 0, 43},
