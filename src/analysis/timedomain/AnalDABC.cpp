@@ -818,8 +818,14 @@ int32_t AssembleStateMatrices() {
             SeeAfterSwing(ctx, w);
         else
             w.Read(ctx, ctx.stepState.time, w.plan.run, ctx.stepState.inverseTimeStepTermA);
-        if (const uint32_t put = std::exchange(t_putAtStart, 0u); put && ctx.engine.switchStateChanged)
-            w.HoldNext(ctx.stepState.time, put);
+        // (Put open from the step's start, a device turned before it, past its knee: read once open,
+        // it did not leave its knee from a standstill over the step (kTurnedStepGrowth), and the
+        // step after is held (ac_bridge switched at 227 and 231 Hz: the rectifiers beside its
+        // switches, opened so 0.65 V from their knee while the bulk came back through the line's
+        // inductance, and, with the step after unheld, output 1's forward rectifier ended it
+        // 0.23-0.75 V past its knee).)
+        if (const uint32_t put = std::exchange(t_putAtStart, 0u); put)
+            w.HoldNext(ctx.stepState.time, ctx.engine.switchStateChanged ? put : put & ~w.conducting);
         // The step after a source's corner is held too: the corner changes the source's slope,
         // not the state, so a fall read over the step from it began there, and its growth is not
         // what the reads before showed.

@@ -359,7 +359,11 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // 26 us step, unheld, ended it 0.46 V past it).
             if (!c && x < kNearKnee && !(falling & bit) && span > 1.5 * ctx.stepState.inverseTimeStepTermA) at = now;
             fell |= bit;
-        } else if (same && span > 0.0 && ((bit & kLineDevices) ? c != 0u : (c ? fall < 0.0 : fall < -kFastFall * std::fabs(x) && x < kNearKnee))) [[unlikely]] {
+        } else if (same && span > 0.0 &&
+                   ((bit & kLineDevices) ? c != 0u
+                    : c ? fall < 0.0
+                        : (fall < -kFastFall * std::fabs(x) || (fall < 0.0 && (near & bit) && lastFall[id] < -kFastFall * std::fabs(margin[id]))) &&
+                              x < kNearKnee)) [[unlikely]] {
             // So too a conducting line diode's rise that slowed: behind the line's inductance it
             // turns about before the next reads (ac_loop switched at 492 Hz: the reset's current
             // ramps the bulk up, and a line diode's current, rising as it was read, turned and fell
@@ -375,20 +379,39 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // its switch, put on, rose from 5.2 to 6.0 A and fell through zero within the eight,
             // 1.1 % of its most backwards; at 709.5 Hz from 5.30 to 5.55 A, under the twentieth
             // the rule once asked, 1.04 %). (Every conducting device's slowing rise foreseen:
-            // 0.4-0.8 % of a regression design's instructions, in holds that found nothing.)
+            // 0.4-0.8 % of a regression design's instructions, in holds that found nothing.) An open
+            // one's rise that slowed below that share from one above it is foreseen so once more:
+            // it may be the turn (capacitor_sense's turn-on switched at 389 Hz: the sense rectifier
+            // rose 0.053 then 0.014 V from 0.35 V short of its knee, left the reads, turned over the
+            // doubling steps after and ended one 0.14 V past it). (Every slowed rise: four_outputs
+            // 0.45 % dearer.)
             const bool rose = (paced & bit) && lastFall[id] < 0.0;
             if (rose && (!c || (bit & kLineDevices))) at = PassOfSlowingRise(x + DeviceTolerance(c, peak[id]), fall, span, lastFall[id], lastSpan[id], now);
             lastFall[id] = fall;
             lastSpan[id] = span;
             rated |= bit;
             if (!(bit & kLineDevices) && (!c || !rose)) moving |= bit;
-        } else if (!same && (c ? !(used & bit) : x < kNearKnee)) {
-            // Read once in this state: no rate, so the step after is held for one that may turn:
-            // open near its knee, or read first and conducting (ac_doubler at 1 kHz: its line
-            // diode 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V
-            // past it; capacitor_sense at 14 MHz: the sense rectifier, opened at its current's
-            // end, ended the second open step 0.16 V past it).
-            at = now;
+        } else if (!same && (!c || !(used & bit))) {
+            // Read once in this state: no rate. One opened stood at its knee as it turned, at the
+            // step's start at the latest, and left it over the step: its margin's pace may turn as
+            // fast as it built up there, and the next step can bring it back to its knee where it
+            // is kTurnedStepGrowth times the step read over, at any margin (capacitor_sense's
+            // steady state switched at 389 Hz: the sense rectifier, opened at its current's end,
+            // stood 2.44 V from its knee after a 1 ns step, and the 10 ns step after, unheld,
+            // ended it 1.62 V past; held within a fixed 2 V of the knee, it was not). That takes it
+            // to have stood at its knee, read conducting twice with a move between (paced): one
+            // read conducting once may have passed through its knee in a swing, and its move over
+            // the step is the swing's, not a pace it left the knee with (ac_bridge with 1212 W in
+            // its transformer: output 1's forward rectifier, put on by a turn-on's swing through
+            // the bulk's ESL, ended that step a trickle backwards, was read 0.052 V from its knee
+            // after a 0.1 ns open step, and the 0.18 ns step after, unheld, ended it 0.82 V past).
+            // (A mask of reads in the same state kept for it cost every design 0.1 %.) Read within
+            // the slack of its knee it showed no move, and read first, open or conducting, it has
+            // no turn to start from: the step after is held (ac_doubler at 1 kHz: its line diode
+            // 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V past it;
+            // capacitor_sense at 14 MHz: the sense rectifier, opened at its current's end, ended
+            // the second open step 0.16 V past it).
+            at = c || !(used & bit & paced) || !(x > kKneeSlack) ? now : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
         }
         // Read in a state it was not in at the read before: no rate yet, so read again after the
         // next step (line_dropout at 122 Hz: a two-switch stage's rectifiers put on beside the

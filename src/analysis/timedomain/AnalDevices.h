@@ -138,6 +138,12 @@ constexpr int32_t kStepsBetweenReads = 8;
 // (With the growing rate, 0.3-0.9 % of a regression design's instructions.)
 constexpr double kReadHorizon = 16.0;
 constexpr double kNearKnee = 2.0;  // V
+// A device read once in its new state, open, left its knee over the step read over (h) from a
+// standstill there; its pace turning as fast as it built up, its margin x goes as
+// x(1 + 2s/h - s^2/h^2) over the next step s, at the knee again where s/h is 1 + sqrt(2): a
+// longer step is held (the tenfold growth after an event's first nanosecond; the doubling after
+// it is not).
+constexpr double kTurnedStepGrowth = 2.414213562373095;
 constexpr double kFastFall = 0.05;
 // A read after a step shorter than kStallStep (s: a quarter of a switch edge's first step; steps
 // that short land on a knee in a ring), over an interval no longer than the one before and at a

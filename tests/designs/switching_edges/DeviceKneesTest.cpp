@@ -219,6 +219,18 @@
 // then 1.82 A backwards, 1.9 %, at 0.3076 s) and 737.3 Hz (6.42 to 6.47 A, then 1.03 A, 1.2 %, at
 // 1.0326 s).
 //
+// capacitor_sense switched at 389 Hz, its steady state: the sense rectifier, opened at its
+// current's end, stood 2.44 V from its knee after the first 1 ns open step; read once open and
+// beyond a fixed 2 V, it had the next step unheld, which grew tenfold to 10 ns and ended it 1.62 V
+// past its knee (21.35 ms). So at 387.2 Hz, 1.42 V past its knee in the steady state's second
+// period (3.37 ms).
+//
+// ac_bridge with 1212 W in its transformer, its turn-on: output 1's forward rectifier, put on by a
+// turn-on's 1 ns first step as the bulk dipped through its ESL, ended it 27 uA backwards and was
+// read 0.052 V from its knee after the 0.1 ns open step; its move there was the swing's, not a pace
+// it left its knee with, and the 0.18 ns step after, unheld, ended it 0.82 V past its knee as the
+// bulk came back (9961 us).
+//
 // active_clamp switched at 3 and 3.52 MHz: 13.7 us into the turn-on, the bulk at 2.94 V, a turn-on
 // took the clamp's 14.6 mA off it at once and its first 0.54 ps step put it on the bulk's 0.1 nH
 // ESL, which took the whole bulk and more; the clamp switch's body diode, which had no state
@@ -367,6 +379,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"ac_loop", "frequency", 683.7, 0, 215, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
         {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
+        {"capacitor_sense", "frequency", 389, 1, 10},
+        {"capacitor_sense", "frequency", 387.2, 1, 2},
+        {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
         {"active_clamp", "frequency", 3.5223e6, 0, 50},
         {"active_clamp", "frequency", 3e6, 0, 43},
         {"active_clamp", "frequency", 9548, 0, 6},
