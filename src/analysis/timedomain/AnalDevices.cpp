@@ -411,7 +411,14 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V past it;
             // capacitor_sense at 14 MHz: the sense rectifier, opened at its current's end, ended
             // the second open step 0.16 V past it).
-            at = c || !(used & bit & paced) || !(x > kKneeSlack) ? now : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
+            // Within kNearKnee the next step is held whatever its length: a current that ended
+            // while it turned leaves the knee and comes back faster than it built up (active_clamp
+            // switched at 4783 Hz: the freewheel rectifier, let go at 2.2 uA as the winding swung
+            // through zero, stood 0.094 V from its knee after 10 ns and the 20 ns step after,
+            // unheld, ended it 0.40 V past).
+            at = c || !(used & bit & paced) || !(x > kKneeSlack) || x < kNearKnee
+                     ? now
+                     : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
         }
         // Read in a state it was not in at the read before: no rate yet, so read again after the
         // next step (line_dropout at 122 Hz: a two-switch stage's rectifiers put on beside the

@@ -242,6 +242,11 @@
 // freewheel rectifier's rate before it (0.05 V in 21 ns) and ended it 0.77 V past its knee
 // (534.17 us).
 //
+// active_clamp switched at 4783 Hz, its turn-on: the freewheel rectifier, let go at its current's
+// end (2.2 uA) as the winding swung through zero, stood 0.094 V from its knee after 10 ns; held
+// only where the step grew past 1 + sqrt(2) times that, the doubled 20 ns step after ended it
+// 0.14-0.40 V past its knee (first at 6.55 ms).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -385,6 +390,7 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "frequency", 3.5223e6, 0, 50},
         {"active_clamp", "frequency", 3e6, 0, 43},
         {"active_clamp", "frequency", 9548, 0, 6},
+        {"active_clamp", "frequency", 4783, 0, 32, "output rectifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
