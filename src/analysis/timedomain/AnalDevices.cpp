@@ -392,31 +392,24 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             rated |= bit;
             if (!(bit & kLineDevices) && (!c || !rose)) moving |= bit;
         } else if (!same && (!c || !(used & bit))) {
-            // Read once in this state: no rate. One opened stood at its knee as it turned, at the
-            // step's start at the latest, and left it over the step: its margin's pace may turn as
-            // fast as it built up there, and the next step can bring it back to its knee where it
-            // is kTurnedStepGrowth times the step read over, at any margin (capacitor_sense's
-            // steady state switched at 389 Hz: the sense rectifier, opened at its current's end,
-            // stood 2.44 V from its knee after a 1 ns step, and the 10 ns step after, unheld,
-            // ended it 1.62 V past; held within a fixed 2 V of the knee, it was not). That takes it
-            // to have stood at its knee, read conducting twice with a move between (paced): one
-            // read conducting once may have passed through its knee in a swing, and its move over
-            // the step is the swing's, not a pace it left the knee with (ac_bridge with 1212 W in
-            // its transformer: output 1's forward rectifier, put on by a turn-on's swing through
-            // the bulk's ESL, ended that step a trickle backwards, was read 0.052 V from its knee
-            // after a 0.1 ns open step, and the 0.18 ns step after, unheld, ended it 0.82 V past).
-            // (A mask of reads in the same state kept for it cost every design 0.1 %.) Read within
-            // the slack of its knee it showed no move, and read first, open or conducting, it has
-            // no turn to start from: the step after is held (ac_doubler at 1 kHz: its line diode
-            // 1, left 0.05 V short of its knee by the first step, ended the second 0.71 V past it;
-            // capacitor_sense at 14 MHz: the sense rectifier, opened at its current's end, ended
-            // the second open step 0.16 V past it).
-            // Within kNearKnee the next step is held whatever its length: a current that ended
-            // while it turned leaves the knee and comes back faster than it built up (active_clamp
-            // switched at 4783 Hz: the freewheel rectifier, let go at 2.2 uA as the winding swung
-            // through zero, stood 0.094 V from its knee after 10 ns and the 20 ns step after,
-            // unheld, ended it 0.40 V past).
-            at = c || !(used & bit & paced) || !(x > kKneeSlack) || x < kNearKnee
+            // Read once in this state: no rate, so the step after is held: read first, open or
+            // conducting, it has no turn to start from (ac_doubler at 1 kHz: its line diode 1, left
+            // 0.05 V short of its knee by the first step, ended the second 0.71 V past it); opened
+            // within kNearKnee of its knee, a current that ended while it turned comes back faster
+            // than it built up (active_clamp switched at 4783 Hz: the freewheel rectifier, let go at
+            // 2.2 uA as the winding swung through zero, stood 0.094 V from its knee after 10 ns and
+            // the 20 ns step after, unheld, ended it 0.40 V past; capacitor_sense at 14 MHz: the
+            // sense rectifier, opened at its current's end, ended the second open step 0.16 V past).
+            // Further out, one that stood at its knee, read conducting twice with a move between
+            // (paced), left it over the step read over: its pace may turn as fast as it built up,
+            // back at its knee where the next step is kTurnedStepGrowth times that one, at any
+            // margin, and only a longer step is held (capacitor_sense's steady state switched at
+            // 389 Hz: the sense rectifier, opened at its current's end, stood 2.44 V from its knee
+            // after a 1 ns step, and the 10 ns step after, unheld, ended it 1.62 V past). One read
+            // conducting once may have passed through its knee in a swing, its move the swing's,
+            // not a pace, and the step after is held (ENGINE.md: ac_bridge with 1212 W in its
+            // transformer). (A mask of reads in the same state kept for it cost every design 0.1 %.)
+            at = c || !(used & bit & paced) || !(x >= kNearKnee)
                      ? now
                      : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
         }
