@@ -660,6 +660,7 @@ thread_local uint32_t t_putAtStart = 0;
         const double h = step.inverseTimeStepTermA;
         const double floor = std::max(kShortestRedo, ctx.engine.edgeSwingStep);
         const double kneeFloor = std::max(kShortestKneeStep, floor);
+        const bool pair = t_devices.Pair(ctx);
         // The step that reaches the first device's turn, and those that turned at once.
         double shorter = h;
         uint32_t atOnce = 0, conducting = 0;
@@ -673,7 +674,7 @@ thread_local uint32_t t_putAtStart = 0;
             const uint32_t bit = 1u << id;
             const bool on = conducting & bit;
             if (!(put & bit)) conductingAtStart = (conductingAtStart & ~bit) | (conducting & bit);
-            if (!(now[id] < -(on ? DeviceTolerance(true, t_devices.peak[id]) : kKneeSlack))) continue;
+            if (!(now[id] < -(on ? DeviceTolerance(true, t_devices.Most(id, pair)) : kKneeSlack))) continue;
             atOnce |= bit;
         }
         // (A device the step's own rules turned has its margin of the other kind: not judged.)
@@ -687,7 +688,7 @@ thread_local uint32_t t_putAtStart = 0;
                 // One put on because open it ended past its knee holds while its backward current
                 // stays within what any conducting device may carry (a dry choke's trickle at its
                 // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
-                if (!(m1 < -DeviceTolerance(true, t_devices.peak[id])) || m1 > m0) continue;
+                if (!(m1 < -DeviceTolerance(true, t_devices.Most(id, pair))) || m1 > m0) continue;
             } else if (on) {
                 // One the switch state's edge brought in at the step's start, which the watch did
                 // not read before it, carried nothing there: its margin is a figure of the state
@@ -696,7 +697,7 @@ thread_local uint32_t t_putAtStart = 0;
                 // turn-off with 11.8 A there, ended the step 0.21 A backwards, 5 % of its peak).
                 if (!(m1 < 0.0)) continue;
                 const bool fresh = t_devices.read && !(t_devices.used & bit);
-                if (!(m1 < -DeviceTolerance(true, t_devices.peak[id]))) continue;
+                if (!(m1 < -DeviceTolerance(true, t_devices.Most(id, pair)))) continue;
                 if (fresh) {
                     atOnce |= bit;
                     continue;
@@ -713,7 +714,7 @@ thread_local uint32_t t_putAtStart = 0;
                 // 21 kV on the sense winding and the freewheel rectifier at -211 V, and later in
                 // the run the sense rectifier 3954 V past its knee.)
                 if (m0 <= 0.0 && m1 >= m0) {
-                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, t_devices.peak[id])) atOnce |= bit;
+                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, t_devices.Most(id, pair))) atOnce |= bit;
                     continue;
                 }
             } else if (!(m1 < -kKneeSlack)) {

@@ -299,7 +299,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
         const double fall = b.margin[id] - margin[id], span = now - b.readAt[id];
         if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < b.fall[id] * span)) continue;
         const double x = margin[id];
-        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, peak[id])) / b.fall[id] * b.span[id];
+        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, Most(id, Pair(ctx)))) / b.fall[id] * b.span[id];
         passOf[id] = std::min(passOf[id], at);
         passAt = std::min(passAt, at);
         // Nor is it the rate before for the read after: a second short step that turned back
@@ -322,6 +322,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
 
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
+    const bool pair = Pair(ctx);
     uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0;
     double pass = kNever;
     // (Inlined: called out of line it cost every regression design some 0.45 % of its instructions.)
@@ -332,7 +333,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         const double fall = margin[id] - x, span = now - readAt[id];
         double at = kNever;
         if (same && fall > 0.0 && span > 0.0) {
-            const double need = x + DeviceTolerance(c, peak[id]);
+            const double need = x + DeviceTolerance(c, Most(id, pair));
             at = now + need / fall * span;
             // Faster than over the interval before (or begun from a rise that slowed, below): the
             // fall is taken to speed up on at that pace, its pass where the square of the time
@@ -386,7 +387,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // doubling steps after and ended one 0.14 V past it). (Every slowed rise: four_outputs
             // 0.45 % dearer.)
             const bool rose = (paced & bit) && lastFall[id] < 0.0;
-            if (rose && (!c || (bit & kLineDevices))) at = PassOfSlowingRise(x + DeviceTolerance(c, peak[id]), fall, span, lastFall[id], lastSpan[id], now);
+            if (rose && (!c || (bit & kLineDevices))) at = PassOfSlowingRise(x + DeviceTolerance(c, Most(id, pair)), fall, span, lastFall[id], lastSpan[id], now);
             lastFall[id] = fall;
             lastSpan[id] = span;
             rated |= bit;
@@ -420,6 +421,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         if (!same) moving |= bit;
         if (!c && x < kNearKnee && same && fall > 0.0 && !(bit & kLineDevices)) moving |= bit;
         if (c && x > peak[id]) peak[id] = x;
+        if (pair && c && id == kDeviceResetPath) peak[kDeviceSwitchedRectifier2] = std::max(peak[kDeviceSwitchedRectifier2], x);
         passOf[id] = at;
         pass = std::min(pass, at);
         margin[id] = x;

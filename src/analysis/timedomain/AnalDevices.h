@@ -239,4 +239,16 @@ struct DeviceWatch {
     // A step ending at `end` may take a device past its tolerance (not known before the first
     // read: the run's first step is judged by what no step has solved yet).
     bool MayPass(double end) const { return read && end >= passAt; }
+    // The two-switch stage's rectifiers conduct as one pair through the reset (kDeviceResetPath),
+    // each on its own beside its switch: a current backwards through the pair is backwards through
+    // each, so the pair is judged against the lesser of their mosts, the reset's reads raising both
+    // (ac_bridge with 1290 W in its transformer: rectifier 1 carried 21.1 A beside its switch,
+    // rectifier 2 14.7 A, and a turn-off's first step that ended the pair 0.150 A backwards, within
+    // 1 % of the first's, held: 1.02 % of the second's).
+    bool Pair(const AnalysisContext& ctx) const {
+        return (plan.run >> kDeviceSwitchedRectifier2 & 1u) && ctx.primary.switchState != 2;
+    }
+    double Most(int32_t id, bool pair) const {
+        return pair && id == kDeviceResetPath ? std::min(peak[id], peak[kDeviceSwitchedRectifier2]) : peak[id];
+    }
 };
