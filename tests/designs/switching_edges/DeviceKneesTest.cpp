@@ -171,6 +171,11 @@
 // the winding carried; judged against 5 % of a current their start showed of the switches' state,
 // the step held.
 //
+// ac_bridge with 1290 and 1500 W in its transformer: a turn-off's first step ended the reset
+// diodes 0.15 and 0.21 A backwards, within 1 % of what rectifier 1 carried beside its switch
+// (21 A) but not of rectifier 2's own most (14.7 A at 1290 W: 1.02 %); the pair was judged as
+// rectifier 1.
+//
 // line_dropout with 65 W in its transformer, its steady state: the line's drop at 1 ms ended a line
 // diode 1.8 % of its most backwards, within 5 % of the 1.14 A it carried into the step.
 //
@@ -387,6 +392,8 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"capacitor_sense", "frequency", 389, 1, 10},
         {"capacitor_sense", "frequency", 387.2, 1, 2},
         {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
+        {"ac_bridge", "loss:xfmr", 1290, 0, 250},
+        {"ac_bridge", "loss:xfmr", 1500, 0, 375},
         {"active_clamp", "frequency", 3.5223e6, 0, 50},
         {"active_clamp", "frequency", 3e6, 0, 43},
         {"active_clamp", "frequency", 9548, 0, 6},
