@@ -272,6 +272,7 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     used = conducting = near = falling = paced = 0;
     dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
+    for (double& o : openedAt) o = -std::numeric_limits<double>::infinity();
     read = false;
     unread = 0;
 }
@@ -413,6 +414,20 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             at = c || !(used & bit & paced) || !(x >= kNearKnee)
                      ? now
                      : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
+        }
+        // An open one left its knee where it opened, from a standstill (a line diode follows the
+        // line, its reads their own: held so, ac_doubler's at 380 Hz lost the fall its rule reads
+        // over unheld steps and ended 0.46 V past its knee): within kNearKnee its pace
+        // may turn as fast as it built up, whatever it did since, back at its knee kTurnedStepGrowth
+        // times the time since then from now (the rule of the first read above, on every read after
+        // it: after two short steps moving away, a jump to the step's usual length is held; further
+        // out, every design 0.5-2.3 % dearer in holds that found nothing). capacitor_sense
+        // switched at 312 kHz: the sense rectifier, opened at its current's end by the freewheel
+        // rectifier's 0.19 ns turn-off, read 0.0065 then 0.022 V from its knee, moving away ever
+        // faster, and the 10 ns step after, unheld, ended it 1.69 V past.
+        if (!c) {
+            if (!same) openedAt[id] = now - ctx.stepState.inverseTimeStepTermA;
+            else if (x < kNearKnee && !(bit & kLineDevices)) at = std::min(at, now + kTurnedStepGrowth * (now - openedAt[id]));
         }
         // Read in a state it was not in at the read before: no rate yet, so read again after the
         // next step (line_dropout at 122 Hz: a two-switch stage's rectifiers put on beside the

@@ -160,6 +160,7 @@ struct DeviceWatch {
     double readAt[kDeviceCount];  // s, the run's clock
     double passOf[kDeviceCount];  // s (infinite: not falling)
     double peak[kDeviceCount];    // the most each carried in the run (A)
+    double openedAt[kDeviceCount];  // s: where each open one was last seen leave its knee
     // Of those `paced` (read twice in their state, falling, a conducting line diode, or moving
     // away from their turn fast): the fall over the interval before the last read (a rise: below
     // zero) and that interval (s).

@@ -252,6 +252,11 @@
 // only where the step grew past 1 + sqrt(2) times that, the doubled 20 ns step after ended it
 // 0.14-0.40 V past its knee (first at 6.55 ms).
 //
+// capacitor_sense switched at 312.15 and 695.46 kHz, its steady state: the sense rectifier, opened at
+// its current's end by the freewheel rectifier's 0.19 ns turn-off, read 0.0065 then 0.022 V from its
+// knee over two short steps, moving away ever faster, and the 10 ns step after, unheld, ended it
+// 1.69 and 1.75 V past its knee (480.98 and 103.78 us).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -398,6 +403,9 @@ TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
         {"active_clamp", "frequency", 3e6, 0, 43},
         {"active_clamp", "frequency", 9548, 0, 6},
         {"active_clamp", "frequency", 4783, 0, 32, "output rectifier"},
+        {"capacitor_sense", "frequency", 3.1215e5, 1, 152},
+        // (Its 73 periods are too few for the repeat check to call it settled.)
+        {"capacitor_sense", "frequency", 6.9546e5, 1, 73, "has not settled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
