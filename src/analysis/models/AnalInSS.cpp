@@ -17,6 +17,7 @@ using namespace inss_parts;
 namespace {
 
 constexpr UINT kOutOfReachMessage = 58970;
+constexpr UINT kLineDropMessage = 58971;
 
 }  // namespace
 
@@ -123,6 +124,12 @@ int32_t ComputeSteadyStateInitialValues() {
     static constexpr UINT kPhaseFailure[kMaxLinePhases] = {52057, 52058, 52059};
     for (int32_t p = phases - 1; p >= 0; --p)
         if (!InitSteadyStateLinePhase(*ctx, p, lineCurrent)) return Fail(kPhaseFailure[p], 52088);
+    // A DC line whose resistances drop more than the line at the outputs' power has no operating
+    // point: said, not left to the duty's sign (the general initialisation box).
+    if (!(cap.inputVoltage > 0.0)) {
+        ReportMessage(kLineDropMessage, TRUE);
+        return 0;
+    }
     // The bulk capacitor keeps the line current that the primary does not draw while open.
     if (set.inputCapacitorVariant == 0 || set.inputCapacitorVariant == 1) cap.capacitorVoltage1 = cap.inputVoltage;
     cap.upperBulkCapacitorCurrent = lineCurrent;

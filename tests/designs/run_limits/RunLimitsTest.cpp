@@ -173,6 +173,13 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
          },
          300, "Problem:  The steady state has no operating point: the regulated outputs' targets need the switch", 0.0,
          CAnalysisConfig::KIND_STEADY_STATE},
+        // uvlo behind its line filter at a twelfth of its load resistance: the line's and the
+        // filter's resistances drop more than the line at the outputs' power (the duty came out
+        // negative, and the general initialisation box said nothing of why).
+        {"uvlo at a twelfth of its load resistance, steady state", "uvlo",
+         [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance *= 0.08; }, 300,
+         "leaves the bulk capacitor no voltage. Lower the loads or those resistances", 0.0,
+         CAnalysisConfig::KIND_STEADY_STATE},
         {"four_outputs, output 3 at 0 V in the feedback", "four_outputs",
          [](CPwrQuorraDoc& d) {
              Target(d, 3, 0.0);
