@@ -287,6 +287,7 @@ void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
 // 0.17 V past it (0.12-0.8 V over 1-15 steps from 1000 to 3000 W).
 void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint32_t devices) {
     const uint32_t stalls = devices & used & falling & near, was = conducting;
+    const bool pair = Pair(ctx);
     struct {
         double margin[kDeviceCount], readAt[kDeviceCount], fall[kDeviceCount], span[kDeviceCount];
     } b;
@@ -300,7 +301,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
         const double fall = b.margin[id] - margin[id], span = now - b.readAt[id];
         if (!(span > 0.0 && span <= b.span[id] && fall * b.span[id] < b.fall[id] * span)) continue;
         const double x = margin[id];
-        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, Most(id, Pair(ctx)))) / b.fall[id] * b.span[id];
+        const double at = now + (x + DeviceTolerance(conducting >> id & 1u, Most(id, pair))) / b.fall[id] * b.span[id];
         passOf[id] = std::min(passOf[id], at);
         passAt = std::min(passAt, at);
         // Nor is it the rate before for the read after: a second short step that turned back
