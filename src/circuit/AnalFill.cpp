@@ -161,10 +161,10 @@ void CAnalysisFill::CheckValue(double value, double min, double max, const std::
 
 void CAnalysisFill::NoteRefused(const std::string& section) { m_refusedSections.insert(section); }
 
-void CAnalysisFill::Fail(unsigned messageId, const std::string& arg) {
+void CAnalysisFill::Fail(unsigned messageId, const std::string& arg, const std::string& arg2) {
     if (messageId == kOutOfRangeMessage && m_outsideRange.empty()) m_outsideRange = arg;
     const char* text = res::FindString(messageId);
-    std::string problem = fw::Substitute(text ? text : "", arg);
+    std::string problem = fw::Substitute(text ? text : "", arg, arg2);
     for (const RunRefusal& r : m_refusals)
         if (r.text == problem) return;
     if (m_problem.empty()) m_problem = problem;

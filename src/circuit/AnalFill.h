@@ -171,7 +171,7 @@ private:
     // of the editor of one point.
     void CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
     // Records a refusal; the first is the run's problem.
-    void Fail(unsigned messageId, const std::string& arg);
+    void Fail(unsigned messageId, const std::string& arg, const std::string& arg2 = {});
     // Each names its part or source for the messages.
     void FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
                              const std::string& part);

@@ -99,12 +99,19 @@ void CAnalysisFill::FillPrimaryInput() {
     // Couplings each pair may have that no transformer has together (the grid's ranges hold each
     // pair alone): named by their windings. Named only where every coupling is one the
     // inductances give, or it would be a knock-on of the values named above.
+    // The value to change is named with the range that mends them.
     if (couplingsHeld) {
-        const std::vector<int> set = forms::UnrealizableWindings(xfmr, m_outputs, r.resetWindingOn != 0);
+        const forms::GridMend mend = forms::MendUnrealizableGrid(xfmr, m_outputs, r.resetWindingOn != 0);
+        const std::vector<int>& set = mend.windings;
         std::string names;
         for (size_t i = 0; i < set.size(); ++i)
             names += (i == 0 ? "the " : i + 1 == set.size() ? " and " : ", ") + forms::WindingName(set[i]);
-        if (!set.empty()) Fail(kUnrealizableGridMessage, names);
+        if (mend.later >= 0)
+            Fail(kMendGridMessage, names,
+                 std::string(PartTitle(LossPart::kPowerTransformer)) + " " + mend.what + " of the " + sec +
+                     fw::Format(" from %.15g to %.15g ", mend.min, mend.max) + forms::kWindingShortedInductance.unit);
+        else if (!set.empty())
+            Fail(kUnrealizableGridMessage, names);
     }
     FillSaturationTable(kPowerXfmrTable, xfmr.m_CoreSatChar, xfmr.m_dOpenInductance[X::kPrimary],
                         PartTitle(LossPart::kPowerTransformer));

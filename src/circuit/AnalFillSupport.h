@@ -21,6 +21,7 @@ inline constexpr UINT kTransientTableMessage = 58302;
 inline constexpr UINT kRectifierMessage = 58303;
 inline constexpr UINT kZeroCouplingMessage = 58910;
 inline constexpr UINT kUnrealizableGridMessage = 58911;  // shorted inductances no transformer has together
+inline constexpr UINT kMendGridMessage = 58912;          // the same, with the value that mends them
 inline constexpr UINT kOutOfRangeMessage = kRefusalOutsideRange;
 inline constexpr UINT kVariantMessage = 58305;
 inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency

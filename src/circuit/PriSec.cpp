@@ -2,7 +2,9 @@
 #include "analysis/context/AnalPartNames.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "circuit/DocServices.h"
@@ -305,9 +307,19 @@ CPrimarySection::WindingArrangement CPrimarySection::GetWindingArrangement(const
 void CPrimarySection::CheckChosen(BOOL report) { CheckChosen(CurrentRequirements(), report); }
 
 void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report) {
+    // The output whose target the line and the turns do not reach, named on a line of its own
+    // after the message's text.
+    int unreached = 0;
     auto fail = [&](UINT message) {
         m_bValid = 0;
-        if (report) ReportMessage(message, TRUE);
+        if (!report) return;
+        if (message == 52166 && unreached > 0) {
+            std::string name = OfOutputName("target voltage", unreached);
+            name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+            ReportMessageWithReason(message, name + ".");
+        } else {
+            ReportMessage(message, TRUE);
+        }
     };
     m_bValid = 1;
     const WORD topology = GetTopology();
@@ -362,6 +374,7 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
         const double target = requirements.GetOutput(k - 1)->GetTargetVoltage();
         // The turns, the line's peak past its rectifier and the targets.
         if (!IsOutputVoltageRealizable(target, t[i], s[i], vin)) {
+            unreached = k;
             failUnlessKnockOn(52166, {"primary section", "line filter", "line rectifier", "requirements", kEveryScope});
             break;
         }

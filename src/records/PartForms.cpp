@@ -1,7 +1,9 @@
 #include "records/PartForms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/Format.h"
 
@@ -310,30 +312,53 @@ std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outpu
 // windings that fails makes every set holding it fail (K's principal minor), so the smallest
 // failing set is what a user has to mend. K >= -ε·I is tested as K + ε·I positive definite by its
 // Cholesky pivots; ε = 1e-12 forgives the couplings' rounding alone.
-std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset) {
+namespace {
+
+constexpr double kGridRounding = 1e-12;
+
+// Whether the couplings coupling(a, b) of a set of windings are a transformer's: K + ε·I positive
+// definite by its Cholesky pivots.
+template <class Coupling>
+bool CouplingsRealizable(const std::vector<int>& set, const Coupling& coupling) {
     using P = CPwrTransformer;
-    constexpr double kRounding = 1e-12;
+    const size_t m = set.size();
+    double l[P::kWindings][P::kWindings] = {};
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j <= i; ++j) {
+            double v = (i == j ? 1.0 + kGridRounding : coupling(std::min(set[i], set[j]), std::max(set[i], set[j])));
+            for (size_t q = 0; q < j; ++q) v -= l[i][q] * l[j][q];
+            if (i == j) {
+                if (!(v > 0.0)) return false;
+                l[i][i] = std::sqrt(v);
+            } else {
+                l[i][j] = v / l[j][j];
+            }
+        }
+    return true;
+}
+
+// v to digits significant digits, up or down, as "%.*g" shows it.
+double RoundToDigits(double v, int digits, bool up) {
+    double r = std::strtod(fw::Format("%.*e", digits - 1, v).c_str(), nullptr);
+    if (up ? r >= v : r <= v) return r;
+    const double step = std::pow(10.0, std::floor(std::log10(std::fabs(r))) - (digits - 1));
+    return std::strtod(fw::Format("%.*e", digits - 1, up ? r + step : r - step).c_str(), nullptr);
+}
+
+std::vector<int> WindingsInUse(int outputs, bool withReset) {
+    using P = CPwrTransformer;
     std::vector<int> used;
     for (int w = P::kPrimary; w < P::kWindings; ++w)
         if (w == P::kPrimary || (w == P::kReset ? withReset : w <= outputs)) used.push_back(w);
+    return used;
+}
+
+}  // namespace
+
+std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset) {
+    const std::vector<int> used = WindingsInUse(outputs, withReset);
     const int n = int(used.size());
-    auto coupling = [&x](int a, int b) { return a == b ? 1.0 : x.Coupling(std::min(a, b), std::max(a, b)); };
-    auto realizable = [&](const std::vector<int>& set) {
-        const size_t m = set.size();
-        double l[P::kWindings][P::kWindings] = {};
-        for (size_t i = 0; i < m; ++i)
-            for (size_t j = 0; j <= i; ++j) {
-                double v = coupling(set[i], set[j]) + (i == j ? kRounding : 0.0);
-                for (size_t q = 0; q < j; ++q) v -= l[i][q] * l[j][q];
-                if (i == j) {
-                    if (!(v > 0.0)) return false;
-                    l[i][i] = std::sqrt(v);
-                } else {
-                    l[i][j] = v / l[j][j];
-                }
-            }
-        return true;
-    };
+    auto coupling = [&x](int a, int b) { return x.Coupling(a, b); };
     // Each set of size windings in winding order, the sizes rising.
     for (int size = 3; size <= n; ++size) {
         std::vector<int> pick(size_t(size), 0);
@@ -341,7 +366,7 @@ std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, boo
         for (;;) {
             std::vector<int> set;
             for (const int i : pick) set.push_back(used[size_t(i)]);
-            if (!realizable(set)) return set;
+            if (!CouplingsRealizable(set, coupling)) return set;
             int i = size - 1;
             while (i >= 0 && pick[size_t(i)] == n - size + i) --i;
             if (i < 0) break;
@@ -350,6 +375,109 @@ std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, boo
         }
     }
     return {};
+}
+
+// The value to change is the set's latest winding's: the record keeps each pair's inductance for
+// the later winding, measured against the earlier, so the earlier windings are the reference.
+// Changing one inductance moves only couplings of that winding: its inductance with winding a
+// shorted moves k(a; w) alone, its open circuit inductance L_w every k(a; w) with a earlier
+// (k = sqrt(1 - S/L_w)); the primary's moves none.
+// The range is where the set's couplings are a transformer's with the rest as they are. With one
+// coupling k free, K(k) is affine in k and the positive semidefinite matrices are convex, so k
+// holds on one interval; for three windings it is the triangle |θ_ab - θ_bc| <= θ_ac <= θ_ab + θ_bc
+// of the angles θ = acos k, so that S(c; a) = L_c·sin²θ_ac runs from L_c·sin²|θ_ab - θ_bc| to
+// L_c·sin²(θ_ab + θ_bc). With L_w free all of w's angles shrink together as L_w rises (sin²θ =
+// S/L_w): the largest angle against the others' sum bounds L_w above, the differences below.
+// Rather than solve each case, the range is found by its condition itself: a scan of the value's
+// allowed range (in ratios of 10^(1/48), so no window wider than 5 % is missed), its edges then
+// halved down to the condition's own boundary, and shown rounded inward to three digits (more
+// where the range is narrower), each end checked again. A range that also makes every other
+// winding in use one a transformer has comes first, then the widest by ratio.
+GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset) {
+    using P = CPwrTransformer;
+    GridMend best;
+    best.windings = UnrealizableWindings(x, outputs, withReset);
+    if (best.windings.empty()) return best;
+    const std::vector<int> used = WindingsInUse(outputs, withReset);
+    const int w = best.windings.back();
+    std::array<double, P::kWindings> open = x.m_dOpenInductance;
+    std::array<double, 15> shorted = x.m_dShortedInductance;
+    auto coupling = [&](int a, int b) {
+        const double l = open[size_t(b)], r = (l - shorted[size_t(P::PairIndex(a, b))]) / l;
+        return r > 0.0 ? std::sqrt(r) : 0.0;
+    };
+    struct Candidate {
+        int earlier;  // -1: w's open circuit inductance
+        double* value;
+        double min, max;
+    };
+    std::vector<Candidate> candidates;
+    {
+        // The editor takes an open circuit inductance above each of its shorted ones.
+        double min = kWindingOpenInductance.min;
+        for (const int a : used)
+            if (a < w) min = std::max(min, shorted[size_t(P::PairIndex(a, w))] + kShortedMargin);
+        candidates.push_back({-1, &open[size_t(w)], min, kWindingOpenInductance.max});
+    }
+    for (const int a : best.windings)
+        if (a < w)
+            candidates.push_back({a, &shorted[size_t(P::PairIndex(a, w))], kWindingShortedInductance.min,
+                                  open[size_t(w)] - kShortedMargin});
+    bool bestWhole = false;
+    double bestWidth = -1.0;
+    for (const Candidate& c : candidates) {
+        if (!(c.min > 0.0 && c.min <= c.max)) continue;
+        const double held = *c.value;
+        auto holds = [&](double v, const std::vector<int>& set) {
+            *c.value = v;
+            return CouplingsRealizable(set, coupling);
+        };
+        const double decades = std::log10(c.max / c.min);
+        const int points = std::max(2, int(std::ceil(decades * 48.0)) + 1);
+        auto at = [&](int i) { return i + 1 == points ? c.max : c.min * std::pow(10.0, decades * i / (points - 1)); };
+        for (const bool whole : {true, false}) {
+            const std::vector<int>& set = whole ? used : best.windings;
+            int i = 0;
+            while (i < points) {
+                if (!holds(at(i), set)) {
+                    ++i;
+                    continue;
+                }
+                int j = i;
+                while (j + 1 < points && holds(at(j + 1), set)) ++j;
+                // Each edge halved (by ratio) between its last point that holds and the next.
+                auto edge = [&](double in, double out) {
+                    for (int n = 0; n < 60; ++n) {
+                        const double mid = std::sqrt(in * out);
+                        (holds(mid, set) ? in : out) = mid;
+                    }
+                    return in;
+                };
+                double lo = i == 0 ? at(0) : edge(at(i), at(i - 1));
+                double hi = j + 1 == points ? at(j) : edge(at(j), at(j + 1));
+                // Inward to the fewest digits (from three) whose ends still hold.
+                for (int digits = 3; digits <= 17; ++digits) {
+                    const double rlo = RoundToDigits(lo, digits, true), rhi = RoundToDigits(hi, digits, false);
+                    if (rlo <= rhi && rlo >= lo && rhi <= hi && holds(rlo, set) && holds(rhi, set)) {
+                        lo = rlo, hi = rhi;
+                        break;
+                    }
+                }
+                const double width = std::log(hi / lo);
+                if ((whole && !bestWhole) || (whole == bestWhole && width > bestWidth)) {
+                    bestWhole = whole, bestWidth = width;
+                    best.earlier = c.earlier, best.later = w, best.min = lo, best.max = hi, best.whole = whole;
+                }
+                i = j + 1;
+            }
+            if (bestWhole) break;
+        }
+        *c.value = held;
+    }
+    if (best.later >= 0)
+        best.what = best.earlier < 0 ? WindingName(w) + " " + kWindingOpenInductance.what
+                                     : WindingName(w) + " inductance with the " + WindingName(best.earlier) + " shorted";
+    return best;
 }
 
 }  // namespace part_forms

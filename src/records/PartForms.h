@@ -208,5 +208,17 @@ std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outpu
 // them, no transformer has together; empty when every set of them is one a transformer can have.
 // The couplings must be numbers from 0 to 1.
 std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset);
+// The value that makes those windings one a transformer has, changed alone, and its range there
+// (henries): later's open circuit inductance (earlier -1) or its inductance with earlier shorted,
+// later the set's latest winding. whole: the range makes every winding in use one a transformer
+// has too. No value (later -1) when the grid needs none or no value alone mends it.
+struct GridMend {
+    std::vector<int> windings;  // UnrealizableWindings
+    int earlier = -1, later = -1;
+    double min = 0.0, max = 0.0;
+    bool whole = false;
+    std::string what;  // as the grid's ranges name it: "secondary 2 open circuit inductance"
+};
+GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset);
 
 }  // namespace part_forms

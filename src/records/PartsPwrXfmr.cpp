@@ -64,16 +64,18 @@ void CPwrTransformer::InitDefaults() {
 void CPwrTransformer::SetDefaults(int variant, const OutputEnables& requirements, BOOL withReset) {
     InitDefaults();
     if (variant == 0) {
-        m_dTurns = {10.0, 10.0, 1.0, 1.0, 1.0, 1.0};
+        // Every winding as the first secondary: 10 turns, 200 uH, 2 uH with any other winding
+        // shorted; the reset winding, wound with the primary, 1 uH with it shorted. Secondaries of
+        // 1 turn and 10 H, 10 nH apart among themselves, are windings no core has beside the
+        // primary and secondary 1 (their couplings' matrix is not positive semidefinite), and
+        // 1 turn reaches no 5 V target from a 48 V line.
+        m_dTurns.fill(10.0);
         m_dDcResistance.fill(1e-6);
         m_dAcResistance.fill(1.0);
-        m_dOpenInductance = {2e-4, 2e-4, 10.0, 10.0, 10.0, 10.0};
+        m_dOpenInductance.fill(2e-4);
         m_dCapacitance.fill(1e-13);
-        for (int later = kSecondary1; later <= kSecondary4; ++later) ShortedInductance(kPrimary, later) = 2e-6;
+        m_dShortedInductance.fill(2e-6);
         ShortedInductance(kPrimary, kReset) = 1e-6;
-        for (int later = kSecondary2; later <= kReset; ++later) ShortedInductance(kSecondary1, later) = 2e-6;
-        for (int earlier = kSecondary2; earlier <= kSecondary4; ++earlier)
-            for (int later = earlier + 1; later <= kReset; ++later) ShortedInductance(earlier, later) = 1e-8;
         m_dCorePowerLoss = 0;
     } else {
         ReportMessage1(kModuleParts, 3710, FALSE);

@@ -8,6 +8,7 @@
 
 #include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 #include "setup/PartsForms.h"
 
 namespace {
@@ -28,6 +29,9 @@ WindingConnectionsEditor& Editor() {
 }
 
 int PairBox(int base, int earlier, int later) { return base + W::PairIndex(earlier, later); }
+
+constexpr UINT kMsgMendGrid = 58913;              // the windings and the range of the value to change
+constexpr UINT kMsgGridNoTransformerHas = 58914;  // no value alone mends them
 
 // The power transformer grid, with or without the reset column.
 fw::FormTable GridForm(UINT id, bool withReset) {
@@ -303,6 +307,7 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
         shorted(W::kPrimary, W::kReset);
         capacitance(W::kReset);
     }
+    if (dx.m_bSaveAndValidate) CheckGrid(dx);
     ExchangeLimits(dx, IDC_XFMR_CORE_POWER_LOSS, r.m_dCorePowerLoss, part_forms::kTransformerCoreLoss);
     if (!dx.m_bSaveAndValidate) UpdateCouplingDisplay();
     if (!m_bReset) {
@@ -311,6 +316,34 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
         r.CopyPrimaryToResetWinding();
         r.DeriveHeldCouplings();
     }
+}
+
+void CPwrTransformerDlg::CheckGrid(fw::DataExchange& dx) {
+    // Inductances that give no coupling at all are OK's to name.
+    CPwrTransformer computed;
+    if (!ComputeCoupling(computed)) return;
+    int outputs = 0;
+    for (int k = 1; k <= 4; ++k) outputs += OutputEnabled(k) ? 1 : 0;
+    const part_forms::GridMend mend = part_forms::MendUnrealizableGrid(computed, outputs, m_bReset);
+    if (mend.windings.empty()) return;
+    std::string names;
+    for (size_t i = 0; i < mend.windings.size(); ++i)
+        names += (i == 0 ? "the " : i + 1 == mend.windings.size() ? " and " : ", ") +
+                 part_forms::WindingName(mend.windings[i]);
+    // The box of the value to change, as a range check puts the focus on its own box; with none
+    // that mends them alone, the latest winding's inductance with the first shorted.
+    const int later = mend.later >= 0 ? mend.later : mend.windings.back();
+    const int id = mend.later < 0 || mend.earlier >= 0
+                       ? PairBox(IDC_XFMR_SHORTED_INDUCTANCE, mend.later >= 0 ? mend.earlier : mend.windings.front(), later)
+                       : IDC_XFMR_OPEN_INDUCTANCE + later;
+    dx.PrepareCtrl(id);
+    const std::string range =
+        mend.later >= 0 ? fw::Format("between %.15g and %.15g ", mend.min, mend.max) +
+                              part_forms::kWindingShortedInductance.unit
+                        : std::string();
+    const char* text = res::FindString(mend.later >= 0 ? kMsgMendGrid : kMsgGridNoTransformerHas);
+    fw::MessageBox(fw::Substitute(text ? text : "", names, range), fw::MB_ICONEXCLAMATION);
+    dx.Fail();
 }
 
 BOOL CPwrTransformerDlg::ComputeCoupling(CPwrTransformer& shown) const {

@@ -96,6 +96,8 @@ private:
     // The record's values with the couplings computed from them.
     BOOL ComputeCoupling(CPwrTransformer& computed) const;
     void ExchangeWinding(fw::DataExchange& dx, int w, bool withOpenInductance);
+    // Inductances no transformer has together: the value to change is named with its range.
+    void CheckGrid(fw::DataExchange& dx);
     bool IsValueBox(int id) const override;
 
     bool m_bReset;

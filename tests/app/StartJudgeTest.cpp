@@ -272,7 +272,7 @@ std::vector<Refusal> Refusals() {
          [](CPwrQuorraDoc& d) { d.GetOutputChokeMutualInd()->m_dShorted[0] = 0.0; }},
         // Each pair within its range, the three together in no transformer: sqrt(3.98) > sqrt(0.1) +
         // sqrt(2) (uH), read back from the file as the user would open it.
-        {"a transformer's shorted inductances no transformer has together", 58911, BuildFourOutputs,
+        {"a transformer's shorted inductances no transformer has together", 58912, BuildFourOutputs,
          [](CPwrQuorraDoc& d) {
              using X = CPwrTransformer;
              CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();

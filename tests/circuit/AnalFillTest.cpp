@@ -484,6 +484,26 @@ TEST_F(AnalFillTest, TheChokeCouplingsAreNamedByTheirOutputs) {
         << problem;
 }
 
+// Secondary 2 at 10 H beside the primary's and secondary 1's 200 uH, 2 uH apart: each pair within
+// its range, the three in no transformer. The refusal names the value to change and its range.
+TEST_F(AnalFillTest, AGridNoTransformerHasIsRefusedNamingTheValueThatMendsIt) {
+    BuildCoupledChokes(*doc);
+    CPwrTransformer& x = doc->GetPrimarySection()->GetPowerTransformer();
+    x.m_dOpenInductance[CPwrTransformer::kSecondary2] = 10.0;
+    OutputEnables two;
+    two.flags = {1, 1, 0, 0};
+    ASSERT_TRUE(x.ComputeCoupling(two, FALSE));
+    EXPECT_FALSE(Fill());
+    EXPECT_EQ(problem, "Problem:  Analysis was not run: the power transformer's inductances between the primary, "
+                       "secondary 1 and secondary 2\nare not physically realizable together: no transformer has them "
+                       "all.\nEnter the Power Transformer secondary 2 open circuit inductance of the primary section "
+                       "from 2.01e-006 to 0.000797 henries: with the other values as they are, a transformer has them "
+                       "there.");
+    x.m_dOpenInductance[CPwrTransformer::kSecondary2] = 0.000797;
+    ASSERT_TRUE(x.ComputeCoupling(two, FALSE));
+    EXPECT_TRUE(Fill()) << problem;
+}
+
 // A value every section derives from (the switching frequency, the operating temperature) refused:
 // it alone is named, not each value derived from it that has no number.
 TEST_F(AnalFillTest, ARefusedValueEverySectionDerivesFromIsNamedAlone) {

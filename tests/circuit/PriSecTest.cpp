@@ -28,6 +28,10 @@ protected:
         sink_.Clear();
         Primary().CheckChosen(doc_.requirements, TRUE);
     }
+    // The box of a target the line and turns do not reach: the message, then its output.
+    static std::string Unreached(int output) {
+        return Msg(52166) + "\nTarget voltage of output " + std::to_string(output) + ".";
+    }
 
     PwrDoc doc_;
 };
@@ -60,8 +64,25 @@ TEST_F(PrimaryCheck, RealizabilityOfTheTargetVoltage) {
         SetTarget(1, c.target);
         Check();
         EXPECT_EQ(Primary().IsValid(), c.valid ? 1 : 0);
-        EXPECT_EQ(sink_.boxes, c.valid ? Boxes({}) : Boxes({52166}));
+        EXPECT_EQ(sink_.boxes, c.valid ? Boxes({}) : std::vector<std::string>{Unreached(1)});
     }
+}
+
+// A new section's presets on a 48 V line reach the requirements' preset targets (5 V) on every
+// output, in every variant, with one to four outputs.
+TEST_F(PrimaryCheck, PresetsReachThePresetTargetsFrom48V) {
+    doc_.lineFilter.GetLineVoltage().m_dDCMagnitude = 48.0;
+    for (int outputs = 1; outputs <= 4; ++outputs)
+        for (WORD topology = 0; topology <= 9; ++topology) {
+            SCOPED_TRACE(std::to_string(outputs) + " outputs, topology " + std::to_string(topology));
+            EnableFirstOutputs(doc_.requirements, outputs);
+            for (int k = 1; k <= outputs; ++k) SetTarget(k, 5.0);
+            Primary().SetTopology(topology);
+            Primary().SetDefaults();
+            Check();
+            EXPECT_TRUE(Primary().IsValid());
+            EXPECT_TRUE(sink_.boxes.empty());
+        }
 }
 
 TEST_F(PrimaryCheck, NegativePolarityReachesAnyPositiveTarget) {
@@ -151,7 +172,7 @@ TEST_F(PrimaryCheck, EveryTestRunsInOrder) {
     Xfmr().m_Connections[X::kEndB] = X::kNotConnected;
     SetTarget(1, 10.0);
     Check();
-    EXPECT_EQ(sink_.boxes, Boxes({52165, 52030, 52030, 52166}));
+    EXPECT_EQ(sink_.boxes, (std::vector<std::string>{Msg(52165), Msg(52030), Msg(52030), Unreached(1)}));
 
     Xfmr().m_dTurns[X::kPrimary] = 0.0;
     Check();
@@ -212,7 +233,7 @@ TEST_F(PrimaryCheck, WindingPolarityAndEffectiveTurns) {
             SetTarget(k, c.polarity[k - 1] * c.turns[k - 1]);
             Check();
             EXPECT_FALSE(Primary().IsValid());
-            EXPECT_EQ(sink_.boxes, Boxes({52166}));
+            EXPECT_EQ(sink_.boxes, std::vector<std::string>{Unreached(k)});
         }
     }
 }
@@ -224,7 +245,11 @@ TEST_F(PrimaryCheck, RealizabilityStopsAtTheHighestFailingOutput) {
     SetTarget(1, 100.0);
     SetTarget(2, 100.0);
     Check();
-    EXPECT_EQ(sink_.boxes, Boxes({52166}));
+    EXPECT_EQ(sink_.boxes, std::vector<std::string>{Unreached(2)});
+    // Output 2 reached, output 1 not: the box names output 1.
+    SetTarget(2, 1.0);
+    Check();
+    EXPECT_EQ(sink_.boxes, std::vector<std::string>{Unreached(1)});
 }
 
 // Input voltage after the rectifier: with Np = N1 = 10 (resonant reset)

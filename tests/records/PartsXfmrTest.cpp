@@ -245,9 +245,9 @@ TEST_F(Transformers, PowerTransformerPreset) {
     using T = CPwrTransformer;
     T t;
     t.SetDefaults(0, Outputs({1, 1, 0, 0}), FALSE);
-    EXPECT_EQ(t.m_dTurns, (std::array<double, 6>{10.0, 10.0, 1.0, 1.0, 1.0, 1.0}));
-    EXPECT_EQ(t.m_dOpenInductance, (std::array<double, 6>{2e-4, 2e-4, 10.0, 10.0, 10.0, 10.0}));
     for (int w = 0; w < T::kWindings; ++w) {
+        EXPECT_EQ(t.m_dTurns[size_t(w)], 10.0);
+        EXPECT_EQ(t.m_dOpenInductance[size_t(w)], 2e-4);
         EXPECT_EQ(t.m_dDcResistance[size_t(w)], 1e-6);
         EXPECT_EQ(t.m_dAcResistance[size_t(w)], 1.0);
         EXPECT_EQ(t.m_dCapacitance[size_t(w)], 1e-13);
@@ -255,19 +255,32 @@ TEST_F(Transformers, PowerTransformerPreset) {
     EXPECT_EQ(t.m_dShortedInductance,
               (std::array<double, 15>{2e-6, 2e-6, 2e-6, 2e-6, 1e-6,  // primary shorted
                                       2e-6, 2e-6, 2e-6, 2e-6,        // secondary 1 shorted
-                                      1e-8, 1e-8, 1e-8, 1e-8, 1e-8, 1e-8}));
+                                      2e-6, 2e-6, 2e-6, 2e-6, 2e-6, 2e-6}));
     EXPECT_EQ(t.m_Connections.code, (std::array<int32_t, 8>{2, 3, 2, 3, 2, 3, 2, 3}));
 
-    // Outputs 1 and 2: k(S1; P) = sqrt((2e-4 - 2e-6) / 2e-4) = sqrt(0.99),
-    // k(S2; P) = k(S2; S1) = sqrt((10 - 2e-6) / 10); the rest stay 0.
+    // Outputs 1 and 2: k = sqrt((2e-4 - 2e-6) / 2e-4) = sqrt(0.99) for each pair; the rest stay 0.
     EXPECT_NEAR(t.Coupling(T::kPrimary, T::kSecondary1), 0.99498743710662, 1e-13);
-    EXPECT_NEAR(t.Coupling(T::kPrimary, T::kSecondary2), std::sqrt(1 - 2e-7), 1e-15);
-    EXPECT_NEAR(t.Coupling(T::kSecondary1, T::kSecondary2), std::sqrt(1 - 2e-7), 1e-15);
+    EXPECT_NEAR(t.Coupling(T::kPrimary, T::kSecondary2), 0.99498743710662, 1e-13);
+    EXPECT_NEAR(t.Coupling(T::kSecondary1, T::kSecondary2), 0.99498743710662, 1e-13);
     int computed = 0;
     for (double k : t.m_dCoupling) computed += k != 0 ? 1 : 0;
     EXPECT_EQ(computed, 3);
     EXPECT_EQ(t.m_nOutputPresent, (std::array<int32_t, 4>{1, 1, 0, 0}));
     EXPECT_TRUE(Log().empty());
+
+    // A transformer has the preset's windings, for one to four outputs, with the reset winding and
+    // without, and as the primary section leaves it (the reset winding a copy of the primary).
+    for (int outputs = 1; outputs <= 4; ++outputs)
+        for (const BOOL withReset : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::to_string(outputs) + (withReset ? " with reset" : ""));
+            const OutputEnables enables = Outputs({1, outputs > 1, outputs > 2, outputs > 3});
+            T x;
+            x.SetDefaults(0, enables, withReset);
+            x.CopyPrimaryToResetWinding();
+            ASSERT_TRUE(x.ComputeCoupling(enables, withReset));
+            EXPECT_EQ(part_forms::UnrealizableWindings(x, outputs, withReset != 0), std::vector<int>{});
+            EXPECT_TRUE(part_forms::PowerTransformerOutside(x, outputs, withReset != 0).empty());
+        }
 
     // An unknown variant keeps the defaults, couplings computed from them.
     T unknown;
@@ -303,7 +316,7 @@ TEST_F(Transformers, PowerTransformerCouplingFailureCodes) {
         RestartLog();
         T t;
         t.SetDefaults(0, all, TRUE);
-        ASSERT_EQ(t.Coupling(T::kSecondary4, T::kReset), std::sqrt((10.0 - 1e-8) / 10.0));
+        ASSERT_EQ(t.Coupling(T::kSecondary4, T::kReset), std::sqrt((2e-4 - 2e-6) / 2e-4));
         // Shorted above open circuit: a negative ratio.
         t.ShortedInductance(c.earlier, c.later) = 2 * t.m_dOpenInductance[size_t(c.later)];
         T before = t;
@@ -575,6 +588,93 @@ TEST_F(Transformers, GridsNoTransformerHas) {
         ASSERT_TRUE(x.ComputeCoupling(Outputs({1, 1, 1, 1}), TRUE));
         EXPECT_EQ(part_forms::UnrealizableWindings(x, 4, true), std::vector<int>{}) << n;
     }
+}
+
+// The value a grid no transformer has is mended by, and its range: the latest winding of the
+// windings named, its open circuit inductance or one of its inductances with another shorted,
+// whichever range is widest (one that makes every winding in use a transformer's first). Each end
+// and the middle of the range is a transformer's, a step past an end that is not the editor's own
+// limit is not; the ends are the closed forms' rounded inward to three digits.
+TEST_F(Transformers, GridMendedByOneValue) {
+    using T = CPwrTransformer;
+    const int P = T::kPrimary, S1 = T::kSecondary1, S2 = T::kSecondary2;
+    // Secondaries 2 to 4 (and the reset winding) of 1 turn and 10 H, 10 nH among themselves.
+    auto oneTurnSecondaries = [](T& x) {
+        x.m_dTurns = {10.0, 10.0, 1.0, 1.0, 1.0, 1.0};
+        x.m_dOpenInductance = {2e-4, 2e-4, 10.0, 10.0, 10.0, 10.0};
+        x.m_dShortedInductance = {2e-6, 2e-6, 2e-6, 2e-6, 1e-6, 2e-6, 2e-6, 2e-6, 2e-6,
+                                  1e-8, 1e-8, 1e-8, 1e-8, 1e-8, 1e-8};
+    };
+    // Windings of 200 uH at the angles θ (k = cos θ, S = L·sin²θ).
+    auto angles = [](double pS1, double pS2, double s1S2) {
+        return [=](T& x) {
+            x.m_dOpenInductance.fill(2e-4);
+            x.ShortedInductance(T::kPrimary, T::kSecondary1) = 2e-4 * std::pow(std::sin(pS1), 2);
+            x.ShortedInductance(T::kPrimary, T::kSecondary2) = 2e-4 * std::pow(std::sin(pS2), 2);
+            x.ShortedInductance(T::kSecondary1, T::kSecondary2) = 2e-4 * std::pow(std::sin(s1S2), 2);
+        };
+    };
+    // Secondary 2's angles to the primary and to secondary 1 both sqrt(2 uH / L): they reach
+    // θ(P; S1) = asin(0.1) together at L = 2 uH / sin²(asin(0.1) / 2).
+    const double half = std::pow(std::sin(std::asin(0.1) / 2.0), 2);
+    struct Case {
+        const char* name;
+        int outputs;
+        std::function<void(T&)> grid;
+        int earlier;
+        bool whole;
+        double min, max;  // the closed form's, before rounding
+        bool minIsLimit;  // the editor's own: shorted inductances 2 uH + 1 nH
+    };
+    const Case cases[] = {
+        {"1-turn secondaries, 2 outputs", 2, oneTurnSecondaries, -1, true, 2.001e-6, 2e-6 / half, true},
+        // Secondaries 3 and 4 stay as they were: the range mends the three windings named.
+        {"1-turn secondaries, 4 outputs", 4, oneTurnSecondaries, -1, false, 2.001e-6, 2e-6 / half, true},
+        // θ(P; S1) = 0.3 past 0.02 + 0.25; secondary 2's angle to the primary from 0.3 - 0.25 to
+        // 0.3 + 0.25 is the widest range (its open circuit inductance moves both of its angles).
+        {"one angle of the triangle too small", 2, angles(0.3, 0.02, 0.25), P, true,
+         2e-4 * std::pow(std::sin(0.05), 2), 2e-4 * std::pow(std::sin(0.55), 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputEnables enables = Outputs({1, c.outputs > 1, c.outputs > 2, c.outputs > 3});
+        T x;
+        x.SetDefaults(0, enables, FALSE);
+        c.grid(x);
+        ASSERT_TRUE(x.ComputeCoupling(enables, FALSE));
+        const part_forms::GridMend mend = part_forms::MendUnrealizableGrid(x, c.outputs, false);
+        EXPECT_EQ(mend.windings, (std::vector<int>{P, S1, S2}));
+        EXPECT_EQ(mend.later, S2);
+        EXPECT_EQ(mend.earlier, c.earlier);
+        EXPECT_EQ(mend.whole, c.whole);
+        EXPECT_EQ(mend.what, c.earlier < 0 ? "secondary 2 open circuit inductance"
+                                           : "secondary 2 inductance with the primary shorted");
+        EXPECT_GE(mend.min, c.min);
+        EXPECT_LE(mend.min, c.min * 1.01);
+        EXPECT_LE(mend.max, c.max);
+        EXPECT_GE(mend.max, c.max * 0.99);
+        // The three windings with the value at v.
+        auto realizable = [&](double v) {
+            T y = x;
+            (c.earlier < 0 ? y.m_dOpenInductance[size_t(S2)] : y.ShortedInductance(c.earlier, S2)) = v;
+            EXPECT_TRUE(y.ComputeCoupling(enables, FALSE));
+            return part_forms::UnrealizableWindings(y, c.whole ? c.outputs : 2, false).empty();
+        };
+        EXPECT_TRUE(realizable(mend.min));
+        EXPECT_TRUE(realizable(std::sqrt(mend.min * mend.max)));
+        EXPECT_TRUE(realizable(mend.max));
+        EXPECT_FALSE(realizable(c.max * 1.01));
+        if (!c.minIsLimit) {
+            EXPECT_FALSE(realizable(c.min * 0.99));
+        }
+    }
+
+    // A grid a transformer has needs no value.
+    T preset;
+    preset.SetDefaults(0, Outputs({1, 1, 1, 1}), TRUE);
+    const part_forms::GridMend none = part_forms::MendUnrealizableGrid(preset, 4, true);
+    EXPECT_TRUE(none.windings.empty());
+    EXPECT_EQ(none.later, -1);
 }
 
 TEST_F(Transformers, PowerTransformerDatabaseTag) {

@@ -209,6 +209,34 @@ TEST_F(XfmrDlg, OkStoresTheCouplingsItShows) {
     EXPECT_EQ(rec.Coupling(W::kPrimary, W::kSecondary2), k);
 }
 
+// Inductances each within its own range that no transformer has together: OK names the windings,
+// puts the focus on the value to change and gives its range, as a range check does; a value in
+// that range is taken. Secondary 2 at 10 H: its angles to the primary and secondary 1 (both
+// asin(sqrt(10 uH / L))) must reach asin(0.1) together, so L <= 10 uH / sin²(asin(0.1) / 2) = 3.98998 mH.
+TEST_F(XfmrDlg, OkNamesTheValueThatMakesTheGridATransformers) {
+    Enable({1, 2});
+    pt_.m_dOpenInductance[W::kSecondary2] = 10.0;
+    CPwrTransformerDlg dlg(&pt_, &req_, IDD_PWR_TRANSFORMER, nullptr, nullptr);
+    int focus = 0;
+    std::vector<std::string> boxes;
+    EXPECT_EQ(Run(dlg,
+                  [&](fw::Dialog& d) {
+                      d.UserClicked(fw::IDOK);
+                      boxes = ui.sink.boxes;
+                      focus = d.GetFocusId();
+                      EXPECT_FALSE(d.IsEnded());
+                      d.UserTyped(IDC_XFMR_OPEN_INDUCTANCE + W::kSecondary2, "0.00398");
+                      d.UserClicked(fw::IDOK);
+                  }),
+              fw::IDOK);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "No transformer has the inductances between the primary, secondary 1 and secondary 2 "
+                         "together.\nPlease enter a number between 1.01e-005 and 0.00398 henries: with the other "
+                         "values as they are, a transformer has them there."});
+    EXPECT_EQ(focus, IDC_XFMR_OPEN_INDUCTANCE + W::kSecondary2);
+    EXPECT_EQ(pt_.m_dOpenInductance[W::kSecondary2], 0.00398);
+}
+
 TEST_F(XfmrDlg, WithoutResetColumnTheResetMirrorsThePrimary) {
     pt_.m_dTurns[W::kReset] = 99;
     CPwrTransformerDlg dlg(&pt_, &req_, IDD_PWR_TRANSFORMER, nullptr, nullptr);
@@ -237,7 +265,7 @@ TEST_F(XfmrDlg, LeavingABoxChecksEveryFieldAndRefreshesTheCouplings) {
     Run(dlg, [&](fw::Dialog& d) {
         before = d.GetDlgItemText(CouplingBox(W::kPrimary, W::kSecondary1));
         d.UserFocus(Shorted(W::kPrimary, W::kSecondary1));
-        d.UserTyped(Shorted(W::kPrimary, W::kSecondary1), "2e-4");
+        d.UserTyped(Shorted(W::kPrimary, W::kSecondary1), "2e-5");
         d.UserFocus(IDC_XFMR_TURNS);
         after = d.GetDlgItemText(CouplingBox(W::kPrimary, W::kSecondary1));
         // The record keeps what the box shows.
@@ -250,7 +278,7 @@ TEST_F(XfmrDlg, LeavingABoxChecksEveryFieldAndRefreshesTheCouplings) {
         afterBad = d.GetDlgItemText(CouplingBox(W::kPrimary, W::kSecondary1));
     });
     EXPECT_EQ(before, fw::Format("%1.3e", std::sqrt(0.99)));
-    EXPECT_EQ(after, "8.944e-001");
+    EXPECT_EQ(after, "9.899e-001");
     EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number between 1e-013 and 1e-005 farads."});
     EXPECT_EQ(focus, IDC_XFMR_CAPACITANCE + 3);
     EXPECT_EQ(afterBad, after);

@@ -16,3 +16,7 @@ std::string LossPartName(LossPart part, int32_t output, int32_t phase) {
     else if (phase > 1) name = fw::Substitute(res::FindString(kOnLinePhase), name, std::to_string(phase));
     return name;
 }
+
+std::string OfOutputName(const std::string& value, int32_t output) {
+    return fw::Substitute(res::FindString(kInOutputSection), value, std::to_string(output));
+}

@@ -45,3 +45,5 @@ constexpr const char* PartTitle(LossPart part) { return kLossPartTitles[static_c
 // The part's name in a message: its title and section, the output of a part of an output
 // (1-4), the line phase where the line has several (2 or 3; 0 or 1: none).
 std::string LossPartName(LossPart part, int32_t output, int32_t phase = 0);
+// A value of an output, named as the parts of an output are ("target voltage of output 2").
+std::string OfOutputName(const std::string& value, int32_t output);
