@@ -52,6 +52,8 @@ const std::map<UINT, const char*> kGuards = {
     {58403, "the output's variants the fill refuses first (58305), a regulated target not above 0 V likewise (58968)"},
     {58404, "a control variant the fill refuses first (58305)"},
     {58406, "records filled some other way than by the fill"},
+    {58911, "a grid that no one inductance of its latest winding, within its editor's range, makes a transformer's "
+            "(the row of 58912 holds the same refusal with a value that does)"},
     {58720, "the rectifier transistor's on resistance, from 1e-6 ohm in its editor (58304)"},
     {58740, "the sources' values, numbers within their editors' ranges (58300, 58304)"},
     {58741, "the modulator weight and lag, within their editors' ranges (58304)"},
