@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -125,23 +126,28 @@ void ExpectSameOutcome(const std::function<void(CPwrQuorraDoc&)>& build, Kind ki
     EXPECT_EQ(on.points, off.points);
 }
 
-class LoggingOf : public ::testing::TestWithParam<RegressionDesign> {};
+const char* KindName(Kind kind) {
+    return kind == Kind::kTurnOn ? "turn_on" : kind == Kind::kSteadyState ? "steady_state" : "sweep";
+}
+
+// One ctest entry per design and run kind: each stays a short run.
+class LoggingOf : public ::testing::TestWithParam<std::tuple<RegressionDesign, Kind>> {};
 
 TEST_P(LoggingOf, ChangesNoRunsOutcomeOrFigures) {
-    const RegressionDesign design = GetParam();
+    const RegressionDesign design = std::get<0>(GetParam());
     const auto build = [design](CPwrQuorraDoc& doc) {
         doc.OnNewDocument();
         design.build(doc);
     };
-    for (Kind kind : {Kind::kTurnOn, Kind::kSteadyState, Kind::kSweep}) {
-        SCOPED_TRACE(int(kind));
-        ExpectSameOutcome(build, kind, kPeriods);
-    }
+    ExpectSameOutcome(build, std::get<1>(GetParam()), kPeriods);
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, LoggingOf, ::testing::ValuesIn(RegressionDesigns()),
-                         [](const ::testing::TestParamInfo<RegressionDesign>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Designs, LoggingOf,
+                         ::testing::Combine(::testing::ValuesIn(RegressionDesigns()),
+                                            ::testing::Values(Kind::kTurnOn, Kind::kSteadyState, Kind::kSweep)),
+                         [](const ::testing::TestParamInfo<std::tuple<RegressionDesign, Kind>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    KindName(std::get<1>(info.param));
                          });
 
 // A new design at its presets with a 48 V line, its whole analysis time: its quantities fall below
