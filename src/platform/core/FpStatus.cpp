@@ -6,27 +6,27 @@ namespace fw {
 
 namespace {
 
-int ToFenv(unsigned flags) {
-    int out = 0;
-    if (flags & kFpZeroDivide) out |= FE_DIVBYZERO;
-    if (flags & kFpOverflow) out |= FE_OVERFLOW;
-    if (flags & kFpUnderflow) out |= FE_UNDERFLOW;
-    if (flags & kFpInvalid) out |= FE_INVALID;
-    if (flags & kFpInexact) out |= FE_INEXACT;
-    return out;
-}
+struct FlagPair {
+    unsigned ours;
+    int fenv;
+};
+constexpr FlagPair kFlags[] = {{kFpZeroDivide, FE_DIVBYZERO},
+                               {kFpOverflow, FE_OVERFLOW},
+                               {kFpUnderflow, FE_UNDERFLOW},
+                               {kFpInvalid, FE_INVALID},
+                               {kFpInexact, FE_INEXACT}};
 
 }  // namespace
 
 unsigned ReadFpStatusKeeping(unsigned keep) {
-    int raised = std::fetestexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT & ~ToFenv(keep));
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    int kept = 0;
     unsigned out = 0;
-    if (raised & FE_DIVBYZERO) out |= kFpZeroDivide;
-    if (raised & FE_OVERFLOW) out |= kFpOverflow;
-    if (raised & FE_UNDERFLOW) out |= kFpUnderflow;
-    if (raised & FE_INVALID) out |= kFpInvalid;
-    if (raised & FE_INEXACT) out |= kFpInexact;
+    for (const FlagPair& f : kFlags) {
+        if (keep & f.ours) kept |= f.fenv;
+        if (raised & f.fenv) out |= f.ours;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT & ~kept);
     return out;
 }
 
