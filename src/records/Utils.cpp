@@ -291,16 +291,21 @@ void AppendToLog(std::string& text) {
     std::fclose(f);
 }
 
+// Writes the first raised fault to the log, one that left an infinity or a NaN before an
+// underflow, and returns TRUE only for such a one.
 BOOL CheckFloatingPointStatus() {
-    unsigned s = fw::ReadAndClearFpStatus();
+    // A flag that left an infinity or a NaN stays raised: the run's own finite check, the same
+    // with data logging on or off, is what stops it. Whatever else is raised is done with here.
+    const unsigned s = fw::ReadFpStatusKeeping(fw::kFpNonFinite);
     UINT id = 0;
     if (s & fw::kFpZeroDivide) id = 52168;
     else if (s & fw::kFpOverflow) id = 52125;
-    else if (s & fw::kFpUnderflow) id = 52146;
     else if (s & fw::kFpInvalid) id = 52086;
+    else if (s & fw::kFpUnderflow) id = 52146;
     if (!id) return FALSE;
     ReportMessage(id, FALSE);
-    return TRUE;
+    // An underflow is a value too small to hold, taken as zero: written down, not a fault.
+    return (s & fw::kFpNonFinite) ? TRUE : FALSE;
 }
 
 void Beep() { fw::GetReportSink().Beep(); }

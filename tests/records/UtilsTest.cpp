@@ -153,19 +153,24 @@ TEST_F(Reporting, FileWarningsShareOneFlagPerLoad) {
     EXPECT_EQ(sink_.boxes.back(), res::FindString(52080));
 }
 
+// A fault that left an infinity or a NaN is logged before an underflow, fails the check and stays
+// raised for the run's own finite check; an underflow alone is logged and is no fault.
 TEST_F(Reporting, FloatingPointStatusPrecedence) {
     struct Case {
         int raise;
         BOOL reported;
         UINT id;
+        int left;  // still raised after the check
     };
     const Case cases[] = {
-        {0, FALSE, 0},
-        {FE_INEXACT, FALSE, 0},
-        {FE_DIVBYZERO | FE_OVERFLOW, TRUE, 52168},
-        {FE_OVERFLOW | FE_UNDERFLOW, TRUE, 52125},
-        {FE_UNDERFLOW | FE_INVALID, TRUE, 52146},
-        {FE_INVALID | FE_INEXACT, TRUE, 52086},
+        {0, FALSE, 0, 0},
+        {FE_INEXACT, FALSE, 0, 0},
+        {FE_UNDERFLOW, FALSE, 52146, 0},
+        {FE_UNDERFLOW | FE_INEXACT, FALSE, 52146, 0},
+        {FE_DIVBYZERO | FE_OVERFLOW, TRUE, 52168, FE_DIVBYZERO | FE_OVERFLOW},
+        {FE_OVERFLOW | FE_UNDERFLOW, TRUE, 52125, FE_OVERFLOW},
+        {FE_UNDERFLOW | FE_INVALID, TRUE, 52086, FE_INVALID},
+        {FE_INVALID | FE_INEXACT, TRUE, 52086, FE_INVALID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -174,7 +179,7 @@ TEST_F(Reporting, FloatingPointStatusPrecedence) {
         std::feclearexcept(FE_ALL_EXCEPT);
         if (c.raise) std::feraiseexcept(c.raise);
         EXPECT_EQ(CheckFloatingPointStatus(), c.reported);
-        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), c.left);
         std::string log = Log();
         if (c.id) {
             std::string text = std::string(res::FindString(c.id)) + "\r\n";
@@ -184,6 +189,7 @@ TEST_F(Reporting, FloatingPointStatusPrecedence) {
             EXPECT_TRUE(log.empty());
         }
     }
+    std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_TRUE(sink_.boxes.empty());
 }
 

@@ -155,7 +155,7 @@ int32_t ComputeSteadyStateInitialValues() {
 
     // 10. Primary.
     InitSteadyStatePrimary(duty);
-    if (EstimateFpFault()) {
+    if (CheckFloatingPointStatus()) {
         ReportMessage(52070, TRUE);
         return 0;
     }
@@ -258,7 +258,7 @@ int32_t ComputeSteadyStateInitialValues() {
     }
 
     // 15.
-    if (EstimateFpFault()) {
+    if (CheckFloatingPointStatus()) {
         ReportMessage(52085, TRUE);
         return 0;
     }

@@ -237,7 +237,7 @@ int32_t ChargeControlNetworks(AnalysisContext& ctx, double duty, double ipk, dou
     c.limitedError = c.optoCoupledError;
     c.pwmControlVoltage = ci.controlMode == 4 ? c.currentEaOutput : c.limitedError;
     c.pwmComparatorNonInverting = c.comparatorCopy = c.pwmControlVoltage;
-    return std::isfinite(c.pwmControlVoltage) && !EstimateFpFault() ? 1 : 0;
+    return std::isfinite(c.pwmControlVoltage) && !CheckFloatingPointStatus() ? 1 : 0;
 }
 
 }  // namespace
@@ -294,7 +294,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
                 }
             }
         }
-        if (EstimateFpFault()) return Fail(52054, 52213);
+        if (CheckFloatingPointStatus()) return Fail(52054, 52213);
     }
     // The output ripple carried through the error amplifier's network.
     double x = 0.0;
@@ -388,7 +388,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
     if (ci.veaStateScaledOn) c.veaStateScaled = d / ci.veaStateScaledDivisor;
     if (ci.hasErrorAmpStateC) c.errorAmpStateC = d;
     if (ci.hasErrorAmpStateB) c.errorAmpStateB = d;
-    if (EstimateFpFault()) return Fail(52077, 52184);
+    if (CheckFloatingPointStatus()) return Fail(52077, 52184);
 
     if (ci.veaOn) {
         c.veaInvertingInput = ci.veaReferenceValue;
@@ -459,7 +459,7 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
     c.currentLimitFeedbackSlope = 0.0;
     c.comparatorAux = 0.0;
     c.comparatorCopy = c.pwmComparatorNonInverting;
-    if (EstimateFpFault()) return Fail(52055, 52187);
+    if (CheckFloatingPointStatus()) return Fail(52055, 52187);
     if (!ChargeControlNetworks(ctx, duty, ipk, ci.controlMode == 3 ? hystControl : vmean, limited))
         return Fail(52077, 52184);
     if (ci.controlMode == 3 &&

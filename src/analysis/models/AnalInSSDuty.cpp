@@ -179,7 +179,7 @@ int32_t CalcSteadyStateDutyCycle(double* duty) {
             for (int32_t j = 0; j < OutputsInUse(set); ++j) keep(j, OutputDutyAt(*ctx, j + 1, volts[j], vin));
         }
     }
-    if (EstimateFpFault()) return Fail(52074, 52212);
+    if (CheckFloatingPointStatus()) return Fail(52074, 52212);
     return 1;
 }
 
@@ -216,7 +216,7 @@ int32_t CalcInitialSwitchingPeriod(double* period, double duty, double vin) {
         }
         *period = band / (1.0 - duty) / slopes;
     }
-    return EstimateFpFault() ? 0 : 1;
+    return CheckFloatingPointStatus() ? 0 : 1;
 }
 
 int32_t PredictOutputVoltage(double* predicted, double source, const LoadNetworkInputRec& ld,
@@ -249,7 +249,7 @@ int32_t PredictOutputVoltage(double* predicted, double source, const LoadNetwork
                                                         ConductingDrop(ri, 0, i), ConductingDrop(ri, 1, i))
                                 : source - i * (n * n * rp + ri.windingResistance + ro) - s * ConductingDrop(ri, 0, i);
     }
-    if (EstimateFpFault()) {
+    if (CheckFloatingPointStatus()) {
         ReportMessage(52064, TRUE);
         return 0;
     }

@@ -98,7 +98,7 @@ int32_t InitSteadyStateLineRectifier(AnalysisContext& ctx, double vin) {
         *resistance[d] = open;
     }
     lr.positiveRectifierVoltage = vpk;
-    if (EstimateFpFault()) return Fail(52063, 52170);
+    if (CheckFloatingPointStatus()) return Fail(52063, 52170);
     return 1;
 }
 
@@ -172,7 +172,7 @@ int32_t InitSteadyStateLinePhase(AnalysisContext& ctx, int32_t p, double i) {
         ph.sourceVoltage = ph.lineVoltage;
         ph.filterVoltage = ph.lineVoltage - lineDrop;
     }
-    if (EstimateFpFault()) return Fail(52056, 52088);
+    if (CheckFloatingPointStatus()) return Fail(52056, 52088);
     return 1;
 }
 

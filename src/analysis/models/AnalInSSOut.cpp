@@ -405,7 +405,7 @@ int32_t InitSteadyStateOutput(AnalysisContext& ctx, int32_t k, double duty, doub
     o.chokeNodeVoltage = rs.rectifiedVoltage;
     ctx.engine.secondaryCurrent[j] = 0.0;
 
-    if (EstimateFpFault()) {
+    if (CheckFloatingPointStatus()) {
         ReportMessage(52066, TRUE);
         return 0;
     }

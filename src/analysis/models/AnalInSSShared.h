@@ -12,7 +12,6 @@
 // (both rising, so bisections between 0 and the choke's own answer find them).
 #pragma once
 
-#include <cfenv>
 
 #include <cmath>
 #include <numbers>
@@ -237,15 +236,6 @@ inline int32_t FailOutput(UINT first, UINT second, int32_t k) {
     ReportMessage1(first, k, TRUE);
     ReportMessage1FirstBox(second, k);
     return 0;
-}
-
-// The estimate's floating-point check. An output outside the feedback may have any target, a
-// few hundred decades small (or 0): its load's currents and powers then fall below the doubles'
-// normal range, which is a value of next to nothing, not a fault. An overflow, a division by
-// zero or an invalid operation still is.
-inline BOOL EstimateFpFault() {
-    std::feclearexcept(FE_UNDERFLOW);
-    return CheckFloatingPointStatus();
 }
 
 // The sections' initial states, each in its own file, called by the assembly.

@@ -1,6 +1,5 @@
 #include "analysis/models/AnalInit.h"
 
-#include <cfenv>
 #include <cmath>
 #include <numbers>
 
@@ -309,9 +308,6 @@ int32_t CheckLineFilterImpedance() {
         }
         power += v * i;
     }
-    // An output outside the feedback may have any target, a few hundred decades small: its
-    // power then falls below the doubles' normal range, which is no power, not a fault.
-    std::feclearexcept(FE_UNDERFLOW);
     double zin = 1e8;
     bool onePass = true;
     if (power > 0.0) {

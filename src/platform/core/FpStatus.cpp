@@ -4,17 +4,33 @@
 
 namespace fw {
 
-unsigned ReadAndClearFpStatus() {
-    int raised = std::fetestexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
+namespace {
+
+struct FlagPair {
+    unsigned ours;
+    int fenv;
+};
+constexpr FlagPair kFlags[] = {{kFpZeroDivide, FE_DIVBYZERO},
+                               {kFpOverflow, FE_OVERFLOW},
+                               {kFpUnderflow, FE_UNDERFLOW},
+                               {kFpInvalid, FE_INVALID},
+                               {kFpInexact, FE_INEXACT}};
+
+}  // namespace
+
+unsigned ReadFpStatusKeeping(unsigned keep) {
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    int kept = 0;
     unsigned out = 0;
-    if (raised & FE_DIVBYZERO) out |= kFpZeroDivide;
-    if (raised & FE_OVERFLOW) out |= kFpOverflow;
-    if (raised & FE_UNDERFLOW) out |= kFpUnderflow;
-    if (raised & FE_INVALID) out |= kFpInvalid;
-    if (raised & FE_INEXACT) out |= kFpInexact;
+    for (const FlagPair& f : kFlags) {
+        if (keep & f.ours) kept |= f.fenv;
+        if (raised & f.fenv) out |= f.ours;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT & ~kept);
     return out;
 }
+
+unsigned ReadAndClearFpStatus() { return ReadFpStatusKeeping(0); }
 
 void ClearFpStatus() { std::feclearexcept(FE_ALL_EXCEPT); }
 

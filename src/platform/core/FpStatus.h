@@ -10,9 +10,14 @@ enum FpFlag : unsigned {
     kFpInvalid = 1u << 3,
     kFpInexact = 1u << 4,
 };
+// The flags whose operation left an infinity or a NaN; an underflow or an inexact result
+// leaves every value finite.
+inline constexpr unsigned kFpNonFinite = kFpZeroDivide | kFpOverflow | kFpInvalid;
 
 // Returns the raised flags as FpFlag bits and clears them.
 unsigned ReadAndClearFpStatus();
+// Returns the raised flags as FpFlag bits and clears every flag but those of `keep`.
+unsigned ReadFpStatusKeeping(unsigned keep);
 // Clears every flag without reading.
 void ClearFpStatus();
 

@@ -44,6 +44,8 @@ protected:
     void TearDown() override {
         SetLoggingQuery(nullptr);
         std::remove(logPath_.c_str());
+        // A fault a case raised stays raised for a run's finite check: the next test starts clean.
+        std::feclearexcept(FE_ALL_EXCEPT);
     }
     std::string Log() {
         std::ifstream f(logPath_, std::ios::binary);
