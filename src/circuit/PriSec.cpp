@@ -163,15 +163,15 @@ BOOL CPrimarySection::WriteSummary(fw::File& file, const CRequirements& requirem
             m_Diode1And2.WriteSummary(file, 0);
             break;
         case kSW1AndSW2:
-            caption("Field Effect Transistor SW1 and SW2");
+            caption(PartTitle(LossPart::kPrimarySwitches));
             m_SwitchSW1.WriteSummary(file);
             break;
         case kSW1:
-            caption("Field Effect Transistor SW1");
+            caption(PartTitle(LossPart::kPrimarySwitch1));
             m_SwitchSW1.WriteSummary(file);
             break;
         case kSW2:
-            caption("Field Effect Transistor SW2");
+            caption(PartTitle(LossPart::kPrimarySwitch2));
             m_SwitchSW2.WriteSummary(file);
             break;
         case kSenseDiode:
@@ -320,7 +320,8 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
     // Turns that are not positive reach no output: the realizability test
     // below would divide by them, so it is left out.
     const bool primaryTurnsOk = np > 0.0;
-    if (!primaryTurnsOk) fail(52167);
+    // Start names the turns by their range (and the same list, not this box, holds them).
+    if (!primaryTurnsOk && !KnockOnOfRefused({"primary section"})) fail(52167);
 
     auto end = [&xfmr](int e) { return xfmr.m_Connections[size_t(e)]; };
     for (int k = 0; k < 4; ++k) {
@@ -362,7 +363,8 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
         const double target = requirements.GetOutput(k - 1)->GetTargetVoltage();
         // The turns, the line's peak past its rectifier and the targets.
         if (!IsOutputVoltageRealizable(target, t[i], s[i], vin)) {
-            failUnlessKnockOn(52166, {"primary section", "line filter", "line rectifier", "requirements", kEveryScope});
+            // The turns, the line voltage, the rectifier's drop and its temperature, the target.
+            failUnlessKnockOn(52166, {"primary section", kLineSourceSection, "line rectifier", "requirements", kEveryScope});
             break;
         }
     }

@@ -349,10 +349,10 @@ std::vector<Instance> Instances() {
     using D = CDiodeRectifierDlg;
     return {
         // Line source and filter, line rectifier, input capacitor.
-        {"line inductance", IDD_INDUCTOR_SHORT, First(),
+        {"Line Inductance", IDD_INDUCTOR_SHORT, First(),
          Part<CInductorDlg2>(REC(d.GetLineFilter()->GetLineInductance()), IDD_INDUCTOR_SHORT)},
-        {"line resistance", IDD_RESISTOR, First(), Part<R>(REC(d.GetLineFilter()->GetLineResistance()), IDD_RESISTOR)},
-        {"line filter", IDD_LINE_VOLTAGE, First(),
+        {"Line Resistance", IDD_RESISTOR, First(), Part<R>(REC(d.GetLineFilter()->GetLineResistance()), IDD_RESISTOR)},
+        {"line source", IDD_LINE_VOLTAGE, First(),
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(new CLineVoltageDlg(&d.GetLineFilter()->GetLineVoltage(), nullptr));
          }},
