@@ -302,7 +302,7 @@ TEST_F(CommandTest, SaveAsTextFailuresAreReported) {
         EXPECT_TRUE(Frame().OnUserCommand(ID_FILE_SAVE_AS_TEXT));
         // The file by its name and what it was to hold.
         EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{"Problem:  Could not save the design summary as the text file " +
-                                                           c.path + "\nThe file on disk has not been changed.\n" +
+                                                           c.path + ": the file on disk has not been changed.\n" +
                                                            c.reason})
             << c.path;
         EXPECT_NE(Log().find("MainFrm:   CODE 1936"), std::string::npos) << c.path;
