@@ -204,21 +204,22 @@ void CAnalysisFill::FillPrimaryInput() {
         CheckForm(pri.GetSenseAmplifier(), forms::kAmplifier, sec, "sense amplifier");
     } else {
         CTransformer& ct = pri.GetCurrentSenseTransformer();
-        Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
+        const std::string sense = PartTitle(LossPart::kPrimarySense);
+        Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, sense + " coupling");
         // The windings' DC resistances; their AC resistances and the core loss come in through
         // the loss means.
-        Put(r.senseXfmrWindingResistance, ct.m_dPrimaryDcResistance, sec, "current sense transformer resistance");
-        Put(r.senseXfmrPrimaryTurnsCount, ct.m_dPrimaryTurns, sec, "current sense transformer primary turns");
+        Put(r.senseXfmrWindingResistance, ct.m_dPrimaryDcResistance, sec, sense + " resistance");
+        Put(r.senseXfmrPrimaryTurnsCount, ct.m_dPrimaryTurns, sec, sense + " primary turns");
         Put(r.senseXfmrSecondaryResistance, ct.m_dSecondaryDcResistance, sec,
-            "current sense transformer secondary resistance");
+            sense + " secondary resistance");
         Put(r.senseXfmrSecondaryTurnsCount, ct.m_dSecondaryTurns, sec,
-            "current sense transformer secondary turns");
+            sense + " secondary turns");
         Put(r.senseXfmrSecondaryNominal, ct.m_dSecondaryInductance, sec,
-            "current sense transformer secondary inductance");
-        Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec, "current sense transformer AC resistance");
+            sense + " secondary inductance");
+        Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec, sense + " AC resistance");
         Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
-            "current sense transformer secondary AC resistance");
-        Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, "current sense transformer core loss");
+            sense + " secondary AC resistance");
+        Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, sense + " core loss");
         Put(r.senseRectifierBreakdownVoltage, pri.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
             "current sense diode breakdown voltage");
         Put(r.senseRectifierForwardVoltage, ForwardVoltageAt(pri.GetCurrentSenseDiode()), sec,
@@ -227,7 +228,7 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.senseSeriesResistance, pri.GetCurrentSenseDiode().m_dDynamicResistance, sec,
             "current sense diode dynamic resistance");
         FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, PartTitle(LossPart::kPrimarySense));
-        CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+        CheckForm(ct, forms::kSenseTransformer, sec, sense);
         CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, "current sense diode");
     }
     CheckForm(rs, forms::kResistor, sec, "sense resistor");

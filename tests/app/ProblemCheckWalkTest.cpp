@@ -525,14 +525,14 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
                         forms::kCapacitor, "clamp capacitor", "primary section");
     AddPart<CTransformer>(
         f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.GetPrimarySection()->GetCurrentSenseTransformer(); },
-        forms::kSenseTransformer, "current sense transformer", "primary section");
+        forms::kSenseTransformer, PartTitle(LossPart::kPrimarySense), "primary section");
     AddPart<CAmplifier>(f, design, [](CPwrQuorraDoc& d) -> CAmplifier& { return d.GetOutputChoke1()->GetSenseAmplifier(); },
                         forms::kAmplifier, "Sense Amplifier", "output choke of output 1");
     AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.GetOutputChoke1()->GetSkimInductor(); },
                        forms::kInductor, "Inductor Skim", "output choke of output 1");
     AddPart<CTransformer>(
         f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.Get1StgOutputFilter1()->GetCurrentSenseTransformer(); },
-        forms::kSenseTransformer, "current sense transformer", "first stage output filter of output 1");
+        forms::kSenseTransformer, PartTitle(LossPart::kCapacitorSense), "first stage output filter of output 1");
     AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.Get2StgOutputFilter1()->GetCapacitorOut2(); },
                         forms::kCapacitor, "Capacitor Out 2", "second stage output filter of output 1");
     AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.Get2StgOutputFilter1()->GetInductorOut2(); },
