@@ -20,13 +20,14 @@
 #include "graphs/KXGraph.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
 
 namespace {
 
 constexpr UINT kMsgInsufficientMemory = 52094;
-constexpr UINT kMsgCannotOpenTextFile = 52082;
+constexpr UINT kMsgCannotSaveSummaryText = 59161;  // names the file and that it is the design summary
 constexpr UINT kMsgSaveAsUntitled = 54004;
 constexpr const char* kUntitledFile = "Untitled.SEF";
 
@@ -282,7 +283,7 @@ void CMainFrame::OnFileSaveAsText() {
     fw::FileDialogRequest request;
     request.filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
     request.defaultExtension = "txt";
-    request.overwritePrompt = false;
+    request.overwritePrompt = true;
     request.initialFolder = app_.FileDialogFolder();
     request.initialPath = SummaryTextFileName(PlainTitle(*host));
     std::string path;
@@ -299,7 +300,10 @@ void CMainFrame::OnFileSaveAsText() {
     ok = ok && fw::WriteFileAtomic(path, std::vector<uint8_t>(text.text.begin(), text.text.end()), &reason);
     if (!ok) {
         ReportMessage1(kMainFrmModule, 1936, FALSE);
-        ReportMessageWithReason(kMsgCannotOpenTextFile, reason);
+        const char* text = res::FindString(kMsgCannotSaveSummaryText);
+        std::string box = fw::Substitute(text ? text : "%1", path);
+        if (!reason.empty()) box += "\n" + reason;
+        ReportText(box.c_str(), TRUE);
     }
 }
 

@@ -2,6 +2,9 @@
 // passes; the derivations stand in AnalFill.h.
 #include "circuit/AnalFillSupport.h"
 
+#include "analysis/context/AnalPartNames.h"
+
+#include <cctype>
 #include <cmath>
 
 #include "platform/core/Format.h"
@@ -16,6 +19,7 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
     m_problem.clear();
     m_refusals.clear();
     m_refusedSections.clear();
+    m_refusedValues.clear();
     m_outsideRange.clear();
     CRequirements& req = *m_doc.GetRequirements();
     m_dT = req.GetOperatingTemp() - 25.0;
@@ -131,10 +135,26 @@ void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, do
     Put(capacitance, CapacitanceAt(c), section, name + " capacitance");
 }
 
+namespace {
+// A part named after its one value ("Line Inductance", "Line Resistance") names that value once.
+std::string PartValueName(const std::string& part, const std::string& value) {
+    if (part.empty()) return value;
+    auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string p = lower(part), v = lower(value);
+    if (p.size() > v.size() && p.compare(p.size() - v.size(), v.size(), v) == 0 && p[p.size() - v.size() - 1] == ' ')
+        return part;
+    return part + " " + value;
+}
+}  // namespace
+
 void CAnalysisFill::FailOutside(const std::vector<forms::Outside>& found, const std::string& section,
                                 const std::string& name) {
     for (const forms::Outside& o : found) {
-        const std::string what = (name.empty() ? o.what : name + " " + o.what) + " of the " + section;
+        const std::string what = PartValueName(name, o.what) + " of the " + section;
+        m_refusedValues.insert(what);
         if (o.missing)
             Fail(kNoValueMessage, what);
         else
@@ -156,6 +176,7 @@ void CAnalysisFill::CheckValue(double value, double min, double max, const std::
         Fail(kOutOfRangeMessage, what + " (" + forms::RangeText(value, min, max, unit) + ")");
     else
         return;
+    m_refusedValues.insert(what);
     NoteRefused(section);
 }
 
@@ -240,11 +261,16 @@ void CAnalysisFill::CheckRunLimits() {
         const CPwrTransformer& x = pri.GetPowerTransformer();
         for (int k = 1; k <= m_outputs; ++k) {
             const double l = x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kPrimary + k);
-            if (std::isfinite(l) && l < forms::kLeastActiveClampLeakage)
-                Fail(kActiveClampLeakageMessage,
-                     fw::Format("inductance with the primary shorted of secondary %d of the power transformer (%.15g "
-                                "henries; at least %.15g henries with an active clamp)",
-                                k, l, forms::kLeastActiveClampLeakage));
+            // Named as the transformer's own range names it; where that range refuses it, that
+            // entry is the one to mend.
+            const std::string name = std::string(PartTitle(LossPart::kPowerTransformer)) + " " +
+                                     forms::WindingName(CPwrTransformer::kPrimary + k) + " inductance with the " +
+                                     forms::WindingName(CPwrTransformer::kPrimary) + " shorted of the primary section";
+            if (m_refusedValues.count(name) || forms::Unusable(l)) continue;
+            if (l < forms::kLeastActiveClampLeakage)
+                Fail(kActiveClampLeakageMessage, fw::Format("%s (%.15g henries; at least %.15g henries with an active "
+                                                            "clamp)",
+                                                            name.c_str(), l, forms::kLeastActiveClampLeakage));
         }
     }
 
@@ -255,7 +281,7 @@ void CAnalysisFill::CheckRunLimits() {
     const double line = v.GetACFrequency();
     if (filter.GetLineSourceType() != kTopologyNotChosen && v.GetACPeakMagnitude() != 0.0 &&
         line > forms::kFastestLinePerSwitching * f && line <= kLineMaxFrequency)
-        Fail(kFastLineMessage, fw::Format("AC frequency of the line filter (%.15g hertz; at most %.15g times the "
+        Fail(kFastLineMessage, fw::Format("AC frequency of the line source (%.15g hertz; at most %.15g times the "
                                           "switching frequency of the requirements, %.15g hertz)",
                                           line, forms::kFastestLinePerSwitching, f));
 

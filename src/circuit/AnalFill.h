@@ -194,6 +194,7 @@ private:
     std::string m_problem;
     std::vector<RunRefusal> m_refusals;
     std::set<std::string> m_refusedSections;  // sections with a value refused where it is held
+    std::set<std::string> m_refusedValues;    // each value refused by its range or as missing, as named
     std::string m_outsideRange;               // the first value out of its editor's range, as named
     double m_period = 0.0;               // the switching period the editors hold times to
 };

@@ -8,21 +8,24 @@ using namespace fill_support;
 void CAnalysisFill::FillLineSourceInput() {
     LineSourceInputRec& r = *m_doc.GetLineSourceInput();
     CLineFilter& filter = *m_doc.GetLineFilter();
-    const char* sec = "line filter";
+    // The line voltage, inductance and resistance are edited in Setup > Line Source, whether or
+    // not the design has a line filter.
+    const char* source = kLineSourceSection;
     if (filter.GetLineSourceType() != kTopologyNotChosen) {
         CLineVoltage& v = filter.GetLineVoltage();
-        Put(r.lineInductance, filter.GetLineInductance().m_dInductance, sec, "line inductance");
-        CheckForm(filter.GetLineInductance(), forms::kInductorShort, sec, "line");
-        Put(r.lineResistance, ResistanceAt(filter.GetLineResistance()), sec, "line resistance");  // at T
-        CheckForm(filter.GetLineResistance(), forms::kResistor, sec, "line resistance");
-        CheckForm(v, forms::kLineVoltage, sec, "");
-        Put(r.lineOffset, v.GetDCMagnitude(), sec, "DC magnitude");                              // DC part
-        Put(r.lineFrequency, v.GetACFrequency(), sec, "AC frequency");
-        Put(r.lineMagnitude, v.GetACPeakMagnitude(), sec, "AC peak magnitude");
+        Put(r.lineInductance, filter.GetLineInductance().m_dInductance, source, "Line Inductance");
+        CheckForm(filter.GetLineInductance(), forms::kInductorShort, source, "Line Inductance");
+        Put(r.lineResistance, ResistanceAt(filter.GetLineResistance()), source, "Line Resistance");  // at T
+        CheckForm(filter.GetLineResistance(), forms::kResistor, source, "Line Resistance");
+        CheckForm(v, forms::kLineVoltage, source, "");
+        Put(r.lineOffset, v.GetDCMagnitude(), source, "DC magnitude");                              // DC part
+        Put(r.lineFrequency, v.GetACFrequency(), source, "AC frequency");
+        Put(r.lineMagnitude, v.GetACPeakMagnitude(), source, "AC peak magnitude");
         FillTransientTable(kLineOffsetBlockTable, v.GetDCMagnitudeTable(), "the DC line voltage", "volts");
         FillTransientTable(kLineMagnitudeBlockTable, v.GetACMagnitudeTable(), "the AC line voltage", "volts");
     }
 
+    const char* sec = "line filter";
     if (Chosen(filter)) {
         const int v = filter.GetTopology();
         auto inductor = [&](const CInductor& l, double& ac, double& coreLoss, double& dc, double& inductance, int table,
@@ -55,7 +58,8 @@ void CAnalysisFill::FillLineSourceInput() {
             PutCapacitorGroup(c, r.filterDampingCapacitorBreakdownVoltage, r.inputCapacitorInductance,
                               r.inputCapacitorResistance, r.sectionQuantityParamC, r.sectionQuantityParamD,
                               r.inputCapacitance, sec, "Capacitor Damp");
-            Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec, "Resistor Damp1");
+            Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec,
+                "Resistor Damp1 resistance");
             CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp");
             CheckForm(filter.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp1");
         }
@@ -111,7 +115,7 @@ void CAnalysisFill::FillLineSourceInput() {
                               r.outputCapacitor2Capacitance, isec, "Capacitor Damp");
             // The damping branch R + L in the damped capacitor model: L/h + R.
             Put(r.dampingCoeffA, in.GetResistorDamp().m_dEsl, isec, "Resistor Damp ESL");
-            Put(r.dampingCoeffB, ResistanceAt(in.GetResistorDamp()), isec, "Resistor Damp");
+            Put(r.dampingCoeffB, ResistanceAt(in.GetResistorDamp()), isec, "Resistor Damp resistance");
             CheckForm(cd, forms::kCapacitor, isec, "Capacitor Damp");
             CheckForm(in.GetResistorDamp(), forms::kResistor, isec, "Resistor Damp");
         }

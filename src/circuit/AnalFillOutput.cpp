@@ -116,7 +116,8 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
         }
         if (sensing) {
             CTransformer& ct = f1.GetCurrentSenseTransformer();
-            Put(r.csCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
+            const std::string sense = PartTitle(LossPart::kCapacitorSense);
+            Put(r.csCoupling, ct.m_dCoupling, sec, sense + " coupling");
             Put(r.senseResistance, ResistanceAt(f1.GetResistorCapSense()), sec, "Resistor Cap Sense");
             Put(r.biasVoltage, f1.GetVoltageSourceVBias().m_dDCMagnitude, sec, "Voltage Source V Bias");
             Put(r.biasUpperResistance, ResistanceAt(f1.GetResistorBias1()), sec, "Resistor Bias 1");
@@ -125,25 +126,25 @@ void CAnalysisFill::FillOutputFilterInput(int k) {
             Put(r.filterTermParamE, CapacitanceAt(f1.GetCapacitorBias()), sec, "Capacitor Bias capacitance");
             Put(r.sectionQuantityParamR, ForwardVoltageAt(f1.GetCurrentSenseDiode()), sec,
                 "Current Sense Diode forward voltage");
-            Put(r.csScaleNum, ct.m_dSecondaryInductance, sec, "current sense transformer secondary inductance");
-            Put(r.csScaleDen, ct.m_dPrimaryInductance, sec, "current sense transformer primary inductance");
+            Put(r.csScaleNum, ct.m_dSecondaryInductance, sec, sense + " secondary inductance");
+            Put(r.csScaleDen, ct.m_dPrimaryInductance, sec, sense + " primary inductance");
             Put(r.senseDiodeResistance, f1.GetCurrentSenseDiode().m_dDynamicResistance, sec,
                 "Current Sense Diode dynamic resistance");
             Put(r.senseRectifierBreakdownVoltage, f1.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
                 "Current Sense Diode breakdown voltage");
-            Put(r.senseXfmrResistance, ct.m_dPrimaryDcResistance, sec, "current sense transformer resistance");
+            Put(r.senseXfmrResistance, ct.m_dPrimaryDcResistance, sec, sense + " resistance");
             Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec,
-                "current sense transformer AC resistance");
-            Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, "current sense transformer core loss");
-            Put(r.senseXfmrPrimaryTurns, ct.m_dPrimaryTurns, sec, "current sense transformer primary turns");
+                sense + " AC resistance");
+            Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, sense + " core loss");
+            Put(r.senseXfmrPrimaryTurns, ct.m_dPrimaryTurns, sec, sense + " primary turns");
             Put(r.senseXfmrSecondaryResistance, ct.m_dSecondaryDcResistance, sec,
-                "current sense transformer secondary resistance");
+                sense + " secondary resistance");
             Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
-                "current sense transformer secondary AC resistance");
-            Put(r.senseXfmrSecondaryTurns, ct.m_dSecondaryTurns, sec, "current sense transformer secondary turns");
+                sense + " secondary AC resistance");
+            Put(r.senseXfmrSecondaryTurns, ct.m_dSecondaryTurns, sec, sense + " secondary turns");
             FillSaturationTable(OutputTableIndex(k, kCapSenseXfmrTable), ct.m_CoreSatChar, ct.m_dPrimaryInductance,
                                 fw::Format("Current Sense Transformer of output %d", k));
-            CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+            CheckForm(ct, forms::kSenseTransformer, sec, sense);
             CheckForm(f1.GetResistorCapSense(), forms::kResistor, sec, "Resistor Cap Sense");
             CheckForm(f1.GetResistorBias1(), forms::kResistor, sec, "Resistor Bias 1");
             CheckForm(f1.GetResistorBias2(), forms::kResistor, sec, "Resistor Bias 2");

@@ -119,21 +119,23 @@ void CAnalysisFill::FillPrimaryInput() {
 
     // Switch SW1 (both switches of the two-switch variants).
     const CTransistorFE& sw1 = pri.GetSwitchSW1();
+    const std::string sw1Name = PartTitle(r.secondSwitchOn ? LossPart::kPrimarySwitches : LossPart::kPrimarySwitch1);
+    const std::string sw2Name = PartTitle(LossPart::kPrimarySwitch2);
     CControlSection& ctl = *m_doc.GetControlSection();
     const double pwmDelay = ctl.GetComparator1().m_dDelay;
     const double limitDelay = LimitComparatorDelay(ctl);
-    Put(r.primarySeriesResistance, OnResistanceAt(sw1), sec, "SW1 on resistance");        // at T
-    Put(r.switch1DiodeParamA, sw1.m_dBodyDiodeForwardVoltage, sec, "SW1 body diode forward voltage");
-    Put(r.switch1DiodeParamB, sw1.m_dBodyDiodeResistance, sec, "SW1 body diode resistance");
-    Put(r.switchBreakdownVoltage, sw1.m_dBreakdownVoltage, sec, "SW1 breakdown voltage");
-    Put(r.turnOnDelay, sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, sec, "SW1 turn on delay",
+    Put(r.primarySeriesResistance, OnResistanceAt(sw1), sec, sw1Name + " on resistance");        // at T
+    Put(r.switch1DiodeParamA, sw1.m_dBodyDiodeForwardVoltage, sec, sw1Name + " body diode forward voltage");
+    Put(r.switch1DiodeParamB, sw1.m_dBodyDiodeResistance, sec, sw1Name + " body diode resistance");
+    Put(r.switchBreakdownVoltage, sw1.m_dBreakdownVoltage, sec, sw1Name + " breakdown voltage");
+    Put(r.turnOnDelay, sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, sec, sw1Name + " turn on delay",
         kControlSection);
-    Put(r.stepSetupParamP, sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, sec, "SW1 turn off delay",
+    Put(r.stepSetupParamP, sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, sec, sw1Name + " turn off delay",
         kControlSection);
     Put(r.stepSetupParamQ, sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, sec,
-        "SW1 current limit turn off delay", kControlSection);
-    Put(r.stepSetupParamR, sw1.m_dOutputCapacitance, sec, "SW1 output capacitance");
-    CheckForm(sw1, forms::kTransistorFE, sec, "SW1");
+        sw1Name + " current limit turn off delay", kControlSection);
+    Put(r.stepSetupParamR, sw1.m_dOutputCapacitance, sec, sw1Name + " output capacitance");
+    CheckForm(sw1, forms::kTransistorFE, sec, sw1Name);
     // The output leakage delays (stepSetupParamB to E) keep their preset 0: the coupled
     // windings already model the commutation, so a delay would count it twice.
 
@@ -148,18 +150,18 @@ void CAnalysisFill::FillPrimaryInput() {
     if (pri.HasClampSwitch()) {
         const CTransistorFE& sw2 = pri.GetSwitchSW2();
         // SW2 turns off after the drive's on-edge and on after its off-edge.
-        Put(r.clampSwitchOnEdgeDelay, sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, sec, "SW2 turn off delay",
+        Put(r.clampSwitchOnEdgeDelay, sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, sec, sw2Name + " turn off delay",
             kControlSection);
-        Put(r.clampSwitchOffEdgeDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, sec, "SW2 turn on delay",
+        Put(r.clampSwitchOffEdgeDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, sec, sw2Name + " turn on delay",
             kControlSection);
         Put(r.clampSwitchLimitDelay, sw2.m_dTurnOnDelay + sw2.m_dRiseTime + limitDelay, sec,
-            "SW2 current limit turn on delay", kControlSection);
+            sw2Name + " current limit turn on delay", kControlSection);
         r.clampSwitchCapacitance = sw2.m_dOutputCapacitance;
-        Put(r.clampSwitchOnResistance, OnResistanceAt(sw2), sec, "SW2 on resistance");
-        Put(r.clampSwitchDiodeParamA, sw2.m_dBodyDiodeForwardVoltage, sec, "SW2 body diode forward voltage");
-        Put(r.clampSwitchDiodeParamB, sw2.m_dBodyDiodeResistance, sec, "SW2 body diode resistance");
-        Put(r.clampSwitchBreakdownVoltage, sw2.m_dBreakdownVoltage, sec, "SW2 breakdown voltage");
-        CheckForm(sw2, forms::kTransistorFE, sec, "SW2");
+        Put(r.clampSwitchOnResistance, OnResistanceAt(sw2), sec, sw2Name + " on resistance");
+        Put(r.clampSwitchDiodeParamA, sw2.m_dBodyDiodeForwardVoltage, sec, sw2Name + " body diode forward voltage");
+        Put(r.clampSwitchDiodeParamB, sw2.m_dBodyDiodeResistance, sec, sw2Name + " body diode resistance");
+        Put(r.clampSwitchBreakdownVoltage, sw2.m_dBreakdownVoltage, sec, sw2Name + " breakdown voltage");
+        CheckForm(sw2, forms::kTransistorFE, sec, sw2Name);
     }
     if (r.diode1On) {
         CDiode& d = pri.GetDiode1And2();
@@ -209,21 +211,22 @@ void CAnalysisFill::FillPrimaryInput() {
         CheckForm(pri.GetSenseAmplifier(), forms::kAmplifier, sec, "sense amplifier");
     } else {
         CTransformer& ct = pri.GetCurrentSenseTransformer();
-        Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, "current sense transformer coupling");
+        const std::string sense = PartTitle(LossPart::kPrimarySense);
+        Put(r.senseXfmrCoupling, ct.m_dCoupling, sec, sense + " coupling");
         // The windings' DC resistances; their AC resistances and the core loss come in through
         // the loss means.
-        Put(r.senseXfmrWindingResistance, ct.m_dPrimaryDcResistance, sec, "current sense transformer resistance");
-        Put(r.senseXfmrPrimaryTurnsCount, ct.m_dPrimaryTurns, sec, "current sense transformer primary turns");
+        Put(r.senseXfmrWindingResistance, ct.m_dPrimaryDcResistance, sec, sense + " resistance");
+        Put(r.senseXfmrPrimaryTurnsCount, ct.m_dPrimaryTurns, sec, sense + " primary turns");
         Put(r.senseXfmrSecondaryResistance, ct.m_dSecondaryDcResistance, sec,
-            "current sense transformer secondary resistance");
+            sense + " secondary resistance");
         Put(r.senseXfmrSecondaryTurnsCount, ct.m_dSecondaryTurns, sec,
-            "current sense transformer secondary turns");
+            sense + " secondary turns");
         Put(r.senseXfmrSecondaryNominal, ct.m_dSecondaryInductance, sec,
-            "current sense transformer secondary inductance");
-        Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec, "current sense transformer AC resistance");
+            sense + " secondary inductance");
+        Put(r.senseXfmrAcResistance, ct.m_dPrimaryAcResistance, sec, sense + " AC resistance");
         Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
-            "current sense transformer secondary AC resistance");
-        Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, "current sense transformer core loss");
+            sense + " secondary AC resistance");
+        Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, sense + " core loss");
         Put(r.senseRectifierBreakdownVoltage, pri.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
             "current sense diode breakdown voltage");
         Put(r.senseRectifierForwardVoltage, ForwardVoltageAt(pri.GetCurrentSenseDiode()), sec,
@@ -232,7 +235,7 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.senseSeriesResistance, pri.GetCurrentSenseDiode().m_dDynamicResistance, sec,
             "current sense diode dynamic resistance");
         FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, PartTitle(LossPart::kPrimarySense));
-        CheckForm(ct, forms::kSenseTransformer, sec, "current sense transformer");
+        CheckForm(ct, forms::kSenseTransformer, sec, sense);
         CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, "current sense diode");
     }
     CheckForm(rs, forms::kResistor, sec, "sense resistor");

@@ -77,6 +77,8 @@ public:
 // The section of a value every section's figures derive from (the switching frequency, the
 // operating temperature).
 inline const std::string kEveryScope = "*";
+// The section of the line voltage, inductance and resistance, as Setup > Line Source edits them.
+inline constexpr const char* kLineSourceSection = "line source";
 
 // A section's check whose figure comes from a value of these sections that Start refuses by name
 // stands aside: neither a message nor an invalid design, for its finding would be a knock-on of

@@ -165,15 +165,15 @@ BOOL CPrimarySection::WriteSummary(fw::File& file, const CRequirements& requirem
             m_Diode1And2.WriteSummary(file, 0);
             break;
         case kSW1AndSW2:
-            caption("Field Effect Transistor SW1 and SW2");
+            caption(PartTitle(LossPart::kPrimarySwitches));
             m_SwitchSW1.WriteSummary(file);
             break;
         case kSW1:
-            caption("Field Effect Transistor SW1");
+            caption(PartTitle(LossPart::kPrimarySwitch1));
             m_SwitchSW1.WriteSummary(file);
             break;
         case kSW2:
-            caption("Field Effect Transistor SW2");
+            caption(PartTitle(LossPart::kPrimarySwitch2));
             m_SwitchSW2.WriteSummary(file);
             break;
         case kSenseDiode:
@@ -332,7 +332,8 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
     // Turns that are not positive reach no output: the realizability test
     // below would divide by them, so it is left out.
     const bool primaryTurnsOk = np > 0.0;
-    if (!primaryTurnsOk) fail(52167);
+    // Start names the turns by their range (and the same list, not this box, holds them).
+    if (!primaryTurnsOk && !KnockOnOfRefused({"primary section"})) fail(52167);
 
     auto end = [&xfmr](int e) { return xfmr.m_Connections[size_t(e)]; };
     for (int k = 0; k < 4; ++k) {
@@ -375,7 +376,8 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
         // The turns, the line's peak past its rectifier and the targets.
         if (!IsOutputVoltageRealizable(target, t[i], s[i], vin)) {
             unreached = k;
-            failUnlessKnockOn(52166, {"primary section", "line filter", "line rectifier", "requirements", kEveryScope});
+            // The turns, the line voltage, the rectifier's drop and its temperature, the target.
+            failUnlessKnockOn(52166, {"primary section", kLineSourceSection, "line rectifier", "requirements", kEveryScope});
             break;
         }
     }

@@ -42,9 +42,9 @@ const PartDef kDiodes = PRI_DIODE("Diode 1 and Diode 2", GetDiode1And2);
 const PartDef kSenseDiode = PRI_DIODE("Current Sense Diode", GetCurrentSenseDiode);
 const PartDef kResetDiode = PRI_DIODE("Reset Diode", GetResetDiode);
 const PartDef kClampDiode = PRI_DIODE("Clamp Diode", GetClampDiode);
-const PartDef kSwitches = PRI_FET("Field Effect Transistor SW1 and SW2", GetSwitchSW1);
-const PartDef kSW1 = PRI_FET("Field Effect Transistor SW1", GetSwitchSW1);
-const PartDef kSW2 = PRI_FET("Field Effect Transistor SW2", GetSwitchSW2);
+const PartDef kSwitches = PRI_FET(PartTitle(LossPart::kPrimarySwitches), GetSwitchSW1);
+const PartDef kSW1 = PRI_FET(PartTitle(LossPart::kPrimarySwitch1), GetSwitchSW1);
+const PartDef kSW2 = PRI_FET(PartTitle(LossPart::kPrimarySwitch2), GetSwitchSW2);
 const PartDef kSenseR{{"Sense Resistor", &Edit<MEMBER(S, CResistor, GetSenseResistor), CResistorDlg, IDD_RESISTOR>,
                        Symbol::Resistor},
                       &Ohms<MEMBER(S, CResistor, GetSenseResistor)>};

@@ -152,7 +152,7 @@ TEST_F(AnalysisStart, AStartAfterAChangeNamesARefusedValueOnce) {
         ASSERT_TRUE(Frame().OnUserCommand(ID_ANALYSIS_START));
         int named = 0, listed = 0;
         for (const std::string& box : ui_.sink.boxes) {
-            named += box.find("he DC magnitude of the line filter (20000 volts") != std::string::npos ? 1 : 0;
+            named += box.find("he DC magnitude of the line source (20000 volts") != std::string::npos ? 1 : 0;
             listed += box.rfind(listLead, 0) == 0 ? 1 : 0;
         }
         // Without a Start the check's list is what names it.

@@ -414,7 +414,8 @@ TEST_F(DesignFileTest, SaveAsTextThatFailsKeepsThePreviousSummary) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
     ASSERT_EQ(ui_.sink.boxes.size(), 1u);
-    EXPECT_EQ(ui_.sink.boxes[0], std::string(res::FindString(52082)) + "\ncannot write file: File too large");
+    EXPECT_NE(ui_.sink.boxes[0].find("design summary as the text file " + path + ": "), std::string::npos);
+    EXPECT_NE(ui_.sink.boxes[0].find("\ncannot write file: File too large"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 
     ui_.files.answers = {path};

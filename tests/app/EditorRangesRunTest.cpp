@@ -5,6 +5,7 @@
 // design in one box naming the part, the field and the value, and Problem Check name it in the
 // same words. A field an editor checks that
 // has no row here fails the test: a new editor field needs the run's check and its row.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -349,10 +350,10 @@ std::vector<Instance> Instances() {
     using D = CDiodeRectifierDlg;
     return {
         // Line source and filter, line rectifier, input capacitor.
-        {"line inductance", IDD_INDUCTOR_SHORT, First(),
+        {"Line Inductance", IDD_INDUCTOR_SHORT, First(),
          Part<CInductorDlg2>(REC(d.GetLineFilter()->GetLineInductance()), IDD_INDUCTOR_SHORT)},
-        {"line resistance", IDD_RESISTOR, First(), Part<R>(REC(d.GetLineFilter()->GetLineResistance()), IDD_RESISTOR)},
-        {"line filter", IDD_LINE_VOLTAGE, First(),
+        {"Line Resistance", IDD_RESISTOR, First(), Part<R>(REC(d.GetLineFilter()->GetLineResistance()), IDD_RESISTOR)},
+        {"line source", IDD_LINE_VOLTAGE, First(),
          [](CPwrQuorraDoc& d) {
              return std::unique_ptr<fw::Dialog>(new CLineVoltageDlg(&d.GetLineFilter()->GetLineVoltage(), nullptr));
          }},
@@ -400,7 +401,7 @@ std::vector<Instance> Instances() {
         {"sense resist", IDD_RESISTOR, First(), Part<R>(REC(d.GetPrimarySection()->GetSenseResistor()), IDD_RESISTOR)},
         {"sense amplifier", IDD_AMPLIFIER, First(),
          Part<CAmplifierDlg>(REC(d.GetPrimarySection()->GetSenseAmplifier()), IDD_AMPLIFIER)},
-        {"current sense transformer", IDD_TRANSFORMER, With(BuildSenseDroop),
+        {"Current Sense Transformer", IDD_TRANSFORMER, With(BuildSenseDroop),
          Part<CTransformerDlg>(REC(d.GetPrimarySection()->GetCurrentSenseTransformer()), IDD_TRANSFORMER)},
         // Output 1: rectifiers, choke, filters, load; the chokes' coupling.
         {"Diode Rectifier 1", IDD_DIODE_RECTIFIER, First(),
@@ -428,7 +429,7 @@ std::vector<Instance> Instances() {
          Part<C>(REC(d.Get1StgOutputFilter1()->GetCapacitorDamp1()), IDD_CAPACITOR)},
         {"Resistor Damp1", IDD_RESISTOR, damped1,
          Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorDamp1()), IDD_RESISTOR)},
-        {"current sense transformer", IDD_TRANSFORMER, With(BuildCapacitorSense),
+        {"Current Sense Transformer", IDD_TRANSFORMER, With(BuildCapacitorSense),
          Part<CTransformerDlg>(REC(d.Get1StgOutputFilter1()->GetCurrentSenseTransformer()), IDD_TRANSFORMER)},
         {"Resistor Cap Sense", IDD_RESISTOR, With(BuildCapacitorSense),
          Part<R>(REC(d.Get1StgOutputFilter1()->GetResistorCapSense()), IDD_RESISTOR)},
@@ -798,11 +799,17 @@ std::vector<int> ValueFields(fw::Dialog& d) {
     return fields;
 }
 
+// In any case: a part named after its value ("Line Inductance") names the quantity in its title.
 bool ContainsAny(const std::string& text, const std::string& alternatives) {
+    auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string lowered = lower(text);
     size_t from = 0;
     while (true) {
         const size_t bar = alternatives.find('|', from);
-        if (text.find(alternatives.substr(from, bar - from)) != std::string::npos) return true;
+        if (lowered.find(lower(alternatives.substr(from, bar - from))) != std::string::npos) return true;
         if (bar == std::string::npos) return false;
         from = bar + 1;
     }

@@ -49,15 +49,15 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              line(d).m_dACPeakMagnitude = 1e300;
              line(d).m_dACFrequency = 60.0;
          },
-         "", "the AC peak magnitude of the line filter (1e+300 volts; from -10000 to 10000 volts)"},
+         "", "the AC peak magnitude of the line source (1e+300 volts; from -10000 to 10000 volts)"},
         {"line DC of 10001 V", [&](CPwrQuorraDoc& d) { line(d).m_dDCMagnitude = 10001.0; }, "",
-         "the DC magnitude of the line filter (10001 volts; from -10000 to 10000 volts)"},
+         "the DC magnitude of the line source (10001 volts; from -10000 to 10000 volts)"},
         {"line at 20 MHz",
          [&](CPwrQuorraDoc& d) {
              line(d).m_dACPeakMagnitude = 170.0;
              line(d).m_dACFrequency = 2e7;
          },
-         "", "the AC frequency of the line filter (20000000 hertz; from 0 to 10000000 hertz)"},
+         "", "the AC frequency of the line source (20000000 hertz; from 0 to 10000000 hertz)"},
         {"line AC peak not a number", [&](CPwrQuorraDoc& d) { line(d).m_dACPeakMagnitude = nan; },
          "The SEF file held values that could not be used; each was replaced:\nline voltage AC peak magnitude: read "
          "nan, used 0",

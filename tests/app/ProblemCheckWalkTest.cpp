@@ -12,6 +12,7 @@
 #include <set>
 
 #include "AppFixture.h"
+#include "analysis/context/AnalPartNames.h"
 #include "app/AnalSupport.h"
 #include "app/DesignDoc.h"
 #include "circuit/SetupForms.h"
@@ -123,7 +124,7 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
              d.GetRequirements()->m_dSwitchingFrequency = 1e10;
              d.GetPrimarySection()->GetSwitchSW1().m_dFallTime = 2.0;
          },
-         {"switching frequency of the requirements (", "SW1 fall time of the primary section (2 seconds; from 1e-009 to 1 "
+         {"switching frequency of the requirements (", "Field Effect Transistor SW1 and SW2 fall time of the primary section (2 seconds; from 1e-009 to 1 "
                                                        "seconds)"}},
         {"a 1 GHz design, in range but past the edges' timing: the delays' limit follows its period",
          BuildFirstConfiguration, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
@@ -167,10 +168,10 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
              d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = -1e300;
              d.GetLineFilter()->GetLineVoltage().m_dACFrequency = kNaN;
          },
-         {"AC peak magnitude of the line filter (-1e+300 volts", "no value for AC frequency of the line filter"}},
+         {"AC peak magnitude of the line source (-1e+300 volts", "no value for AC frequency of the line source"}},
         {"a switch's delay far past the period: the delay rule is its knock-on", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 1e300; },
-         {"SW1 turn on delay of the primary section (1e+300 seconds"}},
+         {"Field Effect Transistor SW1 and SW2 turn on delay of the primary section (1e+300 seconds"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,9 +199,31 @@ TEST_F(ProblemCheckWalk, SectionChecksOnARefusedValueStandAside) {
         {"a coupled choke's inductance far out", BuildCoupledChokes,
          [](CPwrQuorraDoc& d) { d.GetOutputChoke2()->GetInductorOut1().m_dInductance = -1e300; },
          {"Mutual Inductance is too high"}, "inductance of the output choke of output 2 (-1e+300 henries"},
+        // The realizability check reads the turns, the line voltage, the line rectifier's drop at
+        // the operating temperature and the target: one case from each.
         {"the primary turns far out", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().m_dTurns[P::kPrimary] = 1e300; },
          {"target voltage is not physically realizable"}, "Power Transformer primary turns of the primary section (1e+300"},
+        {"the line's DC magnitude far out", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = -20000.0; },
+         {"target voltage is not physically realizable"}, "DC magnitude of the line source (-20000 volts"},
+        {"the line rectifier's forward voltage far out", BuildAcBridge,
+         [](CPwrQuorraDoc& d) { d.GetLineRectifier()->GetDiode().m_dForwardVoltage = 1e300; },
+         {"target voltage is not physically realizable"}, "diode forward voltage of the line rectifier (1e+300 volts"},
+        {"an output's target far out", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(1e300); },
+         {"target voltage is not physically realizable"}, "output 1 target voltage of the requirements (1e+300 volts"},
+        {"the operating temperature far out, the line diodes' drop growing with it", BuildAcBridge,
+         [](CPwrQuorraDoc& d) {
+             d.GetLineRectifier()->GetDiode().m_dForwardVoltageTempCoef = -0.002;
+             d.GetRequirements()->m_dOperatingTemp = -1e300;
+         },
+         {"target voltage is not physically realizable"}, "operating temperature of the requirements (-1e+300"},
+        // 0 turns: the one value once, by its range.
+        {"no primary turns", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().m_dTurns[P::kPrimary] = 0.0; },
+         {"has 0 primary turns", "target voltage is not physically realizable"},
+         "Power Transformer primary turns of the primary section (0; from 0.5 to 10000)"},
         {"a switching frequency past what the edges' timing follows", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
          {"exceeds delay limit", "differs from the Sawtooth Clock"},
@@ -208,7 +231,7 @@ TEST_F(ProblemCheckWalk, SectionChecksOnARefusedValueStandAside) {
         // The walk into a greyed design: the turn off delay put right, the fall time past the period.
         {"a fall time past the period", BuildPeakCurrent,
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dFallTime = 10.00001e-6; },
-         {"exceeds delay limit"}, "SW1 fall time of the primary section (1.000001e-005 seconds"},
+         {"exceeds delay limit"}, "Field Effect Transistor SW1 and SW2 fall time of the primary section (1.000001e-005 seconds"},
         {"a delay past its limit, every time in range", BuildPeakCurrent,
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOffDelay = 2e-6; },
          {}, "Primary SW1 turn off delay exceeds delay limit."},
@@ -229,6 +252,66 @@ TEST_F(ProblemCheckWalk, SectionChecksOnARefusedValueStandAside) {
         // Not greyed by a knock-on: the list names the cause among all Start refuses.
         EXPECT_TRUE(Design().GetCircuitComplete());
         EXPECT_NE(StartRefusal().find(c.cause), std::string::npos);
+    }
+}
+
+// Each value is named once, by its part's editor and the section where it is edited: the line's
+// inductance and resistance under the line source (a design without a line filter has them too),
+// and an active clamp's leakage by its transformer's range alone when that range refuses it,
+// never with the mark of a value not set.
+TEST_F(ProblemCheckWalk, EachValueIsNamedOnceWhereItIsEdited) {
+    using P = CPwrTransformer;
+    auto leakage = [](double value) {
+        return [value](CPwrQuorraDoc& d) {
+            d.GetPrimarySection()->GetPowerTransformer().ShortedInductance(P::kPrimary, P::kSecondary1) = value;
+        };
+    };
+    const std::string shorted = "Power Transformer secondary 1 inductance with the primary shorted of the primary section";
+    const struct {
+        const char* name;
+        void (*build)(CPwrQuorraDoc&);
+        std::function<void(CPwrQuorraDoc&)> spoil;
+        std::string entry;  // the one entry naming the value
+    } cases[] = {
+        {"the line inductance far out", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineInductance().m_dInductance = 1e30; },
+         "The Line Inductance of the line source (1e+030 henries; from 1e-009 to 100 henries)"},
+        {"the line resistance far out", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineResistance().m_dResistance = 1e30; },
+         "The Line Resistance of the line source (1e+030 ohms; from 1e-008 to 10000000000 ohms)"},
+        {"the line resistance's ESL far out", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineResistance().m_dEsl = 1e30; },
+         "The Line Resistance ESL of the line source (1e+030 henries"},
+        {"an active clamp's leakage not set", BuildActiveClamp, leakage(forms::kNotSetMark),
+         "The design gives no value for " + shorted + "."},
+        {"an active clamp's leakage NaN", BuildActiveClamp, leakage(kNaN), "The design gives no value for " + shorted},
+        {"an active clamp's leakage infinite", BuildActiveClamp, leakage(std::numeric_limits<double>::infinity()),
+         "The design gives no value for " + shorted},
+        {"an active clamp's leakage -infinite", BuildActiveClamp, leakage(-std::numeric_limits<double>::infinity()),
+         "The design gives no value for " + shorted},
+        {"an active clamp's leakage 0", BuildActiveClamp, leakage(0.0), "The " + shorted + " (0 henries; from 1e-009"},
+        {"an active clamp's leakage negative", BuildActiveClamp, leakage(-1e-7),
+         "The " + shorted + " (-1e-007 henries; from 1e-009"},
+        // In its transformer's range but below what the run follows with the clamp: the same name.
+        {"an active clamp's leakage 100 nH", BuildActiveClamp, leakage(100e-9),
+         "The " + shorted + " (1e-007 henries; at least 1.1e-007 henries with an active clamp)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.build, c.spoil);
+        const std::vector<std::string> list = List();
+        ExpectMendable(list);
+        std::string all;
+        for (const std::string& e : list) all += RefusalListEntry(e) + "\n";
+        EXPECT_EQ(all.find("line filter"), std::string::npos) << all;
+        EXPECT_EQ(all.find("-987654321"), std::string::npos) << all;
+        const size_t named = size_t(std::count_if(list.begin(), list.end(), [&](const std::string& e) {
+            return RefusalListEntry(e).find(c.entry) == 0;
+        }));
+        EXPECT_EQ(named, 1u) << all;
+        if (c.entry.find("shorted") != std::string::npos) {
+            EXPECT_EQ(CountWith(list, "primary shorted"), 1u) << all;
+        }
     }
 }
 
@@ -326,7 +409,16 @@ void AddPart(std::vector<Field>& fields, CPwrQuorraDoc& design, std::function<Pa
         forms::Bounds b{r.min, r.max};
         if (r.follows && !r.after) b = r.BoundsFor(part(design), forms::FormContext{forms::kLongestPeriod});
         const auto field = r.field;
-        auto named = [&](const char* what) { return (name.empty() ? "" : name + " ") + what + " of the " + section; };
+        // A part named after its value ("Bias Voltage") names it once.
+        auto named = [&](const char* what) {
+            const std::string w = what;
+            const bool once = name.size() > w.size() &&
+                              std::equal(w.begin(), w.end(), name.end() - std::ptrdiff_t(w.size()), [](char a, char b) {
+                                  return std::tolower(static_cast<unsigned char>(a)) ==
+                                         std::tolower(static_cast<unsigned char>(b));
+                              });
+            return (name.empty() ? w : once ? name : name + " " + w) + " of the " + section;
+        };
         const forms::Row<Part>* condition = r.checked && r.after ? form.Find(r.after) : nullptr;
         fields.push_back({named(r.what),
                           [part, field](CPwrQuorraDoc& d) -> double& { return part(d).*field; }, b.min, b.max,
@@ -354,10 +446,14 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
               [](CPwrQuorraDoc& d) -> double& { return d.GetUSData()->m_dOffResistance; }, forms::kOffResistance.min,
               forms::kOffResistance.max);
     AddPart<CLineVoltage>(f, design, [](CPwrQuorraDoc& d) -> CLineVoltage& { return d.GetLineFilter()->GetLineVoltage(); },
-                          forms::kLineVoltage, "", "line filter");
+                          forms::kLineVoltage, "", "line source");
     // The primary section.
     AddPart<CTransistorFE>(f, design, [](CPwrQuorraDoc& d) -> CTransistorFE& { return d.GetPrimarySection()->GetSwitchSW1(); },
-                           forms::kTransistorFE, "SW1", "primary section");
+                           forms::kTransistorFE,
+                           PartTitle(design.GetPrimarySection()->GetTopology() <= CPrimarySection::TWO_SWITCH_RESISTOR
+                                         ? LossPart::kPrimarySwitches
+                                         : LossPart::kPrimarySwitch1),
+                           "primary section");
     AddPart<CResistor>(f, design, [](CPwrQuorraDoc& d) -> CResistor& { return d.GetPrimarySection()->GetSenseResistor(); },
                        forms::kResistor, "sense resistor", "primary section");
     for (const int w : {int(P::kPrimary), int(P::kSecondary1)}) {
@@ -422,21 +518,21 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
     AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.GetInputCapacitor()->GetCapacitorIn(); },
                         forms::kCapacitor, "Capacitor In", "input capacitor");
     AddPart<CTransistorFE>(f, design, [](CPwrQuorraDoc& d) -> CTransistorFE& { return d.GetPrimarySection()->GetSwitchSW2(); },
-                           forms::kTransistorFE, "SW2", "primary section");
+                           forms::kTransistorFE, PartTitle(LossPart::kPrimarySwitch2), "primary section");
     AddPart<CDiode>(f, design, [](CPwrQuorraDoc& d) -> CDiode& { return d.GetPrimarySection()->GetResetDiode(); },
                     forms::kDiodeRectifier, "reset diode", "primary section");
     AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.GetPrimarySection()->GetClampCapacitor(); },
                         forms::kCapacitor, "clamp capacitor", "primary section");
     AddPart<CTransformer>(
         f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.GetPrimarySection()->GetCurrentSenseTransformer(); },
-        forms::kSenseTransformer, "current sense transformer", "primary section");
+        forms::kSenseTransformer, PartTitle(LossPart::kPrimarySense), "primary section");
     AddPart<CAmplifier>(f, design, [](CPwrQuorraDoc& d) -> CAmplifier& { return d.GetOutputChoke1()->GetSenseAmplifier(); },
                         forms::kAmplifier, "Sense Amplifier", "output choke of output 1");
     AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.GetOutputChoke1()->GetSkimInductor(); },
                        forms::kInductor, "Inductor Skim", "output choke of output 1");
     AddPart<CTransformer>(
         f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.Get1StgOutputFilter1()->GetCurrentSenseTransformer(); },
-        forms::kSenseTransformer, "current sense transformer", "first stage output filter of output 1");
+        forms::kSenseTransformer, PartTitle(LossPart::kCapacitorSense), "first stage output filter of output 1");
     AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.Get2StgOutputFilter1()->GetCapacitorOut2(); },
                         forms::kCapacitor, "Capacitor Out 2", "second stage output filter of output 1");
     AddPart<CInductor>(f, design, [](CPwrQuorraDoc& d) -> CInductor& { return d.Get2StgOutputFilter1()->GetInductorOut2(); },

@@ -247,14 +247,14 @@ TEST_F(CommandTest, ProblemCheckShowsFindingsAndKeepsTheMessagesSetting) {
 
 TEST_F(CommandTest, SaveAsTextWritesTheSummary) {
     std::string path = ::testing::TempDir() + "/pq-summary-" + std::to_string(getpid()) + ".txt";
-    // An existing file is replaced without a question.
+    // An existing file is replaced once the dialog has asked, as Save As asks.
     { std::ofstream(path) << "old content that is longer than nothing"; }
     ui_.files.answers = {path};
     EXPECT_TRUE(Frame().OnUserCommand(ID_FILE_SAVE_AS_TEXT));
     ASSERT_EQ(ui_.files.requests.size(), 1u);
     EXPECT_EQ(ui_.files.requests[0].filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
     EXPECT_EQ(ui_.files.requests[0].defaultExtension, "txt");
-    EXPECT_FALSE(ui_.files.requests[0].overwritePrompt);
+    EXPECT_TRUE(ui_.files.requests[0].overwritePrompt);
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
@@ -300,8 +300,10 @@ TEST_F(CommandTest, SaveAsTextFailuresAreReported) {
         std::remove(logPath_.c_str());
         ui_.files.answers = {c.path};
         EXPECT_TRUE(Frame().OnUserCommand(ID_FILE_SAVE_AS_TEXT));
-        EXPECT_EQ(ui_.sink.boxes,
-                  std::vector<std::string>{std::string("Problem:  Could not open text file for graph data\n") + c.reason})
+        // The file by its name and what it was to hold.
+        EXPECT_EQ(ui_.sink.boxes, std::vector<std::string>{"Problem:  Could not save the design summary as the text file " +
+                                                           c.path + ": the file on disk has not been changed.\n" +
+                                                           c.reason})
             << c.path;
         EXPECT_NE(Log().find("MainFrm:   CODE 1936"), std::string::npos) << c.path;
     }

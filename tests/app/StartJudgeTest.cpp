@@ -445,7 +445,7 @@ TEST_F(StartJudge, ProblemCheckListsEveryRefusalOfTheFillAtOnce) {
     EXPECT_EQ(check[0].rfind(Lead(kRefusedAtStart), 0), 0u);
     EXPECT_EQ(check[0],
               "Problem:  Analysis > Start will not run this design:\n\n"
-              "The DC magnitude of the line filter (20000 volts; from -10000 to 10000 "
+              "The DC magnitude of the line source (20000 volts; from -10000 to 10000 "
               "volts) lies outside the range its part editor allows.\n\n"
               "The Resistor Load2 ESL of the load network of output 1 (1e+300 henries; from 0 to "
               "10000 henries) lies outside the range its part editor allows.");
@@ -490,8 +490,8 @@ TEST_F(StartJudge, EachRefusedValueIsListedOnceByItsSectionAndOutput) {
              d.GetPrimarySection()->GetSwitchSW1().m_dOnResistance = -1.0;
              d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = -1.0;
          },
-         {"he SW1 on resistance of the primary section (-1 ohms; from 1e-006 to 100000 ohms)",
-          "he SW1 turn on delay of the primary section (-1 seconds; from 1e-009 to "}},
+         {"he Field Effect Transistor SW1 and SW2 on resistance of the primary section (-1 ohms; from 1e-006 to 100000 ohms)",
+          "he Field Effect Transistor SW1 and SW2 turn on delay of the primary section (-1 seconds; from 1e-009 to "}},
         {"a capacitor's ESR and ESL", BuildFirstConfiguration,
          [](CPwrQuorraDoc& d) {
              d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = -1.0;
@@ -586,11 +586,11 @@ TEST_F(StartJudge, ADamagedFileListsEveryValueAndStartRefusesThemInThatOrder) {
         spoilt.push_back({std::move(key), std::move(field), bad});
     };
     using P = CPwrTransformer;
-    add("he SW1 on resistance of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+    add("he Field Effect Transistor SW1 and SW2 on resistance of the primary section (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetPrimarySection()->GetSwitchSW1().m_dOnResistance; }, -1.0);
-    add("he SW1 turn on delay of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+    add("he Field Effect Transistor SW1 and SW2 turn on delay of the primary section (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay; }, -1.0);
-    add("he SW1 breakdown voltage of the primary section (", [](CPwrQuorraDoc& d) -> double& {
+    add("he Field Effect Transistor SW1 and SW2 breakdown voltage of the primary section (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetPrimarySection()->GetSwitchSW1().m_dBreakdownVoltage; }, -1e300);
     add("he Power Transformer primary capacitance of the primary section (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetPrimarySection()->GetPowerTransformer().m_dCapacitance[P::kPrimary]; }, -1.0);
@@ -598,7 +598,7 @@ TEST_F(StartJudge, ADamagedFileListsEveryValueAndStartRefusesThemInThatOrder) {
         return d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio; }, 0.0);
     add("he Capacitor SS capacitance of the control section (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetControlSection()->GetCapacitorSS().m_dCapacitance; }, 0.0);
-    add("he DC magnitude of the line filter (", [](CPwrQuorraDoc& d) -> double& {
+    add("he DC magnitude of the line source (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude; }, 1e300);
     add("he Resistor 1 resistance of the voltage error amplifier (", [](CPwrQuorraDoc& d) -> double& {
         return d.GetVoltageErrorAmp()->GetResistor1().m_dResistance; }, -1e300);

@@ -427,7 +427,7 @@ TEST_F(AnalFillTest, AMissingOrBrokenValueRefusesTheRunNamingIt) {
          "output 1 target voltage of the requirements"},
         {"line voltage not a number",
          [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = std::nan(""); },
-         "DC magnitude of the line filter"},
+         "DC magnitude of the line source"},
         {"coupling not a number",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().Coupling(CPwrTransformer::kPrimary,
@@ -666,16 +666,16 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetCapacitorSS().m_dCapacitance = 0.0; },
          "the Capacitor SS capacitance of the control section (0 farads; from 1e-014 to 1 farads)" + outside},
         {"line of 1e300 V", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = 1e300; },
-         "the DC magnitude of the line filter (1e+300 volts; from -10000 to 10000 volts)" + outside},
+         "the DC magnitude of the line source (1e+300 volts; from -10000 to 10000 volts)" + outside},
         {"line peak of -20 kV", [](CPwrQuorraDoc& d) { d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = -2e4; },
-         "the AC peak magnitude of the line filter (-20000 volts; from -10000 to 10000 volts)" + outside},
+         "the AC peak magnitude of the line source (-20000 volts; from -10000 to 10000 volts)" + outside},
         // The frequency counts with a sine, as its editor checks it.
         {"line of 20 MHz",
          [](CPwrQuorraDoc& d) {
              d.GetLineFilter()->GetLineVoltage().m_dACPeakMagnitude = 170.0;
              d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 2e7;
          },
-         "the AC frequency of the line filter (20000000 hertz; from 0 to 10000000 hertz)" + outside},
+         "the AC frequency of the line source (20000000 hertz; from 0 to 10000000 hertz)" + outside},
         // A clock that rises all the period has no falling slope: its own field is named.
         {"clock rising all the period",
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 100.0; },
@@ -708,7 +708,7 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
          "there."},
         {"switch delay past the period",
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },
-         "the SW1 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 seconds)" + outside},
+         "the Field Effect Transistor SW1 and SW2 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 seconds)" + outside},
         // The point editors' ranges: a transient point, a core saturation point.
         {"transient time of 2e6 s",
          [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient, 2e6, 1.0); },

@@ -1,6 +1,7 @@
-// The magnetic parts that carry a core loss, named by their editors' titles within the section
-// that holds them: one name for a part in the pictures, the fill, Problem Check and the run's
-// messages ("Inductor Out1 of the output choke of output 1").
+// The parts whose names the program composes (the magnetic parts that carry a core loss, and the
+// primary switches), named by their editors' titles within the section that holds them: one name
+// for a part in the pictures, the summary, the fill, Problem Check and the run's messages
+// ("Inductor Out1 of the output choke of output 1").
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ enum class LossPart {
     kSecondStage,
     kOutputDamping,
     kCapacitorSense,
+    kPrimarySwitches,  // one record for both switches of the two-switch variants
+    kPrimarySwitch1,
+    kPrimarySwitch2,   // the active clamp's switch
 };
 
 struct LossPartTitle {
@@ -38,6 +42,9 @@ inline constexpr LossPartTitle kLossPartTitles[] = {
     {"Inductor Out2", "second stage output filter", true},
     {"Inductor Out3", "second stage output filter", true},
     {"Current Sense Transformer", "first stage output filter", true},
+    {"Field Effect Transistor SW1 and SW2", "primary section", false},
+    {"Field Effect Transistor SW1", "primary section", false},
+    {"Field Effect Transistor SW2", "primary section", false},
 };
 
 constexpr const char* PartTitle(LossPart part) { return kLossPartTitles[static_cast<int>(part)].title; }

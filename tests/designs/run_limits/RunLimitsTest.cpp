@@ -192,8 +192,8 @@ TEST(RunLimits, WhatTheRunCanComputeRunsAndWhatItCannotIsRefusedByName) {
         {"active_clamp at 110 nH of leakage", "active_clamp", [](CPwrQuorraDoc& d) { Leakage(d, 110e-9); }, 300,
          nullptr, 0.0},
         {"active_clamp at 100 nH of leakage", "active_clamp", [](CPwrQuorraDoc& d) { Leakage(d, 100e-9); }, 300,
-         "the inductance with the primary shorted of secondary 1 of the power transformer (1e-007 henries; at least "
-         "1.1e-007 henries with an active clamp) is smaller than the analysis follows with an active clamp"},
+         "the Power Transformer secondary 1 inductance with the primary shorted of the primary section (1e-007 henries; "
+         "at least 1.1e-007 henries with an active clamp) is smaller than the analysis follows with an active clamp"},
         // The clock's rising slope just inside its bounds; the loop still regulates near 100 %.
         {"first_config rising 0.05 %", "first_config", [](CPwrQuorraDoc& d) { Slope(d, 0.05); }, 300, nullptr},
         {"closed_loop rising 99.95 %", "closed_loop", [](CPwrQuorraDoc& d) { Slope(d, 99.95); }, 0, nullptr, 10.0},
