@@ -218,6 +218,7 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
         RecordStepEndDevices(devices);
         run = RunDesignHeadless(*doc, cycles, &fig, nullptr, observer);
         RecordStepEndDevices(false);
+        if (devices) excess.Finish();
     } else {
         const ExportRun e = RunWithExport(*doc, cycles, fig, exportPath);
         run.ran = e.ran;

@@ -400,10 +400,16 @@ double EdgeCellSteadyCycles(const EdgeCell& cell, double least) {
 }
 
 void DeviceExcess::See(const AnalysisContext& c) {
-    static_assert(sizeof peak / sizeof peak[0] == kDeviceCount);
+    static_assert(kDevices == kDeviceCount);
+    // The two-switch stage's rectifiers conduct as one pair through the reset: its reads raise
+    // both, and it is judged against the lesser of their mosts.
+    const bool pair = IsTwoSwitch(c.pPrimaryInput->topology) && c.primary.switchState != 2;
     for (int32_t id = 0; id < kDeviceCount; ++id) {
         const DeviceNow d = DeviceOf(c, id);
-        if (d.used && std::isfinite(d.current)) peak[id] = std::max(peak[id], d.current);
+        if (!d.used || !std::isfinite(d.current)) continue;
+        peak[id] = std::max(peak[id], d.current);
+        if (pair && d.conducting && id == kDeviceResetPath)
+            peak[kDeviceSwitchedRectifier2] = std::max(peak[kDeviceSwitchedRectifier2], d.current);
     }
     const DeviceFault f = StepEndDevices();
     const double t = c.stepState.time;
@@ -414,16 +420,26 @@ void DeviceExcess::See(const AnalysisContext& c) {
         kneeTime = t;
     }
     if (f.backDevice >= 0 && f.backward > 0.0) {
-        // Against the most that device carried, or where it never carried a thousandth of what the
-        // run's devices carry, against that thousandth: the open resistance's current it was put
-        // on with is no current turned back.
-        const double most = std::max(peak[f.backDevice], 1e-3 * *std::max_element(peak, peak + kDeviceCount));
-        const double share = most > 0.0 ? f.backward / most : 1.0;
+        const int32_t slot = pair && f.backDevice == kDeviceResetPath ? kDevices : f.backDevice;
+        if (f.backward > worstBack[slot]) worstBack[slot] = f.backward, worstBackTime[slot] = t;
+    }
+}
+
+void DeviceExcess::Finish() {
+    const double floor = 1e-3 * *std::max_element(peak, peak + kDevices);
+    for (int32_t slot = 0; slot <= kDevices; ++slot) {
+        if (!(worstBack[slot] > 0.0)) continue;
+        const int32_t id = slot == kDevices ? kDeviceResetPath : slot;
+        // Where it never carried a thousandth of what the run's devices carry, against that
+        // thousandth: the open resistance's current it was put on with is no current turned back.
+        const double own = slot == kDevices ? std::min(peak[kDeviceResetPath], peak[kDeviceSwitchedRectifier2]) : peak[id];
+        const double most = std::max(own, floor);
+        const double share = most > 0.0 ? worstBack[slot] / most : 1.0;
         if (share > backwardShare) {
             backwardShare = share;
-            backward = f.backward;
-            backWhere = DeviceName(f.backDevice);
-            backTime = t;
+            backward = worstBack[slot];
+            backWhere = DeviceName(id);
+            backTime = worstBackTime[slot];
         }
     }
 }
@@ -547,6 +563,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             }
     });
     RecordStepEndDevices(false);
+    f.devices.Finish();
     for (int k = 0; k < kWatched; ++k) {
         const double share = rev[k].peak > 0.0 ? rev[k].most / rev[k].peak : 0.0;
         if (share > f.reverseShare) {

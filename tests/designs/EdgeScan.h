@@ -27,21 +27,29 @@ extern const char* const kEdgeLossParts[5];
 // clamp rectifiers, line diodes, body diodes) ended a step at, as the step left it before the
 // rule after it turns one: past its knee while the step held it open, or carrying current
 // backwards while it held it conducting; where, when, and each device's largest current, against
-// which a backward one is weighed. See() after every step (a TimeStepObserver).
+// which a backward one is weighed. See() after every step (a TimeStepObserver), Finish() once
+// after the run: a backward current is weighed as the step's rule weighs it, against the most
+// the device carried in the whole run (early in a run the most so far is a fraction of it).
 class AnalysisContext;
 struct DeviceExcess {
     static constexpr double kKneeTolerance = 0.1;  // V
+    static constexpr int kDevices = 25;
     double pastKnee = 0.0;  // V
     std::string kneeWhere;
     double kneeTime = 0.0;  // s
     int64_t stepsPastKnee = 0;  // steps that ended a device more than the tolerance past its knee
     double backward = 0.0;  // A
-    // over the most that device carried until then, or a thousandth of the most any carried
+    // over the most that device carried in the run, or a thousandth of the most any carried
+    // (the two-switch stage's reset pair: the lesser of its two rectifiers' mosts)
     double backwardShare = 0.0;
     std::string backWhere;
     double backTime = 0.0;  // s
-    double peak[25] = {};   // A, by device
+    double peak[kDevices] = {};   // A, by device
+    // The most each carried backwards and when; the last slot the reset pair's, its switches off.
+    double worstBack[kDevices + 1] = {};
+    double worstBackTime[kDevices + 1] = {};
     void See(const AnalysisContext& c);
+    void Finish();
 };
 
 struct EdgeFigures {

@@ -7,6 +7,7 @@
 #include "analysis/context/AnalSnapshotCopy.h"
 #include "analysis/models/AnalCtrlSrc.h"
 #include "analysis/models/AnalInSS.h"
+#include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMWind.h"
 #include "platform/core/FpStatus.h"
 #include "records/Utils.h"
@@ -174,6 +175,10 @@ int32_t TurnOnInitialValues() {
     pri.currentSenseResistorVoltage = 0.0;
     pri.currentSenseOutput = 0.0;
     pri.reflectedSecondaryCurrent = 0.0;
+    // The clamp's and the reset winding's rectifiers at rest hold no voltage, as the output
+    // rectifiers: their voltage is plotted from the run's first sample, with their current.
+    if (IsPassiveClamp(pi.topology)) pri.resetDiodeVoltage = pri.clampDiodeAnodeVoltage = pri.clampDiodeCathodeVoltage = 0.0;
+    if (IsResetWinding(pi.topology)) pri.senseAmpVoltage = 0.0;
 
     EngineStore& st = ctx->engine;
     st.IdleEdgeTimers();

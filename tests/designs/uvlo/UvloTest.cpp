@@ -187,3 +187,28 @@ TEST(Uvlo, ATransformerLossThatStopsTheConverterIsRefusedWithWhatItTakesRunning)
 }
 
 }  // namespace
+
+namespace {
+
+// Started at its operating point, a steady state of 300 periods leaves the bulk still charging
+// through the line's 10 ohm: the line's current and power stand some 13 % under where they settle
+// (20.9 W against 24.1 W), the output on its set point all the while. The output's capacitor has
+// settled; the bulk has not, and the run says so: a run that stayed silent here would give a line
+// power and an efficiency (95 % against 83 %) the converter does not have.
+TEST(Uvlo, ASteadyStateWhoseBulkStillChargesSaysItHasNotSettled) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc =
+        OpenEditedDesign("uvlo", CAnalysisConfig::KIND_STEADY_STATE, [](CPwrQuorraDoc&) {}, &problem);
+    ASSERT_TRUE(doc) << problem;
+    CRunFigures fig(0.0);
+    const HeadlessRun run = RunDesignHeadless(*doc, 300.0, &fig, nullptr);
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    EXPECT_NEAR(fig.OutputAverage(), 10.0, 0.005 * 10.0);
+    EXPECT_LT(fig.InputPower(), 0.9 * 24.1);
+    const std::string unsettled = res::FindString(59040);
+    int32_t said = 0;
+    for (const std::string& m : run.messages) said += m == unsettled;
+    EXPECT_EQ(said, 1);
+}
+
+}  // namespace
