@@ -889,9 +889,9 @@ int32_t SettleFromPeriodicPoint(double settle) {
         return r;
     }
     SetSourcePhases(settle);
-    const PrimaryWalk walk(ctx);
+    PrimaryWalk walk;
     LoopCyclesResult r;
-    const int32_t run = RunLoopCycles(nullptr, nullptr, r, 1, settle);
+    const int32_t run = RunLoopCycles(nullptr, nullptr, r, 1, settle, &walk);
     if (run == 0 && walk.Walks(ctx)) ctx.steadyStateUnsettled = true;
     if (run == 1) {
         Code(5030);

@@ -99,7 +99,8 @@ namespace loop_parts {
 // Steps the engine as a run does, whole periods. Mode 0 one period (samples and control
 // integrals), 1 until the settle time at a period start, 2 until the clamp quantities have
 // turned more than twice. 0 ended, 1 failure, 2 quit.
-int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r, int32_t mode, double settle) {
+int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r, int32_t mode, double settle,
+                      PrimaryWalk* walk) {
     AnalysisContext& ctx = *GetAnalysisContext();
     StepStateRec& step = ctx.stepState;
     ControlStateRec& ctl = ctx.control;
@@ -240,8 +241,11 @@ int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r,
         bool ends = false;
         if (mode == 0) ends = done;
         // Hysteretic control starts its periods at the drive's rising edges, within a step.
-        else if (mode == 1)
-            ends = settle <= step.time && (hysteretic ? step.driveOn && !wasOn : step.cycleTime == 0.0);
+        else if (mode == 1) {
+            const bool periodStart = hysteretic ? step.driveOn && !wasOn : step.cycleTime == 0.0;
+            if (periodStart && walk) walk->PeriodStarted(ctx);
+            ends = settle <= step.time && periodStart;
+        }
         else {
             // A clamp that stays where it started over three periods (the state already
             // periodic) shows no swing to measure: the run ends there rather than after 100.

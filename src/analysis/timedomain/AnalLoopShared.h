@@ -78,7 +78,10 @@ struct LoopCyclesResult {
 };
 
 // The trial periods (AnalLoopCyc.cpp).
-int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r, int32_t mode, double settle);
+class PrimaryWalk;
+// Mode 1 (the stabilisation periods) tells walk of each period start.
+int32_t RunLoopCycles(CycleSample* start, CycleSample* end, LoopCyclesResult& r, int32_t mode, double settle,
+                      PrimaryWalk* walk = nullptr);
 int32_t FindControlOffset(CycleSample* start, CycleSample* end, AnalysisStateBlock& block, double* offset,
                           LoopCyclesResult& r);
 int32_t SourceCyclePeriods();
@@ -89,17 +92,29 @@ int32_t SourceCyclePeriods();
 // winding sees the bulk for a sliver of it and the core resets by a sliver a period (load_step
 // at 14 MHz: from the search's 2.27 A by 2 mA a period, a thousand periods to the circuit's 0 A
 // at each period's start, the primary's peak 2.9 A against 0.75 A), while the outputs hardly
-// move. Such a start has not settled. (Not judged over a periodic source's cycles, over which
-// the bulk moves the current, nor where hysteretic control sets the period; nor where a clamp
-// or reset capacitor rings with the core, which their own solves judge, nor through a core-loss
-// resistance across the winding, whose share of the winding current the edge moves.)
+// move. Such a start has not settled. The walk is taken from the first period's end: a core
+// whose reset brings it to rest within every period leaves nothing of the search's start to walk
+// (current_limit switched at 43.7 kHz: the search's 0 A, the -1.34 mA each period starts at
+// from the first on, and the run said it had not settled where it repeated to 1e-15). (Not
+// judged over a periodic source's cycles, over which the bulk moves the current, nor where
+// hysteretic control sets the period; nor where a clamp or reset capacitor rings with the core,
+// which their own solves judge, nor through a core-loss resistance across the winding, whose
+// share of the winding current the edge moves.)
 class PrimaryWalk {
 public:
-    explicit PrimaryWalk(const AnalysisContext& ctx) : from_(ctx.primary.magnetizingCurrent), time_(ctx.stepState.time) {}
+    PrimaryWalk() = default;
+    // At each period start of the stabilisation: the first ends the period that takes up the
+    // search's start.
+    void PeriodStarted(const AnalysisContext& ctx) {
+        if (begun_) return;
+        begun_ = true;
+        from_ = ctx.primary.magnetizingCurrent;
+        time_ = ctx.stepState.time;
+    }
     bool Walks(const AnalysisContext& ctx) const {
         const double period = ctx.stepState.switchingPeriod;
         const double to = ctx.primary.magnetizingCurrent;
-        if (!(period > 0.0) || !Known(from_) || !Known(to) || ctx.pControlInput->controlMode == 3) return false;
+        if (!begun_ || !(period > 0.0) || !Known(from_) || !Known(to) || ctx.pControlInput->controlMode == 3) return false;
         if (SourceCyclePeriods() > 1 || std::fabs(ctx.pLineSourceInput->lineMagnitude) > 0.0) return false;
         const int32_t topology = ctx.pPrimaryInput->topology;
         if (IsResonantReset(topology) || IsActiveClamp(topology) || ctx.engine.loss.primaryConductance > 0.0) return false;
@@ -111,11 +126,10 @@ public:
     }
 
 private:
-    // The search's own current tolerance (its fold of the primary), and the share of the current
-    // a period that, over the last tenth of a 300-period run, moves the primary's peak 0.3 %.
     static constexpr double kCurrentTolerance = 1e-3;  // A
     static constexpr double kWalkPerPeriod = 1e-4;
-    double from_, time_;
+    bool begun_ = false;
+    double from_ = 0.0, time_ = 0.0;
 };
 
 // The output filters' slow states, solved together by Newton steps on the drift over a

@@ -51,14 +51,14 @@ struct DriveMean {
     double closedSum = 0.0, closedTime = 0.0;  // up to the last one
 };
 
-// The settling steps; with kMeasure, the drive's mean as well (a template, so that the search's
-// many settling steps pay nothing for it).
+// The settling steps, telling walk of each period start; with kMeasure, the drive's mean as
+// well (a template, so that the search's many settling steps pay nothing for it).
 template <bool kMeasure>
-int32_t Settle(double settleTime, DriveMean* drive);
+int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk);
 
 }  // namespace
 
-int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, nullptr); }
+int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, nullptr, nullptr); }
 
 // The window's filter capacitor C8 carries (vIn - vRef - vc)/(Ra + Rb) (AnalMHyst.cpp); over a
 // periodic orbit its charge ends where it began, so with the capacitor slow against the period
@@ -82,7 +82,7 @@ int32_t BalanceHystereticFilter() {
     auto start = std::make_unique<loop_parts::AnalysisStateBlock>();
     loop_parts::StoreAnalysisSnapshot(*start);
     DriveMean drive;
-    const int32_t r = Settle<true>(ctx.stepState.time + kFilterBalancePeriods * period, &drive);
+    const int32_t r = Settle<true>(ctx.stepState.time + kFilterBalancePeriods * period, &drive, nullptr);
     loop_parts::LoadAnalysisSnapshot(*start);
     if (r != 0) return r;
     if (!(drive.closedTime > 0.0)) return 0;
@@ -93,7 +93,7 @@ int32_t BalanceHystereticFilter() {
 namespace {
 
 template <bool kMeasure>
-int32_t Settle(double settleTime, DriveMean* drive) {
+int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk) {
     AnalysisContext& ctx = *GetAnalysisContext();
     StepStateRec& step = ctx.stepState;
     // A period that never ends (the clock never restarts) must not hold the run.
@@ -125,6 +125,7 @@ int32_t Settle(double settleTime, DriveMean* drive) {
         if (ctx.pQuitEvent && ctx.pQuitEvent->IsSet()) return 2;
         if (step.time > deadline) return Failed(13407, kNoPeriodEnd);
         periodStart = hysteretic ? step.driveOn && !wasOn : step.cycleTime == 0.0;
+        if (periodStart && walk) walk->PeriodStarted(ctx);
         if constexpr (kMeasure) {
             if (periodStart && drive->begun) {
                 drive->closedSum = drive->sum;
@@ -170,8 +171,8 @@ int32_t RunQuickOperatingPoint() {
         return r;
     }
     SetSourcePhases(settle);
-    const loop_parts::PrimaryWalk walk(*ctx);
-    const int32_t result = RunSettlingSteps(settle);
+    loop_parts::PrimaryWalk walk;
+    const int32_t result = Settle<false>(settle, nullptr, &walk);
     if (result == 0 && walk.Walks(*ctx)) ctx->steadyStateUnsettled = true;
     if (result == 1) {
         ReportMessage1(kModuleAnalLpQk, 13407, FALSE);
