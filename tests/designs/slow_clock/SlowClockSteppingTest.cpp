@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "analysis/context/AnalContext.h"
@@ -84,6 +85,8 @@ struct Case {
 
 constexpr const char* kClampRing = "magnetising inductance of the Power Transformer of the primary section with the clamp capacitor";
 constexpr const char* kResetRing = "magnetising inductance of the Power Transformer of the primary section with the reset capacitor";
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.design << " at 1/" << c.divisor << " of its clock"; }
 
 class SlowClock : public ::testing::TestWithParam<Case> {};
 
