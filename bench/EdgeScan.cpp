@@ -503,7 +503,11 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // output and output power both; the rest their output within 0.5 %.
     const bool clockCell = r.cell.variant == "frequency";
     const auto judgeSteady = [&](const EdgeFigures& st, double cycles, bool longer) {
-        const bool saidHere = std::any_of(st.boxes.begin(), st.boxes.end(), SaysUnsettled);
+        // The run's note that its largest step damps the primary's ring says its figures, either
+        // kind's, are off by some per cent.
+        const bool saidHere = std::any_of(st.boxes.begin(), st.boxes.end(), SaysUnsettled) ||
+                              std::any_of(st.boxes.begin(), st.boxes.end(), IsSteppingLossNote) ||
+                              std::any_of(r.on.boxes.begin(), r.on.boxes.end(), IsSteppingLossNote);
         const double limit = clockCell ? kClockSteadyShare : 0.005;
         const double off = r.on.vout != 0.0 ? st.vout / r.on.vout - 1.0 : 0.0;
         // (The output power is the run's last tenth: where a source's sine or a table runs, that

@@ -671,6 +671,12 @@ bool IsNotReachedNote(const std::string& message) { return OpensAs(message, 5901
 
 bool IsHeldPastChangeNote(const std::string& message) { return OpensAs(message, 59092); }
 
+bool IsSteppingLossNote(const std::string& message) {
+    static const std::string note = res::FindString(59100);
+    const std::string opening = note.substr(0, note.find('%'));
+    return !opening.empty() && message.compare(0, opening.size(), opening) == 0;
+}
+
 bool SaysUnsettled(const std::string& message) {
     static const std::string note = res::FindString(59040);
     return !note.empty() && message.compare(0, note.size(), note) == 0;
@@ -678,10 +684,11 @@ bool SaysUnsettled(const std::string& message) {
 
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base) {
     // A core loss's note that a short run ended before its operating point speaks of the run's
-    // length, not of a step: a lossless run has no loss to say it of.
+    // length, not of a step: a lossless run has no loss to say it of. Nor is a slow clock's
+    // note that its largest step damps the parts' rings: it says the figures are off, as they are.
     std::vector<std::string> out;
     for (const std::string& b : cell.boxes)
-        if (!IsNotReachedNote(b) && !IsHeldPastChangeNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
+        if (!IsNotReachedNote(b) && !IsHeldPastChangeNote(b) && !IsSteppingLossNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
             std::find(out.begin(), out.end(), b) == out.end())
             out.push_back(b);
     return out;

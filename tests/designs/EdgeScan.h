@@ -171,9 +171,11 @@ bool IsNotReachedNote(const std::string& message);
 // A core loss's note that the resistance set before the sources first changed took another loss
 // over the run's end past the change.
 bool IsHeldPastChangeNote(const std::string& message);
+// The run's note that its largest step damps the parts' rings, by how much of the line's power.
+bool IsSteppingLossNote(const std::string& message);
 // The steady state's own warning that its search ended away from the periodic point.
 bool SaysUnsettled(const std::string& message);
-// The boxes of `cell` that `base` did not show, leaving out the core losses' notes above.
+// The boxes of `cell` that `base` did not show, leaving out the notes above.
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base);
 // A loss cell's part is in the design and its loss reaches the engine (any other cell: true).
 bool EdgeCellHasLossPart(const EdgeCell& cell);

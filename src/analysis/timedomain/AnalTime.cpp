@@ -19,6 +19,7 @@
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalSetT.h"
+#include "analysis/timedomain/AnalRingStep.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 
@@ -34,6 +35,10 @@ constexpr UINT kSteadyStateUnsettled = 59040;
 // has not settled where an output's average over the run's last tenth moves by more than this
 // share of it from the tenth before.
 constexpr double kLeftOutputMove = 0.001;
+
+// The stepping's damping of the primary's ring is weighed over the window the figures are read
+// from: the run's last tenth.
+constexpr double kRingWindow = 0.9;
 
 // Each output's average over the run's last tenth and over the tenth before it.
 class OutputTenths {
@@ -321,6 +326,8 @@ int32_t RunTimeDomainAnalysis() {
     const auto repeat = std::make_unique<SteadyStateRepeat>();
     repeat->Start(ctx);
     const RepeatWatch watch(ctx, repeat.get());
+    RingStepWatch ring;
+    ring.Start(ctx, kRingWindow * set.endTime);
 
     do {
         CalcDisplayQuantities(ctx);
@@ -337,6 +344,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
+        ring.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -356,6 +364,7 @@ int32_t RunTimeDomainAnalysis() {
         CheckProjectedFrequencyAtRunEnd();
         if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx)) || !repeat->Settled())
             ReportMessage(kSteadyStateUnsettled, TRUE);
+        ring.Report();
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);
