@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -1086,8 +1088,46 @@ std::string StartFewSteps(CPwrQuorraDoc& doc, int32_t kind) {
 // saved (the design stores the same bytes, and the editor shows the field as before), and it
 // starts, for a few steps of a turn-on run and of the voltage-loop sweep: neither the loader
 // nor the run refuses it. A kind the design itself does not run is not tried. Under the
-// sanitizers every third field is tried.
-TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
+// sanitizers every third field is tried, each editor starting at a field of its own. Each editor
+// on its design, on each line, is its own test: the whole walk takes minutes.
+struct WalkStep {
+    Instance editor;
+    bool ac;
+    std::string label;  // the test's name: the part, the editor and the line
+    int index;          // its place in the walk
+};
+// ctest lists a parameter with its test: its name, not its bytes (which hold addresses).
+void PrintTo(const WalkStep& step, std::ostream* os) { *os << step.label; }
+
+std::vector<WalkStep> Walk() {
+    std::vector<WalkStep> walk;
+    std::map<std::string, int> seen;
+    const auto add = [&](const Instance& in, bool ac) {
+        std::string label = fw::Format("%s_%u_%s", in.name, unsigned(in.form), ac ? "AC" : "DC");
+        for (char& ch : label)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (const int n = ++seen[label]; n > 1) label += "_" + std::to_string(n);
+        walk.push_back({in, ac, label, int(walk.size())});
+    };
+    for (const Instance& in : Instances())
+        for (const bool ac : {false, true}) add(in, ac);
+    for (const Instance& in : SettingsInstances()) add(in, false);
+    return walk;
+}
+
+// The design the editor is opened on, fed from the AC bridge where the step says so.
+Instance OnItsLine(const WalkStep& step) {
+    Instance in = step.editor;
+    in.build = [build = step.editor.build, ac = step.ac](CPwrQuorraDoc& d) {
+        build(d);
+        if (ac) FeedFromAcBridge(d);
+    };
+    return in;
+}
+
+class EditorRangesWalk : public EditorRangesRun, public ::testing::WithParamInterface<WalkStep> {};
+
+TEST_P(EditorRangesWalk, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
     const std::map<UINT, std::map<int, Row>> rows = Rows();
     const std::string path = ::testing::TempDir() + "pq-roundtrip-" + std::to_string(::getpid()) + ".SEF";
     // The program, whose File > Open reads the saved design.
@@ -1154,120 +1194,118 @@ TEST_F(EditorRangesRun, EveryValueAnEditorTakesSurvivesSaveOpenAndStart) {
         host->SetModifiedFlag(FALSE);
         return "";
     };
-    int tried = 0, field = 0, swept = 0;
-    std::vector<std::pair<Instance, bool>> walk;  // the editor, and whether on an AC line too
-    for (const Instance& in : Instances()) walk.emplace_back(in, true);
-    for (const Instance& in : SettingsInstances()) walk.emplace_back(in, false);
-    for (const auto& [base, onAcToo] : walk) {
-        for (const bool ac : {false, true}) {
-            if (ac && !onAcToo) continue;
-            const Builder build = base.build;
-            Instance in = base;
-            in.build = [build, ac](CPwrQuorraDoc& d) {
-                build(d);
-                if (ac) FeedFromAcBridge(d);
-            };
-            SCOPED_TRACE(std::string(in.name) + ", editor " + std::to_string(in.form) + (ac ? ", AC line" : ", DC line"));
-            // The kinds the design runs as it is.
-            std::vector<int32_t> kinds;
-            for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_VOLTAGE_LOOP)}) {
-                const std::string problem = StartFewSteps(Fresh(in), kind);
-                if (problem.empty()) kinds.push_back(kind);
-                else if (kind == CAnalysisConfig::KIND_TURN_ON) ADD_FAILURE() << "the design does not run: " << problem;
-            }
-            if (kinds.empty()) continue;
-            if (kinds.back() == CAnalysisConfig::KIND_VOLTAGE_LOOP) ++swept;
-            const int triedBefore = tried;
-            std::vector<int> fields;
-            Edit(in, [&](fw::Dialog& d) { fields = ValueFields(d); });
-            const auto form = rows.find(in.form);
-            for (int id : fields) {
-                if (kSanitized && field++ % 3 != 0) continue;
-                SCOPED_TRACE("field " + std::to_string(id));
-                bool integer = false, open = false;
-                std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer, &open);
-                if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer, &open);
-                if (!range && form != rows.end()) {
-                    const auto row = form->second.find(id);
-                    if (row != form->second.end()) range = row->second.bounds;
-                }
-                if (!range) {
-                    // A field without a range of its own: a value beside the one it shows, or
-                    // a text as long as the field takes.
-                    std::string now;
-                    int limit = 0;
-                    Edit(in, [&](fw::Dialog& d) {
-                        now = d.GetDlgItemText(id);
-                        limit = d.GetDlgItem(id)->GetLimitText();
-                    });
-                    char* end = nullptr;
-                    const double x = std::strtod(now.c_str(), &end);
-                    std::vector<std::string> texts;
-                    if (!now.empty() && end && *end == '\0')
-                        texts = {fw::Format("%.15g", x - 1.0), fw::Format("%.15g", x + 1.0)};
-                    else
-                        texts = {FilledText(limit > 0 ? size_t(limit) : 70000)};
-                    for (const std::string& text : texts) {
-                        SCOPED_TRACE(Brief(text));
-                        if (!TypeAndOk(in, id, text).empty()) continue;
-                        ++tried;
-                        const std::string problem = saveOpenStart(in, id, kinds);
-                        EXPECT_TRUE(problem.empty()) << problem;
-                    }
-                    continue;
-                }
-                // A range without its bounds is tried just inside them.
-                const double first = open ? Beyond(range->first, 1.0, integer) : range->first;
-                const double last = open ? Beyond(range->second, -1.0, integer) : range->second;
-                for (const double value : {first, last}) {
-                    const std::string text = fw::Format("%.15g", value);
-                    SCOPED_TRACE(text);
-                    // An end another field bars (weights that must add up, a start above the
-                    // stop) is not one the editor takes here; its own range takes both ends.
-                    const std::string box = TypeAndOk(in, id, text);
-                    bool ignored = false;
-                    EXPECT_NE(RangeOf(box, &ignored), range) << "the editor refused the end of its own range: " << box;
-                    if (!box.empty()) continue;
-                    ++tried;
-                    const std::string problem = saveOpenStart(in, id, kinds);
-                    if (const char* limit = RunLimitAt(in, ac, id, value))
-                        EXPECT_NE(problem.find(limit), std::string::npos) << problem;
-                    else if (const char* loss = CoreLossLimitAt(in, id, value))
-                        EXPECT_TRUE((ac && problem.empty()) || problem.find(loss) != std::string::npos) << problem;
-                    else if (const char* grid = GridLimitAt(in, id))
-                        EXPECT_TRUE(problem.empty() || problem.find(grid) != std::string::npos) << problem;
-                    else
-                        EXPECT_TRUE(problem.empty()) << problem;
-                }
-            }
-            // Every choice the editor offers: each radio button, each check box turned over, each
-            // row of a list.
-            std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> choices;
-            Edit(in, [&](fw::Dialog& d) { choices = Choices(d); });
-            for (int button : in.buttons) choices.emplace_back(button, [button](fw::Dialog& d) { d.UserClicked(button); });
-            for (const auto& [id, choose] : choices) {
-                // The data-logging switch is the session's, never kept in the file.
-                if (in.form == IDD_US_DATA && id == IDC_US_DATA_LOGGING) continue;
-                if (kSanitized && field++ % 3 != 0) continue;
-                SCOPED_TRACE("choice " + std::to_string(id));
-                const std::vector<std::string> boxes = Edit(in, [&, id = id, choose = choose](fw::Dialog& d) {
-                    choose(d);
-                    if (d.IsEnded()) return;
-                    if (in.balance) in.balance(d, id);
-                    d.UserClicked(in.ok);
-                });
-                if (!boxes.empty()) continue;  // a choice another field bars here
+    int tried = 0, field = GetParam().index;
+    const bool ac = GetParam().ac;
+    const Instance in = OnItsLine(GetParam());
+    // The kinds the design runs as it is.
+    std::vector<int32_t> kinds;
+    for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_VOLTAGE_LOOP)}) {
+        const std::string problem = StartFewSteps(Fresh(in), kind);
+        if (problem.empty()) kinds.push_back(kind);
+        else if (kind == CAnalysisConfig::KIND_TURN_ON) ADD_FAILURE() << "the design does not run: " << problem;
+    }
+    if (kinds.empty()) return;
+    std::vector<int> fields;
+    Edit(in, [&](fw::Dialog& d) { fields = ValueFields(d); });
+    const auto form = rows.find(in.form);
+    for (int id : fields) {
+        if (kSanitized && field++ % 3 != 0) continue;
+        SCOPED_TRACE("field " + std::to_string(id));
+        bool integer = false, open = false;
+        std::optional<std::pair<double, double>> range = RangeOf(TypeAndOk(in, id, "1e300"), &integer, &open);
+        if (!range) range = RangeOf(TypeAndOk(in, id, "2000000000"), &integer, &open);
+        if (!range && form != rows.end()) {
+            const auto row = form->second.find(id);
+            if (row != form->second.end()) range = row->second.bounds;
+        }
+        if (!range) {
+            // A field without a range of its own: a value beside the one it shows, or
+            // a text as long as the field takes.
+            std::string now;
+            int limit = 0;
+            Edit(in, [&](fw::Dialog& d) {
+                now = d.GetDlgItemText(id);
+                limit = d.GetDlgItem(id)->GetLimitText();
+            });
+            char* end = nullptr;
+            const double x = std::strtod(now.c_str(), &end);
+            std::vector<std::string> texts;
+            if (!now.empty() && end && *end == '\0')
+                texts = {fw::Format("%.15g", x - 1.0), fw::Format("%.15g", x + 1.0)};
+            else
+                texts = {FilledText(limit > 0 ? size_t(limit) : 70000)};
+            for (const std::string& text : texts) {
+                SCOPED_TRACE(Brief(text));
+                if (!TypeAndOk(in, id, text).empty()) continue;
                 ++tried;
-                // A choice may leave the design short of what it now needs (another output
-                // and its windings): Start may then refuse it, saying so, but never fail.
                 const std::string problem = saveOpenStart(in, id, kinds);
-                const bool named = problem.find(" refused: Problem:  Analysis was not run: ") != std::string::npos;
-                EXPECT_TRUE(problem.empty() || named) << problem;
+                EXPECT_TRUE(problem.empty()) << problem;
             }
-            EXPECT_TRUE(kSanitized || tried > triedBefore) << "the walk took no value to this editor";
+            continue;
+        }
+        // A range without its bounds is tried just inside them.
+        const double first = open ? Beyond(range->first, 1.0, integer) : range->first;
+        const double last = open ? Beyond(range->second, -1.0, integer) : range->second;
+        for (const double value : {first, last}) {
+            const std::string text = fw::Format("%.15g", value);
+            SCOPED_TRACE(text);
+            // An end another field bars (weights that must add up, a start above the
+            // stop) is not one the editor takes here; its own range takes both ends.
+            const std::string box = TypeAndOk(in, id, text);
+            bool ignored = false;
+            EXPECT_NE(RangeOf(box, &ignored), range) << "the editor refused the end of its own range: " << box;
+            if (!box.empty()) continue;
+            ++tried;
+            const std::string problem = saveOpenStart(in, id, kinds);
+            if (const char* limit = RunLimitAt(in, ac, id, value))
+                EXPECT_NE(problem.find(limit), std::string::npos) << problem;
+            else if (const char* loss = CoreLossLimitAt(in, id, value))
+                EXPECT_TRUE((ac && problem.empty()) || problem.find(loss) != std::string::npos) << problem;
+            else if (const char* grid = GridLimitAt(in, id))
+                EXPECT_TRUE(problem.empty() || problem.find(grid) != std::string::npos) << problem;
+            else
+                EXPECT_TRUE(problem.empty()) << problem;
         }
     }
+    // Every choice the editor offers: each radio button, each check box turned over, each
+    // row of a list.
+    std::vector<std::pair<int, std::function<void(fw::Dialog&)>>> choices;
+    Edit(in, [&](fw::Dialog& d) { choices = Choices(d); });
+    for (int button : in.buttons) choices.emplace_back(button, [button](fw::Dialog& d) { d.UserClicked(button); });
+    for (const auto& [id, choose] : choices) {
+        // The data-logging switch is the session's, never kept in the file.
+        if (in.form == IDD_US_DATA && id == IDC_US_DATA_LOGGING) continue;
+        if (kSanitized && field++ % 3 != 0) continue;
+        SCOPED_TRACE("choice " + std::to_string(id));
+        const std::vector<std::string> boxes = Edit(in, [&, id = id, choose = choose](fw::Dialog& d) {
+            choose(d);
+            if (d.IsEnded()) return;
+            if (in.balance) in.balance(d, id);
+            d.UserClicked(in.ok);
+        });
+        if (!boxes.empty()) continue;  // a choice another field bars here
+        ++tried;
+        // A choice may leave the design short of what it now needs (another output
+        // and its windings): Start may then refuse it, saying so, but never fail.
+        const std::string problem = saveOpenStart(in, id, kinds);
+        const bool named = problem.find(" refused: Problem:  Analysis was not run: ") != std::string::npos;
+        EXPECT_TRUE(problem.empty() || named) << problem;
+    }
+    EXPECT_TRUE(kSanitized || tried > 0) << "the walk took no value to this editor";
     std::remove(path.c_str());
-    EXPECT_GT(tried, 100);
-    EXPECT_GT(swept, 0);  // the sweep kind was tried
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorRangesWalk, ::testing::ValuesIn(Walk()),
+                         [](const ::testing::TestParamInfo<WalkStep>& info) { return info.param.label; });
+
+// The walk starts the voltage-loop sweep, not only turn-ons: some editor's design runs it.
+TEST_F(EditorRangesRun, TheWalkStartsTheSweepOnSomeEditorsDesign) {
+    bool swept = false;
+    for (const WalkStep& step : Walk()) {
+        if (StartFewSteps(Fresh(OnItsLine(step)), CAnalysisConfig::KIND_VOLTAGE_LOOP).empty()) {
+            swept = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(swept);
 }

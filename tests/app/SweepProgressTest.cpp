@@ -1,9 +1,11 @@
 // The progress a sweep posts to the frame as the program runs it (the worker): the spinner's
 // code keeps coming while the sweep steps, so the status bar turns, yet the posts stay bounded
-// in time however many steps the sweep takes, and the start and end codes always arrive.
+// in time however many steps the sweep takes, and the start and end codes always arrive. How
+// fast the frame takes them on a real machine is the sweep benchmark's (bench/).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -29,11 +31,22 @@ public:
     void ServeWorkerRequests() override {}
 };
 
+// The sweep's pace is counted, not timed: each read of the run's status clock moves it on by
+// a tenth of an interval, so a repeat of the spinner's code may go at every tenth post and the
+// figures do not depend on how fast or how busy the machine is.
+std::atomic<int64_t> g_clockReads{0};
+constexpr int64_t kMsPerRead = kLeastRunStatusIntervalMs / 10;
+std::chrono::steady_clock::time_point CountedClock() {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(kMsPerRead * ++g_clockReads));
+}
+
 TEST(SweepProgress, SpinnerTurnsAtABoundedRate) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
     WithAWindow program;
     CAppServices* previous = SetAppServices(&program);
+    g_clockReads = 0;
+    SetRunStatusClock(&CountedClock);
     CDesignDocument host;
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
@@ -45,20 +58,20 @@ TEST(SweepProgress, SpinnerTurnsAtABoundedRate) {
     stim.m_nPointsPerDecade = 20;
     ASSERT_TRUE(doc.PrepareAnalysis());
     ASSERT_TRUE(CheckAnalysisCanRun(doc));
-    const auto begin = std::chrono::steady_clock::now();
     ASSERT_TRUE(doc.StartAnalysis());
     const auto done = [&] {
         for (const auto& p : sink.PostsSoFar())
             if (p.message == WM_ANALYSIS_DONE) return true;
         return false;
     };
-    // The sweep's own time is no figure here: under ThreadSanitizer it takes some 30 s.
+    // Only a hang guard: the sweep takes seconds, and some 30 s under ThreadSanitizer.
     for (int i = 0; i < 24000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     doc.EndAnalysis();
+    SetRunStatusClock(nullptr);
     SetAppServices(previous);
     ASSERT_TRUE(done());
     EXPECT_EQ(doc.GetRunStatus(), 1);
+    const double ms = double(kMsPerRead * g_clockReads.load());
     std::vector<intptr_t> codes;
     for (const auto& p : sink.posts)
         if (p.message == WM_ANALYSIS_PROGRESS) codes.push_back(p.wParam);

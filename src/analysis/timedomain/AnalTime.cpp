@@ -1,6 +1,7 @@
 #include "analysis/timedomain/AnalTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
@@ -259,13 +260,18 @@ struct LastRunStatusPost {
     int32_t kind = -1;
 };
 thread_local LastRunStatusPost t_lastPost;
+// Set by a test before a run starts and read by the run's thread.
+std::atomic<RunStatusClock> g_runStatusClock{nullptr};
 
 }  // namespace
+
+void SetRunStatusClock(RunStatusClock clock) { g_runStatusClock.store(clock); }
 
 void PostRunStatus(int32_t status, bool always) {
     AnalysisContext* ctx = GetAnalysisContext();
     if (!ctx || *ctx->pNotifyWnd == 0) return;
-    const auto now = std::chrono::steady_clock::now();
+    const RunStatusClock clock = g_runStatusClock.load();
+    const auto now = clock ? clock() : std::chrono::steady_clock::now();
     const int32_t kind = StatusKind(status);
     if (!always && status != 1000 && kind == t_lastPost.kind &&
         now - t_lastPost.at < std::chrono::milliseconds(kLeastRunStatusIntervalMs))

@@ -2,6 +2,7 @@
 // another, with the four graph samples after every step, progress posts and the quit poll.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,3 +55,7 @@ inline constexpr int32_t kLeastRunStatusIntervalMs = 250;
 // load step, a line's dip), or end. Only a steady state plays its tables.
 double FirstTableChange(const AnalysisContext& ctx, double end);
 void PostRunStatus(int32_t status, bool always = false);
+// The clock that paces those repeats: the steady clock, or (nullptr restores it) a test's own,
+// which counts its reads, so that a rate is checked without timing the machine.
+using RunStatusClock = std::chrono::steady_clock::time_point (*)();
+void SetRunStatusClock(RunStatusClock clock);

@@ -465,10 +465,22 @@ TEST_F(StepChecks, RunStatusIsPostedOnlyWithAWindow) {
 }
 
 // A run posts far more often than a frame can paint: repeats of one kind are held back, while
-// the start code, each change of kind and a run's last post always go.
+// the start code, each change of kind and a run's last post always go. The clock stands still
+// unless the test moves it, so the figures are exact on any machine.
+std::chrono::steady_clock::time_point g_statusNow{};
+std::chrono::steady_clock::time_point StatusNow() { return g_statusNow; }
+
 TEST_F(StepChecks, RunStatusPostsAreBoundedInTime) {
+    struct HeldClock {
+        HeldClock() { SetRunStatusClock(&StatusNow); }
+        ~HeldClock() { SetRunStatusClock(nullptr); }
+    } held;
     block_.hNotifyWnd = 1;
-    const auto begin = std::chrono::steady_clock::now();
+    const auto codes = [&] {
+        std::vector<intptr_t> out;
+        for (const auto& p : sink_.posts) out.push_back(p.wParam);
+        return out;
+    };
     PostRunStatus(1000);
     for (int i = 0; i < 1000; ++i) PostRunStatus(998);
     for (int i = 0; i < 1000; ++i) PostRunStatus(999);
@@ -476,19 +488,19 @@ TEST_F(StepChecks, RunStatusPostsAreBoundedInTime) {
     PostRunStatus(38);
     PostRunStatus(100, true);
     PostRunStatus(1000);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    std::vector<intptr_t> codes;
-    for (const auto& p : sink_.posts) codes.push_back(p.wParam);
-    // A slow machine may let one interval pass inside a burst: one more repeat each time.
-    const size_t extra = size_t(ms / kLeastRunStatusIntervalMs);
-    ASSERT_GE(codes.size(), 6u);
-    EXPECT_LE(codes.size(), 6u + extra);
-    EXPECT_EQ(codes.front(), 1000);
-    EXPECT_EQ(codes[1], 998);
-    EXPECT_NE(std::find(codes.begin(), codes.end(), 999), codes.end());
-    EXPECT_NE(std::find(codes.begin(), codes.end(), 37), codes.end());
-    EXPECT_EQ(codes[codes.size() - 2], 100);
-    EXPECT_EQ(codes.back(), 1000);
+    EXPECT_EQ(codes(), (std::vector<intptr_t>{1000, 998, 999, 37, 100, 1000}));
+    // A repeat goes once a whole interval has passed since the last post of its kind, not before.
+    sink_.posts.clear();
+    const auto interval = std::chrono::milliseconds(kLeastRunStatusIntervalMs);
+    PostRunStatus(999);
+    g_statusNow += interval - std::chrono::milliseconds(1);
+    PostRunStatus(999);
+    g_statusNow += std::chrono::milliseconds(1);
+    PostRunStatus(999);
+    PostRunStatus(999);
+    g_statusNow += interval;
+    PostRunStatus(999);
+    EXPECT_EQ(codes(), (std::vector<intptr_t>{999, 999, 999}));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // root through the held-point seam, as a search that ended in the wrong place would leave it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
@@ -246,19 +249,26 @@ TEST(CoreLossCheck, ASweepOffItsRootFailsByName) {
 
 // A loss far beyond what any resistance across the winding takes is refused before the run by
 // the part's own name, in both kinds, not as a design without an operating point.
-TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
-    struct Case {
-        const char* design;
-        const char* what;
-        double watts;
-        UINT message;
-        std::string part;
-        DesignEdit (*loss)(double);
-        bool bothKinds;  // refused alike in a turn-on (the search is the same for every kind)
-        double least = 0.0;  // W: the figure named at least, near the most the part takes
-        double highest = HUGE_VAL;  // W: and at most, where the most is known
-    };
-    const Case cases[] = {
+// Each cell in each kind is its own test: a cell's searches take up to a minute in a Debug build.
+struct BeyondReach {
+    const char* design;
+    const char* what;
+    double watts;
+    UINT message;
+    std::string part;
+    DesignEdit (*loss)(double);
+    bool bothKinds;  // refused alike in a turn-on (the search is the same for every kind)
+    double least = 0.0;  // W: the figure named at least, near the most the part takes
+    double highest = HUGE_VAL;  // W: and at most, where the most is known
+    int32_t kind = CAnalysisConfig::KIND_STEADY_STATE;
+};
+// ctest lists a parameter with its test: its figures, not its bytes (which hold addresses).
+void PrintTo(const BeyondReach& c, std::ostream* os) {
+    *os << c.design << " " << c.what << " " << c.watts << " W kind " << c.kind;
+}
+
+std::vector<BeyondReach> BeyondReachCells() {
+    const BeyondReach cases[] = {
         {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, true},
         {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, true},
         {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 59.5},
@@ -294,34 +304,57 @@ TEST(CoreLossCheck, ALossBeyondReachIsRefusedByThePartsName) {
         // 186 W, and refused it as a step between 54.7 W and 79.3 W, figures no run carries.
         {"load_step", "choke", 61.7, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 60.5, 61.5},
     };
-    for (const Case& c : cases)
+    std::vector<BeyondReach> cells;
+    for (const BeyondReach& c : cases)
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             if (kind == CAnalysisConfig::KIND_TURN_ON && !c.bothKinds) continue;
-            SCOPED_TRACE(std::string(c.design) + " " + c.what + " kind " + std::to_string(kind));
-            const HeadlessRun r = RunWith(c.design, kind, 20, c.loss(c.watts), 1.0);
-            EXPECT_NE(r.ran, 1);
-            EXPECT_EQ(r.steps, 0);
-            ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
-            // The most a resistance took follows the part's name; the words before it are the part's own.
-            std::string part = res::FindString(c.message);
-            part = fw::Substitute(part.substr(0, part.find("%2")), c.part);
-            const std::string& text = r.messages.front();
-            ASSERT_EQ(text.substr(0, part.size()), part);
-            // That figure is the most the part takes, whatever the loss: a user who stays a
-            // hundredth under it is carried, and one a hundredth over it is refused (it named
-            // 60.6 W for closed_loop's choke at 1000 W, the most of the trials that loss needed,
-            // and 61 W was carried).
-            if (c.bothKinds) continue;
-            const double most = std::atof(text.c_str() + part.size());
-            ASSERT_GT(most, c.least) << text;
-            EXPECT_LT(most, c.highest) << text;
-            const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
-            EXPECT_GT(under.steps, 0) << AllMessages(under);
-            for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
-            const HeadlessRun over = RunWith(c.design, kind, 20, c.loss(1.01 * most), 1.0);
-            EXPECT_EQ(over.steps, 0) << AllMessages(over);
+            cells.push_back(c);
+            cells.back().kind = kind;
         }
+    return cells;
 }
+
+class LossBeyondReach : public ::testing::TestWithParam<BeyondReach> {};
+
+TEST_P(LossBeyondReach, IsRefusedByThePartsName) {
+    const BeyondReach& c = GetParam();
+    const int32_t kind = c.kind;
+    const HeadlessRun r = RunWith(c.design, kind, 20, c.loss(c.watts), 1.0);
+    EXPECT_NE(r.ran, 1);
+    EXPECT_EQ(r.steps, 0);
+    ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r);
+    // The most a resistance took follows the part's name; the words before it are the part's own.
+    std::string part = res::FindString(c.message);
+    part = fw::Substitute(part.substr(0, part.find("%2")), c.part);
+    const std::string& text = r.messages.front();
+    ASSERT_EQ(text.substr(0, part.size()), part);
+    // That figure is the most the part takes, whatever the loss: a user who stays a
+    // hundredth under it is carried, and one a hundredth over it is refused (it named
+    // 60.6 W for closed_loop's choke at 1000 W, the most of the trials that loss needed,
+    // and 61 W was carried).
+    if (c.bothKinds) return;
+    const double most = std::atof(text.c_str() + part.size());
+    ASSERT_GT(most, c.least) << text;
+    EXPECT_LT(most, c.highest) << text;
+    const HeadlessRun under = RunWith(c.design, kind, 20, c.loss(0.99 * most), 1.0);
+    EXPECT_GT(under.steps, 0) << AllMessages(under);
+    for (const std::string& m : under.messages) EXPECT_EQ(m.find("more than its core can lose"), std::string::npos) << m;
+    const HeadlessRun over = RunWith(c.design, kind, 20, c.loss(1.01 * most), 1.0);
+    EXPECT_EQ(over.steps, 0) << AllMessages(over);
+}
+
+// Named by the design, the part, the loss and the kind: resonant_reset_choke_65p65W_steady.
+INSTANTIATE_TEST_SUITE_P(CoreLossCheck, LossBeyondReach, ::testing::ValuesIn(BeyondReachCells()),
+                         [](const ::testing::TestParamInfo<BeyondReach>& info) {
+                             std::string name = fw::Format("%s_%s_%gW_%s", info.param.design, info.param.what,
+                                                           info.param.watts,
+                                                           info.param.kind == CAnalysisConfig::KIND_TURN_ON ? "turn_on"
+                                                                                                           : "steady");
+                             for (char& ch : name)
+                                 if (ch == '.') ch = 'p';
+                                 else if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = '_';
+                             return name;
+                         });
 
 // A search's trial puts the held point across the windings: the state records show the
 // resistance the step's conductance stands for, and the open resistance where none is held.

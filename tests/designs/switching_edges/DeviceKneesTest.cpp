@@ -263,10 +263,13 @@
 // wrong winding).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "designs/EdgeScan.h"
+#include "platform/core/Format.h"
 
 namespace {
 
@@ -283,154 +286,173 @@ bool OwnBox(const char* own, const std::string& box) {
 // A cell whose boxes are all the circuit's own.
 constexpr const char* kEveryBoxOwn = "*";
 
-TEST(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
-    struct Case {
-        const char* design;
-        const char* variant;
-        double value;
-        int32_t kind;
-        double cycles;  // past the first failing step
-        // Words of the boxes of the circuit's own at this cell, not the nominal's ('|' between).
-        const char* ownBox = nullptr;
-        // Backwards, a current a device that never carried much may leave at its end (A): what it
-        // carried into that step is no step end's, so its share of the most it carried is no measure.
-        double backwardAmperes = 0.0;
-    };
-    const Case cases[] = {
-        {"active_clamp", "leakage", 150e-9, 0, 80},
-        {"current_limit", "loss:choke", 0.08451, 1, 5},
-        {"sync_rect", "frequency", 6.1e6, 0, 100},
-        {"capacitor_sense", "nominal", 0.0, 0, 50},
-        // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box, and
-        // the forward rectifier's 101.5 V against its 100 V rating in the walk's reset, within
-        // the circuit's 372 V bound.)
-        {"feed_forward", "frequency", 1e6, 0, 580, "core is walking|D.1, output 1"},
-        {"active_clamp", "frequency", 800, 0, 6, "D.1, output 1"},
-        {"active_clamp", "frequency", 1e3, 0, 4, "D.1, output 1"},
-        {"active_clamp", "loss:xfmr", 2.304, 1, 40},
-        {"closed_loop", "frequency", 37, 0, 2},
-        {"two_stage", "frequency", 37, 0, 2},
-        {"sync_rect", "frequency", 1, 0, 1},
-        {"ac_doubler", "leakage", 1e-9, 0, 300},
-        // (Its search for the steady state does not settle either: the circuit's own too.)
-        {"peak_current", "frequency", 6.1e6, 1, 300, "core is walking|has not settled"},
-        // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
-        {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
-        {"reset_winding", "loss:xfmr", 2.286, 1, 300},
-        {"line_dropout", "nominal", 0.0, 0, 2},
-        {"ac_doubler", "frequency", 1e3, 0, 0.1},
-        // (Its core walks only a millisecond into the turn-on, and every box is the walking
-        // core's: no nominal run of as many periods to weigh them against.)
-        {"feed_forward", "frequency", 6.1e6, 0, 6750, kEveryBoxOwn},
-        {"feed_forward", "leakage", 1e-9, 0, 85},
-        {"passive_clamp", "frequency", 4300, 0, 1},
-        {"line_dropout", "frequency", 4300, 1, 300},
-        {"capacitor_sense", "loss:choke", 0.1304, 0, 55},
-        {"capacitor_sense", "loss:choke", 1.2, 0, 55},
-        {"capacitor_sense", "loss:csense", 0.005, 0, 55},
-        {"capacitor_sense", "leakage", 1e-9, 0, 55},
-        {"capacitor_sense", "leakage", 3e-9, 0, 55},
-        {"capacitor_sense", "loss:xfmr", 0.2447, 0, 1230},
-        {"passive_clamp", "frequency", 37, 0, 14, "D.1, output 1|D.CLAMP|D.2, output 1"},
-        {"resonant_reset", "frequency", 37, 0, 4, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
-        {"active_clamp", "frequency", 37, 1, 4, "D.1, output 1|D.2, output 1"},
-        {"sense_droop", "frequency", 37, 0, 2},
-        {"active_clamp", "frequency", 700, 0, 3, "D.1, output 1"},
-        {"line_dropout", "leakage", 3e-9, 0, 15},
-        {"line_dropout", "leakage", 1e-8, 0, 15},
-        {"ac_doubler", "leakage", 1e-8, 0, 100},
-        {"load_source", "frequency", 37, 0, 9},
-        {"uvlo", "frequency", 37, 1, 2},
-        {"uvlo", "frequency", 23, 1, 2},
-        {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
-        {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
-        {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
-        {"two_stage", "loss:xfmr", 300, 0, 20},
-        {"saturating_choke", "loss:xfmr", 600, 0, 20},
-        {"active_clamp", "loss:xfmr", 80, 1, 40},
-        {"active_clamp", "loss:xfmr", 130, 0, 10},
-        {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
-        {"resonant_reset", "loss:xfmr", 733.7, 0, 40},
-        {"passive_clamp", "loss:xfmr", 758.5, 0, 4},
-        {"active_clamp", "loss:xfmr", 989.7, 0, 4},
-        {"two_stage", "loss:xfmr", 163.4, 0, 40},
-        {"line_filter", "loss:xfmr", 69.47, 0, 95},
-        {"ac_doubler", "frequency", 380, 0, 1},
-        {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
-        {"four_outputs", "loss:xfmr", 79.1, 0, 225},
-        {"four_outputs", "loss:xfmr", 88.29, 0, 225},
-        {"four_outputs", "loss:xfmr", 89.89, 0, 225},
-        {"ac_bridge", "frequency", 522, 0, 160, "output rectifier|primary rectifier|line rectifier"},
-        {"ac_bridge", "frequency", 227, 0, 240, "output rectifier|primary rectifier|line rectifier"},
-        {"ac_bridge", "loss:xfmr", 1156.5, 0, 375},
-        {"ac_loop", "loss:xfmr", 992.6, 0, 995},
-        {"ac_loop", "loss:xfmr", 1418, 0, 868},
-        {"ac_loop", "loss:xfmr", 731, 0, 631},
-        {"line_dropout", "loss:xfmr", 64.93, 1, 101},
-        // (Its core saturates at a clock two hundred times below its own: the rectifiers' boxes,
-        // 130-136 V against 100 V, are within the circuit's bound.)
-        {"ac_loop", "frequency", 492, 0, 307, "primary rectifier|output rectifier"},
-        {"capacitor_sense", "frequency", 369, 0, 8},
-        {"ac_bridge", "frequency", 231, 0, 61, "output rectifier|primary rectifier|line rectifier"},
-        // (Their 300-period steady states start off their point and say so: at 2386 W one of 3000
-        // periods and a turn-on of 20,000 agree within 0.006 %.)
-        {"four_outputs", "loss:xfmr", 1702, 1, 20, "has not settled"},
-        {"four_outputs", "loss:xfmr", 2386, 1, 120, "has not settled"},
-        {"four_outputs", "loss:xfmr", 1555, 1, 60, "has not settled"},
-        {"closed_loop", "loss:xfmr", 2777, 0, 2000},
-        {"resonant_reset", "loss:xfmr", 1275, 0, 100},
-        {"resonant_reset", "loss:xfmr", 1302, 0, 100},
-        {"resonant_reset", "loss:xfmr", 1390, 0, 100},
-        {"resonant_reset", "loss:xfmr", 1500, 0, 100},
-        {"resonant_reset", "loss:xfmr", 2016, 0, 100},
-        // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
-        // circuit's.)
-        {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
-        {"line_dropout", "load", 3.24, 1, 101},
-        {"line_dropout", "load", 3.5, 1, 101},
-        {"line_dropout", "load", 4.2, 1, 101},
-        // (Its core saturates at a clock far below its own: the rectifiers' boxes are within the
-        // circuit's bound.)
-        {"ac_loop", "frequency", 683.7, 0, 215, "primary rectifier|output rectifier"},
-        {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
-        {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
-        {"capacitor_sense", "frequency", 389, 1, 10},
-        {"capacitor_sense", "frequency", 387.2, 1, 2},
-        {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
-        {"ac_bridge", "loss:xfmr", 1290, 0, 250},
-        {"ac_bridge", "loss:xfmr", 1500, 0, 375},
-        {"active_clamp", "frequency", 3.5223e6, 0, 50},
-        {"active_clamp", "frequency", 3e6, 0, 43},
-        {"active_clamp", "frequency", 9548, 0, 6},
-        {"active_clamp", "frequency", 4783, 0, 32, "output rectifier"},
-        {"capacitor_sense", "frequency", 3.1215e5, 1, 152},
-        // (Its 73 periods are too few for the repeat check to call it settled.)
-        {"capacitor_sense", "frequency", 6.9546e5, 1, 73, "has not settled"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.design) + " " + c.variant + " " + std::to_string(c.value));
-        const EdgeCell cell{c.design, c.variant, c.value, c.kind, c.cycles};
-        const EdgeFigures r = RunEdgeCell(cell);
-        ASSERT_TRUE(r.ran) << r.problem;
-        EXPECT_TRUE(r.held);
-        const DeviceExcess& d = r.devices;
-        EXPECT_LE(d.pastKnee, DeviceExcess::kKneeTolerance) << d.kneeWhere << " at " << d.kneeTime << " s";
-        EXPECT_EQ(d.stepsPastKnee, 0);
-        // A current's end is landed on from its rate, linear, the current not quite: what is left
-        // backwards is a few per cent of what the device carried into the step.
-        EXPECT_TRUE(d.backwardShare <= 0.1 || d.backward <= c.backwardAmperes) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
-        // So too judged from outside the step code, against each device's own fields (DeviceEnds.h):
-        // a device the step rule reads through another current (the reset winding's for its
-        // rectifier) is no device held.
-        EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s, "
-                                     << r.deviceKneeSteps << " steps";
-        EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
-        if (c.ownBox == kEveryBoxOwn) continue;
-        EdgeCell nominal = cell;
-        nominal.variant = "nominal";
-        for (const std::string& box : NewBoxes(r, RunEdgeCell(nominal)))
-            EXPECT_TRUE(OwnBox(c.ownBox, box)) << box;
-    }
+// Each cell is its own test: together they run for minutes in a Debug build.
+struct KneeCell {
+    const char* design;
+    const char* variant;
+    double value;
+    int32_t kind;
+    double cycles;  // past the first failing step
+    // Words of the boxes of the circuit's own at this cell, not the nominal's ('|' between).
+    const char* ownBox = nullptr;
+    // Backwards, a current a device that never carried much may leave at its end (A): what it
+    // carried into that step is no step end's, so its share of the most it carried is no measure.
+    double backwardAmperes = 0.0;
+};
+// ctest lists a parameter with its test: its figures, not its bytes (which hold addresses).
+void PrintTo(const KneeCell& c, std::ostream* os) {
+    *os << c.design << " " << c.variant << " " << c.value << " kind " << c.kind << ", " << c.cycles << " periods";
 }
+
+const KneeCell kKneeCells[] = {
+    {"active_clamp", "leakage", 150e-9, 0, 80},
+    {"current_limit", "loss:choke", 0.08451, 1, 5},
+    {"sync_rect", "frequency", 6.1e6, 0, 100},
+    {"capacitor_sense", "nominal", 0.0, 0, 50},
+    // (At 1 MHz the core walks in the turn-on's first milliseconds: the circuit's own box, and
+    // the forward rectifier's 101.5 V against its 100 V rating in the walk's reset, within
+    // the circuit's 372 V bound.)
+    {"feed_forward", "frequency", 1e6, 0, 580, "core is walking|D.1, output 1"},
+    {"active_clamp", "frequency", 800, 0, 6, "D.1, output 1"},
+    {"active_clamp", "frequency", 1e3, 0, 4, "D.1, output 1"},
+    {"active_clamp", "loss:xfmr", 2.304, 1, 40},
+    {"closed_loop", "frequency", 37, 0, 2},
+    {"two_stage", "frequency", 37, 0, 2},
+    {"sync_rect", "frequency", 1, 0, 1},
+    {"ac_doubler", "leakage", 1e-9, 0, 300},
+    // (Its search for the steady state does not settle either: the circuit's own too.)
+    {"peak_current", "frequency", 6.1e6, 1, 300, "core is walking|has not settled"},
+    // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
+    {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
+    {"reset_winding", "loss:xfmr", 2.286, 1, 300},
+    {"line_dropout", "nominal", 0.0, 0, 2},
+    {"ac_doubler", "frequency", 1e3, 0, 0.1},
+    // (Its core walks only a millisecond into the turn-on, and every box is the walking
+    // core's: no nominal run of as many periods to weigh them against.)
+    {"feed_forward", "frequency", 6.1e6, 0, 6750, kEveryBoxOwn},
+    {"feed_forward", "leakage", 1e-9, 0, 85},
+    {"passive_clamp", "frequency", 4300, 0, 1},
+    {"line_dropout", "frequency", 4300, 1, 300},
+    {"capacitor_sense", "loss:choke", 0.1304, 0, 55},
+    {"capacitor_sense", "loss:choke", 1.2, 0, 55},
+    {"capacitor_sense", "loss:csense", 0.005, 0, 55},
+    {"capacitor_sense", "leakage", 1e-9, 0, 55},
+    {"capacitor_sense", "leakage", 3e-9, 0, 55},
+    {"capacitor_sense", "loss:xfmr", 0.2447, 0, 1230},
+    {"passive_clamp", "frequency", 37, 0, 14, "D.1, output 1|D.CLAMP|D.2, output 1"},
+    {"resonant_reset", "frequency", 37, 0, 4, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+    {"active_clamp", "frequency", 37, 1, 4, "D.1, output 1|D.2, output 1"},
+    {"sense_droop", "frequency", 37, 0, 2},
+    {"active_clamp", "frequency", 700, 0, 3, "D.1, output 1"},
+    {"line_dropout", "leakage", 3e-9, 0, 15},
+    {"line_dropout", "leakage", 1e-8, 0, 15},
+    {"ac_doubler", "leakage", 1e-8, 0, 100},
+    {"load_source", "frequency", 37, 0, 9},
+    {"uvlo", "frequency", 37, 1, 2},
+    {"uvlo", "frequency", 23, 1, 2},
+    {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
+    {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+    {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+    {"two_stage", "loss:xfmr", 300, 0, 20},
+    {"saturating_choke", "loss:xfmr", 600, 0, 20},
+    {"active_clamp", "loss:xfmr", 80, 1, 40},
+    {"active_clamp", "loss:xfmr", 130, 0, 10},
+    {"resonant_reset", "frequency", 12, 0, 0.5, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
+    {"resonant_reset", "loss:xfmr", 733.7, 0, 40},
+    {"passive_clamp", "loss:xfmr", 758.5, 0, 4},
+    {"active_clamp", "loss:xfmr", 989.7, 0, 4},
+    {"two_stage", "loss:xfmr", 163.4, 0, 40},
+    {"line_filter", "loss:xfmr", 69.47, 0, 95},
+    {"ac_doubler", "frequency", 380, 0, 1},
+    {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
+    {"four_outputs", "loss:xfmr", 79.1, 0, 225},
+    {"four_outputs", "loss:xfmr", 88.29, 0, 225},
+    {"four_outputs", "loss:xfmr", 89.89, 0, 225},
+    {"ac_bridge", "frequency", 522, 0, 160, "output rectifier|primary rectifier|line rectifier"},
+    {"ac_bridge", "frequency", 227, 0, 240, "output rectifier|primary rectifier|line rectifier"},
+    {"ac_bridge", "loss:xfmr", 1156.5, 0, 375},
+    {"ac_loop", "loss:xfmr", 992.6, 0, 995},
+    {"ac_loop", "loss:xfmr", 1418, 0, 868},
+    {"ac_loop", "loss:xfmr", 731, 0, 631},
+    {"line_dropout", "loss:xfmr", 64.93, 1, 101},
+    // (Its core saturates at a clock two hundred times below its own: the rectifiers' boxes,
+    // 130-136 V against 100 V, are within the circuit's bound.)
+    {"ac_loop", "frequency", 492, 0, 307, "primary rectifier|output rectifier"},
+    {"capacitor_sense", "frequency", 369, 0, 8},
+    {"ac_bridge", "frequency", 231, 0, 61, "output rectifier|primary rectifier|line rectifier"},
+    // (Their 300-period steady states start off their point and say so: at 2386 W one of 3000
+    // periods and a turn-on of 20,000 agree within 0.006 %.)
+    {"four_outputs", "loss:xfmr", 1702, 1, 20, "has not settled"},
+    {"four_outputs", "loss:xfmr", 2386, 1, 120, "has not settled"},
+    {"four_outputs", "loss:xfmr", 1555, 1, 60, "has not settled"},
+    {"closed_loop", "loss:xfmr", 2777, 0, 2000},
+    {"resonant_reset", "loss:xfmr", 1275, 0, 100},
+    {"resonant_reset", "loss:xfmr", 1302, 0, 100},
+    {"resonant_reset", "loss:xfmr", 1390, 0, 100},
+    {"resonant_reset", "loss:xfmr", 1500, 0, 100},
+    {"resonant_reset", "loss:xfmr", 2016, 0, 100},
+    // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
+    // circuit's.)
+    {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
+    {"line_dropout", "load", 3.24, 1, 101},
+    {"line_dropout", "load", 3.5, 1, 101},
+    {"line_dropout", "load", 4.2, 1, 101},
+    // (Its core saturates at a clock far below its own: the rectifiers' boxes are within the
+    // circuit's bound.)
+    {"ac_loop", "frequency", 683.7, 0, 215, "primary rectifier|output rectifier"},
+    {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
+    {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
+    {"capacitor_sense", "frequency", 389, 1, 10},
+    {"capacitor_sense", "frequency", 387.2, 1, 2},
+    {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
+    {"ac_bridge", "loss:xfmr", 1290, 0, 250},
+    {"ac_bridge", "loss:xfmr", 1500, 0, 375},
+    {"active_clamp", "frequency", 3.5223e6, 0, 50},
+    {"active_clamp", "frequency", 3e6, 0, 43},
+    {"active_clamp", "frequency", 9548, 0, 6},
+    {"active_clamp", "frequency", 4783, 0, 32, "output rectifier"},
+    {"capacitor_sense", "frequency", 3.1215e5, 1, 152},
+    // (Its 73 periods are too few for the repeat check to call it settled.)
+    {"capacitor_sense", "frequency", 6.9546e5, 1, 73, "has not settled"},
+};
+
+class DeviceKnees : public ::testing::TestWithParam<KneeCell> {};
+
+TEST_P(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
+    const KneeCell& c = GetParam();
+    const EdgeCell cell{c.design, c.variant, c.value, c.kind, c.cycles};
+    const EdgeFigures r = RunEdgeCell(cell);
+    ASSERT_TRUE(r.ran) << r.problem;
+    EXPECT_TRUE(r.held);
+    const DeviceExcess& d = r.devices;
+    EXPECT_LE(d.pastKnee, DeviceExcess::kKneeTolerance) << d.kneeWhere << " at " << d.kneeTime << " s";
+    EXPECT_EQ(d.stepsPastKnee, 0);
+    // A current's end is landed on from its rate, linear, the current not quite: what is left
+    // backwards is a few per cent of what the device carried into the step.
+    EXPECT_TRUE(d.backwardShare <= 0.1 || d.backward <= c.backwardAmperes) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+    // So too judged from outside the step code, against each device's own fields (DeviceEnds.h):
+    // a device the step rule reads through another current (the reset winding's for its
+    // rectifier) is no device held.
+    EXPECT_EQ(r.deviceKnee, 0.0) << r.deviceKneeWhere << " at " << r.deviceKneeTime << " s, "
+                                 << r.deviceKneeSteps << " steps";
+    EXPECT_EQ(r.deviceBackShare, 0.0) << r.deviceBackWhere << " " << r.deviceBack << " A at " << r.deviceBackTime << " s";
+    if (c.ownBox == kEveryBoxOwn) return;
+    EdgeCell nominal = cell;
+    nominal.variant = "nominal";
+    for (const std::string& box : NewBoxes(r, RunEdgeCell(nominal)))
+        EXPECT_TRUE(OwnBox(c.ownBox, box)) << box;
+}
+
+// Named by the design, the variant, its value and the kind: active_clamp_loss_xfmr_2p304_steady.
+INSTANTIATE_TEST_SUITE_P(Cells, DeviceKnees, ::testing::ValuesIn(kKneeCells),
+                         [](const ::testing::TestParamInfo<KneeCell>& info) {
+                             const KneeCell& c = info.param;
+                             std::string name = std::string(c.design) + "_" + c.variant + "_" +
+                                                fw::Format("%g", c.value) + (c.kind ? "_steady" : "_turn_on");
+                             for (char& ch : name)
+                                 if (ch == '.') ch = 'p';
+                                 else if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = '_';
+                             return name;
+                         });
 
 }  // namespace
