@@ -481,6 +481,13 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         const double best = zBest ? x : r->x[1], bestF = zBest ? f : r->f[1];
         const double other = zBest ? r->x[1] : x, otherF = zBest ? r->f[1] : f;
         const double span = std::fmax(std::fabs(best - other), kUnmeasuredSpan);
+        // Closer than the section's own width, the two tell nothing of the side its top lies on:
+        // a sense transformer in series with the capacitors (hysteretic_caps' at 1.8818 mW, c1 at
+        // 0.247 of c0) put its probe 1.2 % above the first point, the comparator's scatter made it
+        // the better by 0.4 %, and the section held above it while the loss lies 2.5 in ln R
+        // below; settled there, 3.3e-5 W was named where 1.93 mW runs.
+        if (std::fabs(best - other) < kGoldenWidth)
+            return OpenSection(r, best - kUnmeasuredSpan, NAN, best, bestF, best + kUnmeasuredSpan, NAN);
         if (other < best) return OpenSection(r, other, otherF, best, bestF, best + span, NAN);
         return OpenSection(r, best - span, NAN, best, bestF, other, otherF);
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {
