@@ -84,22 +84,26 @@ TEST(CoreLossReach, ALossTakenOnlyByStoppingTheConverterIsRefusedNamingTheMostWh
 
 // hysteretic_caps' capacitor-sense transformer carries up to some 1.94 mW, its comparator's cycles
 // scattering what each stretch of a trial takes by several per cent. Near its first resistance the
-// search's probe of the peak landed 1.2 % above it at 1.8818 mW, and the scatter held the section
-// above: it named 3.3e-5 W while 1.93 mW runs. Every loss up to the most named runs; past it the
-// refusal names no less than a loss that runs.
-TEST(CoreLossReach, ASenseTransformersRefusalNamesNoLessThanALossThatRuns) {
+// search's probe of the peak landed 1-4 % above it at 1.8818 mW and 1.93 mW, and the scatter held
+// the section above: it named 3.3e-5 W while 1.93 mW runs. Every loss up to the most named runs;
+// past it the refusal names no less than a loss that runs (0: carried).
+class CapacitorSenseReach : public ::testing::TestWithParam<double> {};
+
+TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
+    const double watts = GetParam();
     const std::string part = LossPartName(LossPart::kCapacitorSense, 1);
-    for (const double watts : {1.5e-3, 1.8818e-3, 1.93e-3}) {
-        SCOPED_TRACE(watts);
-        const Outcome o = RunWith("hysteretic_caps", 20, CapacitorSenseLoss(watts));
-        EXPECT_GT(o.run.steps, 0) << AllMessages(o.run);
-        EXPECT_EQ(Named(o.run, part), 0.0);
-    }
-    const Outcome o = RunWith("hysteretic_caps", 20, CapacitorSenseLoss(1.46));
+    const Outcome o = RunWith("hysteretic_caps", 20, CapacitorSenseLoss(watts));
     const double named = Named(o.run, part);
+    if (watts <= 1.93e-3) {
+        EXPECT_GT(o.run.steps, 0) << AllMessages(o.run);
+        EXPECT_EQ(named, 0.0);
+        return;
+    }
     EXPECT_GT(named, 0.97 * 1.93e-3) << AllMessages(o.run);
     EXPECT_LT(named, 2.1e-3) << AllMessages(o.run);
 }
+
+INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach, ::testing::Values(1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
 
 // The check's figure is what the resistance took over the sources' last period, not over the
 // switching periods that repeat with them: load_source's sine at 3 kHz repeats with the 100 kHz
