@@ -339,8 +339,8 @@ bool LockedOut(const AnalysisContext& ctx) { return ctx.control.referenceLockout
 // there is the stopped converter's (current_limit's transformer took 4.2 W at 1.51 ohm, its
 // current limit ending every pulse at once, duty 0.003, the output at 2.5 mV of the 4.11 V it
 // gives without the loss; 4.0 W ran at 42 ohm with 2.18 V). Every output at this share of its
-// lossless voltage or below, at the ends of two windows running, ends the trial as the lockout
-// does; the refusal then names the most the part takes while the converter runs.
+// lossless voltage or below where the trial's c is taken ends the trial as the lockout does; the
+// refusal then names the most the part takes while the converter runs.
 constexpr double kStoppedShare = 0.05;
 // Each output's voltage at the lossless point (0: none to judge by).
 double g_losslessOutputs[kMaxOutputs] = {};
@@ -352,7 +352,12 @@ void TakeLosslessOutputs(const AnalysisContext& ctx) {
     }
 }
 
+// The outputs are read at the window's end, which stands for the window only where no periodic
+// source moves them: on an AC line the window ends at the same line phase each time, and at
+// ac_bridge's trough its transformer at 2862 W read its output at nothing where it ran at 3.9 V
+// over the line period. There the trials are not judged so.
 bool ConverterStopped(const AnalysisContext& ctx) {
+    if (loop_parts::SourceCyclePeriods() != 1 || LinePeriod(ctx) > 0.0) return false;
     bool judged = false;
     for (int32_t j = 0; j < kMaxOutputs && j < ctx.pSettings->outputCount; ++j) {
         const double v0 = g_losslessOutputs[j], v = ctx.outputFilter[j].outputVoltage;
@@ -457,7 +462,6 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
     auto watch = std::make_unique<StateWatch>(ctx, most);
     const bool lockedAtStart = LockedOut(ctx);
-    bool stoppedBefore = false;
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
@@ -465,9 +469,6 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         if (run != 0) return run == 2 ? 2 : 1;
         if (budget) budget->Spend(measure);
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
-        const bool stopped = ConverterStopped(ctx);
-        if (budget && stopped && stoppedBefore) return 6;
-        stoppedBefore = stopped;
         *time = step.time - from;
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
@@ -595,6 +596,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             if (!fades) return 4;
         }
         if (!(still || stateMoves) || n == most) {
+            // Judged where c is taken: a converter that stops on its way and comes back runs there.
+            if (budget && ConverterStopped(ctx)) return 6;
             if (windows) *windows = n;
             // A root's point measured at full settling whose c still moves where the windows run
             // out took nothing there: its last window is no point to name or to steer a settled
