@@ -481,6 +481,17 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         const double best = zBest ? x : r->x[1], bestF = zBest ? f : r->f[1];
         const double other = zBest ? r->x[1] : x, otherF = zBest ? r->f[1] : f;
         const double span = std::fmax(std::fabs(best - other), kUnmeasuredSpan);
+        // The source behind Z puts P at R1 below its top by 1 - 1/cosh²(ln(Z/R1)/2), about a
+        // quarter of the square of their distance in ln R: nearer than 2·sqrt(tolerance), both lie
+        // within the search's tolerance of the top, and which is the better says nothing of the
+        // side it lies on. hysteretic_caps' sense transformer in series with the capacitors (a
+        // winding its current drives, which the source does not describe) at 1.8818 mW and
+        // 1.93 mW, c1 at 0.24-0.25 of c0, put the probe 1-4 % above the first point, the
+        // comparator's scatter made it the better by 0.4-5 %, and the section held above it while
+        // the loss is taken 2.5 lower in ln R; settled there, 3.3e-5 W was named where 1.93 mW
+        // runs. There the section starts open on both sides of the better point.
+        if (std::fabs(best - other) < 2.0 * std::sqrt(kCoreLossTolerance))
+            return OpenSection(r, best - kUnmeasuredSpan, NAN, best, bestF, best + kUnmeasuredSpan, NAN);
         if (other < best) return OpenSection(r, other, otherF, best, bestF, best + span, NAN);
         return OpenSection(r, best - span, NAN, best, bestF, other, otherF);
     } else if (r->points >= 2 && f > 0.0 && r->f[1] < 0.0 && r->x[1] > x) {

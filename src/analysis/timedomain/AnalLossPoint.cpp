@@ -335,6 +335,39 @@ constexpr int32_t kMostWindowsBeforeSearch = 12;
 // A trial ends there rather than after windows of a stopped converter.
 bool LockedOut(const AnalysisContext& ctx) { return ctx.control.referenceLockout != 0; }
 
+// A converter that a trial resistance stops carries no core loss: what the resistance takes
+// there is the stopped converter's (current_limit's transformer took 4.2 W at 1.51 ohm, its
+// current limit ending every pulse at once, duty 0.003, the output at 2.5 mV of the 4.11 V it
+// gives without the loss; 4.0 W ran at 42 ohm with 2.18 V). Every output at this share of its
+// lossless voltage or below where the trial's c is taken ends the trial as the lockout does; the
+// refusal then names the most the part takes while the converter runs.
+constexpr double kStoppedShare = 0.05;
+// Each output's voltage at the lossless point (0: none to judge by).
+double g_losslessOutputs[kMaxOutputs] = {};
+
+void TakeLosslessOutputs(const AnalysisContext& ctx) {
+    for (int32_t j = 0; j < kMaxOutputs; ++j) {
+        const double v = j < ctx.pSettings->outputCount ? ctx.outputFilter[j].outputVoltage : 0.0;
+        g_losslessOutputs[j] = v != NOT_SET && std::isfinite(v) ? std::fabs(v) : 0.0;
+    }
+}
+
+// The outputs are read at the window's end, which stands for the window only where no periodic
+// source moves them: on an AC line the window ends at the same line phase each time, and at
+// ac_bridge's trough its transformer at 2862 W read its output at nothing where it ran at 3.9 V
+// over the line period. There the trials are not judged so.
+bool ConverterStopped(const AnalysisContext& ctx) {
+    if (loop_parts::SourceCyclePeriods() != 1 || LinePeriod(ctx) > 0.0) return false;
+    bool judged = false;
+    for (int32_t j = 0; j < kMaxOutputs && j < ctx.pSettings->outputCount; ++j) {
+        const double v0 = g_losslessOutputs[j], v = ctx.outputFilter[j].outputVoltage;
+        if (!(v0 > 0.0)) continue;
+        if (v == NOT_SET || !(std::fabs(v) <= kStoppedShare * v0)) return false;
+        judged = true;
+    }
+    return judged;
+}
+
 // The lossless point of a DC line is started quick, and searched precisely only where its c
 // still moves after this many windows: resonant_reset's precise search cost 1.7e9 instructions
 // of its 2.4e9, in trial periods refining its output filters, where the quick start settled in
@@ -358,7 +391,7 @@ struct CutShort {
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 the search's work spent, 4 still moving after cap
 // windows (where fading, not a c whose steps shrink fast), 6 a trial the undervolt lockout
-// stopped (LockedOut), and on 0 the windows it took in
+// stopped (LockedOut) or that stopped the converter (ConverterStopped), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                          int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
@@ -563,6 +596,8 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             if (!fades) return 4;
         }
         if (!(still || stateMoves) || n == most) {
+            // Judged where c is taken: a converter that stops on its way and comes back runs there.
+            if (budget && ConverterStopped(ctx)) return 6;
             if (windows) *windows = n;
             // A root's point measured at full settling whose c still moves where the windows run
             // out took nothing there: its last window is no point to name or to steer a settled
@@ -722,6 +757,7 @@ int32_t FindCoreLossPoint() {
         return refused();
     }
     QuietSink quiet(fw::GetReportSink());
+    std::fill(g_losslessOutputs, g_losslessOutputs + kMaxOutputs, 0.0);
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
     // The run's status lies outside the context: a trial's failed search of its operating point
     // set it to failed, and the run that followed the search ended silently.
@@ -882,7 +918,10 @@ int32_t FindCoreLossPoint() {
             // There the trials start from the lossless point settled, or from the one searched again
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.
-            if (r == 0 && k == 0) CoreLossMeasures(ctx, time, lossless, nullptr);
+            if (r == 0 && k == 0) {
+                CoreLossMeasures(ctx, time, lossless, nullptr);
+                TakeLosslessOutputs(ctx);
+            }
             if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) {
                 base.Take(ctx);
                 baseLocked = LockedFrom();

@@ -14,6 +14,7 @@
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
+#include "analysis/timedomain/AnalFigures.h"
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalLossPoint.h"
@@ -177,9 +178,14 @@ int32_t StepFailed(AnalysisContext& ctx, int code, UINT message) {
     return 1;
 }
 
-// The core-loss check's windows (AnalLossCheck.h), in whole source periods: the last a tenth of
-// the run, at least the search's measure (16 periods, or the sources' common period); the two
-// that show whether the run still moves a quarter each, at least as long. The resistance stands
+// The core-loss check's windows (AnalLossCheck.h), in whole periods of the sources (their
+// common period, not the switching periods that repeat with it): the last a tenth of the run, at
+// least one such period and 16 switching periods; the two that show whether the run still moves
+// a quarter each, at least as long. In whole source cycles a 60 Hz line at 100 kHz measured over
+// three line periods (5000 switching periods), which reached back into a turn-on's settling: the
+// line filter's 1 mW was said to take 1.7 mW at 4000 periods, where the last line period took
+// 0.997 mW. A window of line periods holds no whole number of switching periods; the part of
+// one left over moves the figure by its ripple over some 1700 periods. The resistance stands
 // for the loss at the operating point the run starts from: where a table moves the converter to
 // another (load_step's 2 A to 3 A took 3 % more loss, as a core would at the higher duty), the
 // check ends where the table first changes, and the windows are those of a run that ended there;
@@ -190,10 +196,10 @@ void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
     const double period =
         ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t cycle = loop_parts::SourceCyclePeriods();
-    const double least = std::max(cycle, kCoreLossCheckPeriods) * period;
-    const auto whole = [&](double w) {
-        return cycle > 1 && period > 0.0 ? std::ceil(w / (cycle * period) - 1e-9) * cycle * period : w;
-    };
+    const double sources = SourcesPeriod(ctx);
+    const double unit = sources > 0.0 ? sources : cycle > 1 ? cycle * period : 0.0;
+    const double least = std::fmax(unit, kCoreLossCheckPeriods * period);
+    const auto whole = [&](double w) { return unit > 0.0 ? std::ceil(w / unit - 1e-9) * unit : w; };
     const double last = whole(std::fmax(0.1 * end, least)), quarter = whole(std::fmax(0.25 * end, last));
     const double past = runEnd - whole(std::fmax(0.1 * runEnd, least));
     StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300, past);

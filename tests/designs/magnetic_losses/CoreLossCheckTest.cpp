@@ -272,13 +272,11 @@ std::vector<BeyondReach> BeyondReachCells() {
         {"first_config", "transformer", 1e5, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, true},
         {"first_config", "choke", 1e5, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, true},
         {"closed_loop", "choke", 1000.0, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 59.5},
-        // Two peaks, 4.03 W near 37 ohm and 16.5 W near the least resistances: the search found
-        // the nearer, named it, and refused losses the higher takes. (The higher was 18.1 W while
-        // a turn-off's step could leave the reset diodes carrying the resistance's own current
-        // back into the bulk on the ESL's swing, -38 V across it for 0.3 ns each period: no core
-        // current drives that reset, Im·R being millivolts.)
+        // 4.03 W at most near 37 ohm while the converter runs; the 16.5 W the least resistances
+        // take is its current limit's, which stops the converter (its output at millivolts), and
+        // no core loss.
         {"current_limit", "transformer", 20.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss,
-         false, 16.0},
+         false, 3.95, 4.1},
         // Its probes far beyond reach, measured loosely, named 95 W; settled it takes 42.2 W at
         // most, at the edge of a resistance that stops the converter.
         {"uvlo", "transformer", 600.0, 58994, LossPartName(LossPart::kPowerTransformer, 0), &TransformerLoss, false,

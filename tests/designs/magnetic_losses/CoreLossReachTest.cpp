@@ -1,0 +1,144 @@
+// What a core loss's refusal names is what the part takes while its converter runs, and the run's
+// own check states what the resistance took over the sources' last period.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalPartNames.h"
+#include "analysis/models/AnalLossCheck.h"
+#include "analysis/timedomain/AnalFigures.h"
+#include "circuit/AnalCfg.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
+#include "platform/core/Format.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+DesignEdit TransformerLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts; };
+}
+DesignEdit CapacitorSenseLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = watts; };
+}
+
+struct Outcome {
+    HeadlessRun run;
+    double output = 0.0;  // V, the output's mean over the run's last tenth
+};
+
+Outcome RunWith(const char* design, double cycles, const DesignEdit& edit, TimeStepObserver observer = nullptr,
+                int32_t kind = CAnalysisConfig::KIND_STEADY_STATE) {
+    Outcome o;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(design, kind, edit, &o.run.problem);
+    if (!doc) return o;
+    CRunFigures figures(0.0);
+    o.run = RunDesignHeadless(*doc, cycles, &figures, nullptr, std::move(observer));
+    o.output = figures.OutputAverage();
+    return o;
+}
+
+std::string AllMessages(const HeadlessRun& r) {
+    std::string all;
+    for (const std::string& m : r.messages) all += m + "\n";
+    return all;
+}
+
+// The figure a refusal names as the most the part took (0: not that refusal).
+double Named(const HeadlessRun& r, const std::string& part) {
+    const std::string text = res::FindString(58994);
+    const std::string opening = fw::Substitute(text.substr(0, text.find("%2")), part);
+    if (r.steps != 0 || r.messages.size() != 1 || r.messages.front().compare(0, opening.size(), opening) != 0)
+        return 0.0;
+    return std::atof(r.messages.front().c_str() + opening.size());
+}
+
+}  // namespace
+
+// current_limit's transformer takes 4.03 W at most while the converter runs (4.0 W with its output
+// at 2.18 V, 4.11 V without the loss). Lower resistances take more only where the current limit
+// ends every pulse at once: 4.2 W was carried at 1.51 ohm with the output at 2.5 mV. Such a loss is
+// refused naming the most taken running, and a hundredth under that runs with the output up.
+TEST(CoreLossReach, ALossTakenOnlyByStoppingTheConverterIsRefusedNamingTheMostWhileRunning) {
+    const std::string part = LossPartName(LossPart::kPowerTransformer, 0);
+    double most = 0.0;
+    for (const double watts : {4.2, 10.0}) {
+        SCOPED_TRACE(watts);
+        const Outcome o = RunWith("current_limit", 20, TransformerLoss(watts));
+        const double named = Named(o.run, part);
+        EXPECT_GT(named, 3.95) << AllMessages(o.run);
+        EXPECT_LT(named, 4.1) << AllMessages(o.run);
+        most = std::fmax(most, named);
+    }
+    ASSERT_GT(most, 0.0);
+    const Outcome under = RunWith("current_limit", 200, TransformerLoss(0.99 * most));
+    EXPECT_EQ(under.run.ran, 1) << AllMessages(under.run);
+    EXPECT_GT(under.output, 1.0);
+}
+
+// hysteretic_caps' capacitor-sense transformer carries up to some 1.94 mW, its comparator's cycles
+// scattering what each stretch of a trial takes by several per cent. Near its first resistance the
+// search's probe of the peak landed 1-4 % above it at 1.8818 mW and 1.93 mW, and the scatter held
+// the section above: it named 3.3e-5 W while 1.93 mW runs. Every loss up to the most named runs;
+// past it the refusal names no less than a loss that runs (0: carried).
+class CapacitorSenseReach : public ::testing::TestWithParam<double> {};
+
+TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
+    const double watts = GetParam();
+    const std::string part = LossPartName(LossPart::kCapacitorSense, 1);
+    const Outcome o = RunWith("hysteretic_caps", 20, CapacitorSenseLoss(watts));
+    const double named = Named(o.run, part);
+    if (watts <= 1.93e-3) {
+        EXPECT_GT(o.run.steps, 0) << AllMessages(o.run);
+        EXPECT_EQ(named, 0.0);
+        return;
+    }
+    EXPECT_GT(named, 0.97 * 1.93e-3) << AllMessages(o.run);
+    EXPECT_LT(named, 2.1e-3) << AllMessages(o.run);
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach, ::testing::Values(1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
+
+// The check's figure is what the resistance took over the sources' last period, not over the
+// switching periods that repeat with them: load_source's sine at 3 kHz repeats with the 100 kHz
+// switching over three of its periods (100 switching periods), a turn-on of 300 periods is still
+// settling 100 periods from its end, and its transformer held at twice its resistance says what it
+// took over the last 33.3 periods. Measured here from the steps, g·V² of the winding over them.
+TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
+    constexpr double kSine = 3000.0, kCycles = 300.0;
+    const DesignEdit edit = [](CPwrQuorraDoc& doc) {
+        TransformerLoss(5.0)(doc);
+        doc.GetLoadNetwork1()->GetCurrentSourceILoad().m_dACFrequency = kSine;
+    };
+    struct Doubled {
+        static void Hook(MagneticLossStore::HeldPoint& p) { p.primary *= 2.0; }
+    };
+    SetHeldPointHook(&Doubled::Hook);
+    double span = 0.0, energy = 0.0, end = 0.0;
+    const Outcome o = RunWith(
+        "load_source", kCycles, edit,
+        [&](const AnalysisContext& ctx) {
+            end = ctx.pSettings->endTime;
+            if (ctx.stepState.time <= end - 1.0 / kSine) return;
+            const WindingLoss& w = ctx.engine.loss.primary;
+            const double h = ctx.stepState.inverseTimeStepTermA;
+            span += h;
+            energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        },
+        CAnalysisConfig::KIND_TURN_ON);
+    SetHeldPointHook(nullptr);
+    ASSERT_EQ(o.run.messages.size(), 1u) << AllMessages(o.run) << o.run.problem;
+    ASSERT_GT(span, 0.0);
+    EXPECT_NEAR(span, 1.0 / kSine, 1e-3 / kSine);
+    const std::string& text = o.run.messages.front();
+    const size_t at = text.find(" took ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const double stated = std::atof(text.c_str() + at + 6);
+    EXPECT_NEAR(stated, energy / span, 3e-3 * energy / span) << text;
+}
