@@ -129,6 +129,7 @@ TEST_P(NewDesignRun, ProblemCheckNamesNoTransformerAndATurnOnRuns) {
 INSTANTIATE_TEST_SUITE_P(FirstVariants, NewDesignRun,
                          ::testing::Values(NewDesign{"one_output", 1, 0}, NewDesign{"two_outputs", 2, 0},
                                            NewDesign{"three_outputs", 3, 0}, NewDesign{"four_outputs", 4, 0},
+                                           NewDesign{"one_output_reset_winding", 1, CPrimarySection::SINGLE_SWITCH_XFMR},
                                            NewDesign{"four_outputs_reset_winding", 4,
                                                      CPrimarySection::SINGLE_SWITCH_XFMR}),
                          [](const ::testing::TestParamInfo<NewDesign>& info) { return std::string(info.param.name); });
