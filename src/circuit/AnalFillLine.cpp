@@ -58,10 +58,10 @@ void CAnalysisFill::FillLineSourceInput() {
             PutCapacitorGroup(c, r.filterDampingCapacitorBreakdownVoltage, r.inputCapacitorInductance,
                               r.inputCapacitorResistance, r.sectionQuantityParamC, r.sectionQuantityParamD,
                               r.inputCapacitance, sec, "Capacitor Damp");
-            Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec,
-                "Resistor Damp1 resistance");
+            const std::string damp1 = CLineFilter::ResistorDamp1Title(WORD(v));
+            Put(r.inputCapacitorExtraResistance, ResistanceAt(filter.GetResistorDamp1()), sec, damp1 + " resistance");
             CheckForm(c, forms::kCapacitor, sec, "Capacitor Damp");
-            CheckForm(filter.GetResistorDamp1(), forms::kResistor, sec, "Resistor Damp1");
+            CheckForm(filter.GetResistorDamp1(), forms::kResistor, sec, damp1);
         }
         if (r.firstInductorOn)
             inductor(filter.GetInductorIn1(), r.firstInductorAcResistance, r.firstInductorCoreLoss,
@@ -75,9 +75,10 @@ void CAnalysisFill::FillLineSourceInput() {
                      PartTitle(LossPart::kLineDamping));
         if (r.dampingResistorOn) {
             CResistor& d = filter.GetResistorDamp2();
-            Put(r.dampingResistance, ResistanceAt(d), sec, "Resistor Damp resistance");
-            Put(r.dampingResistorInductance, d.m_dEsl, sec, "Resistor Damp ESL");
-            CheckForm(d, forms::kResistor, sec, "Resistor Damp");
+            const std::string damp2 = CLineFilter::ResistorDamp2Title(WORD(v));
+            Put(r.dampingResistance, ResistanceAt(d), sec, damp2 + " resistance");
+            Put(r.dampingResistorInductance, d.m_dEsl, sec, damp2 + " ESL");
+            CheckForm(d, forms::kResistor, sec, damp2);
         }
     }
 

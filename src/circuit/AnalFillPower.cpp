@@ -165,11 +165,12 @@ void CAnalysisFill::FillPrimaryInput() {
     }
     if (r.diode1On) {
         CDiode& d = pri.GetDiode1And2();
-        Put(r.sectionQuantityParamI, ForwardVoltageAt(d), sec, "Diode 1 and Diode 2 forward voltage");  // at T
-        Put(r.runCheckParamB, d.m_dDynamicResistance, sec, "Diode 1 and Diode 2 dynamic resistance");
-        Put(r.stepSetupParamG, d.m_dJunctionCapacitance, sec, "Diode 1 and Diode 2 junction capacitance");
-        Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, "Diode 1 and Diode 2 breakdown voltage");
-        CheckForm(d, forms::kDiodeRectifier, sec, "Diode 1 and Diode 2");
+        const std::string diodes = PartTitle(LossPart::kPrimaryDiodes);
+        Put(r.sectionQuantityParamI, ForwardVoltageAt(d), sec, diodes + " forward voltage");  // at T
+        Put(r.runCheckParamB, d.m_dDynamicResistance, sec, diodes + " dynamic resistance");
+        Put(r.stepSetupParamG, d.m_dJunctionCapacitance, sec, diodes + " junction capacitance");
+        Put(r.rectifierBreakdownVoltage, d.m_dBreakdownVoltage, sec, diodes + " breakdown voltage");
+        CheckForm(d, forms::kDiodeRectifier, sec, diodes);
     }
     auto resetOrClampDiode = [&](const CDiode& d, double& breakdown, double& forward, double& dynamic,
                                  double& junction, const std::string& name) {
@@ -181,34 +182,39 @@ void CAnalysisFill::FillPrimaryInput() {
     };
     if (IsIn(v, {2, 3}))
         resetOrClampDiode(pri.GetResetDiode(), r.resetRectifierBreakdownVoltage, r.sectionQuantityParamJ,
-                          r.runCheckParamC, r.stepSetupParamH, "reset diode");
+                          r.runCheckParamC, r.stepSetupParamH, PartTitle(LossPart::kResetDiode));
     if (IsIn(v, {8, 9}))
         resetOrClampDiode(pri.GetClampDiode(), r.clampRectifierBreakdownVoltage, r.sectionQuantityParamH,
-                          r.runCheckParamA, r.stepSetupParamF, "clamp diode");
+                          r.runCheckParamA, r.stepSetupParamF, PartTitle(LossPart::kClampDiode));
     if (IsIn(v, {4, 5})) {
         CCapacitor& c = pri.GetResetCapacitor();
-        Put(r.resetCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "reset capacitor breakdown voltage");
-        Put(r.clampCapacitance, CapacitanceAt(c), sec, "reset capacitance");  // the model's one capacitor
-        CheckForm(c, forms::kCapacitor, sec, "reset capacitor");
+        const std::string name = PartTitle(LossPart::kResetCapacitor);
+        Put(r.resetCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, name + " breakdown voltage");
+        Put(r.clampCapacitance, CapacitanceAt(c), sec, name + " capacitance");  // the model's one capacitor
+        CheckForm(c, forms::kCapacitor, sec, name);
     }
     if (r.hasClampCapacitor) {
         CCapacitor& c = pri.GetClampCapacitor();
-        Put(r.clampCapacitance, CapacitanceAt(c), sec, "clamp capacitance");
-        Put(r.clampCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, "clamp capacitor breakdown voltage");
-        CheckForm(c, forms::kCapacitor, sec, "clamp capacitor");
+        const std::string name = PartTitle(LossPart::kClampCapacitor);
+        Put(r.clampCapacitance, CapacitanceAt(c), sec, name + " capacitance");
+        Put(r.clampCapacitorBreakdownVoltage, c.m_dBreakdownVoltage, sec, name + " breakdown voltage");
+        CheckForm(c, forms::kCapacitor, sec, name);
     }
     if (r.clampResistorOn) {
-        Put(r.clampResistance, ResistanceAt(pri.GetClampResistor()), sec, "clamp resistance");
-        CheckForm(pri.GetClampResistor(), forms::kResistor, sec, "clamp resistor");
+        const std::string name = PartTitle(LossPart::kClampResistor);
+        Put(r.clampResistance, ResistanceAt(pri.GetClampResistor()), sec, name + " resistance");
+        CheckForm(pri.GetClampResistor(), forms::kResistor, sec, name);
     }
 
     // Current sense.
     CResistor& rs = pri.GetSenseResistor();
-    Put(r.senseResistance, ResistanceAt(rs), sec, "sense resistance");
+    const std::string resistor = PartTitle(LossPart::kPrimarySenseResistor);
+    Put(r.senseResistance, ResistanceAt(rs), sec, resistor + " resistance");
     if (odd) {
-        Put(r.senseResistorInductance, rs.m_dEsl, sec, "sense resistor ESL");
-        Put(r.senseAmpGain, pri.GetSenseAmplifier().m_dVoltageGain, sec, "sense amplifier gain");
-        CheckForm(pri.GetSenseAmplifier(), forms::kAmplifier, sec, "sense amplifier");
+        const std::string amplifier = PartTitle(LossPart::kPrimarySenseAmplifier);
+        Put(r.senseResistorInductance, rs.m_dEsl, sec, resistor + " ESL");
+        Put(r.senseAmpGain, pri.GetSenseAmplifier().m_dVoltageGain, sec, amplifier + " gain");
+        CheckForm(pri.GetSenseAmplifier(), forms::kAmplifier, sec, amplifier);
     } else {
         CTransformer& ct = pri.GetCurrentSenseTransformer();
         const std::string sense = PartTitle(LossPart::kPrimarySense);
@@ -227,18 +233,19 @@ void CAnalysisFill::FillPrimaryInput() {
         Put(r.senseXfmrSecondaryAcResistance, ct.m_dSecondaryAcResistance, sec,
             sense + " secondary AC resistance");
         Put(r.senseXfmrCoreLoss, ct.m_dCorePowerLoss, sec, sense + " core loss");
+        const std::string diode = PartTitle(LossPart::kPrimarySenseDiode);
         Put(r.senseRectifierBreakdownVoltage, pri.GetCurrentSenseDiode().m_dBreakdownVoltage, sec,
-            "current sense diode breakdown voltage");
+            diode + " breakdown voltage");
         Put(r.senseRectifierForwardVoltage, ForwardVoltageAt(pri.GetCurrentSenseDiode()), sec,
-            "current sense diode forward voltage");  // at T
+            diode + " forward voltage");  // at T
         // The sense path's further series element is the current sense diode.
         Put(r.senseSeriesResistance, pri.GetCurrentSenseDiode().m_dDynamicResistance, sec,
-            "current sense diode dynamic resistance");
+            diode + " dynamic resistance");
         FillSaturationTable(kSenseXfmrTable, ct.m_CoreSatChar, ct.m_dPrimaryInductance, PartTitle(LossPart::kPrimarySense));
         CheckForm(ct, forms::kSenseTransformer, sec, sense);
-        CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, "current sense diode");
+        CheckForm(pri.GetCurrentSenseDiode(), forms::kDiodeRectifier, sec, diode);
     }
-    CheckForm(rs, forms::kResistor, sec, "sense resistor");
+    CheckForm(rs, forms::kResistor, sec, resistor);
 }
 
 // ---------------------------------------------------------------------------------------

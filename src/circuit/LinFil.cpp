@@ -154,14 +154,19 @@ void CLineFilter::CheckChosen(BOOL report) {
     if (m_wTopology == kTopologyNotChosen) fail(52109);
 }
 
+const char* CLineFilter::ResistorDamp1Title(WORD variant) { return variant == 4 ? "Resistor Damp" : "Resistor Damp1"; }
+
+const char* CLineFilter::ResistorDamp2Title(WORD variant) {
+    return variant == 1 || variant == 2 || variant == 5 || variant == 6 ? "Resistor Damp" : "Resistor Damp2";
+}
+
 void CLineFilter::ForEachPartNumber(const NumberVisitor& visit) {
-    // The one-stage variants call Inductor In2 "Inductor In", and a lone damping resistor
-    // "Resistor Damp".
+    // The one-stage variants call Inductor In2 "Inductor In".
     const WORD v = m_wTopology;
     std::array names{"Line Inductance", "Line Resistance", "Line Voltage", "Capacitor In", "Capacitor Damp",
                      PartTitle(LossPart::kLineFirst), PartTitle(LossPart::kLineSecond), PartTitle(LossPart::kLineDamping), "Resistor Damp1", "Resistor Damp2"};
     if (v <= 2) names[6] = PartTitle(LossPart::kLineOnly);
-    if (v == 4) names[8] = "Resistor Damp";
-    if (v == 1 || v == 2 || v == 5 || v == 6) names[9] = "Resistor Damp";
+    names[8] = ResistorDamp1Title(v);
+    names[9] = ResistorDamp2Title(v);
     VisitParts(RecordsOf(*this), names, visit);
 }

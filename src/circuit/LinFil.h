@@ -34,6 +34,9 @@ public:
     // 603) and reads as 999, which leaves the section not chosen.
     void Serialize(fw::Archive& ar) override;
     void ForEachPartNumber(const NumberVisitor& visit) override;
+    // The damping resistors as a variant's editors title them: a lone one is "Resistor Damp".
+    static const char* ResistorDamp1Title(WORD variant);
+    static const char* ResistorDamp2Title(WORD variant);
 
     CLineFilter& operator=(const CLineFilter& other);
     BOOL operator!=(const CLineFilter& other) const;

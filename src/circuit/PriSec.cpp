@@ -161,7 +161,7 @@ BOOL CPrimarySection::WriteSummary(fw::File& file, const CRequirements& requirem
             m_CurrentSenseTransformer.WriteSummary(file);
             break;
         case kDiode1And2:
-            caption("Diode 1 and Diode 2");
+            caption(PartTitle(LossPart::kPrimaryDiodes));
             m_Diode1And2.WriteSummary(file, 0);
             break;
         case kSW1AndSW2:
@@ -177,35 +177,35 @@ BOOL CPrimarySection::WriteSummary(fw::File& file, const CRequirements& requirem
             m_SwitchSW2.WriteSummary(file);
             break;
         case kSenseDiode:
-            caption("Current Sense Diode");
+            caption(PartTitle(LossPart::kPrimarySenseDiode));
             m_CurrentSenseDiode.WriteSummary(file, 1);
             break;
         case kSenseRes:
-            caption("Sense Resistor");
+            caption(PartTitle(LossPart::kPrimarySenseResistor));
             m_SenseResistor.WriteSummary(file);
             break;
         case kSenseAmp:
-            caption("Sense Amplifier");
+            caption(PartTitle(LossPart::kPrimarySenseAmplifier));
             m_SenseAmplifier.WriteSummary(file);
             break;
         case kResetDiode:
-            caption("Reset Diode");
+            caption(PartTitle(LossPart::kResetDiode));
             m_ResetDiode.WriteSummary(file, 0);
             break;
         case kResetCap:
-            caption("Reset Capacitor");
+            caption(PartTitle(LossPart::kResetCapacitor));
             m_ResetCapacitor.WriteSummary(file);
             break;
         case kClampCap:
-            caption("Clamp Capacitor");
+            caption(PartTitle(LossPart::kClampCapacitor));
             m_ClampCapacitor.WriteSummary(file);
             break;
         case kClampRes:
-            caption("Clamp Resistor");
+            caption(PartTitle(LossPart::kClampResistor));
             m_ClampResistor.WriteSummary(file);
             break;
         case kClampDiode:
-            caption("Clamp Diode");
+            caption(PartTitle(LossPart::kClampDiode));
             m_ClampDiode.WriteSummary(file, 0);
             break;
         }

@@ -38,26 +38,26 @@ const PartDef kSenseXfmr{{PartTitle(LossPart::kPrimarySense),
 #define PRI_FET(cap, get) \
     PartDef { {cap, &Edit<MEMBER(S, CTransistorFE, get), CTransistorFEDlg, IDD_TRANSISTOR_FE>, Symbol::Mosfet}, }
 
-const PartDef kDiodes = PRI_DIODE("Diode 1 and Diode 2", GetDiode1And2);
-const PartDef kSenseDiode = PRI_DIODE("Current Sense Diode", GetCurrentSenseDiode);
-const PartDef kResetDiode = PRI_DIODE("Reset Diode", GetResetDiode);
-const PartDef kClampDiode = PRI_DIODE("Clamp Diode", GetClampDiode);
+const PartDef kDiodes = PRI_DIODE(PartTitle(LossPart::kPrimaryDiodes), GetDiode1And2);
+const PartDef kSenseDiode = PRI_DIODE(PartTitle(LossPart::kPrimarySenseDiode), GetCurrentSenseDiode);
+const PartDef kResetDiode = PRI_DIODE(PartTitle(LossPart::kResetDiode), GetResetDiode);
+const PartDef kClampDiode = PRI_DIODE(PartTitle(LossPart::kClampDiode), GetClampDiode);
 const PartDef kSwitches = PRI_FET(PartTitle(LossPart::kPrimarySwitches), GetSwitchSW1);
 const PartDef kSW1 = PRI_FET(PartTitle(LossPart::kPrimarySwitch1), GetSwitchSW1);
 const PartDef kSW2 = PRI_FET(PartTitle(LossPart::kPrimarySwitch2), GetSwitchSW2);
-const PartDef kSenseR{{"Sense Resistor", &Edit<MEMBER(S, CResistor, GetSenseResistor), CResistorDlg, IDD_RESISTOR>,
+const PartDef kSenseR{{PartTitle(LossPart::kPrimarySenseResistor), &Edit<MEMBER(S, CResistor, GetSenseResistor), CResistorDlg, IDD_RESISTOR>,
                        Symbol::Resistor},
                       &Ohms<MEMBER(S, CResistor, GetSenseResistor)>};
-const PartDef kClampR{{"Clamp Resistor", &Edit<MEMBER(S, CResistor, GetClampResistor), CResistorDlg, IDD_RESISTOR>,
+const PartDef kClampR{{PartTitle(LossPart::kClampResistor), &Edit<MEMBER(S, CResistor, GetClampResistor), CResistorDlg, IDD_RESISTOR>,
                        Symbol::Resistor},
                       &Ohms<MEMBER(S, CResistor, GetClampResistor)>};
-const PartDef kResetC{{"Reset Capacitor",
+const PartDef kResetC{{PartTitle(LossPart::kResetCapacitor),
                        &Edit<MEMBER(S, CCapacitor, GetResetCapacitor), CCapacitorDlg, IDD_CAPACITOR>, Symbol::Capacitor},
                       &Farads<MEMBER(S, CCapacitor, GetResetCapacitor)>};
-const PartDef kClampC{{"Clamp Capacitor",
+const PartDef kClampC{{PartTitle(LossPart::kClampCapacitor),
                        &Edit<MEMBER(S, CCapacitor, GetClampCapacitor), CCapacitorDlg, IDD_CAPACITOR>, Symbol::Capacitor},
                       &Farads<MEMBER(S, CCapacitor, GetClampCapacitor)>};
-const PartDef kAmp{{"Sense Amplifier", &Edit<MEMBER(S, CAmplifier, GetSenseAmplifier), CAmplifierDlg, IDD_AMPLIFIER>,
+const PartDef kAmp{{PartTitle(LossPart::kPrimarySenseAmplifier), &Edit<MEMBER(S, CAmplifier, GetSenseAmplifier), CAmplifierDlg, IDD_AMPLIFIER>,
                     Symbol::Amplifier}};
 
 SchematicClass Variant(WORD t, const std::vector<PartDef>& parts) {

@@ -339,7 +339,7 @@ TEST_F(ProblemCheckWalk, TheSwitchDelaysEntriesDoNotFollowAnUnrelatedPart) {
     } unrelated[] = {
         {"none", nullptr, nullptr},
         {"the sense resistor", [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSenseResistor().m_dResistance = -1.0; },
-         "sense resistor resistance of the primary section"},
+         "Sense Resistor resistance of the primary section"},
         {"a rectifier diode", [](CPwrQuorraDoc& d) { d.GetSecondarySection1()->GetDiodeRectifier1().m_dForwardVoltage = -1.0; },
          "Diode Rectifier 1 forward voltage of the secondary section of output 1"},
     };
@@ -455,7 +455,7 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
                                          : LossPart::kPrimarySwitch1),
                            "primary section");
     AddPart<CResistor>(f, design, [](CPwrQuorraDoc& d) -> CResistor& { return d.GetPrimarySection()->GetSenseResistor(); },
-                       forms::kResistor, "sense resistor", "primary section");
+                       forms::kResistor, PartTitle(LossPart::kPrimarySenseResistor), "primary section");
     for (const int w : {int(P::kPrimary), int(P::kSecondary1)}) {
         const std::string winding = "Power Transformer " + forms::WindingName(w) + " ";
         const size_t i = size_t(w);
@@ -520,9 +520,9 @@ std::vector<Field> FieldsOf(CPwrQuorraDoc& design) {
     AddPart<CTransistorFE>(f, design, [](CPwrQuorraDoc& d) -> CTransistorFE& { return d.GetPrimarySection()->GetSwitchSW2(); },
                            forms::kTransistorFE, PartTitle(LossPart::kPrimarySwitch2), "primary section");
     AddPart<CDiode>(f, design, [](CPwrQuorraDoc& d) -> CDiode& { return d.GetPrimarySection()->GetResetDiode(); },
-                    forms::kDiodeRectifier, "reset diode", "primary section");
+                    forms::kDiodeRectifier, PartTitle(LossPart::kResetDiode), "primary section");
     AddPart<CCapacitor>(f, design, [](CPwrQuorraDoc& d) -> CCapacitor& { return d.GetPrimarySection()->GetClampCapacitor(); },
-                        forms::kCapacitor, "clamp capacitor", "primary section");
+                        forms::kCapacitor, PartTitle(LossPart::kClampCapacitor), "primary section");
     AddPart<CTransformer>(
         f, design, [](CPwrQuorraDoc& d) -> CTransformer& { return d.GetPrimarySection()->GetCurrentSenseTransformer(); },
         forms::kSenseTransformer, PartTitle(LossPart::kPrimarySense), "primary section");

@@ -523,7 +523,7 @@ TEST_F(StartJudge, EachRefusedValueIsListedOnceByItsSectionAndOutput) {
           "he Resistor Load2 quadratic temperature coefficient of the load network of output 1 (1e+300 "}},
         {"the sense resistor", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSenseResistor().m_dResistance = -1.0; },
-         {"he sense resistor resistance of the primary section (-1 ohms"}},
+         {"he Sense Resistor resistance of the primary section (-1 ohms"}},
         {"a clock that never rises, in the file", BuildClosedLoopVoltageMode,
          [](CPwrQuorraDoc& d) { d.GetControlSection()->GetSawtoothClock().m_dPositiveSlopeDutyRatio = 0.0; },
          {"he Sawtooth Clock positive slope duty ratio of the control section (0 per cent"}, true},

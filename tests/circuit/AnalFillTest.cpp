@@ -600,6 +600,15 @@ TEST_F(AnalFillTest, ABrokenValueOfASharedPartGroupNamesItsPart) {
          "Inductor In DC resistance of the line filter"},
         {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 8).GetInductorDamp().m_dAcResistance = std::nan(""); },
          "Inductor Damp AC resistance of the line filter"},
+        // A lone damping resistor is "Resistor Damp", one of a pair is numbered.
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 4).GetResistorDamp1().m_dResistance = std::nan(""); },
+         "Resistor Damp resistance of the line filter"},
+        {[](CPwrQuorraDoc& d) { InVariant(d.GetLineFilter(), 7).GetResistorDamp2().m_dEsl = std::nan(""); },
+         "Resistor Damp2 ESL of the line filter"},
+        {[](CPwrQuorraDoc& d) { PrimaryOf(d, 9).GetSenseResistor().m_dEsl = std::nan(""); },
+         "Sense Resistor ESL of the primary section"},
+        {[](CPwrQuorraDoc& d) { PrimaryOf(d, 0).GetCurrentSenseDiode().m_dBreakdownVoltage = std::nan(""); },
+         "Current Sense Diode breakdown voltage of the primary section"},
         {[](CPwrQuorraDoc& d) { InVariant(d.GetInputCapacitor(), 3).GetCapacitorIn().m_dEsl = std::nan(""); },
          "Capacitor In ESL of the input capacitor"},
         {[](CPwrQuorraDoc& d) { InVariant(d.GetInputCapacitor(), 3).GetCapacitorDamp().m_dCapacitance = std::nan(""); },
@@ -619,9 +628,9 @@ TEST_F(AnalFillTest, ABrokenValueOfASharedPartGroupNamesItsPart) {
         {[](CPwrQuorraDoc& d) { InVariant(d.GetOutputChoke1(), 1).GetSkimInductor().m_dDcResistance = std::nan(""); },
          "Inductor Skim DC resistance of the output choke of output 1"},
         {[](CPwrQuorraDoc& d) { PrimaryOf(d, 2).GetResetDiode().m_dJunctionCapacitance = std::nan(""); },
-         "reset diode junction capacitance of the primary section"},
+         "Reset Diode junction capacitance of the primary section"},
         {[](CPwrQuorraDoc& d) { PrimaryOf(d, 8).GetClampDiode().m_dDynamicResistance = std::nan(""); },
-         "clamp diode dynamic resistance of the primary section"},
+         "Clamp Diode dynamic resistance of the primary section"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);

@@ -1,10 +1,11 @@
 // The parts whose names the program composes (the magnetic parts that carry a core loss, and the
-// primary switches), named by their editors' titles within the section that holds them: one name
+// parts of the primary section), named by their editors' titles within the section that holds them: one name
 // for a part in the pictures, the summary, the fill, Problem Check and the run's messages
 // ("Inductor Out1 of the output choke of output 1").
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 enum class LossPart {
@@ -22,6 +23,15 @@ enum class LossPart {
     kPrimarySwitches,  // one record for both switches of the two-switch variants
     kPrimarySwitch1,
     kPrimarySwitch2,   // the active clamp's switch
+    kPrimaryDiodes,    // the two diodes of the two-switch variants
+    kPrimarySenseDiode,
+    kResetDiode,
+    kClampDiode,
+    kResetCapacitor,
+    kClampCapacitor,
+    kClampResistor,
+    kPrimarySenseResistor,
+    kPrimarySenseAmplifier,
 };
 
 struct LossPartTitle {
@@ -45,7 +55,17 @@ inline constexpr LossPartTitle kLossPartTitles[] = {
     {"Field Effect Transistor SW1 and SW2", "primary section", false},
     {"Field Effect Transistor SW1", "primary section", false},
     {"Field Effect Transistor SW2", "primary section", false},
+    {"Diode 1 and Diode 2", "primary section", false},
+    {"Current Sense Diode", "primary section", false},
+    {"Reset Diode", "primary section", false},
+    {"Clamp Diode", "primary section", false},
+    {"Reset Capacitor", "primary section", false},
+    {"Clamp Capacitor", "primary section", false},
+    {"Clamp Resistor", "primary section", false},
+    {"Sense Resistor", "primary section", false},
+    {"Sense Amplifier", "primary section", false},
 };
+static_assert(std::size(kLossPartTitles) == static_cast<size_t>(LossPart::kPrimarySenseAmplifier) + 1);
 
 constexpr const char* PartTitle(LossPart part) { return kLossPartTitles[static_cast<int>(part)].title; }
 
