@@ -695,12 +695,6 @@ std::string WattsText(double watts) {
     return watts >= 1e3 && watts < 1e7 ? fw::Format("%.0f W", watts) : fw::Format("%.3g W", watts);
 }
 
-std::string Replace(std::string text, std::string_view mark, std::string_view with) {
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
-        text.replace(at, mark.size(), with);
-    return text;
-}
-
 }  // namespace
 
 LossPart LineInductorPart(const LineSourceInputRec& li, int k) {
@@ -752,7 +746,7 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
     if (refused && root->state == CoreLossRoot::kStepped) {
         ReportMessage1(kModuleAnalCalc, 5914, FALSE);
         const std::string text = fw::Substitute(res::FindString(kSteppedCoreLossMessage), PartName(named), WattsText(root->below));
-        ReportTextFirstBox(Replace(text, "%3", WattsText(root->above)));
+        ReportTextFirstBox(ReplaceMark(text, "%3", WattsText(root->above)));
         return 2;
     }
     if (refused) {
@@ -921,7 +915,7 @@ int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* 
             const std::string text = fw::Substitute(res::FindString(kChokeLossPastHystereticWindowMessage),
                                                     LossPartName(LossPart::kChoke, j + 1),
                                                     WattsText(most));
-            ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", w.band)));
+            ReportTextFirstBox(ReplaceMark(text, "%3", fw::Format("%.3g V", w.band)));
             return 1;
         }
         // Trials past the window run a comparator that flips on the edges, at megahertz, and
@@ -954,8 +948,14 @@ int32_t RefuseChokeLossPastHystereticWindow(AnalysisContext& ctx) {
     const std::string text = fw::Substitute(res::FindString(kChokeStepPastWindowMessage),
                                             LossPartName(LossPart::kChoke, named),
                                             fw::Format("%.3g V", step));
-    ReportTextFirstBox(Replace(text, "%3", fw::Format("%.3g V", w.band)));
+    ReportTextFirstBox(ReplaceMark(text, "%3", fw::Format("%.3g V", w.band)));
     return 1;
 }
 
 void ReportNoCoreLossPoint() { Failed(5914, kNoOperatingPointMessage); }
+
+std::string ReplaceMark(std::string text, std::string_view mark, std::string_view with) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
+        text.replace(at, mark.size(), with);
+    return text;
+}

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
@@ -104,6 +106,8 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
 // Where the search's work runs out: a part whose peak was measured, below its loss, and no
 // resistance took the loss, is refused by name with that peak; false where none is.
 bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
+// A message's mark past the two fw::Substitute fills (%3, %4 ...) replaced by its text.
+std::string ReplaceMark(std::string text, std::string_view mark, std::string_view with);
 // True where the next trial measures a root's best point at full settling.
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
 // True where a root walks down from its measured peak.

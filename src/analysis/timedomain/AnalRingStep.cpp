@@ -3,10 +3,12 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/models/AnalMPri.h"
+#include "analysis/models/AnalMWind.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
 #include "resources/StringTable.h"
@@ -22,11 +24,6 @@ constexpr UINT kResetRing = 59102;
 
 // The primary switch state in which the switch conducts (AnalRec.h): the winding takes the bulk.
 constexpr int32_t kSwitchOn = 2;
-
-void Replace(std::string& text, const char* mark, const std::string& value) {
-    const size_t at = text.find(mark);
-    if (at != std::string::npos) text.replace(at, 2, value);
-}
 
 }  // namespace
 
@@ -85,9 +82,9 @@ int32_t RingStepWatch::Report() const {
     }
     const std::string ringName = fw::Substitute(ring, LossPartName(LossPart::kPowerTransformer, 0));
     std::string all = fw::Substitute(text, fw::Format("%.2g", 100.0 * damping / line), ringName);
-    Replace(all, "%3", fw::Format("%.0f", RingPeriod() / largest_));
-    Replace(all, "%4", fw::Format("%.3g", RingPeriod() * 1e6));
-    Replace(all, "%5", fw::Format("%.4g", line));
+    all = ReplaceMark(std::move(all), "%3", fw::Format("%.0f", RingPeriod() / largest_));
+    all = ReplaceMark(std::move(all), "%4", fw::Format("%.3g", RingPeriod() * 1e6));
+    all = ReplaceMark(std::move(all), "%5", fw::Format("%.4g", line));
     ReportText(all.c_str(), TRUE);
     return 1;
 }
