@@ -647,7 +647,7 @@ thread_local uint32_t t_putAtStart = 0;
     DevicesAtStart start;
     start.Take(ctx);
     // (No step has solved these yet: the run's first step.)
-    const uint32_t unsolved = step.stepCount == 0 ? UnsolvedDevices(t_devices.plan) & kHeldDevices : 0u;
+    const uint32_t unsolved = step.stepCount == 0 ? UnsolvedDevices(t_devices.plan) : 0u;
     uint32_t conductingAtStart = start.conducting;
     DeviceTry last[kDeviceCount];
     // Those put in their other state; those that turned back from it, left as they were.
@@ -683,43 +683,12 @@ thread_local uint32_t t_putAtStart = 0;
             const uint32_t bit = 1u << id;
             const bool on = conducting & bit;
             const double m0 = start.margin[id], m1 = now[id];
-            if (!(kHeldDevices & bit)) continue;
-            if (on && (put & bit)) {
-                // One put on because open it ended past its knee holds while its backward current
-                // stays within what any conducting device may carry (a dry choke's trickle at its
-                // knee: open, feed_forward at 1 MHz forced it through the open resistance, 14 V).
-                if (!(m1 < -DeviceTolerance(true, t_devices.Most(id, pair))) || m1 > m0) continue;
-            } else if (on) {
-                // One the switch state's edge brought in at the step's start, which the watch did
-                // not read before it, carried nothing there: its margin is a figure of the state
-                // before. Ending the step backwards past a trickle, it conducted at no time in it
-                // (passive_clamp with 758 W in its transformer: the clamp rectifier, put on at a
-                // turn-off with 11.8 A there, ended the step 0.21 A backwards, 5 % of its peak).
-                if (!(m1 < 0.0)) continue;
-                const bool fresh = t_devices.read && !(t_devices.used & bit);
-                if (!(m1 < -DeviceTolerance(true, t_devices.Most(id, pair)))) continue;
-                if (fresh) {
-                    atOnce |= bit;
-                    continue;
-                }
-                // One rising from backwards is starting: the open resistance's current it was put
-                // on with. Put on carrying more than a trickle backwards and ending so, it conducted
-                // at no time in the step (two_stage with 485 W in its transformer: the reset diodes
-                // put on at the turn-off against the 28.8 A the core-loss resistance takes at the
-                // reset's voltage ended the step 11.3 A backwards). (Not the primary's sense
-                // rectifier: its conduction starts below zero by its core's magnetising current and
-                // rises, and its own rule (UpdateSenseRectifier) ends it where it runs on backwards.
-                // Blocked from the step's start, its core takes the switch path's current in one
-                // step: the resonant reset's turn-on, 0.25 mA backwards beside a 2.36 A path, put
-                // 21 kV on the sense winding and the freewheel rectifier at -211 V, and later in
-                // the run the sense rectifier 3954 V past its knee.)
-                if (m0 <= 0.0 && m1 >= m0) {
-                    if (id != kDeviceSense && m0 < -DeviceTolerance(true, t_devices.Most(id, pair))) atOnce |= bit;
-                    continue;
-                }
-            } else if (!(m1 < -kKneeSlack)) {
-                continue;
-            }
+            // Past its knee's slack, or backwards past a trickle of the most it has carried. One
+            // put on that started the step at or below zero and ends it so conducted at no time in
+            // it, and StepToTurn takes it in its other state from the start (two_stage with 485 W
+            // in its transformer: the reset diodes put on at the turn-off against the 28.8 A the
+            // core-loss resistance takes at the reset's voltage ended the step 11.3 A backwards).
+            if (!(m1 < -DeviceTolerance(on, t_devices.Most(id, pair)))) continue;
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
             if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);

@@ -403,16 +403,15 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // 2.2 uA as the winding swung through zero, stood 0.094 V from its knee after 10 ns and
             // the 20 ns step after, unheld, ended it 0.40 V past; capacitor_sense at 14 MHz: the
             // sense rectifier, opened at its current's end, ended the second open step 0.16 V past).
-            // Further out, one that stood at its knee, read conducting twice with a move between
-            // (paced), left it over the step read over: its pace may turn as fast as it built up,
-            // back at its knee where the next step is kTurnedStepGrowth times that one, at any
-            // margin, and only a longer step is held (capacitor_sense's steady state switched at
-            // 389 Hz: the sense rectifier, opened at its current's end, stood 2.44 V from its knee
-            // after a 1 ns step, and the 10 ns step after, unheld, ended it 1.62 V past). One read
-            // conducting once may have passed through its knee in a swing, its move the swing's,
-            // not a pace, and the step after is held (ENGINE.md: ac_bridge with 1212 W in its
-            // transformer). (A mask of reads in the same state kept for it cost every design 0.1 %.)
-            at = c || !(used & bit & paced) || !(x >= kNearKnee)
+            // Further out, one read conducting before it opened stood at its knee and left it over
+            // the step read over: its pace may turn as fast as it built up, back at its knee where
+            // the next step is kTurnedStepGrowth times that one, at any margin, and only a longer
+            // step is held (capacitor_sense's steady state switched at 389 Hz: the sense rectifier,
+            // opened at its current's end, stood 2.44 V from its knee after a 1 ns step, and the
+            // 10 ns step after, unheld, ended it 1.62 V past). (One read conducting once may have
+            // passed through its knee in a swing: the case that showed it, ac_bridge with 1212 W in
+            // its transformer, stood 0.052 V from its knee, within kNearKnee.)
+            at = c || !(used & bit) || !(x >= kNearKnee)
                      ? now
                      : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
         }
