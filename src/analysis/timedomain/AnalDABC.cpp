@@ -688,7 +688,7 @@ thread_local uint32_t t_putAtStart = 0;
             // it, and StepToTurn takes it in its other state from the start (two_stage with 485 W
             // in its transformer: the reset diodes put on at the turn-off against the 28.8 A the
             // core-loss resistance takes at the reset's voltage ended the step 11.3 A backwards).
-            if (!(m1 < -DeviceTolerance(on, t_devices.Most(id, pair)))) continue;
+            if (!(m1 < -(on ? DeviceTolerance(true, t_devices.Most(id, pair)) : kKneeSlack))) continue;
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
             if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
