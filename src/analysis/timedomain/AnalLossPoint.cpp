@@ -81,8 +81,10 @@ constexpr double kDescentSpread = 1.01;
 // at 0.1 mW more than 40,000 periods, 5 s of CPU; at 1 mW, bounded at 12,000, its best resistance
 // took 14 % more, and the run failed. Others take at most some 5,000 (uvlo's transformer at 40 W,
 // four_outputs' fourth choke 2 % beyond its reach 3,000). On an
-// AC line a trial holds four measures of whole line periods and more (ac_bridge behind its
-// filter at 60 Hz: 20,000 periods), and the bound is that of some five trials.
+// AC line a trial holds two measures of the sources' common period and more, or, taken line
+// period by line period, four line periods (60 Hz at 100 kHz: 10,000 and 6,700 periods): the
+// bound is that of 12 to 19 such trials (acl's choke and ac_bridge's line filter past their
+// peaks run it out).
 constexpr int64_t kMostSearchPeriods = 24000;
 constexpr int64_t kMostSearchMeasures = 24;
 // A test's own bound on the trials' periods (0: the above).
