@@ -664,20 +664,37 @@ void ClearCoreLossMeasure(AnalysisContext& ctx) {
     });
 }
 
+namespace {
+
+// How far c is from the one at which the winding's held resistance takes its loss.
+double Miss(const WindingLoss& w, double c, double loss) {
+    // Tested before dividing: the steps watch the floating-point flags.
+    const double held = c > 0.0 ? CoreLossResistance(c, loss) : 0.0;
+    return !(w.parallelResistance > 0.0) ? 0.0
+           : held > 0.0                ? std::fabs(std::log(held) - std::log(w.parallelResistance))
+                                       : HUGE_VAL;
+}
+
+}  // namespace
+
 int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss) {
     CoreLossSearch none;
     int32_t n = 0;
     ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, const SoughtPart&) {
         c[n] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
-        // Tested before dividing: the steps watch the floating-point flags.
-        const double held = c[n] > 0.0 ? CoreLossResistance(c[n], loss) : 0.0;
-        if (miss)
-            miss[n] = !(w.parallelResistance > 0.0) ? 0.0
-                      : held > 0.0             ? std::fabs(std::log(held) - std::log(w.parallelResistance))
-                                               : HUGE_VAL;
+        if (miss) miss[n] = Miss(w, c[n], loss);
         ++n;
     });
     return n;
+}
+
+void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss) {
+    CoreLossSearch none;
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, const SoughtPart&) {
+        miss[n] = Miss(w, c[n], loss);
+        ++n;
+    });
 }
 
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c) {

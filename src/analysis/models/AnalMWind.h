@@ -77,6 +77,8 @@ constexpr int32_t kMostCoreLosses =
 // c); the count. Where miss is given, how far each c is from the one at which its held
 // resistance takes its loss, |ln(c/(Rp·P))| (0 without a resistance, infinite for a c of 0).
 int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss = nullptr);
+// The same misses for the given c, one a core-loss winding in the search's order.
+void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss);
 // The measure set to the given c, as if taken over the given length.
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // The measure of the given length (s) ended: each root's next resistance into the held point.

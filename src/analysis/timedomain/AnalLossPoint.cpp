@@ -81,8 +81,10 @@ constexpr double kDescentSpread = 1.01;
 // at 0.1 mW more than 40,000 periods, 5 s of CPU; at 1 mW, bounded at 12,000, its best resistance
 // took 14 % more, and the run failed. Others take at most some 5,000 (uvlo's transformer at 40 W,
 // four_outputs' fourth choke 2 % beyond its reach 3,000). On an
-// AC line a trial holds four measures of whole line periods and more (ac_bridge behind its
-// filter at 60 Hz: 20,000 periods), and the bound is that of some five trials.
+// AC line a trial holds two measures of the sources' common period and more, or, taken line
+// period by line period, four line periods (60 Hz at 100 kHz: 10,000 and 6,700 periods): the
+// bound is that of 12 to 19 such trials (acl's choke and ac_bridge's line filter past their
+// peaks run it out).
 constexpr int64_t kMostSearchPeriods = 24000;
 constexpr int64_t kMostSearchMeasures = 24;
 // A test's own bound on the trials' periods (0: the above).
@@ -388,6 +390,19 @@ struct CutShort {
     bool moving[kMostCoreLosses] = {};  // each winding whose c still moved there
 };
 
+// The line periods in the sources' common period where an AC line is its only periodic source
+// and the common period holds several of them (60 Hz at 100 kHz: three, 5000 switching periods);
+// 1 otherwise.
+int32_t LinesPerCycle(const AnalysisContext& ctx) {
+    const double period = ctx.pSettings->switchingPeriodSetting, line = LinePeriod(ctx);
+    const int32_t cycle = loop_parts::SourceCyclePeriods();
+    if (!(cycle > 1 && line > 0.0 && period > 0.0) || std::fabs(SourcesPeriod(ctx) - line) > 1e-9 * line) return 1;
+    const int32_t lines = int32_t(std::lround(cycle * period / line));
+    if (lines < 2 || lines > kMaxSourcePeriodsPerCycle || std::fabs(lines * line - cycle * period) > 1e-6 * line)
+        return 1;
+    return lines;
+}
+
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 the search's work spent, 4 still moving after cap
 // windows (where fading, not a c whose steps shrink fast), 6 a trial the undervolt lockout
@@ -436,6 +451,24 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     double settleEnd = step.time + settle * period;
     const int32_t uncut = most;
     const double uncutEnd = settleEnd;
+    // Where the common period holds several line periods, each window runs line period by line
+    // period, and a trial is taken as soon as c over the last common period of them stands
+    // still: its line periods' c agree, or it moved from the common period a line period earlier
+    // by no more than the windows' rule allows over the line periods the trial has. Windows of
+    // three 60 Hz line periods at 100 kHz (5000 switching periods) took two a trial, where acl's
+    // choke settled within its first line period after the resistance changed. One line period
+    // alone is no window: the switching periods' phase against the line's repeats only over the
+    // common period, and ac_bridge's line filter at 1 mW read c 0.3 % apart from one line period
+    // to the next, repeating by three.
+    const int32_t lines = skip > 0 ? LinesPerCycle(ctx) : 1;
+    const double line = LinePeriod(ctx);
+    // The last lines + 1 line periods' integrals of c and their lengths, and the window's so far.
+    double lineIntegrals[kMaxSourcePeriodsPerCycle + 1][kMostCoreLosses] = {};
+    double lineTimes[kMaxSourcePeriodsPerCycle + 1] = {};
+    double windowIntegrals[kMostCoreLosses] = {}, windowTime = 0.0;
+    int32_t linesRun = 0;
+    // c over the last common period of line periods where it stands still, and that period's length.
+    double lineC[kMostCoreLosses] = {}, lineSpan = 0.0;
     if (change < HUGE_VAL) {
         // A period to spare: the windows end at the period that ends after them.
         settleEnd = std::fmin(settleEnd, std::fmax(step.time, change - kLeastWindows * window - period));
@@ -461,11 +494,88 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     std::vector<double> jumps(size_t(most + 1) * stride, 0.0);
     double c[3][kMostCoreLosses] = {}, taken[kMostCoreLosses] = {}, miss[kMostCoreLosses] = {};
     auto watch = std::make_unique<StateWatch>(ctx, most);
+    const int32_t judgedWindows = most - skip;
     const bool lockedAtStart = LockedOut(ctx);
+    // The line period just run, of the window begun at from (its integrals cleared there): true
+    // where c over the last common period stands still (into lineC and lineSpan).
+    const auto linesStill = [&](double from) {
+        double now[kMostCoreLosses] = {};
+        const int32_t count = CoreLossMeasures(ctx, 1.0, now, nullptr);
+        const int32_t slot = linesRun % (lines + 1);
+        for (int32_t i = 0; i < count; ++i) {
+            lineIntegrals[slot][i] = now[i] - windowIntegrals[i];
+            windowIntegrals[i] = now[i];
+        }
+        lineTimes[slot] = step.time - from - windowTime;
+        windowTime = step.time - from;
+        if (++linesRun < lines) return false;
+        // The last common period's c, the one's before it (a line period earlier), and the least
+        // and most of its line periods' c.
+        double span = 0.0, spanBefore = 0.0, m[kMostCoreLosses] = {}, before[kMostCoreLosses] = {};
+        double low[kMostCoreLosses], high[kMostCoreLosses];
+        std::fill(low, low + count, HUGE_VAL);
+        std::fill(high, high + count, -HUGE_VAL);
+        for (int32_t b = 0; b <= lines && b < linesRun; ++b) {
+            const int32_t at = (linesRun - 1 - b) % (lines + 1);
+            if (b < lines) span += lineTimes[at];
+            if (b > 0) spanBefore += lineTimes[at];
+            for (int32_t i = 0; i < count; ++i) {
+                const double v = lineIntegrals[at][i];
+                if (b < lines) {
+                    m[i] += v;
+                    low[i] = std::fmin(low[i], v / lineTimes[at]);
+                    high[i] = std::fmax(high[i], v / lineTimes[at]);
+                }
+                if (b > 0) before[i] += v;
+            }
+        }
+        if (!(span > 0.0)) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            m[i] /= span;
+            before[i] = spanBefore > 0.0 ? before[i] / spanBefore : NAN;
+        }
+        const bool hasBefore = linesRun > lines;
+        double misses[kMostCoreLosses] = {};
+        CoreLossMisses(ctx, m, misses);
+        if (full) SettledCoreLossMisses(ctx, full, m, misses, kSettledShare * kSettledShare);
+        // The line periods the trial's windows have, as c's drift is judged over them.
+        const double horizon = double(lines) * judgedWindows;
+        for (int32_t i = 0; i < count; ++i) {
+            if (SilentWinding(high[i])) continue;
+            const double loose = std::fmax(kSettledShare, std::fmin(kTrialShare * misses[i], 1.0)) * std::fabs(m[i]);
+            const bool agree = (high[i] - low[i]) * horizon / (lines - 1) <= loose;
+            const bool stands = hasBefore && std::fabs(m[i] - before[i]) * horizon <= loose;
+            if (!(agree || stands)) return false;
+        }
+        std::copy(m, m + count, lineC);
+        lineSpan = span;
+        return true;
+    };
+    // c over the last common period of line periods taken: 0, or 6 (as below).
+    const auto takeLines = [&](int32_t n) {
+        if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
+        if (budget && ConverterStopped(ctx)) return 6;
+        if (windows) *windows = n;
+        *time = lineSpan;
+        SetCoreLossMeasures(ctx, *time, lineC);
+        return 0;
+    };
     for (int32_t n = 1; n <= most; ++n) {
         const double from = step.time;
         ClearCoreLossMeasure(ctx);
-        const int32_t run = RunSettlingSteps(from + window);
+        std::fill(windowIntegrals, windowIntegrals + kMostCoreLosses, 0.0);
+        windowTime = 0.0;
+        for (int32_t j = 1; j < lines; ++j) {
+            // The line period's end at the switching period's start nearest it.
+            const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period);
+            if (run != 0) return run == 2 ? 2 : 1;
+            if (linesStill(from)) {
+                if (budget) budget->Spend((step.time - from) / period);
+                return takeLines(n);
+            }
+        }
+        // A window of line periods ends at the switching period's start nearest the common period's end.
+        const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0));
         if (run != 0) return run == 2 ? 2 : 1;
         if (budget) budget->Spend(measure);
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
@@ -473,6 +583,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
+        const bool lineStill = lines > 1 && linesStill(from);
         // A best point measured again is measured as a root would be, however far it lies from one;
         // a settled probe below the point it is compared with only as far as that comparison needs
         // (uvlo's transformer at 60 W: a settled section's probes 5-20 % below its best took
@@ -588,6 +699,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                     if (cut->part < 0) cut->part = i, cut->change = change;
                     cut->moving[i] = true;
                 }
+        if (still && lineStill) return takeLines(n);
         // Past the cap (0: none) a c still moving is left to a search of the operating point.
         if (still && n == cap) {
             bool fades = fading && n >= 3;

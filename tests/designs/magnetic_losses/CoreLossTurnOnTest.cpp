@@ -392,15 +392,42 @@ TEST(CoreLossTurnOn, TheTransformersShuntShortensItsReset) {
 // On an AC line the winding's voltage swings with the line, so c is taken over the sources'
 // whole cycle (ac_bridge: 400 Hz, 250 periods). Over the last two line periods of a steady
 // state the shunt takes its loss; c taken over 16 periods, a fraction of the cycle, put the
-// resistance 1.2 % (choke) to 2 % (transformer) off its root.
+// resistance 1.2 % (choke) to 2 % (transformer) off its root. Switched at 100.2 kHz a line
+// period holds 250.5 switching periods and the sources' cycle two line periods: the trials are
+// taken line period by line period, over the last cycle of them. Behind a 1 mH / 1 uF line
+// filter its inductor's c differs from one line period to the next (the switching periods'
+// phase against the line repeats over the cycle): a trial taken over its last line period
+// alone put the shunt 0.44 % off its loss, over the cycle 0.25 %.
 TEST(CoreLossTurnOn, OnAnACLineTheLossIsTakenOverTheLinesCycle) {
     struct Case {
         const char* name;
         DesignEdit set;
         Quantity power;
+        int32_t periods;  // four line periods
     };
-    const Case cases[] = {{"choke", ChokeLoss(1.5), ChokeShuntPowerHeld},
-                          {"transformer", TransformerLoss(1.5), TransformerShuntPower}};
+    const DesignEdit halfPeriodLine = [](CPwrQuorraDoc& d) {
+        TransformerLoss(1.5)(d);
+        d.GetRequirements()->m_dSwitchingFrequency = 100.2e3;
+        d.GetControlSection()->GetSawtoothClock().m_dFrequency = 100.2e3;
+    };
+    const DesignEdit filteredHalfPeriodLine = [](CPwrQuorraDoc& d) {
+        CLineFilter& f = *d.GetLineFilter();
+        f.SetTopology(3);
+        f.SetDefaults();
+        f.GetInductorIn1().m_dInductance = 1e-3;
+        f.GetCapacitorIn().m_dCapacitance = 1e-6;
+        f.GetInductorIn1().m_dCorePowerLoss = 1.5;
+        d.GetRequirements()->m_dSwitchingFrequency = 100.2e3;
+        d.GetControlSection()->GetSawtoothClock().m_dFrequency = 100.2e3;
+    };
+    const Quantity filterPower = [](const AnalysisContext& c) {
+        const double v = c.linePhase[0].firstInductorVoltage;
+        return c.engine.loss.line[0][kLossFirstInductor].conductance * v * v;
+    };
+    const Case cases[] = {{"choke", ChokeLoss(1.5), ChokeShuntPowerHeld, 1000},
+                          {"transformer", TransformerLoss(1.5), TransformerShuntPower, 1000},
+                          {"transformer, 250.5 periods a line period", halfPeriodLine, TransformerShuntPower, 1002},
+                          {"line filter, 250.5 periods a line period", filteredHalfPeriodLine, filterPower, 1002}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string problem;
@@ -409,7 +436,7 @@ TEST(CoreLossTurnOn, OnAnACLineTheLossIsTakenOverTheLinesCycle) {
         ASSERT_TRUE(doc) << problem;
         constexpr double kFrom = 2.0 / 400.0;  // the last two of four line periods (s)
         double span = 0.0, energy = 0.0;
-        const HeadlessRun run = RunDesignHeadless(*doc, 1000, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        const HeadlessRun run = RunDesignHeadless(*doc, c.periods, nullptr, nullptr, [&](const AnalysisContext& ctx) {
             if (ctx.stepState.time < kFrom) return;
             const double h = ctx.stepState.inverseTimeStepTermA;
             span += h;
