@@ -340,31 +340,36 @@ bool LockedOut(const AnalysisContext& ctx) { return ctx.control.referenceLockout
 // A converter that a trial resistance stops carries no core loss: what the resistance takes
 // there is the stopped converter's (current_limit's transformer took 4.2 W at 1.51 ohm, its
 // current limit ending every pulse at once, duty 0.003, the output at 2.5 mV of the 4.11 V it
-// gives without the loss; 4.0 W ran at 42 ohm with 2.18 V). Every output at this share of its
-// lossless voltage or below where the trial's c is taken ends the trial as the lockout does; the
-// refusal then names the most the part takes while the converter runs.
+// gives without the loss; 4.0 W ran at 42 ohm with 2.18 V). Every output's mean over the window
+// c is taken from at this share of its lossless mean or below ends the trial as the lockout
+// does; the refusal then names the most the part takes while the converter runs. The window
+// holds whole periods of the sources: read at its end, at one phase of an AC line, ac_bridge's
+// transformer at 2862 W stood at nothing at the line's trough where it ran at 3.9 V over the
+// line period.
 constexpr double kStoppedShare = 0.05;
-// Each output's voltage at the lossless point (0: none to judge by).
+// Each output's mean over the last window measured, and over the lossless point's (0: none to
+// judge by).
+double g_windowOutputs[kMaxOutputs] = {};
 double g_losslessOutputs[kMaxOutputs] = {};
 
-void TakeLosslessOutputs(const AnalysisContext& ctx) {
+void TakeWindowOutputs(const AnalysisContext& ctx, const OutputAreas& areas) {
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
-        const double v = j < ctx.pSettings->outputCount ? ctx.outputFilter[j].outputVoltage : 0.0;
-        g_losslessOutputs[j] = v != NOT_SET && std::isfinite(v) ? std::fabs(v) : 0.0;
+        const double v = j < ctx.pSettings->outputCount && areas.time > 0.0 ? areas.area[j] / areas.time : 0.0;
+        g_windowOutputs[j] = std::isfinite(v) ? std::fabs(v) : NAN;
     }
 }
 
-// The outputs are read at the window's end, which stands for the window only where no periodic
-// source moves them: on an AC line the window ends at the same line phase each time, and at
-// ac_bridge's trough its transformer at 2862 W read its output at nothing where it ran at 3.9 V
-// over the line period. There the trials are not judged so.
+void TakeLosslessOutputs() {
+    for (int32_t j = 0; j < kMaxOutputs; ++j)
+        g_losslessOutputs[j] = std::isfinite(g_windowOutputs[j]) ? g_windowOutputs[j] : 0.0;
+}
+
 bool ConverterStopped(const AnalysisContext& ctx) {
-    if (loop_parts::SourceCyclePeriods() != 1 || LinePeriod(ctx) > 0.0) return false;
     bool judged = false;
     for (int32_t j = 0; j < kMaxOutputs && j < ctx.pSettings->outputCount; ++j) {
-        const double v0 = g_losslessOutputs[j], v = ctx.outputFilter[j].outputVoltage;
+        const double v0 = g_losslessOutputs[j], v = g_windowOutputs[j];
         if (!(v0 > 0.0)) continue;
-        if (v == NOT_SET || !(std::fabs(v) <= kStoppedShare * v0)) return false;
+        if (!(v <= kStoppedShare * v0)) return false;
         judged = true;
     }
     return judged;
@@ -565,18 +570,21 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         ClearCoreLossMeasure(ctx);
         std::fill(windowIntegrals, windowIntegrals + kMostCoreLosses, 0.0);
         windowTime = 0.0;
+        OutputAreas areas;
         for (int32_t j = 1; j < lines; ++j) {
             // The line period's end at the switching period's start nearest it.
-            const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period);
+            const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period, &areas);
             if (run != 0) return run == 2 ? 2 : 1;
             if (linesStill(from)) {
                 if (budget) budget->Spend((step.time - from) / period);
+                TakeWindowOutputs(ctx, areas);
                 return takeLines(n);
             }
         }
         // A window of line periods ends at the switching period's start nearest the common period's end.
-        const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0));
+        const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0), &areas);
         if (run != 0) return run == 2 ? 2 : 1;
+        TakeWindowOutputs(ctx, areas);
         if (budget) budget->Spend(measure);
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
         *time = step.time - from;
@@ -870,6 +878,7 @@ int32_t FindCoreLossPoint() {
     }
     QuietSink quiet(fw::GetReportSink());
     std::fill(g_losslessOutputs, g_losslessOutputs + kMaxOutputs, 0.0);
+    std::fill(g_windowOutputs, g_windowOutputs + kMaxOutputs, 0.0);
     // Whatever ends the search, the run starts from its own start: with the point found, or none.
     // The run's status lies outside the context: a trial's failed search of its operating point
     // set it to failed, and the run that followed the search ended silently.
@@ -1032,7 +1041,7 @@ int32_t FindCoreLossPoint() {
             // 600 W on its transformer, left every later trial a converter at rest.
             if (r == 0 && k == 0) {
                 CoreLossMeasures(ctx, time, lossless, nullptr);
-                TakeLosslessOutputs(ctx);
+                TakeLosslessOutputs();
             }
             if (r == 0 && (k == 0 || (rebased && !AnyShorted(ctx, time, lossless))) && runOn) {
                 base.Take(ctx);

@@ -1,5 +1,6 @@
 #include "analysis/timedomain/AnalLpQk.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/context/AnalContext.h"
@@ -52,13 +53,18 @@ struct DriveMean {
 };
 
 // The settling steps, telling walk of each period start; with kMeasure, the drive's mean as
-// well (a template, so that the search's many settling steps pay nothing for it).
-template <bool kMeasure>
-int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk);
+// well, with kOutputs the outputs' areas (a template, so that the search's many settling steps
+// pay nothing for either).
+template <bool kMeasure, bool kOutputs = false>
+int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk, OutputAreas* areas = nullptr);
 
 }  // namespace
 
 int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, nullptr, nullptr); }
+
+int32_t RunSettlingSteps(double settleTime, OutputAreas* areas) {
+    return Settle<false, true>(settleTime, nullptr, nullptr, areas);
+}
 
 // The window's filter capacitor C8 carries (vIn - vRef - vc)/(Ra + Rb) (AnalMHyst.cpp); over a
 // periodic orbit its charge ends where it began, so with the capacitor slow against the period
@@ -92,8 +98,8 @@ int32_t BalanceHystereticFilter() {
 
 namespace {
 
-template <bool kMeasure>
-int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk) {
+template <bool kMeasure, bool kOutputs>
+int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk, OutputAreas* areas) {
     AnalysisContext& ctx = *GetAnalysisContext();
     StepStateRec& step = ctx.stepState;
     // A period that never ends (the clock never restarts) must not hold the run.
@@ -120,6 +126,12 @@ int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* wal
                 drive->sum += (ctx.control.hystInput - ctx.control.pwmControlVoltage) * h;
                 drive->time += h;
             }
+        }
+        if constexpr (kOutputs) {
+            const double h = step.inverseTimeStepTermA;
+            const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+            for (int32_t j = 0; j < outputs; ++j) areas->area[j] += ctx.outputFilter[j].outputVoltage * h;
+            areas->time += h;
         }
         if (!DetermineTimeStepAfterStep()) return Failed(13405, 52211);
         if (ctx.pQuitEvent && ctx.pQuitEvent->IsSet()) return 2;

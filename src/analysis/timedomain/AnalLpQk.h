@@ -6,10 +6,19 @@
 
 #include <cstdint>
 
+#include "analysis/context/AnalConst.h"
+
 // 0 when the steps may begin, 1 on failure (reported), 2 when cancelled.
 int32_t RunQuickOperatingPoint();
 // The settling steps until the first period start at or after settleTime: 0, 1, 2 as above.
 int32_t RunSettlingSteps(double settleTime);
+// Each output's voltage over steps, each step's end value held over it (V·s), and their time (s).
+struct OutputAreas {
+    double area[kMaxOutputs] = {};
+    double time = 0.0;
+};
+// The same, the outputs' areas over the steps added to areas.
+int32_t RunSettlingSteps(double settleTime, OutputAreas* areas);
 // The hysteresis window's slow filter set where its charge balances over the start's orbit
 // (trial periods from the present state, which is kept): 0, 1, 2 as above.
 int32_t BalanceHystereticFilter();
