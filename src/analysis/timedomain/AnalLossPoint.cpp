@@ -883,6 +883,23 @@ int32_t FindCoreLossPoint() {
     // The run's status lies outside the context: a trial's failed search of its operating point
     // set it to failed, and the run that followed the search ended silently.
     const int32_t status = ctx.pParams->runStatus;
+    // The trials are no part of the run: their clock passing the run's end or a graph window's
+    // edge landed a step there, and the search took another course with the run's length
+    // (hysteretic_caps' sense transformer at 0.3 mW, its comparator's cycle moved: refused naming
+    // 2.6e-5 W in a run of 500 periods, its resistance 5 % off its loss in one of 1500, carried
+    // in one of 2000). Set before the first copy, which every start of a trial restores.
+    struct RunEnd {
+        AnalysisSettingsRec& set;
+        const double end;
+        const int32_t times, next;
+        ~RunEnd() {
+            set.endTime = end;
+            set.stepSetupFlagA = times;
+            set.stepSetupFlagB = next;
+        }
+    } runEnd{*ctx.pSettings, ctx.pSettings->endTime, ctx.pSettings->stepSetupFlagA, ctx.pSettings->stepSetupFlagB};
+    ctx.pSettings->endTime = HUGE_VAL;
+    ctx.pSettings->stepSetupFlagA = 0;
     ContextCopy fresh, base, last, prior, older;
     fresh.Take(ctx);
     // The trials' measure as the search runs them, a steady state's (the copy keeps the run's kind).
