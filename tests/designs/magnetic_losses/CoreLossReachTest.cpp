@@ -105,6 +105,19 @@ TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
 
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach, ::testing::Values(1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
 
+// The search's trials are no part of the run: where their clock passed the run's end a step landed
+// there, the comparator's cycle took another course, and 0.3 mW on the capacitor-sense transformer
+// was refused naming 2.6e-5 W in a run of 500 periods while it runs in one of 2000.
+TEST(CoreLossReach, TheSearchsVerdictDoesNotMoveWithTheRunsLength) {
+    const std::string part = LossPartName(LossPart::kCapacitorSense, 1);
+    for (const double cycles : {20.0, 500.0}) {
+        SCOPED_TRACE(cycles);
+        const Outcome o = RunWith("hysteretic_caps", cycles, CapacitorSenseLoss(0.3e-3));
+        EXPECT_EQ(Named(o.run, part), 0.0) << AllMessages(o.run);
+        EXPECT_GT(o.run.steps, 0) << AllMessages(o.run);
+    }
+}
+
 // The check's figure is what the resistance took over the sources' last period, not over the
 // switching periods that repeat with them: load_source's sine at 3 kHz repeats with the 100 kHz
 // switching over three of its periods (100 switching periods), a turn-on of 300 periods is still
