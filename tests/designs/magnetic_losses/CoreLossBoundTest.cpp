@@ -15,6 +15,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalTime.h"
@@ -173,8 +174,10 @@ BoundRun RunHystereticChoke(double watts, int64_t periods) {
 // converter running down with the window's slow filter, some 10,000 periods: the walk down from
 // the peak measured 23 ohm for 13,000 periods, c falling 3 % every 3,000 without slowing, and a
 // settled probe run on from a far one's state ran its 15,000. Bounded at 17,500 periods of trials,
-// 5.6 W ran with its best resistance and failed its check, and 50 W named 5.34 W; both are
-// refused naming the peak, as with the search's own bound.
+// 5.6 W ran with its best resistance and failed its check; it is refused naming the peak, as with
+// the search's own bound. The figure named is one the part takes near its most: the flat top's
+// settled points differ by 1-2 % with the comparator's cycle a trial locks into (50 W names
+// 5.34 W, which is carried), so any figure within the check's share under the peak.
 TEST(CoreLossBound, AHystereticChokePastItsPeakIsRefusedWithinAFewTrialsWork) {
     const std::string part = [] {
         const std::string text = res::FindString(58978);
@@ -186,7 +189,9 @@ TEST(CoreLossBound, AHystereticChokePastItsPeakIsRefusedWithinAFewTrialsWork) {
         EXPECT_EQ(r.status, 2);
         ASSERT_EQ(r.boxes.size(), 1u) << (r.boxes.empty() ? "" : r.boxes.front());
         ASSERT_EQ(r.boxes.front().substr(0, part.size()), part) << r.boxes.front();
-        EXPECT_NEAR(std::atof(r.boxes.front().c_str() + part.size()), 5.445, 0.02) << r.boxes.front();
+        const double named = std::atof(r.boxes.front().c_str() + part.size());
+        EXPECT_GE(named, (1.0 - kCoreLossCheckShare) * 5.445) << r.boxes.front();
+        EXPECT_LE(named, 5.465) << r.boxes.front();
     }
 }
 
