@@ -176,16 +176,21 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
             continue;
         }
         // A run still on its way: too short for the two quarters, or moving by a twentieth of
-        // the gap to the loss or more from the one to the other, either way (a loop may
-        // overshoot on its way), or a turn-on whose converter has not begun to drive the winding
-        // (a soft start not yet switching took 6e-40 W of closed_loop's 1 W on its choke, and
-        // nothing moved), however far it ends from its point.
-        const double gap = f.entered - f.taken, drift = f.laterTaken - f.earlierTaken;
+        // the gap to the loss or more from the one to the other or from the later to the last
+        // window, either way (a loop may overshoot on its way), or a turn-on whose converter has
+        // not begun to drive the winding (a soft start not yet switching took 6e-40 W of
+        // closed_loop's 1 W on its choke, and nothing moved), however far it ends from its point.
+        // The last window against the later quarter that holds it too: two quarters that agree
+        // by chance do not show a run whose windows still scatter (hysteretic_caps' comparator
+        // at 0.1 mW on its sense transformer, 500 periods: both quarters 2 % over the loss, the
+        // last 50 periods 6.2 %, while 700 to 6000 periods take it within 2 %).
+        const double gap = f.entered - f.taken, drift = f.laterTaken - f.earlierTaken,
+                     spread = f.taken - f.laterTaken;
         // Idle: what rounding leaves, not a share of the loss (a loss far beyond reach, held at the
         // best resistance measured, takes well under 3 % of it and would pass as idle).
         const bool idle = turnOn && !(std::fabs(f.taken) > kIdleShare * f.entered);
-        const bool moving =
-            idle || !c.earlierWhole || (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
+        const bool moving = idle || !c.earlierWhole || std::fabs(spread) >= kMovingShare * std::fabs(gap) ||
+                            (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
         const bool ended = c.taken >= 4;
         const UINT id = ended ? (moving ? kNotReachedBeforeChangeMessage : kNotCarriedBeforeChangeMessage)
                               : (moving ? kNotReachedMessage : kNotCarriedMessage);

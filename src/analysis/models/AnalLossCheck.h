@@ -3,11 +3,12 @@
 // resistance took, g·V² of its winding's step-end voltage as the step's solve has it, over its
 // last window, and compares that with the loss entered. Off by more than 3 %: the run is of
 // another core loss, and says so by the part's name with both figures. A run too short to hold
-// two quarters, or whose last quarter took more or less than the quarter before by a twentieth
-// of the gap to the loss or more, is still on its way to its operating point (a turn-on's bulk
-// charging slowly, a loop settling or overshooting, a steady state whose start the loop leaves
-// over thousands of periods): it says that instead, since a core takes another loss there too;
-// one that has settled elsewhere has failed. A sweep is judged over its whole length.
+// two quarters, or whose last quarter took more or less than the quarter before, or its last
+// window more or less than the last quarter, by a twentieth of the gap to the loss or more, is
+// still on its way to its operating point (a turn-on's bulk charging slowly, a loop settling or
+// overshooting, a steady state whose start the loop leaves over thousands of periods, a
+// comparator whose windows still scatter): it says that instead, since a core takes another
+// loss there too; one that has settled elsewhere has failed. A sweep is judged over its whole length.
 //   Nothing allocates: the marks are one comparison per step, the windows the held
 // integrals the step already keeps (WindingLoss::heldSquareIntegral).
 #pragma once

@@ -107,14 +107,27 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach, ::testing::Values(1
 
 // The search's trials are no part of the run: where their clock passed the run's end a step landed
 // there, the comparator's cycle took another course, and 0.3 mW on the capacitor-sense transformer
-// was refused naming 2.6e-5 W in a run of 500 periods while it runs in one of 2000.
+// was refused naming 2.6e-5 W in a run of 500 periods while it runs in one of 2000. The run's own
+// check judges its end's windows, which the comparator's cycles still scatter in a short run: at
+// 0.1 mW both quarters of 500 periods took 2 % over the loss and the last 50 periods 6.2 %, and the
+// run failed as one of another core loss, while 700 to 6000 periods take it within 2 %. Such a
+// run stands, saying by name at most that it ended on its way.
 TEST(CoreLossReach, TheSearchsVerdictDoesNotMoveWithTheRunsLength) {
     const std::string part = LossPartName(LossPart::kCapacitorSense, 1);
-    for (const double cycles : {20.0, 500.0}) {
-        SCOPED_TRACE(cycles);
-        const Outcome o = RunWith("hysteretic_caps", cycles, CapacitorSenseLoss(0.3e-3));
+    const std::string otherLoss = [&part] {
+        const std::string text = res::FindString(59010);
+        return fw::Substitute(text.substr(0, text.find("%2")), part);
+    }();
+    struct Case {
+        double watts, cycles;
+    };
+    for (const Case c : {Case{0.3e-3, 20.0}, Case{0.3e-3, 500.0}, Case{0.1e-3, 500.0}}) {
+        SCOPED_TRACE(std::to_string(c.watts) + " W, " + std::to_string(c.cycles) + " periods");
+        const Outcome o = RunWith("hysteretic_caps", c.cycles, CapacitorSenseLoss(c.watts));
         EXPECT_EQ(Named(o.run, part), 0.0) << AllMessages(o.run);
         EXPECT_GT(o.run.steps, 0) << AllMessages(o.run);
+        EXPECT_EQ(o.run.ran, 1) << AllMessages(o.run);
+        for (const std::string& m : o.run.messages) EXPECT_NE(m.substr(0, otherLoss.size()), otherLoss);
     }
 }
 
