@@ -8,6 +8,7 @@
 #include "analysis/context/AnalTableIndex.h"
 #include "analysis/models/AnalInSS.h"
 #include "analysis/models/AnalInSSShared.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMHyst.h"
 #include "analysis/models/AnalMPri.h"
 #include "platform/core/Format.h"
@@ -790,7 +791,15 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         if (root || r.state != CoreLossRoot::kSeeking || r.bracketed) return;
         // A settled section's best point stands for its peak.
         if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
-        if (r.peak > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance)) {
+        // Without one, where the search narrows on its peak and no trial, loose or settled, came
+        // within the run's own check of the loss: the best point held is one the check fails
+        // (ac_bridge's transformer at 3197 W, its trials 11-13 line periods each, ran out before
+        // its section's best point was measured settled, ran with that point and took 2785 W; at
+        // 2862 W, 2784 W at most, it runs). On its way to a root, the most so far is no peak.
+        const bool peaked = r.peak > 0.0;
+        const bool narrowing = r.golden || r.confirming || r.again;
+        const double below = peaked ? std::exp(-kCoreLossTolerance) : 1.0 - kCoreLossCheckShare;
+        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * below) {
             root = &r;
             named = part;
         }

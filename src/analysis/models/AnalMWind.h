@@ -106,7 +106,9 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
 // Where the search's work runs out: each part's best resistance measured held (the one in
 // place where none was measured yet).
 // Where the search's work runs out: a part whose peak was measured, below its loss, and no
-// resistance took the loss, is refused by name with that peak; false where none is.
+// resistance took the loss, is refused by name with that peak, and so is one whose search narrows
+// on its peak and whose trials all took less than the run's check allows, with the most they
+// took; false where none is.
 bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s);
 // A message's mark past the two fw::Substitute fills (%3, %4 ...) replaced by its text.
 std::string ReplaceMark(std::string text, std::string_view mark, std::string_view with);

@@ -937,9 +937,10 @@ int32_t FindCoreLossPoint() {
     };
     // The work or the trials spent, none taking its loss: a part whose peak was measured is refused
     // with it (uvlo's transformer at 600 W, its section settled at the edge where the converter
-    // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way"); otherwise the run holds the
-    // best resistances measured, and its check says what they took. The trials ran out without a
-    // word where a search's confirmed peak took a trial that counts no point, and the run stopped
+    // stops, ran with 4.5 ohm, which took 89 W of 600 W "on its way"), and so is one narrowing on
+    // its peak none of whose trials came within the run's check of its loss; otherwise the run
+    // holds the best resistances measured, and its check says what they took. The trials ran out
+    // without a word where a search's confirmed peak took a trial that counts no point, and the run stopped
     // as refused.
     auto spent = [&] {
         if (RefuseCoreLossPastItsPeak(ctx, search.get())) return refused();

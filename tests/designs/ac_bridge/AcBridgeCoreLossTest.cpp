@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "analysis/context/AnalPartNames.h"
@@ -31,27 +32,47 @@ std::string AllMessages(const HeadlessRun& run) {
     return all + run.problem;
 }
 
+// A transformer loss beyond what the bridge takes, refused naming the most it takes (W).
+struct PastPeak {
+    double loss;
+    double named;
+};
+
+void PrintTo(const PastPeak& c, std::ostream* os) { *os << c.loss << " W"; }
+
+class AcBridgePastPeak : public testing::TestWithParam<PastPeak> {};
+
 // 100 kW, the editor's top value: the search walks up to the transformer's peak, some 2.75 kW,
 // settles a section about it and finds the loss beyond it. That settled section's best point is
 // the peak the loss is weighed against: weighed against the trials' own figures alone, which
 // stay below it, the loss ran (4.7 kW from the line, the output all but lost) and its check
 // after the run blamed the run's length.
-TEST(AcBridgeCoreLoss, ATransformerLossFarPastItsPeakIsRefusedNamingThePeak) {
+// 3197 W: the trials, 11-13 line periods each, spend the search's periods before its section's
+// best point is measured settled; none took more than some 2780 W, and the run held that point,
+// took 2785 W and failed its own check.
+TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
+    const PastPeak c = GetParam();
     std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_TURN_ON, [](CPwrQuorraDoc& d) {
-        d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 100e3;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_TURN_ON, [&c](CPwrQuorraDoc& d) {
+        d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = c.loss;
     }, &problem);
     ASSERT_TRUE(doc) << problem;
     const HeadlessRun run = RunDesignHeadless(*doc, 0.0, nullptr, nullptr);
     EXPECT_NE(run.ran, 1);
-    EXPECT_EQ(run.steps, 0);
-    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.steps, 0) << AllMessages(run);
+    ASSERT_EQ(run.messages.size(), 1u) << AllMessages(run);
     std::string head = res::FindString(58994);
     head = fw::Substitute(head.substr(0, head.find("%2")), LossPartName(LossPart::kPowerTransformer, 0));
     const std::string& text = run.messages.front();
     ASSERT_EQ(text.substr(0, head.size()), head) << text;
-    EXPECT_NEAR(std::atof(text.c_str() + head.size()), 2749.0, 0.02 * 2749.0) << text;
+    EXPECT_NEAR(std::atof(text.c_str() + head.size()), c.named, 0.02 * c.named) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(AcBridgeCoreLoss, AcBridgePastPeak,
+                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}),
+                         [](const testing::TestParamInfo<PastPeak>& i) {
+                             return fw::Format("Loss%.0fW", i.param.loss);
+                         });
 
 // Near the transformer's peak (some 2780 W over a trial's line periods) the output rides the
 // 800 Hz bulk ripple down to nothing at its trough and back: at 2862 W it runs at 3.9 V over the
