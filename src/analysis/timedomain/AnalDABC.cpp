@@ -689,6 +689,11 @@ thread_local uint32_t t_putAtStart = 0;
             // in its transformer: the reset diodes put on at the turn-off against the 28.8 A the
             // core-loss resistance takes at the reset's voltage ended the step 11.3 A backwards).
             if (!(m1 < -(on ? DeviceTolerance(true, t_devices.Most(id, pair)) : kKneeSlack))) continue;
+            // The primary's sense rectifier rising from backwards is its own rule's
+            // (UpdateSenseRectifier): its conduction starts below zero by its core's magnetising
+            // current. Blocked from the step's start, its core takes the switch path's current in
+            // one step (the resonant reset's sense transformer: the consistency checks' codes).
+            if (id == kDeviceSense && on && !(put & bit) && m0 <= 0.0 && m1 >= m0) continue;
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
             if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
