@@ -180,8 +180,8 @@ TEST_P(SlowClock, TheFiguresAreTheCircuitsOrTheRunSaysHowFarOff) {
 // (active_clamp at a quarter: 1.5 %, resonant_reset at a half: 1.3 %, its line power 2 %) and far
 // below; a passive clamp, whose resistor damps its ring, and a two-switch stage, which has none,
 // far below theirs. active_clamp with its transformer's inductances ten times the design's
-// (3 mH, the couplings kept) at a quarter of its clock: the leakage's hand-over at the switch's
-// turn-off takes most of its 1.6 %, the ring a fifth of it.
+// (3 mH, the couplings kept) at a quarter and an eighth of its clock: the leakage's hand-over at
+// the switch's turn-off takes most of its 1.7 % and 3.0 % (the note says 1.7 % and 2.8 %).
 INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                          ::testing::Values(Case{"active_clamp", 1.0, 100, false},
                                            Case{"active_clamp", 4.0, 60, true, kClampRing},
@@ -190,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                                            Case{"resonant_reset", 2.0, 60, true, kResetRing},
                                            Case{"resonant_reset", 6.0, 60, true, kResetRing},
                                            Case{"active_clamp", 4.0, 60, true, kLeakage, 10.0},
+                                           Case{"active_clamp", 8.0, 60, true, kLeakage, 10.0},
                                            Case{"passive_clamp", 8.0, 60, false},
                                            Case{"first_config", 12.0, 60, false}),
                          [](const ::testing::TestParamInfo<Case>& i) {
