@@ -5,6 +5,8 @@
 // time a turn-on run needs to settle.
 //   pq_run_design DESIGN.SEF [--cycles N] [--kind 0|1] [--export FILE]   a turn-on (0, the
 //                                default) or steady-state (1) run of N cycles
+//   pq_run_design DESIGN.SEF --step-share N   the largest time step N times shorter than the
+//                                run's own (a reference for the stepping's error)
 //   pq_run_design DESIGN.SEF --devices   also the worst any device ended a step at: past its
 //                                knee while open, or carrying current backwards (DeviceExcess)
 //   pq_run_design DESIGN.SEF --kind 2..5 [--export FILE]   a frequency sweep with the design's
@@ -189,7 +191,7 @@ int RunSweep(CPwrQuorraDoc& doc, const std::string& name, int32_t kind, const st
 }
 
 int RunOne(const std::string& path, const std::string& name, double cycles, const std::string& exportPath,
-           int32_t kind = -1, bool energy = false, bool devices = false) {
+           int32_t kind = -1, bool energy = false, bool devices = false, double stepShare = 1.0) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(path, &problem);
     if (!doc) {
@@ -209,12 +211,21 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
     if (exportPath.empty()) {
         bool windowSet = false;
         TimeStepObserver observer = nullptr;
+        bool cut = stepShare == 1.0;
         if (devices) observer = [&excess](const AnalysisContext& c) { excess.See(c); };
         else if (energy)
             observer = [&ledger, &windowSet](const AnalysisContext& c) {
                 if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
                 ledger.Observe(c);
             };
+        // The largest step is set before the first step; the first step's end shortens it.
+        if (!cut) {
+            TimeStepObserver inner = observer;
+            observer = [inner, &cut, stepShare](const AnalysisContext& c) {
+                if (!cut) c.pSettings->initialTimeStep /= stepShare, cut = true;
+                if (inner) inner(c);
+            };
+        }
         RecordStepEndDevices(devices);
         run = RunDesignHeadless(*doc, cycles, &fig, nullptr, observer);
         RecordStepEndDevices(false);
@@ -327,7 +338,8 @@ int RunStoredSweep(const std::string& path, const std::string& name) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: pq_run_design [DESIGN.SEF [--cycles N] [--kind 0..5] [--export FILE] [--energy] [--devices]] | "
+                 "usage: pq_run_design [DESIGN.SEF [--cycles N] [--kind 0..5] [--export FILE] [--energy] [--devices] "
+                 "[--step-share N]] | "
                  "--write DIR\n");
     return 2;
 }
@@ -337,7 +349,7 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string design, exportPath, writeDir;
     bool energy = false, devices = false;
-    double cycles = kDefaultCycles;
+    double cycles = kDefaultCycles, stepShare = 1.0;
     int32_t kind = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -349,6 +361,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             kind = static_cast<int32_t>(std::strtol(argv[++i], &end, 10));
             if (!end || *end || kind < 0 || kind > 5) return Usage();
+        } else if (arg == "--step-share" && i + 1 < argc) {
+            char* end = nullptr;
+            stepShare = std::strtod(argv[++i], &end);
+            if (!end || *end || !(stepShare >= 1.0)) return Usage();
         } else if (arg == "--energy") {
             energy = true;
         } else if (arg == "--devices") {
@@ -372,8 +388,11 @@ int main(int argc, char** argv) {
             }
         return failures ? 1 : 0;
     }
-    if (!design.empty()) return RunOne(design, BaseName(design), cycles, exportPath, kind, energy, devices);
-    if (!exportPath.empty() || kind >= 0 || energy || devices) return Usage();
+    if (!design.empty()) {
+        if (stepShare != 1.0 && !exportPath.empty()) return Usage();
+        return RunOne(design, BaseName(design), cycles, exportPath, kind, energy, devices, stepShare);
+    }
+    if (!exportPath.empty() || kind >= 0 || energy || devices || stepShare != 1.0) return Usage();
 
     int failures = 0;
     for (const RegressionDesign& d : RegressionDesigns()) {

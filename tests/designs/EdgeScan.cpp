@@ -672,9 +672,13 @@ bool IsNotReachedNote(const std::string& message) { return OpensAs(message, 5901
 bool IsHeldPastChangeNote(const std::string& message) { return OpensAs(message, 59092); }
 
 bool IsSteppingLossNote(const std::string& message) {
-    static const std::string note = res::FindString(59100);
-    const std::string opening = note.substr(0, note.find('%'));
-    return !opening.empty() && message.compare(0, opening.size(), opening) == 0;
+    // The ring's, a ring shorter than the step, the leakage's hand-over.
+    for (const uint32_t id : {59100u, 59103u, 59105u}) {
+        const std::string note = res::FindString(id);
+        const std::string opening = note.substr(0, note.find('%'));
+        if (!opening.empty() && message.compare(0, opening.size(), opening) == 0) return true;
+    }
+    return false;
 }
 
 bool SaysUnsettled(const std::string& message) {

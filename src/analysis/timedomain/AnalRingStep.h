@@ -1,26 +1,40 @@
 // The run's check of its largest step against the primary's ring: an active clamp's or a
-// resonant reset's capacitor C with the power transformer's magnetising inductance Lm.
+// resonant reset's capacitor C with the power transformer's magnetising inductance Lm, and the
+// transformer's leakage, through which the switch's turn-off hands the output current over.
 //
 // While the switch is off the winding rings with the capacitor alone (the output rectifiers
 // hand the load to the chokes), and backward Euler, Lm·(i - i') = h·v and C·(v - v') = -h·i,
 // takes the pair's energy through a step to
 //   E' - Lm·(i - i')²/2 - C·(v - v')²/2,
 // a loss the circuit does not have, which the line pays for: the run's efficiency reads that
-// much low, and its line power high or its outputs low. The watch adds it over the figures'
-// window. At a design's own clock the ring spans hundreds of largest steps and the loss is a
-// few tenths of a per cent of the line's power (active_clamp 0.16 %, resonant_reset 0.35 %);
-// far below the clock the step is a tenth of the ring or more. Against the same turn-ons with a
-// largest step eight times shorter, active_clamp switched at a third to a twelfth of its clock
-// read 0.64, 1.1, 1.7, 2.6, 6.9 and 7.2 % for an efficiency 0.77, 1.46, 2.2, 3.0, 6.8 and 6.3 %
-// low, resonant_reset at a half to a twelfth 0.72, 1.4, 2.2, 4.3, 6.6 and 7.9 % for 1.3, 1.3,
-// 1.9, 3.9, 6.2 and 6.2 %: the rest is the on-time's and the filters' share. So the run says so
-// from half a per cent. (The transformer's other step losses, the ramps read at the steps'
-// ends, run to 1-4.6 % of the line's power at the designs' own clocks, where the line power is
-// within a few tenths of a per cent of the circuit's: no measure of the error.)
+// much low, and its line power high or its outputs low. The same holds for the secondaries'
+// currents while the switch is off: with the winding currents I = (ip, is) and the inductance
+// matrix L, a step takes dI'·L·dI/2; written with the magnetising current im = ip + Σ mps·is/Lp,
+//   dI'·L·dI = Lp·dim² + dis'·(Lss - mps·mps'/Lp)·dis,
+// the second term the leakage's (the Schur complement, the secondaries' inductance with the
+// primary's flux held). Off, the secondaries' currents move only in the hand-over at the turn-off,
+// which the circuit takes over the leakage's own time into the capacitor; a step longer than that
+// drops the leakage's energy. (With the switch on the secondaries ramp with the chokes: read at
+// the steps' ends a ramp books dI'·L·dI/2 that the circuit and the run both keep.)
+//   The watch adds both over the figures' window. At a design's own clock the ring spans hundreds
+// of largest steps and the whole reads 0.61 % of the line's power on active_clamp (0.19 the ring,
+// 0.42 the leakage; its efficiency 0.63 % below the same run with steps sixteen times shorter) and
+// 0.42 % on resonant_reset. Far below the clock the step is a tenth of the ring or more:
+// active_clamp at an eighth reads 7.8 % for 7.7 %, resonant_reset at a sixth 7.0 % for 7.3 %;
+// with its transformer's inductances ten times the design's, active_clamp at a quarter of its
+// clock reads 1.2 % (1.0 of it the leakage) for 1.5 %, at an eighth 1.2 % for 1.3 %. So the run
+// says so from 0.75 % (active_clamp at its own clock reads 0.72 % over the tenth before its hundredth
+// period from rest, its efficiency 0.59 % low). (The transformer's step losses with the switch on, the
+// ramps read at the steps' ends, run to 1-4.6 % of the line's power at the designs' own clocks,
+// where the line power is within a few tenths of a per cent of the circuit's: no measure of the
+// error; nor is the leakage's hand-over in the stages without a capacitor ring, whose windings
+// the bulk clamps: first_config books 0.79 % there and its efficiency is within 0.05 %.)
 //   Nothing allocates; outside the window a step costs a comparison.
 #pragma once
 
 #include <cstdint>
+
+#include "analysis/context/AnalConst.h"
 
 class AnalysisContext;
 
@@ -31,12 +45,16 @@ public:
     void Observe(const AnalysisContext& ctx) {
         if (on_ && Inside(ctx)) Take(ctx);
     }
-    // The damping the stepping puts on the ring, and the line's power, over the window (W).
+    // The damping the stepping puts on the ring and the leakage, and the line's power, over the
+    // window (W).
     double Damping() const;
+    double LeakageDamping() const;  // its leakage's part (W)
     double LinePower() const { return span_ > 0.0 ? lineEnergy_ / span_ : 0.0; }
     double RingPeriod() const;  // s
-    // The run ended: where the damping passes a per cent of the line's power, the run says so
-    // with the ring, its steps and the share. 1 when it warned.
+    double LargestStep() const { return largest_; }  // s
+    // The run ended: where the damping passes kRingDampingShare of the line's power, the run
+    // says so with the ring, its steps and the share; a ring shorter than the largest step is
+    // named with the two values that set it. 1 when it warned.
     int32_t Report() const;
 
 private:
@@ -47,12 +65,16 @@ private:
     bool resonant_ = false;  // the reset capacitor's ring, else the clamp's
     double from_ = 0.0;
     double lm_ = 0.0, c_ = 0.0;
+    int32_t outputs_ = 0;
+    double leakage_[kMaxOutputs][kMaxOutputs] = {};  // Lss - mps·mps'/Lp (H)
     double largest_ = 0.0;
     double span_ = 0.0, lineEnergy_ = 0.0;
-    double damped_ = 0.0;  // J
+    double damped_ = 0.0;         // J
+    double leakageDamped_ = 0.0;  // J
     double linePrevious_ = 0.0, currentPrevious_ = 0.0, voltagePrevious_ = 0.0;
+    double secondaryPrevious_[kMaxOutputs] = {};
     bool primed_ = false;
 };
 
 // Share of the line's power the ring's damping may take before the run says so.
-constexpr double kRingDampingShare = 0.005;
+constexpr double kRingDampingShare = 0.0075;

@@ -5,22 +5,29 @@
 // with a largest step eight times shorter, which backward Euler's first order puts within an
 // eighth of the default step's error of the circuit: where the run says its figures are off, its
 // efficiency is off by about the share it names (within a factor of two); where it says
-// nothing, its line power, output and efficiency are within a per cent.
+// nothing, its line power, output and efficiency are within a per cent. The figures the note
+// names are the design's: the ring's period 2·pi·sqrt(L·C) of its parts and its largest steps to
+// it; a ring shorter than any largest step is named by the two values that set it.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/Doc.h"
+#include "circuit/PriSec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "designs/EdgeScan.h"
+#include "platform/core/Format.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -35,7 +42,29 @@ struct SlowClockRun {
     // The share of the line's power the run's note names (per cent; -1: no note).
     double said = -1.0;
     std::string note;
+    // The design's ring, from its parts: 2·pi·sqrt(Lp·C) (s), and the largest step (s).
+    double ringPeriod = 0.0;
+    double largestStep = 0.0;
+    double lp = 0.0, c = 0.0;  // H, F
 };
+
+// Every inductance of the power transformer scaled (the couplings kept); a capacitance of the
+// clamp or reset capacitor put in place of the design's (0: the design's).
+struct Change {
+    double inductances = 1.0;
+    double capacitance = 0.0;
+};
+
+void Apply(CPwrQuorraDoc& doc, const Change& change) {
+    CPrimarySection& pri = *doc.GetPrimarySection();
+    CPwrTransformer& x = pri.GetPowerTransformer();
+    for (double& l : x.m_dOpenInductance) l *= change.inductances;
+    for (double& l : x.m_dShortedInductance) l *= change.inductances;
+    if (change.capacitance > 0.0) {
+        pri.GetClampCapacitor().m_dCapacitance = change.capacitance;
+        pri.GetResetCapacitor().m_dCapacitance = change.capacitance;
+    }
+}
 
 // The number the note puts before " % of the".
 double SaidShare(const std::string& note) {
@@ -46,7 +75,8 @@ double SaidShare(const std::string& note) {
     return std::atof(note.substr(from, at - from).c_str());
 }
 
-SlowClockRun RunAtClock(const char* design, double divisor, double cycles, double stepShare) {
+SlowClockRun RunAtClock(const char* design, double divisor, double cycles, double stepShare,
+                        const Change& change = {}) {
     SlowClockRun r;
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> own = OpenRegressionDesign(design, &problem);
@@ -59,6 +89,14 @@ SlowClockRun RunAtClock(const char* design, double divisor, double cycles, doubl
     if (!doc) {
         r.run.problem = problem;
         return r;
+    }
+    Apply(*doc, change);
+    {
+        CPrimarySection& pri = *doc->GetPrimarySection();
+        r.lp = pri.GetPowerTransformer().m_dOpenInductance[CPwrTransformer::kPrimary];
+        r.c = (pri.HasClampSwitch() ? pri.GetClampCapacitor() : pri.GetResetCapacitor()).m_dCapacitance;
+        r.ringPeriod = 2.0 * std::numbers::pi * std::sqrt(r.lp * r.c);
+        r.largestStep = 1.0 / (100.0 * f);
     }
     CRunFigures fig(0.0);
     bool cut = stepShare == 1.0;
@@ -81,20 +119,36 @@ struct Case {
     double cycles;
     bool says;       // the run says its figures are the stepping's
     const char* ring = "";  // what it names
+    double inductances = 1.0;  // the transformer's inductances scaled
 };
+
+// The largest steps to the ring's period and the period (us) a note names.
+bool NamedRing(const std::string& note, double* steps, double* periodUs) {
+    static const std::regex figures(R"(: (\d+) steps to its ([0-9.e+-]+) us period)");
+    std::smatch m;
+    if (!std::regex_search(note, m, figures)) return false;
+    *steps = std::atof(m[1].str().c_str());
+    *periodUs = std::atof(m[2].str().c_str());
+    return true;
+}
 
 constexpr const char* kClampRing = "magnetising inductance of the Power Transformer of the primary section with the clamp capacitor";
 constexpr const char* kResetRing = "magnetising inductance of the Power Transformer of the primary section with the reset capacitor";
+constexpr const char* kLeakage = "the hand-over of the output current through the leakage inductance of the Power Transformer";
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.design << " at 1/" << c.divisor << " of its clock"; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.design << " at 1/" << c.divisor << " of its clock";
+    if (c.inductances != 1.0) *os << ", its transformer's inductances times " << c.inductances;
+}
 
 class SlowClock : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SlowClock, TheFiguresAreTheCircuitsOrTheRunSaysHowFarOff) {
     const Case& c = GetParam();
-    const SlowClockRun run = RunAtClock(c.design, c.divisor, c.cycles, 1.0);
+    const Change change{c.inductances};
+    const SlowClockRun run = RunAtClock(c.design, c.divisor, c.cycles, 1.0, change);
     ASSERT_EQ(run.run.ran, 1) << run.run.problem;
-    const SlowClockRun fine = RunAtClock(c.design, c.divisor, c.cycles, kReferenceShare);
+    const SlowClockRun fine = RunAtClock(c.design, c.divisor, c.cycles, kReferenceShare, change);
     ASSERT_EQ(fine.run.ran, 1) << fine.run.problem;
     ASSERT_GT(fine.line, 0.0);
     const double lineError = 100.0 * (run.line - fine.line) / fine.line;
@@ -115,12 +169,19 @@ TEST_P(SlowClock, TheFiguresAreTheCircuitsOrTheRunSaysHowFarOff) {
     EXPECT_LT(run.said, 2.0 * efficiencyError) << run.note;
     // The shorter step damps the ring in proportion (it may still say so, by an eighth).
     EXPECT_LT(std::fmax(fine.said, 0.0), 0.25 * run.said) << fine.note;
+    // The ring it names is the design's: its period from the parts, and the largest steps to it.
+    double steps = 0.0, periodUs = 0.0;
+    ASSERT_TRUE(NamedRing(run.note, &steps, &periodUs)) << run.note;
+    EXPECT_NEAR(periodUs, run.ringPeriod * 1e6, 0.005 * run.ringPeriod * 1e6) << run.note;
+    EXPECT_NEAR(steps, run.ringPeriod / run.largestStep, 0.51) << run.note;
 }
 
 // The two rings at their designs' own clocks, where the error begins to pass a per cent
 // (active_clamp at a quarter: 1.5 %, resonant_reset at a half: 1.3 %, its line power 2 %) and far
 // below; a passive clamp, whose resistor damps its ring, and a two-switch stage, which has none,
-// far below theirs.
+// far below theirs. active_clamp with its transformer's inductances ten times the design's
+// (3 mH, the couplings kept) at a quarter and an eighth of its clock: the leakage's hand-over at
+// the switch's turn-off takes most of its 1.7 % and 3.0 % (the note says 1.7 % and 2.8 %).
 INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                          ::testing::Values(Case{"active_clamp", 1.0, 100, false},
                                            Case{"active_clamp", 4.0, 60, true, kClampRing},
@@ -128,10 +189,58 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                                            Case{"resonant_reset", 1.0, 100, false},
                                            Case{"resonant_reset", 2.0, 60, true, kResetRing},
                                            Case{"resonant_reset", 6.0, 60, true, kResetRing},
+                                           Case{"active_clamp", 4.0, 60, true, kLeakage, 10.0},
+                                           Case{"active_clamp", 8.0, 60, true, kLeakage, 10.0},
                                            Case{"passive_clamp", 8.0, 60, false},
                                            Case{"first_config", 12.0, 60, false}),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                             return std::string(i.param.design) + "_div" + std::to_string(int(i.param.divisor));
+                             return std::string(i.param.design) + "_div" + std::to_string(int(i.param.divisor)) +
+                                    (i.param.inductances != 1.0 ? "_L" + std::to_string(int(i.param.inductances)) : "");
                          });
+
+// The designs' capacitors at their editors' preset, 1e-14 F, at the designs' own clocks: a
+// ring of some nanoseconds that no largest step of the run can follow. The note says so and names
+// the two values that set it, with a capacitance that gives the ring a hundred largest steps.
+struct ShortRingCase {
+    const char* design;
+    const char* capacitor;
+};
+
+void PrintTo(const ShortRingCase& c, std::ostream* os) { *os << c.design << " with its " << c.capacitor << " at 1e-14 F"; }
+
+class ShortRing : public ::testing::TestWithParam<ShortRingCase> {};
+
+TEST_P(ShortRing, ARingShorterThanTheStepIsNamedByItsParts) {
+    const ShortRingCase& c = GetParam();
+    const SlowClockRun run = RunAtClock(c.design, 1.0, 200, 1.0, Change{1.0, 1e-14});
+    ASSERT_EQ(run.run.ran, 1) << run.run.problem;
+    std::string messages;
+    for (const std::string& m : run.run.messages) messages += m + "\n";
+    ASSERT_GE(run.said, 0.0) << "no note among\n" << messages;
+    ASSERT_LT(run.ringPeriod, run.largestStep);
+    const std::string opening = res::FindString(59103);
+    EXPECT_EQ(run.note.compare(0, opening.find('%'), opening, 0, opening.find('%')), 0) << run.note;
+    const std::string values = "the primary open circuit inductance of the Power Transformer of the primary section (" +
+                               fw::Format("%.3g", run.lp) + " H) with the capacitance of the " + c.capacitor +
+                               " of the primary section (" + fw::Format("%.3g", run.c) + " F)";
+    EXPECT_NE(run.note.find(values), std::string::npos) << run.note;
+    // Its period, the largest step, and the capacitance whose ring spans a hundred of them.
+    const double hundred = 100.0 * run.largestStep;
+    const std::string figures =
+        "has a period of " + fw::Format("%.3g", run.ringPeriod * 1e6) + " us, shorter than the largest time step of this run, " +
+        fw::Format("%.3g", run.largestStep * 1e6) + " us";
+    EXPECT_NE(run.note.find(figures), std::string::npos) << run.note;
+    const std::string needed = "a period of a hundred time steps, " + fw::Format("%.3g", hundred * 1e6) + " us, takes " +
+                               fw::Format("%.3g", hundred * hundred / (4.0 * std::numbers::pi * std::numbers::pi * run.lp)) +
+                               " F with this inductance";
+    EXPECT_NE(run.note.find(needed), std::string::npos) << run.note;
+    EXPECT_EQ(run.note.find(" 0 steps"), std::string::npos) << run.note;
+    EXPECT_EQ(run.note.find("switching frequency nearer"), std::string::npos) << run.note;
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, ShortRing,
+                         ::testing::Values(ShortRingCase{"active_clamp", "Clamp Capacitor"},
+                                           ShortRingCase{"resonant_reset", "Reset Capacitor"}),
+                         [](const ::testing::TestParamInfo<ShortRingCase>& i) { return std::string(i.param.design); });
 
 }  // namespace

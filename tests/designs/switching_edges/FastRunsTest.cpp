@@ -107,10 +107,13 @@ TEST(FastRuns, AnActiveClampsSteadyStateStartsAtItsSettledClamp) {
         ASSERT_TRUE(steady.ran) << steady.problem;
         // Off its own clock the bulk still charges behind the line through the 300 periods (the
         // line's 0.47 A moves 3 mA per tenth of the run at its end): the run says it has not
-        // settled, and nothing else.
+        // settled, and that its steps take the leakage's hand-over (at 1 MHz 0.89 % for an
+        // efficiency 0.82 % low, at 10 MHz 2.5 % for 1.4 %, against steps eight times shorter),
+        // and nothing else.
         const std::string unsettled = res::FindString(59040);
         for (const std::string& b : steady.boxes)
-            if (c.value == 0.0 || b.find(unsettled.substr(0, 40)) == std::string::npos) ADD_FAILURE() << b;
+            if (c.value == 0.0 || (b.find(unsettled.substr(0, 40)) == std::string::npos && !IsSteppingLossNote(b)))
+                ADD_FAILURE() << b;
         EXPECT_LT(steady.periodSpread, 0.005);
         const ClampPeriods on = ClampVoltages({"active_clamp", c.variant, c.value, 0, c.turnOnCycles});
         const ClampPeriods clamp = ClampVoltages({"active_clamp", c.variant, c.value, 1, 300});
