@@ -24,7 +24,7 @@ std::string DeviceName(const DeviceEnd& d) {
     case DeviceKind::kForwardRectifier: return "output " + n + " forward rectifier";
     case DeviceKind::kFreewheelRectifier: return "output " + n + " freewheel rectifier";
     case DeviceKind::kCapacitorSense: return "output " + n + " capacitor sense rectifier";
-    case DeviceKind::kCapacitorSenseReset: return "output " + n + " capacitor sense reset rectifier";
+    case DeviceKind::kCapacitorSense2: return "output " + n + " capacitor sense rectifier 2";
     case DeviceKind::kSenseRectifier: return "primary sense rectifier";
     case DeviceKind::kClampRectifier: return "clamp rectifier";
     case DeviceKind::kResetRectifier: return "reset rectifier";
@@ -70,7 +70,8 @@ void ForEachDeviceEnd(const AnalysisContext& c, const std::function<void(const D
             const OutputFilterStateRec& f = c.outputFilter[j];
             put(DeviceKind::kCapacitorSense, j + 1, f.senseDiodeAux, f.senseDiodeCurrent, fi.sectionQuantityParamR,
                 fi.senseDiodeResistance);
-            put(DeviceKind::kCapacitorSenseReset, j + 1, f.senseDiodeAux2, kNone, fi.sectionQuantityParamR, 0.0);
+            put(DeviceKind::kCapacitorSense2, j + 1, f.senseDiodeAux2, f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent,
+                fi.sectionQuantityParamR, fi.senseDiodeResistance);
         }
     }
 

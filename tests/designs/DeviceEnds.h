@@ -19,10 +19,8 @@ class AnalysisContext;
 enum class DeviceKind : int32_t {
     kForwardRectifier,     // an output's rectifier 1 (its diode, or a transistor's not driven)
     kFreewheelRectifier,   // an output's rectifier 2, likewise
-    kCapacitorSense,       // an output's capacitor current sense rectifier
-    // Its rectifier 2, anti-parallel to it: the run never puts it on, so its voltage past its
-    // knee is the model's, not a step's (listed apart).
-    kCapacitorSenseReset,
+    kCapacitorSense,       // an output's capacitor current sense rectifier (1)
+    kCapacitorSense2,      // its rectifier 2, anti-parallel to it
     kSenseRectifier,       // the primary's current sense rectifier
     kClampRectifier,       // the passive clamp's rectifier
     kResetRectifier,       // the reset winding's rectifier
@@ -47,8 +45,9 @@ struct DeviceEnd {
 };
 
 std::string DeviceName(const DeviceEnd& d);
-// A device the model never lets conduct (kCapacitorSenseReset).
-inline bool Unmodelled(const DeviceEnd& d) { return d.kind == DeviceKind::kCapacitorSenseReset; }
+// A device the model never lets conduct, whose voltage past its knee is the model's, not a
+// step's (listed apart): none now (the capacitor sense's rectifier 2 was one).
+inline bool Unmodelled(const DeviceEnd&) { return false; }
 
 // Each piecewise device the run's design has, as the last step left it.
 void ForEachDeviceEnd(const AnalysisContext& c, const std::function<void(const DeviceEnd&)>& visit);

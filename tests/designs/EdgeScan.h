@@ -33,7 +33,7 @@ extern const char* const kEdgeLossParts[5];
 class AnalysisContext;
 struct DeviceExcess {
     static constexpr double kKneeTolerance = 0.1;  // V
-    static constexpr int kDevices = 25;
+    static constexpr int kDevices = 29;
     double pastKnee = 0.0;  // V
     std::string kneeWhere;
     double kneeTime = 0.0;  // s

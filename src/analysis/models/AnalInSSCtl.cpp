@@ -286,11 +286,14 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
                     vpeak += (s * currents[j] + (1.0 - duty) * across * period / 2.0) * g;
                     vslope += down * g;
                 } else {
-                    const double bias = fi.csTermC * fi.biasVoltage / (fi.biasUpperResistance + fi.csTermC);
-                    const double n = CapacitorSenseRatio(fi);
+                    // The node's DC: the bias, less what it drives round the winding.
+                    const double bias = CapacitorSenseBiasDc(fi).nodeVoltage;
+                    // The secondary's current into the node, Resistor Cap Sense beside Resistor Bias 1.
+                    const double n = CapacitorSenseRatio(fi),
+                                 zn = fi.senseResistance * fi.biasUpperResistance / (fi.senseResistance + fi.biasUpperResistance);
                     vmean += bias * ch.senseWeight;
-                    vpeak += (bias + (1.0 - duty) * across * period * n * 0.5 * fi.senseResistance) * ch.senseWeight;
-                    vslope += down * n * ch.senseWeight * fi.senseResistance;
+                    vpeak += (bias + (1.0 - duty) * across * period * n * 0.5 * zn) * ch.senseWeight;
+                    vslope += down * n * ch.senseWeight * zn;
                 }
             }
         }
@@ -328,9 +331,10 @@ int32_t InitSteadyStateControlSection(AnalysisContext& ctx, const double* curren
         c.pwmComparatorInverting = (3.0 * vmean - vpeak) / 2.0;
         c.pwmControlVoltage = vmean;
         if (ci.senseSource == 2) {
-            // The capacitor's sense rectifier passes only the rise from the valley: the
-            // sense sits on its bias there, and the window's lower edge with it.
-            hystValley = vmean;
+            // The sense diode's pair carries the capacitor's current either way on the DC the
+            // bias drives round the winding: the sense swings about the node's DC, its valley
+            // (the window's lower edge, where the drive turns on) half its swing below.
+            hystValley = 2.0 * vmean - vpeak;
             const double vl = HystereticLogicLevel(ci, ctx.inputCapacitor.inputVoltage);
             hystControl = HystereticControlVoltage(HystNetworkOf(ci), vl, duty, hystValley);
             c.pwmComparatorInverting = hystValley;

@@ -211,7 +211,9 @@ int32_t CalcInitialSwitchingPeriod(double* period, double duty, double vin) {
             if (ci.senseSource == 1)
                 term *= ch.senseWeight * ch.seriesElementFactor * ch.seriesResistance;
             else
-                term *= CapacitorSenseRatio(fi) * ch.senseWeight * fi.senseResistance;
+                // The secondary's current into the sense node, Resistor Cap Sense beside Resistor Bias 1.
+                term *= CapacitorSenseRatio(fi) * ch.senseWeight * fi.senseResistance * fi.biasUpperResistance /
+                        (fi.senseResistance + fi.biasUpperResistance);
             slopes += term;
         }
         *period = band / (1.0 - duty) / slopes;

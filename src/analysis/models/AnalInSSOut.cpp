@@ -20,18 +20,24 @@ using namespace inss_parts;
 namespace {
 
 // The capacitor current sense at the period's start: the primary carries the capacitor's
-// current, which is at the bottom of its ripple and negative, so the sense diode blocks and
-// the secondary is idle; the bias filter holds the sense node's voltage from V Bias alone,
-// Resistor Cap Sense below Resistor Bias 1 (the bias branch carries no DC current).
+// current, at the bottom of its ripple and negative; the secondary carries its share of it on
+// the DC the bias drives round the winding through the diode's pair (CapacitorSenseBiasDc),
+// through whichever rectifier that sum's sign puts on, and the bias filter holds the node's DC
+// (its branch carries none).
 void InitSteadyStateCapacitorSense(const OutputFilterInputRec& fi, OutputFilterStateRec& f) {
     const double ip = f.capacitorCurrent;
-    const double is = std::max(0.0, ip * CapacitorSenseRatio(fi));
+    const CapacitorSenseDc dc = CapacitorSenseBiasDc(fi);
     const double rcs = fi.senseResistance, rb1 = fi.biasUpperResistance;
-    const double vn = fi.biasVoltage * rcs / (rcs + rb1) + rcs * rb1 / (rcs + rb1) * is;
+    const double zn = rcs * rb1 / (rcs + rb1);
+    const double is = ip * CapacitorSenseRatio(fi) + dc.secondaryCurrent;
+    const double vn = dc.nodeVoltage + zn * (is - dc.secondaryCurrent);
     f.csValue1 = f.senseXfmrMeanCurrent = ip;
-    f.senseXfmrSecondaryCurrent = f.senseDiodeCurrent = is;
-    f.filterFlagA = is > 0.0 ? 1 : 0;
-    f.csValue12 = f.biasNodeVoltage = f.senseResistorVoltage = f.currentSenseOutput = vn;
+    f.senseXfmrSecondaryCurrent = is;
+    f.filterFlagA = is > 0.0 ? 1 : is < 0.0 ? -1 : 0;
+    f.senseDiodeCurrent = f.filterFlagA > 0 ? is : 0.0;
+    f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent = f.filterFlagA < 0 ? -is : 0.0;
+    f.csValue12 = dc.nodeVoltage;
+    f.biasNodeVoltage = f.senseResistorVoltage = f.currentSenseOutput = vn;
     f.senseResistorCurrent = vn / rcs;
     f.biasCurrent = 0.0;
 }

@@ -44,6 +44,29 @@ inline double CapacitorSenseRatio(const OutputFilterInputRec& fi) {
     return SenseTransformerRatio(fi.csScaleDen, fi.csScaleNum, fi.csCoupling);
 }
 
+// The DC the capacitor sense's bias drives round its secondary through the sense diode's pair
+// (A, out of the winding's dotted end), and the sense node's DC (V). With Capacitor Bias open,
+// the node is V Bias through Resistor Bias 1 over Resistor Cap Sense,
+//   eN = Vb·Rcs/(Rcs + Rb1),  zN = Rcs || Rb1,
+// and the winding passes DC: 0 = (Rs + Rd + zN)·Is + σ·Vf + eN. Past a knee (|eN| > Vf) one
+// rectifier carries it, σ = -sign(eN):  Is = -(eN - sign(eN)·Vf)/(Rs + Rd + zN),  Vn = eN + zN·Is;
+// within the knees the pair blocks it and the node holds eN.
+struct CapacitorSenseDc {
+    double secondaryCurrent = 0.0;
+    double nodeVoltage = 0.0;
+};
+inline CapacitorSenseDc CapacitorSenseBiasDc(const OutputFilterInputRec& fi) {
+    const double rcs = fi.csTermC, rb1 = fi.biasUpperResistance, vf = fi.sectionQuantityParamR;
+    const double en = fi.biasVoltage * rcs / (rcs + rb1), zn = rcs * rb1 / (rcs + rb1);
+    CapacitorSenseDc dc{0.0, en};
+    if (std::fabs(en) > vf) {
+        dc.secondaryCurrent = -(en - std::copysign(vf, en)) /
+                              (fi.senseXfmrSecondaryResistance + fi.senseDiodeResistance + zn);
+        dc.nodeVoltage = en + zn * dc.secondaryCurrent;
+    }
+    return dc;
+}
+
 // Primary resistance in the on-state loop: the switches (two in the two-switch forward) and
 // the current sense, referred through the sense transformer when there is one.
 inline double PrimaryResistance(const PrimaryInputRec& pi) {

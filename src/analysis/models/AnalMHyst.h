@@ -40,15 +40,17 @@
 //  - a separate circuit simulation of the loop above agrees with this model within 0.6 %
 //    on output, ripples, period and duty.
 // Sensing the output capacitors: the capacitor's current reaches the comparator through a
-// current transformer and a rectifier into Resistor Cap Sense (Rcs), biased from V Bias
-// through Resistor Bias 1 (Rb1). The rectifier passes only the rise of the capacitor current
-// from where it last blocked, so at the turn-on (the current's valley) the sense rests on the
-// bias B = VBias·Rcs/(Rcs + Rb1), and the window's lower edge there, vRef - D·band, meets it:
-//   vRef = B + D·band                               (HystereticControlVoltage)
+// current transformer and the sense diode's two anti-parallel rectifiers into Resistor Cap
+// Sense (Rcs), biased from V Bias through Resistor Bias 1 (Rb1). The pair passes the
+// capacitor's current either way, and the winding the DC the bias drives round it, so the
+// sense swings about the node's DC B (CapacitorSenseBiasDc, AnalInSSShared.h), its valley
+// (the turn-on) half its swing below, and the window's lower edge there, vRef - D·band,
+// meets it:
+//   vRef = valley + D·band                          (HystereticControlVoltage)
 // The capacitor's mean current is 0 wherever the window sits, so the error amplifier alone
-// sets the output. An edge below B leaves the comparator waiting for the loop; the sense
-// transformer's droop (its secondary's L/R) lifts the valley a little each period until
-// such a late turn-on resets it, a cycle of about a dozen periods, not one periodic point.
+// sets the output, and only where vRef lies within its limits: below its floor the drive
+// sticks on. A bias within the rectifiers' knees leaves each to conduct in turn, the sense
+// with a dead band about B.
 // State: hystInput = vIn, hystFiltered = vc, r10ResistorCurrent = i, hystAux1 = R10's voltage,
 // hystAux3 = R9's voltage, pwmComparatorNonInverting = N; rampCapacitorVoltage = vS,
 // rampCapacitorCurrent = C6's current.

@@ -239,6 +239,7 @@ CapacitorSenseValues CapacitorSenseOf(const AnalysisContext& ctx, int32_t j) {
 }
 
 CapacitorSenseStart CapacitorSenseStartOf(const OutputFilterStateRec& f) {
+    // filterFlagA holds the sense diode's pair: 1 rectifier 1 conducting, -1 rectifier 2, 0 both open.
     return {f.csValue1, f.senseXfmrSecondaryCurrent, f.csValue12, f.biasCurrent, f.filterFlagA};
 }
 
@@ -280,8 +281,9 @@ void StartCapacitorSense(AnalysisContext& ctx, int32_t j) {
     SetCapacitorSenseInductances(ctx, j, 0.0);
     // A steady-state run starts the windings and the bias filter where the estimate put them.
     if (ctx.pSettings->analysisKind != 0) return;
+    // (Its rectifiers' state is the initial values' and the first step's: a bias past a knee
+    // puts one on from the run's start, which a first step taken again keeps.)
     f.csValue1 = f.senseXfmrSecondaryCurrent = f.csValue12 = f.biasCurrent = 0.0;
-    f.filterFlagA = 0;
 }
 
 CapacitorGroup FilterCapacitor(const OutputFilterInputRec& in) {
@@ -771,9 +773,8 @@ int32_t AssembleFirstStageFilterPass2() {
             f.csValue14 = r.secondaryVoltage;
             f.senseDiodeCurrent = r.rectifier1Current;
             f.senseDiodeAux = r.diodeVoltage;
-            // Rectifier 2 stands anti-parallel to rectifier 1, between the winding's dotted end
-            // and the sense node. (The run does not yet put it on: an open rectifier 1 leaves
-            // the secondary open.)
+            // Rectifier 2 stands anti-parallel to rectifier 1, from the sense node back into the
+            // winding's dotted end: the secondary carries the capacitor's current either way.
             f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent = r.rectifier2Current;
             f.senseDiodeAux2 = -r.diodeVoltage;
             f.senseDiodeResistanceNow = f.filterFlagA ? v.diodeResistance : Open();
@@ -808,8 +809,10 @@ int32_t AssembleFirstStageFilterPass2() {
     return 1;
 }
 
-// The sense diodes follow their current and voltage: one that carries current until it ends,
-// an open one once its voltage passes its forward voltage.
+// The sense diode's two rectifiers follow their current and voltage: the one that carries
+// current until it ends (rectifier 2 carries the secondary's current backwards, its rate the
+// secondary's turned about), an open pair's rectifier once its voltage passes its forward
+// voltage (rectifier 2's voltage is rectifier 1's turned about, so at most one of them).
 int32_t UpdateFilterSenseDiodes() {
     AnalysisContext& ctx = Ctx();
     int32_t event = 0;
@@ -818,26 +821,33 @@ int32_t UpdateFilterSenseDiodes() {
         if (!fi.senseXfmrOn) continue;
         OutputFilterStateRec& f = ctx.outputFilter[j];
         if (f.filterFlagA) {
-            if (f.senseDiodeCurrent <= 0.0 ||
-                (ctx.loadStep.senseCurrentSlope[j] < 0.0 &&
-                 -f.senseDiodeCurrent / ctx.loadStep.senseCurrentSlope[j] <= kSenseEventReached)) {
+            const bool second = f.filterFlagA < 0;
+            const double i = second ? f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent : f.senseDiodeCurrent;
+            const double slope = second ? -ctx.loadStep.senseCurrentSlope[j] : ctx.loadStep.senseCurrentSlope[j];
+            if (i <= 0.0 || (slope < 0.0 && -i / slope <= kSenseEventReached)) {
                 f.filterFlagA = 0;
                 event = 1;
             }
         } else if (f.senseDiodeAux > fi.sectionQuantityParamR) {
             f.filterFlagA = 1;
             event = 1;
+        } else if (f.senseDiodeAux2 > fi.sectionQuantityParamR) {
+            f.filterFlagA = -1;
+            event = 1;
         }
     }
     return event;
 }
 
-// The end of each sense diode's falling current as an event proposal.
+// The end of each sense rectifier's falling current as an event proposal.
 void ProposeFilterSenseEvents(StepStateRec& step) {
     AnalysisContext& ctx = Ctx();
     for (int32_t j = 0; j < Outputs(); ++j) {
-        if (!ctx.pOutputFilterInput[j]->senseXfmrOn || !ctx.outputFilter[j].filterFlagA) continue;
-        const double i = ctx.outputFilter[j].senseDiodeCurrent, slope = ctx.loadStep.senseCurrentSlope[j];
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        if (!ctx.pOutputFilterInput[j]->senseXfmrOn || !f.filterFlagA) continue;
+        const bool second = f.filterFlagA < 0;
+        const double i = second ? f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent : f.senseDiodeCurrent;
+        const double slope = second ? -ctx.loadStep.senseCurrentSlope[j] : ctx.loadStep.senseCurrentSlope[j];
         if (i > 0.0 && slope < 0.0) step.LimitTimeStep(-i / slope, 1, 1);
     }
 }

@@ -572,8 +572,13 @@ void PutDevice(AnalysisContext& ctx, int32_t id, bool on) {
         rs.outputConducting = rs.rectifier1On || rs.diodeConducting;
         return;
     }
-    if (id < kDeviceSense) {
-        ctx.outputFilter[id - kDeviceCapacitorSense].filterFlagA = on ? 1 : 0;
+    // The sense diode's two rectifiers are anti-parallel, their state one flag (1 rectifier 1
+    // conducting, -1 rectifier 2): one put on puts the other off.
+    if (id < kDeviceSense || id >= kDeviceCapacitorSense2) {
+        const int32_t sign = id >= kDeviceCapacitorSense2 ? -1 : 1;
+        int32_t& flag = ctx.outputFilter[id - (sign < 0 ? kDeviceCapacitorSense2 : kDeviceCapacitorSense)].filterFlagA;
+        if (on) flag = sign;
+        else if (flag == sign) flag = 0;
         return;
     }
     const int32_t topology = ctx.pPrimaryInput->topology;

@@ -158,11 +158,11 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
     DevicePlan plan;
     static constexpr int32_t kNeverDriven = 0;
     const auto keep = [&plan, only](int32_t id, const int32_t* on, const int32_t* driven, const double* v, const double* i,
-                                    double knee) {
+                                    double knee, int32_t onSign = 1) {
         if (!(only >> id & 1u)) return;
         plan.keptAt[id] = static_cast<int8_t>(plan.keptCount);
         plan.keptOnes |= 1u << id;
-        plan.kept[plan.keptCount++] = {id, on, driven ? driven : &kNeverDriven, v, i, knee};
+        plan.kept[plan.keptCount++] = {id, on, onSign, driven ? driven : &kNeverDriven, v, i, knee};
         plan.run |= 1u << id;
     };
     const int32_t outputs = std::clamp<int32_t>(ctx.pSettings->outputCount, 0, kMaxOutputs);
@@ -175,9 +175,14 @@ DevicePlan PlanDevices(const AnalysisContext& ctx, uint32_t only) {
         keep(kDeviceFreewheel + j, &rs.diodeConducting, SyncPosition(ri, 1) ? &rs.switchPathBOn : nullptr,
              &o.freewheelVoltage, &o.freewheelCurrent, PositionDiode(ri, 1).forwardVoltage);
         const OutputFilterStateRec& f = ctx.outputFilter[j];
-        if (ctx.pOutputFilterInput[j]->senseXfmrOn)
+        if (ctx.pOutputFilterInput[j]->senseXfmrOn) {
             keep(kDeviceCapacitorSense + j, &f.filterFlagA, nullptr, &f.senseDiodeAux, &f.senseDiodeCurrent,
                  ctx.pOutputFilterInput[j]->sectionQuantityParamR);
+            // The pair's state is one flag: 1 rectifier 1 conducting, -1 rectifier 2, 0 both open.
+            keep(kDeviceCapacitorSense2 + j, &f.filterFlagA, nullptr, &f.senseDiodeAux2,
+                 &f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent, ctx.pOutputFilterInput[j]->sectionQuantityParamR,
+                 -1);
+        }
     }
     for (int32_t d = 0; d < kLineDiodeCount; ++d) {
         const int32_t* on = nullptr;
@@ -201,7 +206,7 @@ uint32_t DeviceMargins(const AnalysisContext& ctx, const DevicePlan& plan, uint3
     for (uint32_t u = only & plan.keptOnes; u; u &= u - 1) {
         const DevicePlan::Kept& d = plan.kept[plan.keptAt[std::countr_zero(u)]];
         if (*d.driven) continue;
-        const bool c = *d.on != 0;
+        const bool c = *d.on * d.onSign > 0;
         const double x = c ? *d.current : d.knee - *d.voltage;
         // (Not solved yet: NOT_SET, or no number.)
         if (!(std::fabs(x) < 1e30) || (c ? *d.current : *d.voltage) == NOT_SET) continue;
@@ -239,7 +244,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
         const int32_t j = id - kDeviceCapacitorSense;
         if (j >= std::min(ctx.pSettings->outputCount, kMaxOutputs) || !ctx.pOutputFilterInput[j]->senseXfmrOn) return {};
         const OutputFilterStateRec& f = ctx.outputFilter[j];
-        return Device(f.filterFlagA != 0, f.senseDiodeAux, ctx.pOutputFilterInput[j]->sectionQuantityParamR,
+        return Device(f.filterFlagA > 0, f.senseDiodeAux, ctx.pOutputFilterInput[j]->sectionQuantityParamR,
                       f.senseDiodeCurrent);
     }
     if (id == kDeviceSense) {
@@ -260,6 +265,13 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
     if (id == kDeviceSwitchedRectifier2) {
         if (ctx.primary.switchState != 2 || !IsTwoSwitch(ctx.pPrimaryInput->topology)) return {};
         return SwitchedRectifier(ctx, 1);
+    }
+    if (id >= kDeviceCapacitorSense2) {
+        const int32_t j = id - kDeviceCapacitorSense2;
+        if (j >= std::min(ctx.pSettings->outputCount, kMaxOutputs) || !ctx.pOutputFilterInput[j]->senseXfmrOn) return {};
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        return Device(f.filterFlagA < 0, f.senseDiodeAux2, ctx.pOutputFilterInput[j]->sectionQuantityParamR,
+                      f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent);
     }
     LineDiodeNow d;
     if (id >= kDeviceLine + kLineDiodeCount || !LineDiodeOf(ctx, id - kDeviceLine, &d)) return {};
@@ -448,7 +460,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     for (uint32_t u = devices & plan.keptOnes; u; u &= u - 1) {
         const DevicePlan::Kept& d = plan.kept[plan.keptAt[std::countr_zero(u)]];
         if (*d.driven) continue;
-        const uint32_t c = *d.on != 0;
+        const uint32_t c = *d.on * d.onSign > 0;
         const double x = c ? *d.current : d.knee - *d.voltage;
         // (Not solved yet: NOT_SET, or no number.)
         if (!(std::fabs(x) < 1e30) || (c ? *d.current : *d.voltage) == NOT_SET) continue;
@@ -499,7 +511,8 @@ const char* DeviceName(int32_t id) {
         "output 2 sense rectifier", "output 3 sense rectifier", "output 4 sense rectifier",
         "primary sense rectifier", "reset path", "switch 1 body diode", "clamp switch body diode",
         "line diode 1", "line diode 2", "line diode 3", "line diode 4", "line diode 5", "line diode 6",
-        "line diode 7", "line diode 8", "primary rectifier 2 beside its switch"};
+        "line diode 7", "line diode 8", "primary rectifier 2 beside its switch", "output 1 sense rectifier 2",
+        "output 2 sense rectifier 2", "output 3 sense rectifier 2", "output 4 sense rectifier 2"};
     return id >= 0 && id < kDeviceCount ? kNames[id] : "";
 }
 

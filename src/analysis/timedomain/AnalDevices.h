@@ -7,7 +7,8 @@
 // position, its body diode while the channel is not driven), 8-11 its capacitor sense
 // rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path (the two-switch stage's
 // rectifier 1 while its switches are on), 14 switch 1's body diode, 15 the clamp switch's, 16-23
-// the line diodes, 24 the two-switch stage's rectifier 2 while its switches are on.
+// the line diodes, 24 the two-switch stage's rectifier 2 while its switches are on, 25-28 each
+// output's capacitor sense rectifier 2 (anti-parallel to its rectifier 1, 8-11).
 #pragma once
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 
 constexpr int32_t kDeviceForward = 0, kDeviceFreewheel = 4, kDeviceCapacitorSense = 8, kDeviceSense = 12,
                   kDeviceResetPath = 13, kDeviceSwitchDiode = 14, kDeviceClampDiode = 15, kDeviceLine = 16,
-                  kLineDiodeCount = 8, kDeviceSwitchedRectifier2 = 24, kDeviceCount = 25;
+                  kLineDiodeCount = 8, kDeviceSwitchedRectifier2 = 24, kDeviceCapacitorSense2 = 25,
+                  kDeviceCount = 29;
+static_assert(kDeviceCount <= 32, "the devices are bits of a word");
 
 struct DeviceNow {
     bool used = false;        // the run has it where the step left it, and a step has solved it
@@ -36,7 +39,8 @@ DeviceNow DeviceOf(const AnalysisContext& ctx, int32_t id);
 struct DevicePlan {
     struct Kept {
         int32_t id;
-        const int32_t* on;      // conducting through the step
+        const int32_t* on;      // conducting through the step: *on·onSign above 0
+        int32_t onSign;         // -1 for a flag that holds a pair's state as +1 or -1 (the capacitor sense's)
         const int32_t* driven;  // a synchronous position's channel driven (never, elsewhere)
         const double* voltage;  // V
         const double* current;  // A

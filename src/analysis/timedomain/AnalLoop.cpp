@@ -930,13 +930,12 @@ int32_t RunInitializationLoop() {
     // The sources at the phases the settling starts from, so that the state searched over
     // their cycle is the one the settling carries on.
     SetSourcePhases(settle);
-    // Hysteretic control sensing the output capacitors turns on where the sense falls onto
-    // its rectifier's bias: below that the comparator waits for the loop, so its period map
-    // has no smooth periodic point (the sense transformer's droop lifts the valley a little
-    // each period until a late turn-on resets it). The levels' 10 mV control steps and a
-    // Newton solve run to convergence fall off that edge; the estimate sits on it, and the
-    // quick start's three steps (the best kept) and the stabilisation periods take it onto
-    // the cycle.
+    // Hysteretic control sensing the output capacitors starts the quick way. While the sense
+    // diode's rectifier 1 alone conducted, the sense turned on where it fell onto the bias and
+    // the period map had no smooth periodic point (the levels' 10 mV control steps and a Newton
+    // solve fell off that edge); with both rectifiers a bias within their knees still leaves a
+    // dead band about the node's DC. The estimate sits on the window's cycle, and the quick
+    // start's three steps (the best kept) and the stabilisation periods take it onto it.
     const ControlInputRec& ci = *ctx.pControlInput;
     if (ci.controlMode == 3 && ci.senseSource == 2) {
         // The user asked for the precise search: the start found another way is said.

@@ -585,7 +585,7 @@ void WatchStepQuantities(AnalysisContext& ctx, double h) {
 
 // One rectifier of the watch: conducting, with its current and that current's rate over the
 // last step. Ids: 0-3 each output's forward rectifier, 4-7 its freewheel one, 8-11 its
-// capacitor sense rectifier, 12 the primary's sense rectifier, 13 the reset or clamp path,
+// capacitor sense rectifiers (whichever of the pair conducts), 12 the primary's sense rectifier, 13 the reset or clamp path,
 // 14 switch 1's body diode, 15 the clamp switch's.
 struct RectifierNow {
     bool on = false;
@@ -610,8 +610,11 @@ constexpr int32_t kForwardIds = 0, kFreewheelIds = 4, kCapacitorSenseIds = 8, kS
     } else if (id < kSenseId) {
         const int32_t j = id - kCapacitorSenseIds;
         if (j >= outputs || !ctx.pOutputFilterInput[j]->senseXfmrOn) return r;
+        // Whichever of the pair conducts: rectifier 2 carries the secondary's current backwards.
         const OutputFilterStateRec& f = ctx.outputFilter[j];
-        r = {f.filterFlagA != 0, f.senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]};
+        if (f.filterFlagA > 0) r = {true, f.senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]};
+        else if (f.filterFlagA < 0)
+            r = {true, f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent, -ctx.loadStep.senseCurrentSlope[j]};
     } else if (id == kSenseId) {
         if (!ctx.pPrimaryInput->currentSenseTransformerOn) return r;
         r = {st.senseRectifierState == kSenseConducting, pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope};
@@ -693,9 +696,13 @@ bool RectifierWatchDue(const AnalysisContext& ctx, double h) {
     if (st.senseRectifierState == kSenseConducting)
         due |= static_cast<int32_t>(turning(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope));
     const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
-    for (int32_t j = 0; j < outputs; ++j)
-        if (ctx.outputFilter[j].filterFlagA)
-            due |= static_cast<int32_t>(turning(ctx.outputFilter[j].senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
+    for (int32_t j = 0; j < outputs; ++j) {
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        if (f.filterFlagA > 0) due |= static_cast<int32_t>(turning(f.senseDiodeCurrent, ctx.loadStep.senseCurrentSlope[j]));
+        else if (f.filterFlagA < 0)
+            due |= static_cast<int32_t>(turning(f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent,
+                                                -ctx.loadStep.senseCurrentSlope[j]));
+    }
     return due != 0;
 }
 

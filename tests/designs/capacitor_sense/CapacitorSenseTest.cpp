@@ -154,18 +154,16 @@ namespace {
 
 // Peak current control reading the capacitor's sensed current instead of the primary's (the
 // peak_current design with this first stage, Resistor Cap Sense raised to 50 ohm, Capacitor Bias
-// cut to 10 pF, the current feedback network weighting output 1 by 100 %): the sensed current
-// rises from about 0 at each turn-on with the choke current, so each pulse ends when the sense
-// output, (IL - ILmin)·M/Ls through Rcs || Rb1 = 49.75 ohm, plus the bias 1 V·50/(10 k + 50)
-// = 5 mV, reaches the control voltage Vc, and the voltage loop holds the output on its 10 V set
-// point through it. The sense output peaks above Vc by its rise over the lags: Resistor Bias 2
-// into Capacitor Bias (10 ns), the ramp filter R7·C6 (10 ns) and the 30 ns turn-off delay,
-// rising at the capacitor's share of the choke's up-slope dI/(D·T) times M/Ls·49.75 ohm. Over
-// the tens of nanoseconds of the lags the capacitor's branch is resistive (1/(w·C) at the
-// ramp's harmonics far below its resistances): the sense primary's effective 1 ohm (the
-// preset's AC resistance; the capacitor current's mean is 0) and the 10 mohm ESR, against the
-// load's R, take the share R/(R + 1.01 ohm).
-TEST(CapacitorSense, PeakCurrentControlRegulatesThroughTheSensedCapacitorCurrent) {
+// cut to 10 pF, the current feedback network weighting output 1 by 100 %). While the sense
+// diode's rectifier 1 alone conducted, the sensed current rose from about 0 at each turn-on
+// ((IL - ILmin)·M/Ls through Rcs || Rb1 = 49.75 ohm, on the bias's 5 mV) and the run held the
+// output at 10 V. With both of the pair conducting, as drawn, the sense follows the capacitor's
+// current about its zero mean, and this circuit with its lone integrator does not hold its set
+// point: over the last tenth of the 30 ms turn-on the output averages 8.85 V, the choke swinging
+// 5 A peak to peak at a mean duty of 0.17, the control voltage (0.062 V) inside the amplifier's
+// 0-0.45 V. The run shows it; a converter regulating through this sense needs a loop of its own
+// (hysteretic_caps: a pole and a zero, and the bias placing the window).
+TEST(CapacitorSense, PeakCurrentControlThroughTheSensedCapacitorCurrentAsDrawnDoesNotHoldItsSetPoint) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("peak_current", &problem);
     ASSERT_TRUE(doc) << problem;
@@ -184,17 +182,17 @@ TEST(CapacitorSense, PeakCurrentControlRegulatesThroughTheSensedCapacitorCurrent
     doc->CheckAllSections();
     const double from = FigureWindowStart(0.03);
     CRunFigures fig(from);
-    double sensePeak = -1e300;
+    double most2 = 0.0;
     const HeadlessRun run = RunDesignHeadless(*doc, 0.0, &fig, nullptr, [&](const AnalysisContext& ctx) {
-        if (ctx.stepState.time > from) sensePeak = std::max(sensePeak, ctx.outputFilter[0].currentSenseOutput);
+        const double i2 = ctx.outputFilter[0].firstStageCurrentSenseRectifier2AnodeToCathodeCurrent;
+        if (Known(i2)) most2 = std::max(most2, i2);
     });
     ASSERT_EQ(run.ran, 1) << run.problem;
-    EXPECT_NEAR(fig.OutputAverage(), 10.0, 0.005 * 10.0);
-    const double rl = doc->GetLoadNetworkInput(0)->resistance;
-    const double share = rl / (rl + 1.0 + 0.01);
-    const double slope = fig.ChokePeakToPeak() / (fig.Duty() * kPeriod) * share * std::sqrt(0.99) * 0.01 * 49.75;
-    const double expected = fig.ControlAverage() + slope * 50e-9;
-    EXPECT_NEAR(sensePeak, expected, 0.005 * expected);
+    EXPECT_GT(most2, 1e-3);
+    EXPECT_LT(fig.OutputAverage(), 0.95 * 10.0);
+    EXPECT_GT(fig.ChokePeakToPeak(), 2.0);
+    EXPECT_GT(fig.ControlAverage(), 0.0);
+    EXPECT_LT(fig.ControlAverage(), 0.45);
 }
 
 }  // namespace

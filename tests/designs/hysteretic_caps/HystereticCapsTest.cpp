@@ -2,7 +2,8 @@
 // the choke current less the load's, whose ripple is the output ripple over the load, so the
 // sense swings with the choke's slopes through the comparator's window as a choke sense would,
 // and the error amplifier alone holds the output on its set point (the capacitor's mean
-// current is 0 whatever the window's place).
+// current is 0 whatever the window's place, the sense's mean the node's DC, which the bias
+// sets: see the design).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,9 @@
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/ForwardClosedForm.h"
+#include "designs/DeviceEnds.h"
 #include "designs/SteadyStart.h"
+#include "support/NodalOracle.h"
 #include "platform/core/Format.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -31,17 +34,17 @@ namespace {
 
 // The closed form of the hysteretic design (HystereticTest.cpp) with the capacitor's sense:
 //   the transformer's secondary carries Ic·M/Ls (M = k·sqrt(Lp·Ls), k = sqrt(0.99), Lp = 1 uH,
-//   Ls = 10 mH: 0.995/100), its magnetising time Ls/(Rs + Rd + Rcs) = 1 ms far beyond a
-//   period, into Rcs = 10 ohm beside Rbias1 = 10 kohm: G = 0.995/100·(10 || 10e3) = 0.0994 V/A;
-//   Capacitor Bias (10 pF through Rbias2 = 1 kohm from the ~10 ohm node) adds 10 ns to the
-//   sense filter's R7·C6 = 10 ns.
+//   Ls = 10 mH: 0.995/100) on the bias's DC through rectifier 2, its magnetising time
+//   Ls/(Rs + Rd + zN) = 1 ms far beyond a period, into Rcs = 11 ohm beside Rbias1 = 100 ohm:
+//   G = 0.995/100·(11 || 100) = 0.0986 V/A; Capacitor Bias (10 pF through Rbias2 = 1 kohm
+//   from the ~10 ohm node) adds 10 ns to the sense filter's R7·C6 = 10 ns.
 //   a = (E - Vf - (rd + Rl)·IL - Vo)/(L + Llk),  b = (Vo + Vf + (rd + Rl)·IL)/L, E = k·Vbulk
 //   (Rl = 1 mohm of winding and 1 mohm of the choke's sense resistor, still in the path)
 //   dI = band/G + (a + b)·tau + a·t_off + b·(t_on + tc),  T = dI·(1/a + 1/b)
 // with the window band = 5 V·1.6/101.6 and the switch's 30 ns either way, tc the forward
 // rectifier's take-over through the leakage, Llk·Ivalley/(E - 2·Vf - rd·IL).
 designs::HystereticWindow Expected(double vo, double il, double vbulk) {
-    const double gain = std::sqrt(0.99) / 100.0 * (10.0 * 10e3 / (10.0 + 10e3));
+    const double gain = std::sqrt(0.99) / 100.0 * (11.0 * 100.0 / (11.0 + 100.0));
     const double band = 5.0 * 1.6e3 / (1e5 + 1.6e3), tau = 100.0 * 100e-12 + 1e3 * 10e-12;
     return designs::HystereticWindowClosedForm(gain, band, tau, vo, il, vbulk);
 }
@@ -72,6 +75,9 @@ void ExpectWindowAndRegulation(int32_t kind) {
     });
     ASSERT_EQ(run.ran, 1) << run.problem;
     EXPECT_NEAR(fig.OutputAverage(), 10.0, 0.005 * 10.0);
+    // The amplifier inside its range: the window where the bias puts it (see the design).
+    EXPECT_GT(fig.ErrorAmpAverage(), 0.1);
+    EXPECT_LT(fig.ErrorAmpAverage(), 0.4);
     const designs::HystereticWindow cf = Expected(fig.OutputAverage(), fig.ChokeAverage(), fig.BulkAverage());
     ASSERT_GT(edges, 10);
     const double ripple = swings / (edges - 1);
@@ -107,10 +113,11 @@ TEST(HystereticCaps, PreciseStartAskedForSaysItStartsFast) {
 }
 
 // A core loss on the choke: its resistance Rp passes the choke's swing E (from E - Vo to -Vo)
-// at each drive edge straight into the capacitor, a step G·E/Rp on the sense (G = 0.0994 V/A,
+// at each drive edge straight into the capacitor, a step G·E/Rp on the sense (G = 0.0986 V/A,
 // E about 47 V). Within the window (0.0787 V) both kinds run the same circuit: 2 W (10 % of
-// the output) takes Rp = 193 ohm, a step of 0.024 V; 5.5 W takes 64 ohm, 0.074 V, just
-// inside. 6 W (30 %) takes 41 ohm, 0.115 V: the comparator flipped on the edge alone at
+// the output) takes Rp = 193 ohm, a step of 0.024 V; 5 W is just inside (the most within the
+// window is 5.39 W with the sense diode's pair biased on; 5.5 W, inside while rectifier 1
+// alone conducted, is now refused). 6 W (30 %) takes 41 ohm, 0.115 V: the comparator flipped on the edge alone at
 // 2.4 MHz, the transformer walked in the steady state and the kinds drew 27.7 W and 118 W
 // from the line. It is refused by the choke's name in both kinds, with the most a resistance
 // within the window takes, which itself runs. 6.2 W was refused as beyond reach, "the most one
@@ -161,7 +168,7 @@ void ExpectRunsAlike(double watts) {
 }
 
 TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) {
-    for (const double watts : {2.0, 5.5}) ExpectRunsAlike(watts);
+    for (const double watts : {2.0, 5.0}) ExpectRunsAlike(watts);
     const std::string refusal = res::FindString(59009);
     const std::string named =
         fw::Substitute(refusal.substr(0, refusal.find("%3")), LossPartName(LossPart::kChoke, 1));
@@ -190,7 +197,7 @@ TEST(HystereticCaps, ChokeCoreLossRunsAlikeInBothKindsOrIsRefusedPastTheWindow) 
             EXPECT_EQ(figure, most);
         }
     }
-    EXPECT_GT(most, 5.5);
+    EXPECT_GT(most, 5.0);
     EXPECT_LT(most, 6.0);
     ExpectRunsAlike(most);
 }
@@ -414,3 +421,125 @@ TEST(HystereticCaps, ASteadyStateStartsItsWindowFilterWhereItsChargeBalances) {
         EXPECT_NEAR(energy / span, c.watts, 0.03 * c.watts);
     }
 }
+
+namespace {
+
+// The sense diode's pair as every step leaves it: the furthest each rectifier ends past its knee
+// plus its drop (DeviceEnds.h), what rectifier 2 carried at most, and over the figures' window
+// the node's and rectifier 2's means.
+struct SensePairRun {
+    HeadlessRun run;
+    double pastKnee[2] = {-1e300, -1e300};
+    double most2 = 0.0, span = 0.0, node = 0.0, current2 = 0.0, on2 = 0.0;
+    double output = 0.0, vea = 0.0, duty = 0.0, outputPeak = 0.0;
+};
+SensePairRun RunSensePair(CPwrQuorraDoc& doc, double cycles) {
+    SensePairRun r;
+    CRunFigures fig(0.0);
+    r.run = RunDesignHeadless(doc, cycles, &fig, nullptr, [&r](const AnalysisContext& ctx) {
+        ForEachDeviceEnd(ctx, [&r](const DeviceEnd& d) {
+            const int k = d.kind == DeviceKind::kCapacitorSense ? 0 : d.kind == DeviceKind::kCapacitorSense2 ? 1 : -1;
+            if (k >= 0) r.pastKnee[k] = std::max(r.pastKnee[k], PastKnee(d));
+        });
+        const OutputFilterStateRec& f = ctx.outputFilter[0];
+        if (Known(f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent))
+            r.most2 = std::max(r.most2, f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent);
+        r.outputPeak = std::max(r.outputPeak, f.outputVoltage);
+        if (ctx.stepState.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        r.span += h;
+        r.node += f.biasNodeVoltage * h;
+        r.current2 += f.firstStageCurrentSenseRectifier2AnodeToCathodeCurrent * h;
+        if (f.filterFlagA < 0) r.on2 += h;
+    });
+    if (r.span > 0.0) r.node /= r.span, r.current2 /= r.span, r.on2 /= r.span;
+    r.output = fig.OutputAverage();
+    r.vea = fig.ErrorAmpAverage();
+    r.duty = fig.Duty();
+    return r;
+}
+
+// Both regression designs that sense their capacitor, in both kinds: each rectifier of the pair
+// conducts where the circuit's does, none ends a step more than the device rule's 0.05 V past
+// its knee (rectifier 2, never put on, ended hysteretic_caps' turn-on 12.0 V past it and
+// capacitor_sense's 12.9 V), and rectifier 2 carries current.
+TEST(CapacitorSensePair, EachRectifierConductsWhereTheCircuitsDoesInBothDesignsAndKinds) {
+    for (const char* design : {"hysteretic_caps", "capacitor_sense"}) {
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::string(design) + (kind ? " steady state" : " turn-on"));
+            std::string problem;
+            std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign(design, &problem);
+            ASSERT_TRUE(doc) << problem;
+            doc->GetAnalysisConfig()->SetAnalysisKind(kind);
+            const SensePairRun r = RunSensePair(*doc, kind ? 300 : 0);
+            ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+            EXPECT_LE(r.pastKnee[0], 0.05);
+            EXPECT_LE(r.pastKnee[1], 0.05);
+            EXPECT_GT(r.most2, 1e-3);
+        }
+    }
+}
+
+// The regression design's sense at DC: V Bias through Resistor Bias 1 onto the node, Resistor Cap
+// Sense to the return, and rectifier 2 (its knee and resistance) from the node back through the
+// secondary's resistance and its winding (a short at DC) to the return; Capacitor Bias open.
+// Solved by the nodal oracle, against the means of the run's window: rectifier 2 conducts all
+// through it, carrying the design's 24.5 mA, and the node sits on its 0.2527 V. The DC builds
+// round the winding over Ls/(Rs + Rd + zN) = 1 ms: the turn-on runs ten of them (its 3 ms
+// leave it 7 % short, the amplifier taking up the difference), the steady state starts on it.
+TEST(CapacitorSensePair, TheRegressionDesignsSenseSitsOnTheBiasDcTheOracleSolves) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("hysteretic_caps", &problem);
+        ASSERT_TRUE(doc) << problem;
+        doc->GetAnalysisConfig()->SetAnalysisKind(kind);
+        const SensePairRun r = RunSensePair(*doc, kind ? 300 : 1000);
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        test_support::NodalOracle o(1.0);
+        const int b = o.Node(), n = o.Node(), a = o.Node(), t = o.Node(), w = o.Node();
+        o.VoltageSource(b, 0, 5.0);
+        o.Resistor(b, n, 100.0);
+        o.Resistor(n, 0, 11.0);
+        o.VoltageSource(n, a, 0.25);
+        o.Resistor(a, t, 0.01);
+        o.Resistor(t, w, 0.1);
+        const int winding = o.VoltageSource(w, 0, 0.0);
+        ASSERT_TRUE(o.Solve());
+        const double node = o.V(n), current2 = o.Current(winding);
+        EXPECT_NEAR(node, 0.2527, 1e-4);
+        EXPECT_NEAR(current2, 0.02450, 1e-5);
+        EXPECT_GT(r.on2, 0.999);
+        EXPECT_NEAR(r.current2, current2, 0.01 * current2);
+        EXPECT_NEAR(r.node, node, 0.01 * node);
+        EXPECT_NEAR(r.output, 10.0, 0.01 * 10.0);
+    }
+}
+
+// hysteretic_caps as it was stored before its rectifier 2 conducted (V Bias 1 V through 10 kohm
+// onto Resistor Cap Sense of 10 ohm, a sense diode without drop): the sense swings about the
+// node's 11 uV, the window would need the amplifier below its 0 V floor, and the circuit does not
+// regulate (an independent simulation: the drive sticks on, the output passes 11 V within
+// 0.25 ms and 38 V within 3 ms). The run shows that: the amplifier at its floor, the duty far
+// above the 0.21 that 10 V takes, the output far above 10 V. It once showed 10.00 V.
+TEST(CapacitorSensePair, TheStoredHystereticCapsWithoutItsBiasDoesNotRegulateAndSaysSoByItsFigures) {
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("hysteretic_caps", &problem);
+    ASSERT_TRUE(doc) << problem;
+    C1StgOutputFilter& f1 = *doc->Get1StgOutputFilter1();
+    f1.GetResistorCapSense().m_dResistance = 10.0;
+    f1.GetResistorBias1().m_dResistance = 10e3;
+    f1.GetVoltageSourceVBias().m_dDCMagnitude = 1.0;
+    f1.GetCurrentSenseDiode().m_dForwardVoltage = 0.0;
+    doc->CheckAllSections();
+    const SensePairRun r = RunSensePair(*doc, 0);
+    ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+    EXPECT_LT(r.vea, 1e-3);
+    EXPECT_GT(r.output, 11.0);
+    EXPECT_GT(r.outputPeak, 11.0);
+    EXPECT_GT(r.duty, 0.3);
+    EXPECT_LE(r.pastKnee[0], 0.05);
+    EXPECT_LE(r.pastKnee[1], 0.05);
+}
+
+}  // namespace

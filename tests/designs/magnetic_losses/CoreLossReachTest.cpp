@@ -82,11 +82,12 @@ TEST(CoreLossReach, ALossTakenOnlyByStoppingTheConverterIsRefusedNamingTheMostWh
     EXPECT_GT(under.output, 1.0);
 }
 
-// hysteretic_caps' capacitor-sense transformer carries up to some 1.94 mW, its comparator's cycles
+// hysteretic_caps' capacitor-sense transformer carries up to some 1.47 mW (1.94 mW while the sense
+// diode's rectifier 2 never conducted and the design's bias was another), its comparator's cycles
 // scattering what each stretch of a trial takes by several per cent. Near its first resistance the
-// search's probe of the peak landed 1-4 % above it at 1.8818 mW and 1.93 mW, and the scatter held
-// the section above: it named 3.3e-5 W while 1.93 mW runs. Every loss up to the most named runs;
-// past it the refusal names no less than a loss that runs (0: carried).
+// search's probe of the peak once landed 1-4 % above it at 1.8818 mW and 1.93 mW, and the scatter
+// held the section above: it named 3.3e-5 W while 1.93 mW ran. Every loss up to the most named
+// runs; past it the refusal names no less than a loss that runs (0: carried).
 class CapacitorSenseReach : public ::testing::TestWithParam<double> {};
 
 TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
@@ -94,16 +95,17 @@ TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
     const std::string part = LossPartName(LossPart::kCapacitorSense, 1);
     const Outcome o = RunWith("hysteretic_caps", 20, CapacitorSenseLoss(watts));
     const double named = Named(o.run, part);
-    if (watts <= 1.93e-3) {
+    if (watts <= 1.45e-3) {
         EXPECT_GT(o.run.steps, 0) << AllMessages(o.run);
         EXPECT_EQ(named, 0.0);
         return;
     }
-    EXPECT_GT(named, 0.97 * 1.93e-3) << AllMessages(o.run);
-    EXPECT_LT(named, 2.1e-3) << AllMessages(o.run);
+    EXPECT_GT(named, 0.97 * 1.45e-3) << AllMessages(o.run);
+    EXPECT_LT(named, 1.6e-3) << AllMessages(o.run);
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach, ::testing::Values(1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
+INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach,
+                         ::testing::Values(1.0e-3, 1.4e-3, 1.45e-3, 1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
 
 // The search's trials are no part of the run: where their clock passed the run's end a step landed
 // there, the comparator's cycle took another course, and 0.3 mW on the capacitor-sense transformer

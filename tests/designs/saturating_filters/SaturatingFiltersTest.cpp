@@ -110,7 +110,10 @@ void SeriesLoadInductor(CPwrQuorraDoc& doc, bool saturating) {
 
 // The capacitor sense transformer (CapacitorSenseDesign.cpp: 1 uH primary, 10 mH secondary).
 // Its secondary saturates in its primary's ratio, so the twin takes both at a third. Its core
-// carries the magnetising current, which crosses 0 with the capacitor's: a knee at 1 uA.
+// carries the magnetising current, which crosses 0 with the capacitor's: a knee at 1 nA. (With
+// the sense diode's pair conducting, a step in the window takes its inductance a hair below the
+// knee's upper point, 2.0 uA with the knee at 1-2 uA, 2.0 nA with it at 1-2 nA: the plateau's
+// inductance there within 1e-7 of itself.)
 void CapacitorSenseTransformer(CPwrQuorraDoc& doc, bool saturating) {
     C1StgOutputFilter& f1 = *doc.Get1StgOutputFilter1();
     SetCapacitorSenseStage(f1, 1.0, 100e-12);
@@ -123,8 +126,8 @@ void CapacitorSenseTransformer(CPwrQuorraDoc& doc, bool saturating) {
         return;
     }
     const double l0 = ct.m_dPrimaryInductance;
-    points.AddCopy(0, CObCurrentInductance(1e-6, l0));
-    points.AddCopy(1, CObCurrentInductance(2e-6, l0 / 3.0));
+    points.AddCopy(0, CObCurrentInductance(1e-9, l0));
+    points.AddCopy(1, CObCurrentInductance(2e-9, l0 / 3.0));
     points.AddCopy(2, CObCurrentInductance(100.0, l0 / 3.0));
 }
 
@@ -188,6 +191,7 @@ TEST(SaturatingFilters, EachPartRunsOnItsPlateauAsItsLinearTwin) {
         void (*set)(CPwrQuorraDoc&, bool);
         Watched (*watch)(const AnalysisContext&);
         double l0;
+        double plateau = 1e-9;  // of l0: how near its plateau the part's inductance stays
     };
     const Case cases[] = {
         {"skim inductor", &SkimInductor, &Skim, 75e-6},
@@ -195,7 +199,7 @@ TEST(SaturatingFilters, EachPartRunsOnItsPlateauAsItsLinearTwin) {
         {"second-stage damping inductor", &DampingInductor, &Damping, 1.5e-6},
         {"load shunt inductor", &ShuntLoadInductor, &Shunt, 30e-6},
         {"load series inductor", &SeriesLoadInductor, &Series, 30e-6},
-        {"capacitor sense transformer", &CapacitorSenseTransformer, &Sense, 1e-6},
+        {"capacitor sense transformer", &CapacitorSenseTransformer, &Sense, 1e-6, 1e-7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +208,8 @@ TEST(SaturatingFilters, EachPartRunsOnItsPlateauAsItsLinearTwin) {
         ASSERT_EQ(twin.run.ran, 1) << twin.run.problem;
         ASSERT_GT(twin.peakToPeak, 0.0);
         // On the plateau over the whole window, and the circuit's ripple that of L0/3.
-        EXPECT_NEAR(sat.lMin, c.l0 / 3.0, 1e-9 * c.l0);
-        EXPECT_NEAR(sat.lMax, c.l0 / 3.0, 1e-9 * c.l0);
+        EXPECT_NEAR(sat.lMin, c.l0 / 3.0, c.plateau * c.l0);
+        EXPECT_NEAR(sat.lMax, c.l0 / 3.0, c.plateau * c.l0);
         EXPECT_NEAR(sat.peakToPeak, twin.peakToPeak, 0.02 * twin.peakToPeak);
         EXPECT_NEAR(sat.mean, twin.mean, 0.005 * std::fabs(twin.mean) + 1e-4);
     }

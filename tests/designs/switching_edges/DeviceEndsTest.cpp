@@ -42,6 +42,7 @@ TEST(DeviceEnds, EveryPiecewiseDeviceOfADesignIsSeenAndConducts) {
                           "primary rectifier 2"}, 20},
         {"ac_bridge", {"line diode 1", "line diode 2", "line diode 3", "line diode 4"}, 400},
         {"capacitor_sense", {"output 1 capacitor sense rectifier"}, 20},
+        {"hysteretic_caps", {"output 1 capacitor sense rectifier 2"}, 20},
         {"sense_droop", {"primary sense rectifier"}, 20},
         {"passive_clamp", {"clamp rectifier"}, 20},
         {"reset_winding", {"reset rectifier"}, 20},

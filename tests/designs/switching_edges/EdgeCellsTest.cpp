@@ -6,8 +6,9 @@
 // capacitor's current changes sign, rising when a 40 ns step was chosen and turning within it.
 // Left at -21 uA, that current was forced to zero by the next, open step, the primary's current
 // jumped to match, and the winding showed 99.5 uH x 27.7 mA / 23.7 ns = 116 V, growing each
-// time round to the 100 V breakdown box at 530.7 us. The circuit never takes the secondary past
-// 12.9 V (the lossless run's 12.86 V). The step is now redone to the current's zero.
+// time round to the 100 V breakdown box at 530.7 us. The step is now redone to the current's
+// zero. The lossless run then took the secondary to 12.86 V with rectifier 2 never on; with the
+// pair conducting as drawn it stays far below that bound.
 //
 // sync_rect with 1 W (1142 ohm) and 10 % of its output power, 2.565 W (432 ohm), on its
 // transformer: at the turn-off the forward channel's current handed over to the primary,
