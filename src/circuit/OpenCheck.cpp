@@ -14,9 +14,30 @@
 namespace {
 constexpr unsigned kReplacedValuesMessage = 58307;
 
-// A visitor that names each number of a record that the read replaced.
-NumberVisitor NameReplaced(const std::string& section) {
-    return [section](double& number, const std::string& field) { NameNonFiniteRead(number, section, field); };
+// A visitor that names each number of a record that the read replaced: as the run's refusals
+// name it where they do (the fill names the parts' numbers by their forms, the power
+// transformer's grid as "<field> of the <section>"). A default there that the value's editor
+// refuses would be named at open as used and then refused by Start for its range: the value is
+// left without one instead, so that Problem Check and Start name it as missing, and a save
+// keeps it so.
+NumberVisitor NameReplaced(const std::string& section, const CAnalysisFill* names = nullptr) {
+    return [section, names](double& number, const std::string& field) {
+        double read = 0.0;
+        if (!TakeNonFiniteRead(&number, read)) return;
+        std::string named = names ? names->ValueName(&number) : std::string();
+        if (named.empty() && names && names->Refused(field + " of the " + section)) named = field + " of the " + section;
+        if (named.empty()) {
+            NoteReplacedValue(section, field, read, number);
+            return;
+        }
+        const std::string readText = "The " + named + ": read " + fw::Format("%.15g", read);
+        if (names->Refused(named)) {
+            number = part_forms::kNotSetMark;
+            NoteReplacedLine(readText + ", left without a value");
+        } else {
+            NoteReplacedLine(readText + ", used " + fw::Format("%.15g", number));
+        }
+    };
 }
 
 std::vector<double> PartNumbersOf(CSection& section) {
@@ -110,8 +131,12 @@ std::vector<CSection*> SectionsOf(CDesignRecords& d) {
     return sections;
 }
 
-void NameNonFiniteNumbers(CDesignRecords& d) {
-    for (CSection* s : SectionsOf(d)) s->ForEachPartNumber(NameReplaced(s->SectionName()));
+void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& d) {
+    // The names the run's refusals give the parts' numbers; the fill also sees the defaults in
+    // place of what the read replaced.
+    CAnalysisFill names(doc);
+    names.FillAnalysisRecords();
+    for (CSection* s : SectionsOf(d)) s->ForEachPartNumber(NameReplaced(s->SectionName(), &names));
 
     // The records beside the sections, named as the run's refusals name them.
     const NumberVisitor coupling = NameReplaced("output choke coupling");
