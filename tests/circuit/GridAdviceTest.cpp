@@ -144,6 +144,36 @@ TEST_F(GridAdvice, TheFoundReproducerEndsInAGridThatRuns) {
     EXPECT_GE(FollowTheAdvice(*mended, false), 1);
 }
 
+// Four outputs where no value of the primary, secondary 1 and secondary 2 changed alone mends
+// them and keeps secondary 3's sets with them: the value that mends them keeping the sets before
+// them is named first, with the windings whose values change after it.
+TEST_F(GridAdvice, WhereNoValueAloneKeepsTheOthersTheWindingsToChangeWithItAreNamed) {
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenFixture("fo4");
+    ASSERT_TRUE(doc);
+    X& x = doc->GetPrimarySection()->GetPowerTransformer();
+    x.m_dOpenInductance = {0.0171, 1.4e-05, 0.0142, 0.00525, 0.00146, x.m_dOpenInductance[X::kReset]};
+    const double shorted[5][5] = {{},
+                                  {6.92e-06},
+                                  {3.77e-05, 0.000297},
+                                  {3.35e-06, 0.000115, 1.81e-05},
+                                  {0.000381, 0.000892, 4.16e-07, 6.11e-06}};
+    for (int b = X::kSecondary1; b <= X::kSecondary4; ++b)
+        for (int a = X::kPrimary; a < b; ++a) x.ShortedInductance(a, b) = shorted[b][a];
+    ASSERT_TRUE(x.ComputeCoupling(Enables(*doc), FALSE));
+    std::string other;
+    const std::optional<Refusal> refusal = GridRefusal(*doc, other);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->id, kMendFirst);
+    EXPECT_EQ(refusal->text,
+              "Problem:  Analysis was not run: the power transformer's inductances between the primary, secondary 1 "
+              "and secondary 2\nare not physically realizable together: no transformer has them all, and no value "
+              "changed alone\nmends them and keeps the other windings' inductances a transformer's: values must change "
+              "together.\nEnter the Power Transformer secondary 2 open circuit inductance of the primary section from "
+              "0.000373 to 0.000981 henries first: with the other values as they are, a transformer has them there;\n"
+              "then the inductances between the primary, secondary 1, secondary 2 and secondary 3 must change with it.");
+    EXPECT_GE(FollowTheAdvice(*doc, false), 1);
+}
+
 // Random grids of each kind (2 to 4 outputs, with the reset winding or not), each pair within its
 // range, that no transformer has: the advice followed ends in every one.
 TEST_F(GridAdvice, RandomGridsNoTransformerHasEndInAGridThatRuns) {
