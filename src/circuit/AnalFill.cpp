@@ -154,6 +154,13 @@ std::string CAnalysisFill::PartValueOf(const std::string& name, const std::strin
     return PartValueName(name, what) + " of the " + section;
 }
 
+bool CAnalysisFill::Names(const std::string& name) const {
+    if (Refused(name)) return true;
+    for (const RequiredField& f : m_required)
+        if (f.name == name) return true;
+    return false;
+}
+
 std::string CAnalysisFill::ValueName(const double* field) const {
     const auto it = m_valueNames.find(field);
     return it == m_valueNames.end() ? std::string() : it->second;

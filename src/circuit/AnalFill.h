@@ -106,6 +106,8 @@ public:
     std::string ValueName(const double* field) const;
     // Whether the value so named was refused by its range or as having no number.
     bool Refused(const std::string& name) const { return m_refusedValues.count(name) != 0; }
+    // Whether the run reads or refuses a value so named.
+    bool Names(const std::string& name) const;
     // Every refusal the fill found, the first (GetProblem) first, each once.
     const std::vector<RunRefusal>& GetRefusals() const { return m_refusals; }
     // The first value of the design that its part editor would not take, named with its value

@@ -25,7 +25,7 @@ NumberVisitor NameReplaced(const std::string& section, const CAnalysisFill* name
         double read = 0.0;
         if (!TakeNonFiniteRead(&number, read)) return;
         std::string named = names ? names->ValueName(&number) : std::string();
-        if (named.empty() && names && names->Refused(field + " of the " + section)) named = field + " of the " + section;
+        if (named.empty() && names && names->Names(field + " of the " + section)) named = field + " of the " + section;
         if (named.empty()) {
             NoteReplacedValue(section, field, read, number);
             return;
@@ -139,7 +139,7 @@ void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& d) {
     for (CSection* s : SectionsOf(d)) s->ForEachPartNumber(NameReplaced(s->SectionName(), &names));
 
     // The records beside the sections, named as the run's refusals name them.
-    const NumberVisitor coupling = NameReplaced("output choke coupling");
+    const NumberVisitor coupling = NameReplaced("output choke coupling", &names);
     COutputChokeMutualInd& mutual = d.m_OutputChokeMutualInd;
     static const int kPairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
     for (size_t p = 0; p < size_t(COutputChokeMutualInd::kPairs); ++p) {
@@ -149,7 +149,7 @@ void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& d) {
     for (size_t k = 0; k < mutual.m_dOpen.size(); ++k)
         coupling(mutual.m_dOpen[k], fw::Format("output %d inductance", int(k + 1)));
 
-    const NumberVisitor voltage = NameReplaced("voltage feedback network");
+    const NumberVisitor voltage = NameReplaced("voltage feedback network", &names);
     CVoltageFeedbackNetwork& vfn = d.m_VoltageFeedbackNetwork;
     for (size_t k = 0; k < 4; ++k) {
         const std::string output = fw::Format("output %d ", int(k + 1));
@@ -159,7 +159,7 @@ void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& d) {
     }
     for (auto [network, name] : {std::pair<CCurrentNetworkBase*, const char*>{&d.m_CurrentFeedbackNetwork, "current feedback network"},
                                  {&d.m_CurrentLimitNetwork, "current limit network"}}) {
-        const NumberVisitor named = NameReplaced(name);
+        const NumberVisitor named = NameReplaced(name, &names);
         for (size_t k = 0; k < 4; ++k) named(network->m_dOutputWeight[k], fw::Format("output %d weight", int(k + 1)));
     }
 

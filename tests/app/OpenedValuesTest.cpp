@@ -172,7 +172,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          kReplaced + "load network of output 3 Resistor Load2 resistance: read nan, used 1e-005", ""},
         {"feedback weight not a number",
          [nan](CPwrQuorraDoc& d) { d.GetVoltageFeedbackNetwork()->m_dOutputWeight[0] = nan; },
-         kReplaced + "voltage feedback network output 1 weight: read nan, used 100", ""},
+         kReplaced + "The output 1 weight of the voltage feedback network: read nan, used 100", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
