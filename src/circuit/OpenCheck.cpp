@@ -132,6 +132,7 @@ std::vector<CSection*> SectionsOf(CDesignRecords& d) {
 }
 
 void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& d) {
+    if (!AnyNonFiniteHeld()) return;
     // The names the run's refusals give the parts' numbers; the fill also sees the defaults in
     // place of what the read replaced.
     CAnalysisFill names(doc);

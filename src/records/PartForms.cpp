@@ -401,6 +401,10 @@ std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, boo
 // where the range is narrower), each end and the middle checked again. A range that also makes
 // every winding in use one a transformer has comes first, then the latest winding's values, then
 // the widest by ratio.
+// Where no value of any smallest failing set keeps every other set, the first failing set is
+// mended keeping only the sets before it (all of which hold), and the windings of the sets it
+// breaks are named to change after it. Read the sets that hold, in that order, as the digits of a
+// binary number (the earliest the highest): either kind of step raises it, so the advice ends.
 namespace {
 
 // Sets of windings in the order UnrealizableWindings looks at them: the smaller first, then by
