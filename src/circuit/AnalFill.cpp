@@ -150,10 +150,26 @@ std::string PartValueName(const std::string& part, const std::string& value) {
 }
 }  // namespace
 
+std::string CAnalysisFill::PartValueOf(const std::string& name, const std::string& what, const std::string& section) {
+    return PartValueName(name, what) + " of the " + section;
+}
+
+bool CAnalysisFill::Names(const std::string& name) const {
+    if (Refused(name)) return true;
+    for (const RequiredField& f : m_required)
+        if (f.name == name) return true;
+    return false;
+}
+
+std::string CAnalysisFill::ValueName(const double* field) const {
+    const auto it = m_valueNames.find(field);
+    return it == m_valueNames.end() ? std::string() : it->second;
+}
+
 void CAnalysisFill::FailOutside(const std::vector<forms::Outside>& found, const std::string& section,
                                 const std::string& name) {
     for (const forms::Outside& o : found) {
-        const std::string what = PartValueName(name, o.what) + " of the " + section;
+        const std::string what = PartValueOf(name, o.what, section);
         m_refusedValues.insert(what);
         if (o.missing)
             Fail(kNoValueMessage, what);

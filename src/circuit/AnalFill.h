@@ -65,6 +65,7 @@
 //   is the time-0 point, so a design point at 0 s replaces it. Times must rise strictly.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +101,13 @@ public:
     // Sections that are not chosen are left at their presets.
     BOOL FillAnalysisRecords();
     const std::string& GetProblem() const { return m_problem; }
+    // A part's number as the refusals name it ("Line Inductance of the line source"), for each
+    // field of a part the run reads against its editor's form; "" for any other.
+    std::string ValueName(const double* field) const;
+    // Whether the value so named was refused by its range or as having no number.
+    bool Refused(const std::string& name) const { return m_refusedValues.count(name) != 0; }
+    // Whether the run reads or refuses a value so named.
+    bool Names(const std::string& name) const;
     // Every refusal the fill found, the first (GetProblem) first, each once.
     const std::vector<RunRefusal>& GetRefusals() const { return m_refusals; }
     // The first value of the design that its part editor would not take, named with its value
@@ -153,6 +161,8 @@ private:
     // An output inductor's DC and AC resistances, core loss and saturation table of output k.
     void PutOutputInductor(int k, const CInductor& l, double& dc, double& ac, double& coreLoss, int table,
                            const std::string& section, const std::string& name);
+    // A part's value as CheckForm and FailOutside name it.
+    static std::string PartValueOf(const std::string& name, const std::string& what, const std::string& section);
     // Refuses the run on each value found outside its form, named as CheckForm names it.
     void FailOutside(const std::vector<part_forms::Outside>& found, const std::string& section,
                      const std::string& name);
@@ -194,6 +204,7 @@ private:
     std::string m_problem;
     std::vector<RunRefusal> m_refusals;
     std::set<std::string> m_refusedSections;  // sections with a value refused where it is held
+    std::map<const double*, std::string> m_valueNames;  // ValueName's
     std::set<std::string> m_refusedValues;    // each value refused by its range or as missing, as named
     std::string m_outsideRange;               // the first value out of its editor's range, as named
     double m_period = 0.0;               // the switching period the editors hold times to

@@ -103,13 +103,14 @@ void CAnalysisFill::FillPrimaryInput() {
     if (couplingsHeld) {
         const forms::GridMend mend = forms::MendUnrealizableGrid(xfmr, m_outputs, r.resetWindingOn != 0);
         const std::vector<int>& set = mend.windings;
-        std::string names;
-        for (size_t i = 0; i < set.size(); ++i)
-            names += (i == 0 ? "the " : i + 1 == set.size() ? " and " : ", ") + forms::WindingName(set[i]);
-        if (mend.later >= 0)
-            Fail(kMendGridMessage, names,
-                 std::string(PartTitle(LossPart::kPowerTransformer)) + " " + mend.what + " of the " + sec +
-                     fw::Format(" from %.15g to %.15g ", mend.min, mend.max) + forms::kWindingShortedInductance.unit);
+        const std::string names = forms::WindingsText(set);
+        const std::string value = std::string(PartTitle(LossPart::kPowerTransformer)) + " " + mend.what + " of the " +
+                                  sec + fw::Format(" from %.15g to %.15g ", mend.min, mend.max) +
+                                  forms::kWindingShortedInductance.unit;
+        if (mend.later >= 0 && mend.alsoChange.empty())
+            Fail(kMendGridMessage, names, value);
+        else if (mend.later >= 0)
+            Fail(kMendGridWithOthersMessage, names, value + forms::ThenChangeText(mend));
         else if (!set.empty())
             Fail(kUnrealizableGridMessage, names);
     }

@@ -22,6 +22,7 @@ inline constexpr UINT kRectifierMessage = 58303;
 inline constexpr UINT kZeroCouplingMessage = 58910;
 inline constexpr UINT kUnrealizableGridMessage = 58911;  // shorted inductances no transformer has together
 inline constexpr UINT kMendGridMessage = 58912;          // the same, with the value that mends them
+inline constexpr UINT kMendGridWithOthersMessage = 58915;  // the value to change first, and the windings after it
 inline constexpr UINT kOutOfRangeMessage = kRefusalOutsideRange;
 inline constexpr UINT kVariantMessage = 58305;
 inline constexpr UINT kSweepRangeMessage = 58308;  // the sweep's range follows the switching frequency
@@ -120,5 +121,6 @@ void FillStepTimes(AnalysisSettingsRec& s, const CAnalysisConfig& cfg);
 template <class Part>
 inline void CAnalysisFill::CheckForm(const Part& part, const forms::Form<Part>& form, const std::string& section,
                                      const std::string& name, const char* partUnit) {
+    for (const forms::Row<Part>& row : form) m_valueNames[&(part.*row.field)] = PartValueOf(name, row.what, section);
     FailOutside(forms::AllOutside(part, form, forms::FormContext{m_period}, partUnit), section, name);
 }

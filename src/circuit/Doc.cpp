@@ -341,7 +341,7 @@ BOOL CPwrQuorraDoc::LoadDesign(fw::Archive& ar) {
             if (!ar.AtEnd()) throw fw::ArchiveError("bytes after the design");
             CDesignRecords& d = *m_pDesign;
             for (CSection* s : SectionsOf(d)) s->MendUnlistedVariant();
-            NameNonFiniteNumbers(d);
+            NameNonFiniteNumbers(*this, d);
             WarnUnnamedNonFinite();
             KeepValuesSetUnderPendingPresets(*this);
         } catch (...) {

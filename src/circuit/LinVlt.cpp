@@ -27,11 +27,11 @@ void CLineVoltage::Serialize(fw::Archive& ar) {
     }
     if (ReadRecordHeader(ar, m_strTag, kLineVoltageTag, kModuleLinVlt, 13100, [this] { InitDefaults(); }) < 0) return;
     // Each number as it was stored: a finite value outside the editor's form stays for Problem
-    // Check and Start to name; only a value no number stands for is replaced, and named.
-    const char* const section = "line voltage";
-    m_dACPeakMagnitude = KeepFinite(ar.ReadF64(), 0.0, section, "AC peak magnitude");
-    m_dACFrequency = KeepFinite(ar.ReadF64(), 0.0, section, "AC frequency");
-    m_dDCMagnitude = KeepFinite(ar.ReadF64(), 0.0, section, "DC magnitude");
+    // Check and Start to name; only a value no number stands for is replaced by 0, and named
+    // once the design is read, as Problem Check names it.
+    m_dACPeakMagnitude = ar.ReadFiniteF64(0.0, &m_dACPeakMagnitude);
+    m_dACFrequency = ar.ReadFiniteF64(0.0, &m_dACFrequency);
+    m_dDCMagnitude = ar.ReadFiniteF64(0.0, &m_dDCMagnitude);
     fw::LoadFields(ar, std::tie(m_DCMagnitudeTable, m_ACMagnitudeTable));
 }
 

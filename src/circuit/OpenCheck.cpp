@@ -14,9 +14,30 @@
 namespace {
 constexpr unsigned kReplacedValuesMessage = 58307;
 
-// A visitor that names each number of a record that the read replaced.
-NumberVisitor NameReplaced(const std::string& section) {
-    return [section](double& number, const std::string& field) { NameNonFiniteRead(number, section, field); };
+// A visitor that names each number of a record that the read replaced: as the run's refusals
+// name it where they do (the fill names the parts' numbers by their forms, the power
+// transformer's grid as "<field> of the <section>"). A default there that the value's editor
+// refuses would be named at open as used and then refused by Start for its range: the value is
+// left without one instead, so that Problem Check and Start name it as missing, and a save
+// keeps it so.
+NumberVisitor NameReplaced(const std::string& section, const CAnalysisFill* names = nullptr) {
+    return [section, names](double& number, const std::string& field) {
+        double read = 0.0;
+        if (!TakeNonFiniteRead(&number, read)) return;
+        std::string named = names ? names->ValueName(&number) : std::string();
+        if (named.empty() && names && names->Names(field + " of the " + section)) named = field + " of the " + section;
+        if (named.empty()) {
+            NoteReplacedValue(section, field, read, number);
+            return;
+        }
+        const std::string readText = "The " + named + ": read " + fw::Format("%.15g", read);
+        if (names->Refused(named)) {
+            number = part_forms::kNotSetMark;
+            NoteReplacedLine(readText + ", left without a value");
+        } else {
+            NoteReplacedLine(readText + ", used " + fw::Format("%.15g", number));
+        }
+    };
 }
 
 std::vector<double> PartNumbersOf(CSection& section) {
@@ -110,11 +131,16 @@ std::vector<CSection*> SectionsOf(CDesignRecords& d) {
     return sections;
 }
 
-void NameNonFiniteNumbers(CDesignRecords& d) {
-    for (CSection* s : SectionsOf(d)) s->ForEachPartNumber(NameReplaced(s->SectionName()));
+void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& d) {
+    if (!AnyNonFiniteHeld()) return;
+    // The names the run's refusals give the parts' numbers; the fill also sees the defaults in
+    // place of what the read replaced.
+    CAnalysisFill names(doc);
+    names.FillAnalysisRecords();
+    for (CSection* s : SectionsOf(d)) s->ForEachPartNumber(NameReplaced(s->SectionName(), &names));
 
     // The records beside the sections, named as the run's refusals name them.
-    const NumberVisitor coupling = NameReplaced("output choke coupling");
+    const NumberVisitor coupling = NameReplaced("output choke coupling", &names);
     COutputChokeMutualInd& mutual = d.m_OutputChokeMutualInd;
     static const int kPairs[COutputChokeMutualInd::kPairs][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
     for (size_t p = 0; p < size_t(COutputChokeMutualInd::kPairs); ++p) {
@@ -124,7 +150,7 @@ void NameNonFiniteNumbers(CDesignRecords& d) {
     for (size_t k = 0; k < mutual.m_dOpen.size(); ++k)
         coupling(mutual.m_dOpen[k], fw::Format("output %d inductance", int(k + 1)));
 
-    const NumberVisitor voltage = NameReplaced("voltage feedback network");
+    const NumberVisitor voltage = NameReplaced("voltage feedback network", &names);
     CVoltageFeedbackNetwork& vfn = d.m_VoltageFeedbackNetwork;
     for (size_t k = 0; k < 4; ++k) {
         const std::string output = fw::Format("output %d ", int(k + 1));
@@ -134,7 +160,7 @@ void NameNonFiniteNumbers(CDesignRecords& d) {
     }
     for (auto [network, name] : {std::pair<CCurrentNetworkBase*, const char*>{&d.m_CurrentFeedbackNetwork, "current feedback network"},
                                  {&d.m_CurrentLimitNetwork, "current limit network"}}) {
-        const NumberVisitor named = NameReplaced(name);
+        const NumberVisitor named = NameReplaced(name, &names);
         for (size_t k = 0; k < 4; ++k) named(network->m_dOutputWeight[k], fw::Format("output %d weight", int(k + 1)));
     }
 

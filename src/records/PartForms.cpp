@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/core/Format.h"
 
@@ -377,107 +378,228 @@ std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, boo
     return {};
 }
 
-// The value to change is the set's latest winding's: the record keeps each pair's inductance for
-// the later winding, measured against the earlier, so the earlier windings are the reference.
-// Changing one inductance moves only couplings of that winding: its inductance with winding a
-// shorted moves k(a; w) alone, its open circuit inductance L_w every k(a; w) with a earlier
-// (k = sqrt(1 - S/L_w)); the primary's moves none.
-// The range is where the set's couplings are a transformer's with the rest as they are. With one
-// coupling k free, K(k) is affine in k and the positive semidefinite matrices are convex, so k
-// holds on one interval; for three windings it is the triangle |θ_ab - θ_bc| <= θ_ac <= θ_ab + θ_bc
-// of the angles θ = acos k, so that S(c; a) = L_c·sin²θ_ac runs from L_c·sin²|θ_ab - θ_bc| to
-// L_c·sin²(θ_ab + θ_bc). With L_w free all of w's angles shrink together as L_w rises (sin²θ =
-// S/L_w): the largest angle against the others' sum bounds L_w above, the differences below.
+// The value to change is one of the set's: the latest winding's first, since the record keeps
+// each pair's inductance for the later winding, measured against the earlier, so the earlier
+// windings are the reference; then the earlier windings', latest first. Changing one inductance
+// moves only couplings of its winding: its inductance with winding a shorted moves k(a; w) alone,
+// its open circuit inductance L_w every k(a; w) with a earlier (k = sqrt(1 - S/L_w)); the
+// primary's moves none.
+// The range is where the set's couplings are a transformer's with the rest as they are, and where
+// every other set of windings that the value moves and that is a transformer's as held stays one
+// (the intersection of each such set's range). A range that mends one set by breaking another
+// would send the user round in circles; with this one each step adds a set that is a
+// transformer's and loses none, so following the advice ends. With one coupling k free, K(k) is
+// affine in k and the positive semidefinite matrices are convex, so each set holds k on one
+// interval, and so does their intersection; for three windings it is the triangle
+// |θ_ab - θ_bc| <= θ_ac <= θ_ab + θ_bc of the angles θ = acos k, so that S(c; a) = L_c·sin²θ_ac
+// runs from L_c·sin²|θ_ab - θ_bc| to L_c·sin²(θ_ab + θ_bc). With L_w free all of w's angles
+// shrink together as L_w rises (sin²θ = S/L_w): the largest angle against the others' sum bounds
+// L_w above, the differences below.
 // Rather than solve each case, the range is found by its condition itself: a scan of the value's
 // allowed range (in ratios of 10^(1/48), so no window wider than 5 % is missed), its edges then
 // halved down to the condition's own boundary, and shown rounded inward to three digits (more
-// where the range is narrower), each end checked again. A range that also makes every other
-// winding in use one a transformer has comes first, then the widest by ratio.
-GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset) {
+// where the range is narrower), each end and the middle checked again. A range that also makes
+// every winding in use one a transformer has comes first, then the latest winding's values, then
+// the widest by ratio.
+// Where no value of any smallest failing set keeps every other set, the first failing set is
+// mended keeping only the sets before it (all of which hold), and the windings of the sets it
+// breaks are named to change after it. Read the sets that hold, in that order, as the digits of a
+// binary number (the earliest the highest): either kind of step raises it, so the advice ends.
+namespace {
+
+// Sets of windings in the order UnrealizableWindings looks at them: the smaller first, then by
+// winding order.
+bool Before(const std::vector<int>& a, const std::vector<int>& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The mend of one set of windings no transformer has (failing), the windings in use used. Each
+// set that is a transformer's as held stays one; with onlyBefore, only those before failing (the
+// first set that fails keeps every set before it, so each such step moves it on).
+GridMend MendWindings(const CPwrTransformer& x, const std::vector<int>& used, const std::vector<int>& failing,
+                      bool onlyBefore) {
     using P = CPwrTransformer;
     GridMend best;
-    best.windings = UnrealizableWindings(x, outputs, withReset);
-    if (best.windings.empty()) return best;
-    const std::vector<int> used = WindingsInUse(outputs, withReset);
-    const int w = best.windings.back();
+    best.windings = failing;
     std::array<double, P::kWindings> open = x.m_dOpenInductance;
     std::array<double, 15> shorted = x.m_dShortedInductance;
     auto coupling = [&](int a, int b) {
         const double l = open[size_t(b)], r = (l - shorted[size_t(P::PairIndex(a, b))]) / l;
         return r > 0.0 ? std::sqrt(r) : 0.0;
     };
+    // Every set of three or more windings in use that is a transformer's as held.
+    std::vector<std::vector<int>> held;
+    for (unsigned bits = 0; bits < (1u << used.size()); ++bits) {
+        std::vector<int> set;
+        for (size_t i = 0; i < used.size(); ++i)
+            if (bits & (1u << i)) set.push_back(used[i]);
+        if (set.size() >= 3 && CouplingsRealizable(set, coupling)) held.push_back(std::move(set));
+    }
+    auto holds = [](const std::vector<int>& set, int w) { return std::find(set.begin(), set.end(), w) != set.end(); };
     struct Candidate {
         int earlier;  // -1: w's open circuit inductance
+        int later;
         double* value;
         double min, max;
     };
     std::vector<Candidate> candidates;
-    {
+    for (auto it = best.windings.rbegin(); it != best.windings.rend(); ++it) {
+        const int w = *it;
+        if (w == P::kPrimary) continue;
         // The editor takes an open circuit inductance above each of its shorted ones.
         double min = kWindingOpenInductance.min;
         for (const int a : used)
             if (a < w) min = std::max(min, shorted[size_t(P::PairIndex(a, w))] + kShortedMargin);
-        candidates.push_back({-1, &open[size_t(w)], min, kWindingOpenInductance.max});
+        candidates.push_back({-1, w, &open[size_t(w)], min, kWindingOpenInductance.max});
+        for (const int a : best.windings)
+            if (a < w)
+                candidates.push_back({a, w, &shorted[size_t(P::PairIndex(a, w))], kWindingShortedInductance.min,
+                                      open[size_t(w)] - kShortedMargin});
     }
-    for (const int a : best.windings)
-        if (a < w)
-            candidates.push_back({a, &shorted[size_t(P::PairIndex(a, w))], kWindingShortedInductance.min,
-                                  open[size_t(w)] - kShortedMargin});
-    bool bestWhole = false;
-    double bestWidth = -1.0;
+    const int latest = best.windings.back();
+    // Ranked by whether the range mends every winding, then whether it is the latest winding's,
+    // then by its width.
+    auto rank = [&](bool whole, int later, double width) {
+        return std::tuple<bool, bool, double>(whole, later == latest, width);
+    };
+    std::tuple<bool, bool, double> bestRank{false, false, -1.0};
     for (const Candidate& c : candidates) {
         if (!(c.min > 0.0 && c.min <= c.max)) continue;
-        const double held = *c.value;
-        auto holds = [&](double v, const std::vector<int>& set) {
+        // The sets the value moves a coupling of: w's with an earlier winding shorted (or that one).
+        std::vector<const std::vector<int>*> kept;
+        for (const std::vector<int>& set : held)
+            if (holds(set, c.later) && (c.earlier >= 0 ? holds(set, c.earlier) : set.front() < c.later) &&
+                (!onlyBefore || Before(set, failing)))
+                kept.push_back(&set);
+        const double heldValue = *c.value;
+        auto mends = [&](double v, bool whole) {
             *c.value = v;
-            return CouplingsRealizable(set, coupling);
+            if (whole) return CouplingsRealizable(used, coupling);
+            if (!CouplingsRealizable(best.windings, coupling)) return false;
+            for (const std::vector<int>* set : kept)
+                if (!CouplingsRealizable(*set, coupling)) return false;
+            return true;
         };
         const double decades = std::log10(c.max / c.min);
         const int points = std::max(2, int(std::ceil(decades * 48.0)) + 1);
         auto at = [&](int i) { return i + 1 == points ? c.max : c.min * std::pow(10.0, decades * i / (points - 1)); };
         for (const bool whole : {true, false}) {
-            const std::vector<int>& set = whole ? used : best.windings;
+            auto holdsAt = [&](double v) { return mends(v, whole); };
             int i = 0;
             while (i < points) {
-                if (!holds(at(i), set)) {
+                if (!holdsAt(at(i))) {
                     ++i;
                     continue;
                 }
                 int j = i;
-                while (j + 1 < points && holds(at(j + 1), set)) ++j;
+                while (j + 1 < points && holdsAt(at(j + 1))) ++j;
                 // Each edge halved (by ratio) between its last point that holds and the next.
                 auto edge = [&](double in, double out) {
                     for (int n = 0; n < 60; ++n) {
                         const double mid = std::sqrt(in * out);
-                        (holds(mid, set) ? in : out) = mid;
+                        (holdsAt(mid) ? in : out) = mid;
                     }
                     return in;
                 };
                 double lo = i == 0 ? at(0) : edge(at(i), at(i - 1));
                 double hi = j + 1 == points ? at(j) : edge(at(j), at(j + 1));
-                // Inward to the fewest digits (from three) whose ends still hold.
-                for (int digits = 3; digits <= 17; ++digits) {
+                // Inward to the fewest digits (from three) whose ends and middles still hold.
+                bool shown = false;
+                for (int digits = 3; digits <= 17 && !shown; ++digits) {
                     const double rlo = RoundToDigits(lo, digits, true), rhi = RoundToDigits(hi, digits, false);
-                    if (rlo <= rhi && rlo >= lo && rhi <= hi && holds(rlo, set) && holds(rhi, set)) {
+                    if (rlo <= rhi && rlo >= lo && rhi <= hi && holdsAt(rlo) && holdsAt(rhi) &&
+                        holdsAt(0.5 * (rlo + rhi)) && holdsAt(std::sqrt(rlo * rhi))) {
                         lo = rlo, hi = rhi;
-                        break;
+                        shown = true;
                     }
                 }
                 const double width = std::log(hi / lo);
-                if ((whole && !bestWhole) || (whole == bestWhole && width > bestWidth)) {
-                    bestWhole = whole, bestWidth = width;
-                    best.earlier = c.earlier, best.later = w, best.min = lo, best.max = hi, best.whole = whole;
+                if (shown && (best.later < 0 || rank(whole, c.later, width) > bestRank)) {
+                    bestRank = rank(whole, c.later, width);
+                    best.earlier = c.earlier, best.later = c.later, best.min = lo, best.max = hi, best.whole = whole;
                 }
                 i = j + 1;
             }
-            if (bestWhole) break;
         }
-        *c.value = held;
+        *c.value = heldValue;
     }
     if (best.later >= 0)
-        best.what = best.earlier < 0 ? WindingName(w) + " " + kWindingOpenInductance.what
-                                     : WindingName(w) + " inductance with the " + WindingName(best.earlier) + " shorted";
+        best.what = best.earlier < 0 ? WindingName(best.later) + " " + kWindingOpenInductance.what
+                                     : WindingName(best.later) + " inductance with the " +
+                                           WindingName(best.earlier) + " shorted";
+    if (onlyBefore && best.later >= 0) {
+        // The windings of each set the range breaks somewhere: their values change with it.
+        double& value = best.earlier < 0 ? open[size_t(best.later)]
+                                         : shorted[size_t(P::PairIndex(best.earlier, best.later))];
+        const double heldValue = value;
+        std::vector<int> broken;
+        for (int i = 0; i <= 16; ++i) {
+            value = i == 16 ? 0.5 * (best.min + best.max) : best.min * std::pow(best.max / best.min, i / 15.0);
+            for (const std::vector<int>& set : held)
+                if (!CouplingsRealizable(set, coupling)) broken.insert(broken.end(), set.begin(), set.end());
+        }
+        value = heldValue;
+        std::sort(broken.begin(), broken.end());
+        broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
+        best.alsoChange = broken;
+    }
     return best;
+}
+
+}  // namespace
+
+// Each set no transformer has whose smaller sets every transformer has, in the order
+// UnrealizableWindings finds the first: the first whose range mends every winding in use, else
+// the first with a range. Two sets may fail that share no value: either can be mended first.
+GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset) {
+    GridMend first;
+    first.windings = UnrealizableWindings(x, outputs, withReset);
+    if (first.windings.empty()) return first;
+    const std::vector<int> used = WindingsInUse(outputs, withReset);
+    auto coupling = [&x](int a, int b) { return x.Coupling(a, b); };
+    auto fails = [&](const std::vector<int>& set) { return !CouplingsRealizable(set, coupling); };
+    GridMend chosen = first;
+    const int n = int(used.size());
+    for (int size = 3; size <= n; ++size) {
+        std::vector<int> pick(size_t(size), 0);
+        for (int i = 0; i < size; ++i) pick[size_t(i)] = i;
+        for (;;) {
+            std::vector<int> set;
+            for (const int i : pick) set.push_back(used[size_t(i)]);
+            bool minimal = fails(set);
+            for (size_t drop = 0; minimal && size > 3 && drop < set.size(); ++drop) {
+                std::vector<int> smaller = set;
+                smaller.erase(smaller.begin() + std::ptrdiff_t(drop));
+                minimal = !fails(smaller);
+            }
+            if (minimal) {
+                GridMend mend = MendWindings(x, used, set, false);
+                if (mend.later >= 0 && (chosen.later < 0 || (mend.whole && !chosen.whole))) chosen = std::move(mend);
+                if (chosen.whole) return chosen;
+            }
+            int i = size - 1;
+            while (i >= 0 && pick[size_t(i)] == n - size + i) --i;
+            if (i < 0) break;
+            ++pick[size_t(i)];
+            for (int j = i + 1; j < size; ++j) pick[size_t(j)] = pick[size_t(j - 1)] + 1;
+        }
+    }
+    if (chosen.later >= 0) return chosen;
+    // No value alone keeps every other set: the first set mended keeping those before it.
+    GridMend before = MendWindings(x, used, first.windings, true);
+    return before.later >= 0 ? before : first;
+}
+
+std::string WindingsText(const std::vector<int>& set) {
+    std::string names;
+    for (size_t i = 0; i < set.size(); ++i)
+        names += (i == 0 ? "the " : i + 1 == set.size() ? " and " : ", ") + WindingName(set[i]);
+    return names;
+}
+
+std::string ThenChangeText(const GridMend& mend) {
+    return " first: with the other values as they are, a transformer has them there;\nthen the inductances between " +
+           WindingsText(mend.alsoChange) + " must change with it";
 }
 
 }  // namespace part_forms

@@ -208,17 +208,28 @@ std::vector<Outside> PowerTransformerOutside(const CPwrTransformer& x, int outpu
 // them, no transformer has together; empty when every set of them is one a transformer can have.
 // The couplings must be numbers from 0 to 1.
 std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset);
-// The value that makes those windings one a transformer has, changed alone, and its range there
-// (henries): later's open circuit inductance (earlier -1) or its inductance with earlier shorted,
-// later the set's latest winding. whole: the range makes every winding in use one a transformer
-// has too. No value (later -1) when the grid needs none or no value alone mends it.
+// A set of windings no transformer has, the value that makes them one a transformer has, changed
+// alone, and its range there (henries): later's open circuit inductance (earlier -1) or its
+// inductance with earlier shorted, later one of the set's windings (its latest where it can).
+// The range keeps every other set of windings that is a transformer's one, so a user who follows
+// the advice again and again ends with a grid a transformer has. whole: the range makes every
+// winding in use one a transformer has too. No value (later -1) when the grid needs none or no
+// value alone mends it.
 struct GridMend {
-    std::vector<int> windings;  // UnrealizableWindings
+    std::vector<int> windings;  // UnrealizableWindings' where a value mends them
     int earlier = -1, later = -1;
     double min = 0.0, max = 0.0;
     bool whole = false;
     std::string what;  // as the grid's ranges name it: "secondary 2 open circuit inductance"
+    // Where no value alone keeps every other set of windings a transformer's: the windings of the
+    // sets the range breaks, whose values must change with it.
+    std::vector<int> alsoChange;
 };
 GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset);
+// What a range that breaks other windings' sets asks after it: " first: ... then the inductances
+// between the primary, secondary 2 and secondary 4 must change with it".
+std::string ThenChangeText(const GridMend& mend);
+// "the primary, secondary 1 and the reset winding"
+std::string WindingsText(const std::vector<int>& windings);
 
 }  // namespace part_forms

@@ -213,6 +213,11 @@ bool TakeHeld(const void* field, double& read) {
 
 bool TakeNonFiniteRead(const double* field, double& read) { return TakeHeld(field, read); }
 
+bool AnyNonFiniteHeld() {
+    std::lock_guard<std::mutex> lock(g_nonFiniteMutex);
+    return !g_nonFinite.empty();
+}
+
 void HoldReplacedChoice(const int32_t* field, int32_t read) {
     {
         std::lock_guard<std::mutex> lock(g_nonFiniteMutex);

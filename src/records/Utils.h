@@ -75,6 +75,8 @@ public:
     NonFiniteHold& operator=(const NonFiniteHold&) = delete;
 };
 bool TakeNonFiniteRead(const double* field, double& read);
+// Whether any read is still held for its loader to name.
+bool AnyNonFiniteHeld();
 // The same for a choice (an enumeration) a loader replaced with its default: held, with the
 // value read, for the open to name by section and part; outside a hold it is warned of at once.
 void HoldReplacedChoice(const int32_t* field, int32_t read);

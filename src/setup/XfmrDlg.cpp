@@ -32,6 +32,7 @@ int PairBox(int base, int earlier, int later) { return base + W::PairIndex(earli
 
 constexpr UINT kMsgMendGrid = 58913;              // the windings and the range of the value to change
 constexpr UINT kMsgGridNoTransformerHas = 58914;  // no value alone mends them
+constexpr UINT kMsgMendGridWithOthers = 58916;    // the value to change first, and the windings after it
 
 // The power transformer grid, with or without the reset column.
 fw::FormTable GridForm(UINT id, bool withReset) {
@@ -326,10 +327,7 @@ void CPwrTransformerDlg::CheckGrid(fw::DataExchange& dx) {
     for (int k = 1; k <= 4; ++k) outputs += OutputEnabled(k) ? 1 : 0;
     const part_forms::GridMend mend = part_forms::MendUnrealizableGrid(computed, outputs, m_bReset);
     if (mend.windings.empty()) return;
-    std::string names;
-    for (size_t i = 0; i < mend.windings.size(); ++i)
-        names += (i == 0 ? "the " : i + 1 == mend.windings.size() ? " and " : ", ") +
-                 part_forms::WindingName(mend.windings[i]);
+    const std::string names = part_forms::WindingsText(mend.windings);
     // The box of the value to change, as a range check puts the focus on its own box; with none
     // that mends them alone, the latest winding's inductance with the first shorted.
     const int later = mend.later >= 0 ? mend.later : mend.windings.back();
@@ -339,9 +337,12 @@ void CPwrTransformerDlg::CheckGrid(fw::DataExchange& dx) {
     dx.PrepareCtrl(id);
     const std::string range =
         mend.later >= 0 ? fw::Format("between %.15g and %.15g ", mend.min, mend.max) +
-                              part_forms::kWindingShortedInductance.unit
+                              part_forms::kWindingShortedInductance.unit +
+                              (mend.alsoChange.empty() ? std::string() : part_forms::ThenChangeText(mend))
                         : std::string();
-    const char* text = res::FindString(mend.later >= 0 ? kMsgMendGrid : kMsgGridNoTransformerHas);
+    const char* text = res::FindString(mend.later < 0                ? kMsgGridNoTransformerHas
+                                       : mend.alsoChange.empty() ? kMsgMendGrid
+                                                                 : kMsgMendGridWithOthers);
     fw::MessageBox(fw::Substitute(text ? text : "", names, range), fw::MB_ICONEXCLAMATION);
     dx.Fail();
 }

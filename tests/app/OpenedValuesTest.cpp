@@ -1,7 +1,8 @@
 // A design file holding a value that its editor would not store opens modified: a finite value
 // is kept and the run refuses it by name; a value no number stands for is replaced and named in
-// one box at open, by its section, its part and its field. A section that a replaced value leaves
-// not chosen makes the design incomplete.
+// one box at open, as Problem Check names it where it does (else by its section, its part and its
+// field). One whose default its editor refuses is left without a value, which the run names. A
+// section that a replaced value leaves not chosen makes the design incomplete.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -59,8 +60,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          },
          "", "the AC frequency of the line source (20000000 hertz; from 0 to 10000000 hertz)"},
         {"line AC peak not a number", [&](CPwrQuorraDoc& d) { line(d).m_dACPeakMagnitude = nan; },
-         "The SEF file held values that could not be used; each was replaced:\nline voltage AC peak magnitude: read "
-         "nan, used 0",
+         kReplaced + "The AC peak magnitude of the line source: read nan, used 0",
          ""},
         {"output capacitor of 5 F",
          [](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dCapacitance = 5.0; }, "",
@@ -121,25 +121,26 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->SetTopology(40); },
          kReplaced + "load network of output 1 variant: read 40, used 999", "Problem:  Load Network 1 has not been chosen.",
          "Problem:  Load Network 1 has not been chosen."},
-        // A part's number that the file holds as no number at all: named by its section, the part
-        // as its editor titles it and the number as the editor's form labels it.
+        // A part's number that the file holds as no number at all: named as Problem Check names it,
+        // the part as its editor titles it and the number as the editor's form labels it.
         {"capacitor ESR not a number",
          [nan](CPwrQuorraDoc& d) { d.Get1StgOutputFilter1()->GetCapacitorOut1().m_dEsr = nan; },
-         kReplaced + "first stage output filter of output 1 Capacitor Out1 ESR: read nan, used 0", ""},
+         kReplaced + "The Capacitor Out1 ESR of the first stage output filter of output 1: read nan, used 0", ""},
         {"sense resistor infinite",
          [](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetSenseResistor().m_dResistance = std::numeric_limits<double>::infinity();
          },
-         kReplaced + "primary section Sense Resistor resistance: read inf, used 1e-008", ""},
+         kReplaced + "The Sense Resistor resistance of the primary section: read inf, used 1e-008", ""},
         {"line rectifier diode forward voltage not a number",
          [nan](CPwrQuorraDoc& d) { d.GetLineRectifier()->GetDiode().m_dForwardVoltage = nan; },
-         kReplaced + "line rectifier Diode forward voltage: read nan, used 0", ""},
+         kReplaced + "The diode forward voltage of the line rectifier: read nan, used 0", ""},
         {"choke DC resistance minus infinity",
          [](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance = -std::numeric_limits<double>::infinity();
          },
-         kReplaced + "output choke of output 1 Inductor Out1 DC resistance: read -inf, used 0",
-         "the Inductor Out1 DC resistance of the output choke of output 1 (0 ohms; from 1e-006 to 10000 ohms)"},
+         // Its default 0 is below the editor's 1 uohm: left without a value.
+         kReplaced + "The Inductor Out1 DC resistance of the output choke of output 1: read -inf, left without a value",
+         "the design gives no value for Inductor Out1 DC resistance of the output choke of output 1."},
         {"choke saturation point not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(nan, 1e-4));
@@ -149,12 +150,13 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          [nan](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dDcResistance[CPwrTransformer::kSecondary1] = nan;
          },
-         kReplaced + "primary section Power Transformer secondary 1 DC resistance: read nan, used 0",
-         "the Power Transformer secondary 1 DC resistance of the primary section (0 ohms; from 1e-006 to 10000 ohms)"},
+         kReplaced + "The Power Transformer secondary 1 DC resistance of the primary section: read nan, left without a "
+                     "value",
+         "the design gives no value for Power Transformer secondary 1 DC resistance of the primary section."},
         // Numbers of a record that several editors share, and one that no editor shows.
         {"comparator soft start threshold not a number",
          [nan](CPwrQuorraDoc& d) { d.GetControlSection()->GetComparator2().m_dSoftStartThreshold = nan; },
-         kReplaced + "control section Comparator PWM2 soft start threshold: read nan, used 5", ""},
+         kReplaced + "The Comparator PWM2 soft start threshold of the control section: read nan, used 5", ""},
         {"reference transient point not a number",
          [nan](CPwrQuorraDoc& d) {
              CObTimeMagnitude point;
@@ -170,7 +172,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          kReplaced + "load network of output 3 Resistor Load2 resistance: read nan, used 1e-005", ""},
         {"feedback weight not a number",
          [nan](CPwrQuorraDoc& d) { d.GetVoltageFeedbackNetwork()->m_dOutputWeight[0] = nan; },
-         kReplaced + "voltage feedback network output 1 weight: read nan, used 100", ""},
+         kReplaced + "The output 1 weight of the voltage feedback network: read nan, used 100", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -89,14 +89,15 @@ TEST_F(DamagedValues, NonFiniteNumbersTakeTheirDefaultsAndAreNamed) {
         TakeReplacedValues();
         std::unique_ptr<CPwrQuorraDoc> doc = Open(bytes);
         ASSERT_NE(doc, nullptr);
-        // Each named by section, part and field, in place of the unspecific warning.
+        // Each named as Problem Check names it, in place of the unspecific warning.
         EXPECT_EQ(Boxes(52080), 0);
         const std::string read = fw::Format("%.15g", bad);
         EXPECT_EQ(TakeReplacedValues(),
                   (std::vector<std::string>{
-                      "primary section SW1 on resistance: read " + read + ", used " +
+                      "The Field Effect Transistor SW1 and SW2 on resistance of the primary section: read " + read +
+                          ", used " +
                           fw::Format("%.15g", CTransistorFE().m_dOnResistance),
-                      "load network of output 1 Resistor Load2 ESL: read " + read + ", used " +
+                      "The Resistor Load2 ESL of the load network of output 1: read " + read + ", used " +
                           fw::Format("%.15g", CResistor().m_dEsl)}));
         EXPECT_EQ(doc->GetPrimarySection()->GetSwitchSW1().m_dOnResistance, CTransistorFE().m_dOnResistance);
         EXPECT_EQ(doc->GetLoadNetwork1()->GetResistorLoad2().m_dEsl, CResistor().m_dEsl);
@@ -157,7 +158,7 @@ TEST_F(DamagedValues, EveryPartNumberHeldAsNoNumberIsNamed) {
     // The first twenty by name, the rest counted.
     const std::vector<std::string> named = TakeReplacedValues();
     ASSERT_EQ(named.size(), 21u);
-    EXPECT_EQ(named[0], "line voltage AC peak magnitude: read nan, used 0");
+    EXPECT_EQ(named[0], "The Line Inductance of the line source: read nan, used 1e-009");
     EXPECT_EQ(named.back(), "and " + std::to_string(spoilt - 20) + " more");
 }
 

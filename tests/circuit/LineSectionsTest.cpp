@@ -519,7 +519,8 @@ TEST_F(LineSections, DamagedClassRecordsFallBackAndKeepTheBaseRecord) {
 }
 
 // A finite value outside what the editor takes is kept, for Problem Check and Start to name; a
-// value no number stands for is replaced, and named once the file is open.
+// value no number stands for is replaced by 0, and held for the open to name once the design is
+// read (as Problem Check names it).
 TEST_F(LineSections, LineVoltageLoadFailuresAndReplacedValues) {
     struct Case {
         const char* name;
@@ -527,7 +528,7 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndReplacedValues) {
         std::vector<std::string> boxes;
         std::vector<std::string> log;
         double freq;
-        std::vector<std::string> replaced = {};
+        bool held = false;
     };
     const Bytes tail = ByteBuilder().F64(170).F64(-60).F64(0).U16(0).U16(0).bytes;
     const Bytes notANumber = ByteBuilder().F64(std::nan("")).F64(60).F64(0).U16(0).U16(0).bytes;
@@ -540,9 +541,9 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndReplacedValues) {
          {Msg(52081), Code(56052, 13101)}, 0.0},
         {"negative frequency", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tail).bytes, {}, {}, -60.0},
         {"AC peak not a number", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(notANumber).bytes, {}, {}, 60.0,
-         {"line voltage AC peak magnitude: read nan, used 0"}},
+         true},
         {"infinite DC magnitude", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(infinite).bytes, {}, {}, 60.0,
-         {"line voltage DC magnitude: read -inf, used 0"}},
+         true},
         {"AC peak of 1e300 V", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(impossible).bytes, {}, {}, 60.0},
         {"AC frequency of 20 MHz", ByteBuilder().Header("<LINE_VOLTAGE_DATA>").Raw(tooFast).bytes, {}, {}, 2e7},
     };
@@ -550,6 +551,7 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndReplacedValues) {
         SCOPED_TRACE(c.name);
         NewLoad();
         TakeReplacedValues();
+        NonFiniteHold hold;
         CLineVoltage v;
         v.m_dACFrequency = 50.0;
         AddPoint(v.GetACMagnitudeTable(), 1, 1);
@@ -560,7 +562,9 @@ TEST_F(LineSections, LineVoltageLoadFailuresAndReplacedValues) {
         EXPECT_EQ(v.m_strTag, "<LINE_VOLTAGE_DATA>");
         EXPECT_EQ(sink_.boxes, c.boxes);
         EXPECT_EQ(Logged(), c.log);
-        EXPECT_EQ(TakeReplacedValues(), c.replaced);
+        EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{});
+        double read = 0.0;
+        EXPECT_EQ(TakeNonFiniteRead(&v.m_dACPeakMagnitude, read) || TakeNonFiniteRead(&v.m_dDCMagnitude, read), c.held);
     }
 }
 

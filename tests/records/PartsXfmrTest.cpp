@@ -590,11 +590,11 @@ TEST_F(Transformers, GridsNoTransformerHas) {
     }
 }
 
-// The value a grid no transformer has is mended by, and its range: the latest winding of the
-// windings named, its open circuit inductance or one of its inductances with another shorted,
-// whichever range is widest (one that makes every winding in use a transformer's first). Each end
-// and the middle of the range is a transformer's, a step past an end that is not the editor's own
-// limit is not; the ends are the closed forms' rounded inward to three digits.
+// The value a grid no transformer has is mended by, and its range: a winding of the windings
+// named, its open circuit inductance or one of its inductances with another shorted; one that
+// makes every winding in use a transformer's first, then the latest winding's, then the widest.
+// Each end and the middle of the range is a transformer's, a step past an end that is not the
+// editor's own limit is not; the ends are the closed forms' rounded inward to three digits.
 TEST_F(Transformers, GridMendedByOneValue) {
     using T = CPwrTransformer;
     const int P = T::kPrimary, S1 = T::kSecondary1, S2 = T::kSecondary2;
@@ -621,18 +621,20 @@ TEST_F(Transformers, GridMendedByOneValue) {
         const char* name;
         int outputs;
         std::function<void(T&)> grid;
+        int later;
         int earlier;
         bool whole;
-        double min, max;  // the closed form's, before rounding
+        double min, max;  // the closed form's, before rounding; 0: found by the condition alone
         bool minIsLimit;  // the editor's own: shorted inductances 2 uH + 1 nH
     };
     const Case cases[] = {
-        {"1-turn secondaries, 2 outputs", 2, oneTurnSecondaries, -1, true, 2.001e-6, 2e-6 / half, true},
-        // Secondaries 3 and 4 stay as they were: the range mends the three windings named.
-        {"1-turn secondaries, 4 outputs", 4, oneTurnSecondaries, -1, false, 2.001e-6, 2e-6 / half, true},
+        {"1-turn secondaries, 2 outputs", 2, oneTurnSecondaries, S2, -1, true, 2.001e-6, 2e-6 / half, true},
+        // Secondary 2's range would mend the three windings named and break secondaries 3 and 4's
+        // sets with secondary 2; secondary 1's open circuit inductance near theirs mends them all.
+        {"1-turn secondaries, 4 outputs", 4, oneTurnSecondaries, S1, -1, true, 0.0, 0.0, false},
         // θ(P; S1) = 0.3 past 0.02 + 0.25; secondary 2's angle to the primary from 0.3 - 0.25 to
         // 0.3 + 0.25 is the widest range (its open circuit inductance moves both of its angles).
-        {"one angle of the triangle too small", 2, angles(0.3, 0.02, 0.25), P, true,
+        {"one angle of the triangle too small", 2, angles(0.3, 0.02, 0.25), S2, P, true,
          2e-4 * std::pow(std::sin(0.05), 2), 2e-4 * std::pow(std::sin(0.55), 2), false},
     };
     for (const Case& c : cases) {
@@ -644,25 +646,30 @@ TEST_F(Transformers, GridMendedByOneValue) {
         ASSERT_TRUE(x.ComputeCoupling(enables, FALSE));
         const part_forms::GridMend mend = part_forms::MendUnrealizableGrid(x, c.outputs, false);
         EXPECT_EQ(mend.windings, (std::vector<int>{P, S1, S2}));
-        EXPECT_EQ(mend.later, S2);
+        EXPECT_EQ(mend.later, c.later);
         EXPECT_EQ(mend.earlier, c.earlier);
         EXPECT_EQ(mend.whole, c.whole);
-        EXPECT_EQ(mend.what, c.earlier < 0 ? "secondary 2 open circuit inductance"
-                                           : "secondary 2 inductance with the primary shorted");
-        EXPECT_GE(mend.min, c.min);
-        EXPECT_LE(mend.min, c.min * 1.01);
-        EXPECT_LE(mend.max, c.max);
-        EXPECT_GE(mend.max, c.max * 0.99);
-        // The three windings with the value at v.
+        EXPECT_TRUE(mend.alsoChange.empty());
+        const std::string later = part_forms::WindingName(c.later);
+        EXPECT_EQ(mend.what, c.earlier < 0 ? later + " open circuit inductance"
+                                           : later + " inductance with the primary shorted");
+        if (c.max > 0.0) {
+            EXPECT_GE(mend.min, c.min);
+            EXPECT_LE(mend.min, c.min * 1.01);
+            EXPECT_LE(mend.max, c.max);
+            EXPECT_GE(mend.max, c.max * 0.99);
+        }
+        // The three windings (every winding, for a whole range) with the value at v.
         auto realizable = [&](double v) {
             T y = x;
-            (c.earlier < 0 ? y.m_dOpenInductance[size_t(S2)] : y.ShortedInductance(c.earlier, S2)) = v;
+            (c.earlier < 0 ? y.m_dOpenInductance[size_t(c.later)] : y.ShortedInductance(c.earlier, c.later)) = v;
             EXPECT_TRUE(y.ComputeCoupling(enables, FALSE));
             return part_forms::UnrealizableWindings(y, c.whole ? c.outputs : 2, false).empty();
         };
         EXPECT_TRUE(realizable(mend.min));
         EXPECT_TRUE(realizable(std::sqrt(mend.min * mend.max)));
         EXPECT_TRUE(realizable(mend.max));
+        if (c.max == 0.0) continue;
         EXPECT_FALSE(realizable(c.max * 1.01));
         if (!c.minIsLimit) {
             EXPECT_FALSE(realizable(c.min * 0.99));
