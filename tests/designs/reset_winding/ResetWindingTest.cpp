@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
@@ -94,6 +95,76 @@ TEST(ResetWinding, SaturatingCoreRaisesTheMagnetisingPeak) {
     EXPECT_NEAR(fig.OutputAverage(), cf.vout, 0.01 * cf.vout);
     ASSERT_GT(fig.TurnOns(), 3);
     EXPECT_LT(fig.MagnetizingAtTurnOnSpread(), 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Where reset_winding's input power goes. At the switch's turn-off the primary's leakage to the
+// reset winding (2 uH) holds ½·L'·Ip² = 7.5 uJ, 0.75 W at 100 kHz: the drawn circuit has no
+// part that takes it (the drain rings to 8.7 kV on its 0.2 pF, short of the switch's 10 kV
+// breakdown, and the body diode and the reset winding return it to the bulk: AnalMPri.h, "The
+// switch's turn-off"). So over whole periods of the steady state what the bulk gives is the
+// load and the dissipating parts, each the mean of its voltage times its current over a step's
+// two ends (as FirstConfigPowerTest.cpp):
+//   Pin = Pout + Pswitch + Psense + Preset rectifier + Prect1 + Prect2 + Pwindings, choke, ESR
+// Dropped in the switch instead, the leakage's energy leaves Pin 0.73 W (3 %) above the parts.
+// The line then gives about 24.5 W: an independent simulation of the drawn circuit gave 24.64 W,
+// 24.65-24.70 W with the diodes' and the switch's breakdowns.
+TEST(ResetWinding, InputPowerIsOutputAndParts) {
+    constexpr double kPeriod = 1e-5;
+    struct Power {
+        double previous = 0.0, area = 0.0;
+        void Add(double now, double h) {
+            area += 0.5 * (previous + now) * h;
+            previous = now;
+        }
+    };
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("reset_winding", &problem);
+    ASSERT_TRUE(doc) << problem;
+    Power in, out, parts;
+    double span = 0.0;
+    bool first = true;
+    CRunFigures fig(400 * kPeriod - 100 * kPeriod);
+    const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        fig.Observe(ctx);
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        const PrimaryStateRec& p = ctx.primary;
+        const TransformerParams& t = ctx.engine.xfmr;
+        const double ir = Known(p.resetWindingCurrent) ? p.resetWindingCurrent : 0.0;
+        const double pin = ctx.inputCapacitor.inputVoltage * ctx.engine.bulkDraw;
+        double pout = 0.0;
+        double pparts = p.switch1Voltage * p.switch1Current + p.currentSenseResistorVoltage * p.switch1Current +
+                        p.senseAmpVoltage * p.resetRectifierAnodeToCathodeCurrent +
+                        t.rp * p.primaryWindingCurrent * p.primaryWindingCurrent + ctx.engine.reset.rr * ir * ir;
+        for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+            const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+            const OutputChokeStateRec& ch = ctx.outputChoke[j];
+            const double is = ctx.engine.secondaryCurrent[j], ic = ctx.outputFilter[j].capacitorCurrent;
+            pparts += rs.rectifier1AnodeToCathodeVoltage * rs.rectifier1AnodeToCathodeCurrent +
+                      rs.rectifierVoltage * rs.diodeCurrent + t.rs[j] * is * is +
+                      ch.totalResistance * ch.chokeCurrent * ch.chokeCurrent +
+                      ctx.pOutputFilterInput[j]->rippleResistance * ic * ic;
+            pout += ctx.outputFilter[j].outputVoltage * ctx.loadNetwork[j].loadCurrent;
+        }
+        const bool inside = ctx.stepState.time > ctx.pSettings->endTime - 100 * kPeriod;
+        if (!inside || first) {
+            first = !inside;
+            in.previous = pin, out.previous = pout, parts.previous = pparts;
+            return;
+        }
+        span += h;
+        in.Add(pin, h);
+        out.Add(pout, h);
+        parts.Add(pparts, h);
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_GT(span, 99 * kPeriod);
+    const double pin = in.area / span, pout = out.area / span, pparts = parts.area / span;
+    EXPECT_NEAR(pin, pout + pparts, 0.005 * pin) << "out " << pout << " parts " << pparts;
+    EXPECT_NEAR(fig.InputPower(), 24.67, 0.01 * 24.67);
 }
 
 }  // namespace
