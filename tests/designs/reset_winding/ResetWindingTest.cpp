@@ -168,3 +168,41 @@ TEST(ResetWinding, InputPowerIsOutputAndParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line power against the leakage between the primary and the reset winding (at 20 uH the
+// reset winding's to the secondary too, which the others' 2 uH requires), the primary-secondary
+// pair kept at 2 uH: the drawn circuit (an independent simulation with the design's own parts and
+// couplings) took 24.65 W at 0.2 uH, 24.64-24.70 W at 2 uH and 24.78 W
+// at 20 uH; the run, which dropped ½·L'·Ip² in the switch, read 24.61, 25.25 and 25.65 W. Its
+// energy now returns (at 20 uH the ring on the drain's 0.2 pF passes the switch's 10 kV
+// breakdown, which takes 0.18 W), so what is left of the difference does not follow the leakage:
+// the run reads about half a per cent low throughout.
+TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
+    struct Case {
+        double shorted;    // H, primary to reset winding
+        double secondary;  // H, secondary to reset winding
+        double circuit;    // W
+    };
+    for (const Case& c : {Case{0.2e-6, 2e-6, 24.65}, Case{2e-6, 2e-6, 24.67}, Case{20e-6, 20e-6, 24.78}}) {
+        SCOPED_TRACE(c.shorted);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildResetWinding(doc);
+        CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
+        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = c.shorted;
+        x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = c.secondary;
+        OutputEnables enables;
+        enables.flags = {1, 0, 0, 0};
+        x.ComputeCoupling(enables, TRUE);
+        doc.CheckAllSections();
+        CRunFigures fig(0.0);
+        const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_NEAR(fig.InputPower(), c.circuit, 0.01 * c.circuit);
+        EXPECT_NEAR(fig.OutputAverage(), 10.692, 0.001 * 10.692);
+    }
+}
+
+}  // namespace
