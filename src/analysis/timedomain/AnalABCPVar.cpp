@@ -5,18 +5,27 @@
 #include <utility>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/models/AnalMOut.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSat.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMXfmr.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalStepRules.h"
 #include "analysis/context/AnalTableIndex.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 
 AnalysisContext& Ctx() { return *GetAnalysisContext(); }
+
+// The warnings on the turn-off's drain ring.
+constexpr UINT kRingPeak = 59110;
+constexpr UINT kRingBreakdown = 59111;
+constexpr UINT kRingUnbounded = 59112;
 
 int32_t Checked(double a, double b) {
     if (!std::isfinite(a) || !std::isfinite(b)) return 0;
@@ -429,6 +438,8 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
             CutEnergy energy = TurnOffEnergy(ctx);
             CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx), t.lp}, pri.primaryWindingCurrent,
                          &st.resetCurrentPrev, st.secondaryCurrentPrev, ended, nullptr, &energy);
+            st.turnOffRingPeak = energy.ring.peak;
+            st.turnOffRingTaken = energy.ring.dissipated;
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.
             for (int32_t j = 0; j < n; ++j)
@@ -538,4 +549,28 @@ int32_t UpdatePriResetWindingSenseResQuantities() {
     pri.switch1Voltage = vsw;
     pri.switch1VoltageCopy = vsw;
     return Checked(vbulk, vsw);
+}
+
+int32_t ReportTurnOffRing(const AnalysisContext& ctx) {
+    const EngineStore& st = ctx.engine;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    if (!IsResetWinding(pi.topology) || !(st.turnOffRingPeak > 0.0)) return 0;
+    const double period = ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod
+                                                                : ctx.pSettings->switchingPeriodSetting;
+    const double capacitance = Given(pi.stepSetupParamR) + Given(pi.primaryWindingCapacitance);
+    const UINT id = !std::isfinite(st.turnOffRingPeak) ? kRingUnbounded
+                    : st.turnOffRingTaken > 0.0         ? kRingBreakdown
+                                                        : kRingPeak;
+    const char* text = res::FindString(id);
+    if (!text) {
+        ReportMessage(id, TRUE);
+        return 1;
+    }
+    const std::string sw = LossPartName(LossPart::kPrimarySwitch1, 0);
+    std::string all = fw::Substitute(text, sw, fw::Format("%.0f", st.turnOffRingPeak));
+    all = ReplaceMark(std::move(all), "%3", fw::Format("%.3g", capacitance * 1e12));
+    all = ReplaceMark(std::move(all), "%4",
+                      fw::Format("%.3g", period > 0.0 ? st.turnOffRingTaken / period : 0.0));
+    ReportText(all.c_str(), TRUE);
+    return 1;
 }

@@ -21,6 +21,7 @@
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalSetT.h"
+#include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalRingStep.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -377,6 +378,7 @@ int32_t RunTimeDomainAnalysis() {
         if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx)) || !repeat->Settled())
             ReportMessage(kSteadyStateUnsettled, TRUE);
         ring.Report();
+        ReportTurnOffRing(ctx);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

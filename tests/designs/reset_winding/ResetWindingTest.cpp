@@ -184,8 +184,12 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         double shorted;    // H, primary to reset winding
         double secondary;  // H, secondary to reset winding
         double circuit;    // W
+        const char* ring;  // what the run says of the drain's ring
     };
-    for (const Case& c : {Case{0.2e-6, 2e-6, 24.65}, Case{2e-6, 2e-6, 24.67}, Case{20e-6, 20e-6, 24.78}}) {
+    const Case cases[] = {{0.2e-6, 2e-6, 24.65, "up to 3215 V on its 0.2 pF"},
+                          {2e-6, 2e-6, 24.67, "up to 8749 V on its 0.2 pF"},
+                          {20e-6, 20e-6, 24.78, "up to its breakdown voltage of 10000 V on its 0.2 pF"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.shorted);
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
@@ -202,6 +206,11 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         ASSERT_EQ(run.ran, 1) << run.problem;
         EXPECT_NEAR(fig.InputPower(), c.circuit, 0.01 * c.circuit);
         EXPECT_NEAR(fig.OutputAverage(), 10.692, 0.001 * 10.692);
+        // The graphs show the drain at the reset's level: the run names the ring's peak (the
+        // closed form's, AnalMPri.h; ½·L'·Ip² on the switch's and the primary winding's 0.1 pF
+        // each), and at 20 uH the breakdown it reaches, which takes 0.18 W.
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_NE(run.messages[0].find(c.ring), std::string::npos) << run.messages[0];
     }
 }
 
