@@ -341,6 +341,7 @@ int32_t RunTimeDomainAnalysis() {
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
     ring.Start(ctx, kRingWindow * set.endTime);
+    ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = 0.0;
 
     do {
         CalcDisplayQuantities(ctx);
