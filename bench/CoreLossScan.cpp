@@ -362,8 +362,13 @@ Result RunChild(const std::string& design, const std::string& part, double watts
 }
 
 // The key a message is compared by: its text before the figures a box may add after a blank
-// run (a breakdown box's voltage, rating and time, which differ from run to run).
-std::string Key(const std::string& message) { return message.substr(0, message.find("   ")); }
+// run (a breakdown box's voltage, rating and time, which differ from run to run), and the
+// reset winding's note of its drain's ring before the peak it names: the circuit's own figure,
+// which a loss that raises the primary's current takes to the switch's breakdown.
+std::string Key(const std::string& message) {
+    if (IsTurnOffRingNote(message)) return message.substr(0, message.find(" up to "));
+    return message.substr(0, message.find("   "));
+}
 
 std::vector<std::string> SplitMessages(const std::string& all) {
     std::vector<std::string> out;

@@ -681,6 +681,15 @@ bool IsSteppingLossNote(const std::string& message) {
     return false;
 }
 
+bool IsTurnOffRingNote(const std::string& message) {
+    for (const UINT id : {59110u, 59111u, 59112u}) {
+        const std::string note = res::FindString(id);
+        const std::string opening = note.substr(0, note.find('%'));
+        if (!opening.empty() && message.compare(0, opening.size(), opening) == 0) return true;
+    }
+    return false;
+}
+
 bool SaysUnsettled(const std::string& message) {
     static const std::string note = res::FindString(59040);
     return !note.empty() && message.compare(0, note.size(), note) == 0;
@@ -689,10 +698,12 @@ bool SaysUnsettled(const std::string& message) {
 std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& base) {
     // A core loss's note that a short run ended before its operating point speaks of the run's
     // length, not of a step: a lossless run has no loss to say it of. Nor is a slow clock's
-    // note that its largest step damps the parts' rings: it says the figures are off, as they are.
+    // note that its largest step damps the parts' rings: it says the figures are off, as they are;
+    // nor the reset winding's drain ring at the turn-off, whose peak moves with the cell.
     std::vector<std::string> out;
     for (const std::string& b : cell.boxes)
-        if (!IsNotReachedNote(b) && !IsHeldPastChangeNote(b) && !IsSteppingLossNote(b) && std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
+        if (!IsNotReachedNote(b) && !IsHeldPastChangeNote(b) && !IsSteppingLossNote(b) && !IsTurnOffRingNote(b) &&
+            std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
             std::find(out.begin(), out.end(), b) == out.end())
             out.push_back(b);
     return out;

@@ -173,6 +173,9 @@ bool IsNotReachedNote(const std::string& message);
 bool IsHeldPastChangeNote(const std::string& message);
 // The run's note that its largest step damps the parts' rings, by how much of the line's power.
 bool IsSteppingLossNote(const std::string& message);
+// The reset winding's note of its drain's ring at the turn-off, whose peak the graphs do not
+// show: the circuit's own figure, which moves with the cell.
+bool IsTurnOffRingNote(const std::string& message);
 // The steady state's own warning that its search ended away from the periodic point.
 bool SaysUnsettled(const std::string& message);
 // The boxes of `cell` that `base` did not show, leaving out the notes above.

@@ -269,6 +269,10 @@ struct EngineStore {
     int32_t rectTimersOn = 0;  // a transistor rectifier's timer has been loaded in this run
     // The transition loss of the last whole switching period (W, AnalMTrans.h).
     double periodTransitionLoss = 0.0;
+    // The reset winding's last turn-off ring (AnalMPri.h, "The switch's turn-off"): the drain's
+    // peak (V; infinite where nothing bounds it, 0 before any) and what the breakdown takes (J).
+    double turnOffRingPeak = 0.0;
+    double turnOffRingTaken = 0.0;
     void IdleEdgeTimers() {
         onEdgeTimer = offEdgeTimer = clampOnEdgeTimer = clampOffEdgeTimer = -1.0;
         rectTimersOn = 0;

@@ -1,5 +1,6 @@
 #include "analysis/models/AnalMPri.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/models/AnalMLoss.h"
@@ -155,6 +156,23 @@ double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double c
     if (state == kSenseConducting) return ct.rectifierDrop + ct.rectifierResistance * secondary;
     if (state == kSenseHolding && ct.ratio > 0.0) return coreVoltage / ct.ratio;
     return 0.0;
+}
+
+TurnOffRing SplitTurnOffRing(double energy, double rest, double capacitance, double breakdown) {
+    const double v0 = rest, c = capacitance, vbr = breakdown;
+    TurnOffRing r;
+    r.peak = c > 0.0 ? v0 + std::sqrt(v0 * v0 + 2.0 * energy / c) : energy > 0.0 ? INFINITY : v0;
+    if (!(vbr > 0.0) || !(r.peak > vbr)) return r;
+    r.peak = vbr;
+    const double back = c > 0.0 ? 0.5 * c * vbr * (vbr - 2.0 * v0) : 0.0;
+    r.taken = energy - std::clamp(back, 0.0, energy);
+    r.dissipated = vbr > v0 ? r.taken * vbr / (vbr - v0) : r.taken;
+    return r;
+}
+
+double HandOverChange(double current, double inductance, double energy) {
+    if (!(energy > 0.0) || !(inductance > 0.0) || !std::isfinite(inductance) || current == 0.0) return 0.0;
+    return std::copysign(std::sqrt(current * current + 2.0 * energy / inductance), current) - current;
 }
 
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r) {

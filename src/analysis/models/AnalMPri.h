@@ -142,10 +142,41 @@
 // open winding carried at the start of the step is handed to the centre by their mutual, as the
 // flux it drove: Icentre,prev += Iopen,prev·Mpr/Lcentre, and the open winding starts from zero.
 // Left to the open winding, its current would fall to zero within the one step and drive an
-// impulse of L·I/h through every winding: a spike that grows as the step shrinks. The hand-over
-// drops the small energy of the leakage between the two windings instead, as a snubber would.
+// impulse of L·I/h through every winding: a spike that grows as the step shrinks.
 // The reset then holds the primary at -(Vbulk + Vf)·Np/Nr, so the switch sees about
 // Vbulk·(1 + Np/Nr) while the core resets.
+//
+// The switch's turn-off. Keeping every conducting winding's linkage while the primary's current
+// I stops leaves over the energy of the primary's leakage to them,
+//     E = ½·L'·I²,   L' = Lp - m'·C⁻¹·m   (C, m the kept windings' inductances and mutuals),
+// in general E = -½·Σ Io·ΔΦo over the windings the cut opens. The drawn circuit has no part
+// that takes it: the primary's current charges the capacitance C at the drain (the switch's
+// output capacitance and the primary winding's) from the on-state's 0 V, the other windings
+// held by their rectifiers, so the drain rings about the level V0 where L' sees no voltage,
+//     V0 = Vbulk + (Vbulk + Vf)·Mpr/Lr,     ½·C·(Vpk - V0)² = ½·C·V0² + E,
+// comes back to the return with the current -I (a ring of L' = 2 uH in 0.2 pF lasts 2 ns), and
+// switch 1's body diode carries it back into the bulk against about V0 + Vbd, the reset winding
+// taking what the primary gives up: the energy returns to the bulk within L'·I/(V0 + Vbd) (some
+// 60 ns on reset_winding). Where Vpk passes the switch's breakdown Vbr the drain stops there,
+// the breakdown takes the rest of the leakage's current, and what the capacitance gives back on
+// the way down is the part that returns:
+//     Eback = ½·C·(Vbr - V0)² - ½·C·V0² = ½·C·Vbr·(Vbr - 2·V0),    Ebd = E - Eback
+// (Ebd = E with no capacitance; no breakdown given and no capacitance: the peak is unbounded).
+// The leakage's current i falls through the breakdown against Vbr - V0, a charge
+// Q = L'·i²/(2·(Vbr - V0)), so the breakdown dissipates Vbr·Q = Ebd·Vbr/(Vbr - V0): V0·Q of it
+// comes through the other windings from the bulk, which the run leaves out (1 % at 10 kV).
+// The run keeps one of the two primary windings conducting, so it does not step the body
+// diode's 60 ns: it hands E - Ebd to the centre (the reset winding) instead, whose rectifier
+// returns it to the bulk over the reset. With the kept secondaries' linkage held, the centre's
+// own inductance is Lc' = Lc - mcs'·Css⁻¹·mcs, and the energy it takes from a change δ of its
+// current ic is Lc'·(ic·δ + ½·δ²):
+//     δ = sign(ic)·sqrt(ic² + 2·(E - Ebd)/Lc') - ic,   each kept secondary following by -Css⁻¹·mcs·δ.
+// The energy is the circuit's; the core's excursion is a little larger than the circuit's (the
+// body diode's interval holds the core at about zero volts, the hand-over lengthens the reset by
+// Lr·δ/(Vbulk + Vf), 2 % on reset_winding). The flux-keeping cut alone dropped E in the switch:
+// reset_winding's line power 2.9 % high, 0.749 W of 25.25 W.
+// At the turn-on the reset rectifier's current stops into its own capacitance and 100 V-class
+// breakdown, which a reset that still conducts at the turn-on rings past: that cut drops its E.
 //
 // The two-switch stage while its switches are on (state 2): switch 2 (Ron) from the bulk node B
 // to the winding's dotted end T, the winding T to the drain D, switch 1 (Ron) from D over the
@@ -301,6 +332,19 @@ struct TwoSwitchOnLoop {
 };
 TwoSwitchOnLoop CalcTwoSwitchOnLoop(int32_t on, const BranchPair& bulk, double ron, const BranchPair& sense,
                                     double rectifierDrop, double rectifierResistance);
+
+// The turn-off's drain ring (see "The switch's turn-off"): from the energy E (J) the flux-keeping
+// cut leaves over, the drain's rest V0 (V), its capacitance C (F) and the switch's breakdown (V,
+// 0 none given), the drain's peak and what the breakdown takes.
+struct TurnOffRing {
+    double peak = 0.0;        // V; infinite where nothing bounds it
+    double taken = 0.0;       // Ebd: the leakage's energy the breakdown takes (J)
+    double dissipated = 0.0;  // what the breakdown dissipates in all (J)
+};
+TurnOffRing SplitTurnOffRing(double energy, double rest, double capacitance, double breakdown);
+// The centre's change of current δ that hands it the energy (J), from its current ic (A) and
+// Lc' (H); 0 where that cannot be (no current, no inductance).
+double HandOverChange(double current, double inductance, double energy);
 
 // The reset winding as the centre winding of the transformer terms (the secondaries unchanged).
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r);

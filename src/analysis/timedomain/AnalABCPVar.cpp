@@ -5,18 +5,27 @@
 #include <utility>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/context/AnalPartNames.h"
 #include "analysis/models/AnalMOut.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSat.h"
+#include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMXfmr.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalStepRules.h"
 #include "analysis/context/AnalTableIndex.h"
+#include "platform/core/Format.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 
 AnalysisContext& Ctx() { return *GetAnalysisContext(); }
+
+// The warnings on the turn-off's drain ring.
+constexpr UINT kRingPeak = 59110;
+constexpr UINT kRingBreakdown = 59111;
+constexpr UINT kRingUnbounded = 59112;
 
 int32_t Checked(double a, double b) {
     if (!std::isfinite(a) || !std::isfinite(b)) return 0;
@@ -236,6 +245,16 @@ struct CutWindings {
     double mco = 0.0;                   // centre-opening mutual (H)
     const double* mos = nullptr;        // opening-secondary mutuals (H)
     double esl = 0.0;                   // the bulk capacitor's ESL (H)
+    double lo = 0.0;                    // the opening winding's own inductance (H)
+};
+// Where the energy the flux-keeping cut leaves over goes (AnalMPri.h, "The switch's turn-off").
+struct CutEnergy {
+    bool hand = false;          // hand it to the centre (the turn-off)
+    double rest = 0.0;          // V0 (V)
+    double capacitance = 0.0;   // at the drain (F)
+    double breakdown = 0.0;     // the switch's (V); 0: none given
+    double lost = 0.0;          // out: what the flux-keeping cut leaves over (J)
+    TurnOffRing ring;           // out
 };
 // How each secondary's forward path conducts at the edge: not, as a diode (its current's sign
 // the forward one), or as a driven channel that carries either way.
@@ -261,7 +280,8 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
 }
 // (Out of line: it runs at an edge, the step's set-up every step.)
 [[gnu::noinline]] void CutAtTheEdge(const AnalysisContext& ctx, const CutWindings& w, double opening, double* centre,
-                                    double* secondary, bool* ended = nullptr, double* swung = nullptr) {
+                                    double* secondary, bool* ended = nullptr, double* swung = nullptr,
+                                    CutEnergy* energy = nullptr) {
     const TransformerParams& t = ctx.engine.xfmr;
     const ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
     constexpr int32_t kMost = kMaxOutputs + 1;
@@ -273,7 +293,9 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
         int32_t size = 1;
         for (int32_t j = 0; j < w.n; ++j)
             if (kept[j]) index[size++] = j;
-        double a[kMost][kMost + 1] = {};
+        // Two right-hand sides: the cut's, and a unit change of the centre's linkage (the centre
+        // with the kept secondaries' linkage held: 1/Lc' and how they follow it).
+        double a[kMost][kMost + 2] = {};
         const auto mutual = [&](int32_t r, int32_t c) {
             if (r == 0 && c == 0) return w.lc;
             if (r == 0) return w.mcs[index[c]];
@@ -289,6 +311,7 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
         for (int32_t r = 0; r < size; ++r) {
             for (int32_t c = 0; c < size; ++c) a[r][c] = mutual(r, c);
             a[r][size] = (r == 0 ? w.mco : w.mos[index[r]]) * opening;
+            a[r][size + 1] = r == 0 ? 1.0 : 0.0;
             for (int32_t j = 0; j < w.n; ++j)
                 if (!kept[j] && paths.conducting[j] != 0) a[r][size] += toDropped(r, j) * secondary[j];
         }
@@ -298,15 +321,15 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             for (int32_t r = k + 1; r < size; ++r)
                 if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
             if (!(std::fabs(a[pivot][k]) > 0.0)) return;
-            for (int32_t c = 0; c <= size; ++c) std::swap(a[k][c], a[pivot][c]);
+            for (int32_t c = 0; c <= size + 1; ++c) std::swap(a[k][c], a[pivot][c]);
             for (int32_t r = 0; r < size; ++r) {
                 if (r == k) continue;
                 const double f = a[r][k] / a[k][k];
-                for (int32_t c = k; c <= size; ++c) a[r][c] -= f * a[k][c];
+                for (int32_t c = k; c <= size + 1; ++c) a[r][c] -= f * a[k][c];
             }
         }
-        double change[kMost];
-        for (int32_t r = 0; r < size; ++r) change[r] = a[r][size] / a[r][r];
+        double change[kMost], unit[kMost];
+        for (int32_t r = 0; r < size; ++r) change[r] = a[r][size] / a[r][r], unit[r] = a[r][size + 1] / a[r][r];
         // The step after the edge drives the bulk capacitor's ESL from the opening winding's
         // draw to the centre's, a linkage esl·ΔI on the centre whatever the step's length; a
         // forward current the cut leaves below what that moves in its winding ends within that
@@ -325,6 +348,33 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
         }
         if (reversed) continue;
         if (!std::isfinite(change[0])) return;
+        if (energy) {
+            // What the cut leaves over: -½·Σ I·ΔΦ over the windings it opens (the opening one
+            // and each secondary it ends), each flux change from every winding's change.
+            const auto dropped = [&](int32_t j) { return !kept[j] && paths.conducting[j] != 0; };
+            double flux = -w.lo * opening + w.mco * change[0];
+            for (int32_t r = 1; r < size; ++r) flux += w.mos[index[r]] * change[r];
+            for (int32_t j = 0; j < w.n; ++j)
+                if (dropped(j)) flux -= w.mos[j] * secondary[j];
+            double lost = opening * flux;
+            for (int32_t d = 0; d < w.n; ++d) {
+                if (!dropped(d)) continue;
+                double fd = -w.mos[d] * opening + w.mcs[d] * change[0];
+                for (int32_t r = 1; r < size; ++r) fd += t.mss[d][index[r]] * change[r];
+                for (int32_t j = 0; j < w.n; ++j)
+                    if (dropped(j)) fd -= (j == d ? t.ls[d] : t.mss[d][j]) * secondary[j];
+                lost += secondary[d] * fd;
+            }
+            energy->lost = std::fmax(-0.5 * lost, 0.0);
+            energy->ring = SplitTurnOffRing(energy->lost, energy->rest, energy->capacitance, energy->breakdown);
+            // The centre takes what returns, the kept secondaries' linkage held (unit: 1/Lc'
+            // on the centre, each kept secondary's share beside it).
+            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0],
+                                                               energy->lost - energy->ring.taken)
+                                              : 0.0;
+            if (delta != 0.0)
+                for (int32_t r = 0; r < size; ++r) change[r] += unit[r] / unit[0] * delta;
+        }
         *centre += change[0];
         for (int32_t r = 1; r < size; ++r) secondary[index[r]] += change[r];
         // (An open secondary keeps its open resistance's trickle.)
@@ -335,6 +385,20 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             }
         return;
     }
+}
+
+// The turn-off's drain: its rest is the bulk and the reset's clamp seen through Mpr/Lr; the
+// switch's output capacitance and the primary winding's ring with the leakage.
+CutEnergy TurnOffEnergy(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const ResetWindingParams& r = ctx.engine.reset;
+    const double vin = ctx.inputCapacitor.inputVoltage;
+    CutEnergy e;
+    e.hand = true;
+    e.rest = vin + (vin + Given(pi.sectionQuantityParamJ)) * r.mpr / r.lr;
+    e.capacitance = Given(pi.stepSetupParamR) + Given(pi.primaryWindingCapacitance);
+    e.breakdown = Given(pi.switchBreakdownVoltage);
+    return e;
 }
 
 // A current the opening winding carries (not one its record has never been given).
@@ -371,8 +435,11 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         st.resetCurrentPrev = pri.resetWindingCurrent;
         if (Cuts(pri.primaryWindingCurrent)) {
             bool ended[kMaxOutputs] = {};
-            CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx)}, pri.primaryWindingCurrent,
-                         &st.resetCurrentPrev, st.secondaryCurrentPrev, ended);
+            CutEnergy energy = TurnOffEnergy(ctx);
+            CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx), t.lp}, pri.primaryWindingCurrent,
+                         &st.resetCurrentPrev, st.secondaryCurrentPrev, ended, nullptr, &energy);
+            st.turnOffRingPeak = energy.ring.peak;
+            st.turnOffRingTaken = energy.ring.dissipated;
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.
             for (int32_t j = 0; j < n; ++j)
@@ -388,7 +455,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
         if (Cuts(pri.resetWindingCurrent))
-            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx)}, pri.resetWindingCurrent,
+            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
                          &st.primaryCurrentPrev, st.secondaryCurrentPrev);
         st.resetCurrentPrev = 0.0;
         CalcTransformerCoeffs(t, s, st.primaryCurrentPrev, st.secondaryCurrentPrev, &st);
@@ -416,11 +483,12 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
     double centre = off ? pri.resetWindingCurrent : pri.primaryWindingCurrent;
     if (off) {
         if (!Cuts(pri.primaryWindingCurrent)) return;
-        CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx)}, pri.primaryWindingCurrent, &centre, secondary,
-                     nullptr, swung);
+        CutEnergy energy = TurnOffEnergy(ctx);
+        CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx), t.lp}, pri.primaryWindingCurrent, &centre,
+                     secondary, nullptr, swung, &energy);
     } else {
         if (!Cuts(pri.resetWindingCurrent)) return;
-        CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx)}, pri.resetWindingCurrent, &centre, secondary);
+        CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent, &centre, secondary);
     }
     // At the turn-off what the ESL's swing takes in that step is not left for the winding's
     // voltage to hand over.
@@ -481,4 +549,28 @@ int32_t UpdatePriResetWindingSenseResQuantities() {
     pri.switch1Voltage = vsw;
     pri.switch1VoltageCopy = vsw;
     return Checked(vbulk, vsw);
+}
+
+int32_t ReportTurnOffRing(const AnalysisContext& ctx) {
+    const EngineStore& st = ctx.engine;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    if (!IsResetWinding(pi.topology) || !(st.turnOffRingPeak > 0.0)) return 0;
+    const double period = ctx.stepState.switchingPeriod > 0.0 ? ctx.stepState.switchingPeriod
+                                                                : ctx.pSettings->switchingPeriodSetting;
+    const double capacitance = Given(pi.stepSetupParamR) + Given(pi.primaryWindingCapacitance);
+    const UINT id = !std::isfinite(st.turnOffRingPeak) ? kRingUnbounded
+                    : st.turnOffRingTaken > 0.0         ? kRingBreakdown
+                                                        : kRingPeak;
+    const char* text = res::FindString(id);
+    if (!text) {
+        ReportMessage(id, TRUE);
+        return 1;
+    }
+    const std::string sw = LossPartName(LossPart::kPrimarySwitch1, 0);
+    std::string all = fw::Substitute(text, sw, fw::Format("%.0f", st.turnOffRingPeak));
+    all = ReplaceMark(std::move(all), "%3", fw::Format("%.3g", capacitance * 1e12));
+    all = ReplaceMark(std::move(all), "%4",
+                      fw::Format("%.3g", period > 0.0 ? st.turnOffRingTaken / period : 0.0));
+    ReportText(all.c_str(), TRUE);
+    return 1;
 }

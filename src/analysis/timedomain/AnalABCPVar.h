@@ -24,3 +24,6 @@ int32_t UpdatePriResetWindingSenseResQuantities();
 // next step starts from, at a switch edge (AnalABCPVar.cpp); the records' own where none.
 class AnalysisContext;
 void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward);
+// At a run's end: the drain's ring at the reset winding's last turn-off, which the run does not
+// step (AnalMPri.h, "The switch's turn-off"), as a warning naming its peak. 1 when given.
+int32_t ReportTurnOffRing(const AnalysisContext& ctx);

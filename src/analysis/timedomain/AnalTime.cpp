@@ -21,6 +21,7 @@
 #include "analysis/timedomain/AnalLpQk.h"
 #include "analysis/timedomain/AnalRepeat.h"
 #include "analysis/timedomain/AnalSetT.h"
+#include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalRingStep.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -340,6 +341,7 @@ int32_t RunTimeDomainAnalysis() {
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
     ring.Start(ctx, kRingWindow * set.endTime);
+    ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = 0.0;
 
     do {
         CalcDisplayQuantities(ctx);
@@ -377,6 +379,7 @@ int32_t RunTimeDomainAnalysis() {
         if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx)) || !repeat->Settled())
             ReportMessage(kSteadyStateUnsettled, TRUE);
         ring.Report();
+        ReportTurnOffRing(ctx);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

@@ -219,3 +219,132 @@ TEST(ActiveClampOnLoop, ClampDiodeBesideTheSwitchIsTheCircuits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reset winding's turn-off, stepped finely as drawn: the bulk Vb on the primary's dotted end,
+// the primary (Lp, carrying I) to the drain D, the drain's capacitance C to the return, switch 1
+// open with its body diode (Vbd behind Rbd, return to D) and, where given, its breakdown (Vbr
+// behind 0.1 ohm, D to the return); the reset winding (Lr, mutual M) from its dotted end Q to the
+// bulk, the reset rectifier (Vf behind Rd) from the return into Q. Each diode is put on where its
+// voltage passes its knee and off where its current ends, the step taken again until none moves.
+struct DrainRing {
+    double peak = 0.0;        // V
+    double breakdown = 0.0;   // J dissipated in the breakdown
+    double resetEnd = 0.0;    // the reset winding's current once the primary's has ended (A)
+    double primaryEnd = 0.0;  // A
+    double diodeDrops = 0.0;  // J in the two diodes' drops and resistances
+};
+DrainRing StepDrainRing(double lp, double lr, double m, double current, double vb, double c, double vbr) {
+    const double vf = 0.7, rd = 0.01, vbd = 0.7, rbd = 0.01, rz = 0.1;
+    DrainRing r;
+    double ip = current, ir = 0.0, vd = 0.0, t = 0.0;
+    bool reset = false, body = false, broke = false, bodyDone = false;
+    while (t < 2e-6 && !bodyDone) {
+        // Picoseconds through the ring, longer steps once the body diode holds the drain.
+        const double h = body ? 2e-11 : 2.5e-13;
+        double ipN = 0.0, irN = 0.0, vdN = 0.0, iz = 0.0, ib = 0.0;
+        for (int tries = 0; tries < 8; ++tries) {
+            test_support::NodalOracle o(1.0 / h);
+            const int b = o.Node(), d = o.Node(), q = o.Node();
+            o.VoltageSource(b, 0, vb);
+            const int lpB = o.Inductor(b, d, lp, ip);
+            const int lrB = o.Inductor(q, b, lr, ir);
+            o.Mutual(lpB, lrB, m);
+            o.Capacitor(d, 0, c, vd);
+            o.Resistor(q, 0, 1e9);
+            o.Resistor(d, 0, 1e9);
+            int rs = -1, bs = -1, zs = -1;
+            if (reset) {
+                const int x = o.Node();
+                rs = o.VoltageSource(0, x, vf);
+                o.Resistor(x, q, rd);
+            }
+            if (body) {
+                const int x = o.Node();
+                bs = o.VoltageSource(0, x, vbd);
+                o.Resistor(x, d, rbd);
+            }
+            if (broke) {
+                const int x = o.Node();
+                zs = o.VoltageSource(x, 0, vbr);
+                o.Resistor(d, x, rz);
+            }
+            EXPECT_TRUE(o.Solve());
+            ipN = o.Current(lpB), irN = o.Current(lrB), vdN = o.V(d);
+            iz = zs >= 0 ? o.Current(zs) : 0.0;
+            ib = bs >= 0 ? o.Current(bs) : 0.0;
+            const double ix = rs >= 0 ? o.Current(rs) : 0.0;
+            bool moved = false;
+            if (reset && ix < 0.0) reset = false, moved = true;
+            else if (!reset && -o.V(q) > vf) reset = true, moved = true;
+            if (body && ib < 0.0) body = false, bodyDone = moved = true;
+            else if (!body && vdN < -vbd) body = true, moved = true;
+            if (broke && iz < 0.0) broke = false, moved = true;
+            else if (!broke && vbr > 0.0 && vdN > vbr) broke = true, moved = true;
+            if (!moved) break;
+        }
+        r.breakdown += vdN * iz * h;
+        r.diodeDrops += ((reset ? (vf + rd * irN) * irN : 0.0) + (body ? (vbd + rbd * ib) * ib : 0.0)) * h;
+        r.peak = std::max(r.peak, vdN);
+        ip = ipN, ir = irN, vd = vdN, t += h;
+    }
+    r.resetEnd = ir;
+    r.primaryEnd = ip;
+    return r;
+}
+
+// What the drawn circuit does with the primary's leakage energy at the turn-off, against the
+// ring's closed forms (AnalMPri.h, "The switch's turn-off"): the drain rings to the peak they
+// give, comes back onto the body diode, and the energy returns to the bulk; past the breakdown
+// the breakdown dissipates Ebd·Vbr/(Vbr - V0). What is left in the reset winding once the body
+// diode lets go, together with what the primary and the reset winding returned to the bulk on
+// the way (the windings' energy before, less the breakdown's and the diodes'), is what the run
+// hands the reset winding: the cut's energy less the breakdown's share. reset_winding at its
+// 2 uH of leakage to the reset winding and ten times it, with a breakdown the ring reaches and
+// one it does not.
+TEST(ResetWindingTurnOff, DrainRingReturnsTheLeakagesEnergy) {
+    struct Case {
+        const char* name;
+        double k2, c, vbr;
+    };
+    const Case cases[] = {
+        {"2 uH, no breakdown", 0.99, 2e-13, 0.0},
+        {"2 uH, 12 kV past the peak", 0.99, 2e-13, 1.2e4},
+        {"2 uH, a 5 kV breakdown", 0.99, 2e-13, 5e3},
+        {"20 uH, a 10 kV breakdown", 0.9, 2e-13, 1e4},
+    };
+    const double lp = 200e-6, lr = 200e-6, vb = 48.0, vf = 0.7, current = 3.157;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double m = std::sqrt(c.k2 * lp * lr);
+        const double leakage = lp - m * m / lr, energy = 0.5 * leakage * current * current;
+        const double rest = vb + (vb + vf) * m / lr;
+        const TurnOffRing ring = SplitTurnOffRing(energy, rest, c.c, c.vbr);
+        const DrainRing o = StepDrainRing(lp, lr, m, current, vb, c.c, c.vbr);
+        EXPECT_NEAR(o.peak, ring.peak, 0.005 * ring.peak);
+        EXPECT_NEAR(o.primaryEnd, 0.0, 1e-3);
+        EXPECT_NEAR(o.breakdown, ring.dissipated, 0.01 * energy);
+        if (c.vbr == 0.0 || c.vbr > ring.peak) {
+            EXPECT_EQ(ring.taken, 0.0);
+        } else {
+            EXPECT_GT(ring.taken, 0.1 * energy);
+        }
+        // The circuit loses nothing else but the diodes' drops over the body diode's interval,
+        // a few per cent of the leakage's energy: the rest is back in the bulk or in the reset
+        // winding. The run keeps ½·Lr·(ic + δ)² with ic = M·I/Lr: the windings' energy before
+        // less the breakdown's share, for its reset rectifier to return.
+        EXPECT_LT(o.diodeDrops, 0.05 * energy);
+        EXPECT_GT(o.resetEnd, 0.0);
+        const double ic = m * current / lr;
+        const double kept = ic + HandOverChange(ic, lr, energy - ring.taken);
+        const double before = 0.5 * lp * current * current;
+        EXPECT_NEAR(0.5 * lr * kept * kept, before - ring.taken, 1e-9 * before);
+    }
+    // The cut alone keeps ½·Lr·ic², the energy E short: the centre's hand-over is what moves it.
+    EXPECT_EQ(HandOverChange(0.0, 1e-4, 1e-6), 0.0);
+    EXPECT_EQ(HandOverChange(1.0, 0.0, 1e-6), 0.0);
+    EXPECT_NEAR(HandOverChange(-2.0, 1e-4, 1e-4), -(std::sqrt(6.0) - 2.0), 1e-12);
+}
+
+}  // namespace

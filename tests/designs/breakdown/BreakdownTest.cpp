@@ -14,6 +14,7 @@
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "platform/core/Format.h"
 #include "resources/StringTable.h"
 
@@ -141,8 +142,10 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
         row.build(doc);
         (doc.GetPrimarySection()->*row.diode)().m_dBreakdownVoltage = 60.0;
         doc.CheckAllSections();
-        const HeadlessRun run = RunDesignHeadless(doc, kCycles, nullptr, nullptr);
+        HeadlessRun run = RunDesignHeadless(doc, kCycles, nullptr, nullptr);
         ASSERT_EQ(run.ran, 1) << run.problem;
+        // (The reset winding's note of its drain's ring at the turn-off is no breakdown.)
+        std::erase_if(run.messages, IsTurnOffRingNote);
         ASSERT_EQ(run.messages.size(), 1u);
         const Reported r = Parse(run.messages[0]);
         EXPECT_EQ(r.part, res::FindString(row.message));
@@ -155,7 +158,8 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
 // The preset ratings (switches and rectifiers 1e4 V and 100 V, capacitors 1e4 V) stand above
 // every voltage of a run: no other regression design shows anything through its start-up, the
 // core losses of magnetic_losses included (held at their operating point's resistances), but
-// the note that a start-up ended before the core losses reached their operating point.
+// the note that a start-up ended before the core losses reached their operating point, and
+// reset_winding's of its drain's ring at the turn-off (8.7 kV, short of the switch's 10 kV).
 TEST(BreakdownDesign, AdequateRatingsReportNothing) {
     const std::string note = res::FindString(59011);
     const std::string opening = note.substr(0, note.find(':'));
@@ -164,7 +168,10 @@ TEST(BreakdownDesign, AdequateRatingsReportNothing) {
         SCOPED_TRACE(d.name);
         const HeadlessRun run = RunDesign(d.name);
         ASSERT_EQ(run.ran, 1) << run.problem;
-        for (const std::string& m : run.messages) EXPECT_EQ(m.substr(0, opening.size()), opening) << m;
+        for (const std::string& m : run.messages) {
+            if (IsTurnOffRingNote(m)) continue;
+            EXPECT_EQ(m.substr(0, opening.size()), opening) << m;
+        }
     }
 }
 

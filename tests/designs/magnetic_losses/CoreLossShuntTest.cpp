@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
@@ -13,6 +14,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "designs/ShuntRun.h"
 #include "records/DbParts.h"
 
@@ -158,7 +160,10 @@ TEST(CoreLossShunts, ResetWindingOfHalfThePrimarysTurns) {
             return c.engine.loss.centreConductance * v * v;
         });
     ASSERT_EQ(r.run.ran, 1) << r.run.problem;
-    EXPECT_TRUE(r.run.messages.empty()) << r.run.messages.front();
+    // (But the note of the drain's ring at the turn-off, which the run does not step.)
+    std::vector<std::string> boxes = r.run.messages;
+    std::erase_if(boxes, IsTurnOffRingNote);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     ASSERT_TRUE(r.loss.primaryOn);
     EXPECT_NEAR(r.shuntPower, 1.5, 0.02 * 1.5);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
@@ -94,6 +95,123 @@ TEST(ResetWinding, SaturatingCoreRaisesTheMagnetisingPeak) {
     EXPECT_NEAR(fig.OutputAverage(), cf.vout, 0.01 * cf.vout);
     ASSERT_GT(fig.TurnOns(), 3);
     EXPECT_LT(fig.MagnetizingAtTurnOnSpread(), 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Where reset_winding's input power goes. At the switch's turn-off the primary's leakage to the
+// reset winding (2 uH) holds ½·L'·Ip² = 7.5 uJ, 0.75 W at 100 kHz: the drawn circuit has no
+// part that takes it (the drain rings to 8.7 kV on its 0.2 pF, short of the switch's 10 kV
+// breakdown, and the body diode and the reset winding return it to the bulk: AnalMPri.h, "The
+// switch's turn-off"). So over whole periods of the steady state what the bulk gives is the
+// load and the dissipating parts, each the mean of its voltage times its current over a step's
+// two ends (as FirstConfigPowerTest.cpp):
+//   Pin = Pout + Pswitch + Psense + Preset rectifier + Prect1 + Prect2 + Pwindings, choke, ESR
+// Dropped in the switch instead, the leakage's energy leaves Pin 0.73 W (3 %) above the parts.
+// The line then gives about 24.5 W: an independent simulation of the drawn circuit gave 24.64 W,
+// 24.65-24.70 W with the diodes' and the switch's breakdowns.
+TEST(ResetWinding, InputPowerIsOutputAndParts) {
+    constexpr double kPeriod = 1e-5;
+    struct Power {
+        double previous = 0.0, area = 0.0;
+        void Add(double now, double h) {
+            area += 0.5 * (previous + now) * h;
+            previous = now;
+        }
+    };
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("reset_winding", &problem);
+    ASSERT_TRUE(doc) << problem;
+    Power in, out, parts;
+    double span = 0.0;
+    bool first = true;
+    CRunFigures fig(400 * kPeriod - 100 * kPeriod);
+    const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        fig.Observe(ctx);
+        const double h = ctx.stepState.inverseTimeStepTermA;
+        const PrimaryStateRec& p = ctx.primary;
+        const TransformerParams& t = ctx.engine.xfmr;
+        const double ir = Known(p.resetWindingCurrent) ? p.resetWindingCurrent : 0.0;
+        const double pin = ctx.inputCapacitor.inputVoltage * ctx.engine.bulkDraw;
+        double pout = 0.0;
+        double pparts = p.switch1Voltage * p.switch1Current + p.currentSenseResistorVoltage * p.switch1Current +
+                        p.senseAmpVoltage * p.resetRectifierAnodeToCathodeCurrent +
+                        t.rp * p.primaryWindingCurrent * p.primaryWindingCurrent + ctx.engine.reset.rr * ir * ir;
+        for (int32_t j = 0; j < ctx.pSettings->outputCount; ++j) {
+            const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+            const OutputChokeStateRec& ch = ctx.outputChoke[j];
+            const double is = ctx.engine.secondaryCurrent[j], ic = ctx.outputFilter[j].capacitorCurrent;
+            pparts += rs.rectifier1AnodeToCathodeVoltage * rs.rectifier1AnodeToCathodeCurrent +
+                      rs.rectifierVoltage * rs.diodeCurrent + t.rs[j] * is * is +
+                      ch.totalResistance * ch.chokeCurrent * ch.chokeCurrent +
+                      ctx.pOutputFilterInput[j]->rippleResistance * ic * ic;
+            pout += ctx.outputFilter[j].outputVoltage * ctx.loadNetwork[j].loadCurrent;
+        }
+        const bool inside = ctx.stepState.time > ctx.pSettings->endTime - 100 * kPeriod;
+        if (!inside || first) {
+            first = !inside;
+            in.previous = pin, out.previous = pout, parts.previous = pparts;
+            return;
+        }
+        span += h;
+        in.Add(pin, h);
+        out.Add(pout, h);
+        parts.Add(pparts, h);
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_GT(span, 99 * kPeriod);
+    const double pin = in.area / span, pout = out.area / span, pparts = parts.area / span;
+    EXPECT_NEAR(pin, pout + pparts, 0.005 * pin) << "out " << pout << " parts " << pparts;
+    EXPECT_NEAR(fig.InputPower(), 24.67, 0.01 * 24.67);
+}
+
+}  // namespace
+
+namespace {
+
+// The line power against the leakage between the primary and the reset winding (at 20 uH the
+// reset winding's to the secondary too, which the others' 2 uH requires), the primary-secondary
+// pair kept at 2 uH: the drawn circuit (an independent simulation with the design's own parts and
+// couplings) took 24.65 W at 0.2 uH, 24.64-24.70 W at 2 uH and 24.78 W
+// at 20 uH; the run, which dropped ½·L'·Ip² in the switch, read 24.61, 25.25 and 25.65 W. Its
+// energy now returns (at 20 uH the ring on the drain's 0.2 pF passes the switch's 10 kV
+// breakdown, which takes 0.18 W), so what is left of the difference does not follow the leakage:
+// the run reads about half a per cent low throughout.
+TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
+    struct Case {
+        double shorted;    // H, primary to reset winding
+        double secondary;  // H, secondary to reset winding
+        double circuit;    // W
+        const char* ring;  // what the run says of the drain's ring
+    };
+    const Case cases[] = {{0.2e-6, 2e-6, 24.65, "up to 3215 V on its 0.2 pF"},
+                          {2e-6, 2e-6, 24.67, "up to 8749 V on its 0.2 pF"},
+                          {20e-6, 20e-6, 24.78, "up to its breakdown voltage of 10000 V on its 0.2 pF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shorted);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildResetWinding(doc);
+        CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
+        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = c.shorted;
+        x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = c.secondary;
+        OutputEnables enables;
+        enables.flags = {1, 0, 0, 0};
+        x.ComputeCoupling(enables, TRUE);
+        doc.CheckAllSections();
+        CRunFigures fig(0.0);
+        const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_NEAR(fig.InputPower(), c.circuit, 0.01 * c.circuit);
+        EXPECT_NEAR(fig.OutputAverage(), 10.692, 0.001 * 10.692);
+        // The graphs show the drain at the reset's level: the run names the ring's peak (the
+        // closed form's, AnalMPri.h; ½·L'·Ip² on the switch's and the primary winding's 0.1 pF
+        // each), and at 20 uH the breakdown it reaches, which takes 0.18 W.
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_NE(run.messages[0].find(c.ring), std::string::npos) << run.messages[0];
+    }
 }
 
 }  // namespace

@@ -513,7 +513,7 @@ TEST(EdgeCells, AResetWindingsCutLeavesNoRectifierPastItsKneeOrBackwards) {
         const EdgeFigures r = RunEdgeCell({"reset_winding", c.variant, c.value, c.kind, c.cycles});
         ASSERT_TRUE(r.ran) << r.problem;
         ExpectNoRectifierPastItsKneeOrBackwards(r);
-        EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+        EXPECT_TRUE(NewBoxes(r, EdgeFigures{}).empty()) << NewBoxes(r, EdgeFigures{}).front();
     }
 }
 
