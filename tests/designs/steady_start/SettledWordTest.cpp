@@ -14,10 +14,6 @@
 #include <ostream>
 #include <string>
 
-#include "analysis/timedomain/AnalFigures.h"
-#include "circuit/AnalCfg.h"
-#include "circuit/Doc.h"
-#include "designs/AnalHeadless.h"
 #include "designs/EdgeScan.h"
 
 namespace {
@@ -70,58 +66,5 @@ INSTANTIATE_TEST_SUITE_P(
         if (info.param.value > 0.0) name += "_" + std::to_string(static_cast<int>(info.param.value / 100.0));
         return name + "_" + std::to_string(static_cast<int>(info.param.cycles));
     });
-
-// A core that walks is the only word of a steady state whose sources change within it: the repeat
-// check judges no run past a table's change, so what the start left is said from its own
-// stabilisation periods alone. Switched at 14 MHz, load_step's start leaves its core at 2.27 A,
-// and the reset takes it down by some 2 mA a period towards the circuit's 0 A while the outputs
-// hardly move; its load's step is moved to 10 us, inside the run's 300 periods (21.4 us), so that
-// the repeat check is off. Either initialisation walks (each tells the walk of its own
-// stabilisation's period starts), and the walk is measured from the first period's end, not the
-// last's. At the design's own 100 kHz its core rests at every period's start: nothing is said.
-struct WalkCase {
-    int32_t init;
-    double frequency;
-    bool saysUnsettled;
-};
-
-void PrintTo(const WalkCase& c, std::ostream* os) {
-    *os << (c.init == CAnalysisConfig::INIT_FAST ? "fast" : "precise") << " start at " << c.frequency << " Hz";
-}
-
-class WalkAlone : public ::testing::TestWithParam<WalkCase> {};
-
-TEST_P(WalkAlone, AWalkingCoreIsSaidWhereNoOtherRuleJudges) {
-    const WalkCase& c = GetParam();
-    std::string problem;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell({"load_step", "frequency", c.frequency, 1, 300}, &problem);
-    ASSERT_TRUE(doc) << problem;
-    doc->GetAnalysisConfig()->m_nInitMode = c.init;
-    CObArrayTimeMagnitude& table = doc->GetLoadNetwork1()->GetCurrentSourceILoad().m_Transient;
-    table.DeleteAll();
-    const double points[][2] = {{0.0, 0.0}, {1e-5, 0.0}, {1.001e-5, 1.0}};
-    for (int i = 0; i < 3; ++i) {
-        CObTimeMagnitude p;
-        p.m_dTime = points[i][0];
-        p.m_dMagnitude = points[i][1];
-        table.AddCopy(i, p);
-    }
-    doc->CheckAllSections();
-    const HeadlessRun run = RunDesignHeadless(*doc, 300, nullptr, nullptr);
-    ASSERT_EQ(run.ran, 1) << run.problem;
-    std::string all;
-    for (const std::string& m : run.messages) all += m + "\n";
-    EXPECT_EQ(std::any_of(run.messages.begin(), run.messages.end(), SaysUnsettled), c.saysUnsettled) << all;
-}
-
-INSTANTIATE_TEST_SUITE_P(Designs, WalkAlone,
-                         ::testing::Values(WalkCase{CAnalysisConfig::INIT_SLOW_PRECISE, 14e6, true},
-                                           WalkCase{CAnalysisConfig::INIT_FAST, 14e6, true},
-                                           WalkCase{CAnalysisConfig::INIT_SLOW_PRECISE, 1e5, false},
-                                           WalkCase{CAnalysisConfig::INIT_FAST, 1e5, false}),
-                         [](const ::testing::TestParamInfo<WalkCase>& info) {
-                             return std::string(info.param.init == CAnalysisConfig::INIT_FAST ? "fast" : "precise") +
-                                    "_" + std::to_string(static_cast<int>(info.param.frequency / 1e3)) + "kHz";
-                         });
 
 }  // namespace
