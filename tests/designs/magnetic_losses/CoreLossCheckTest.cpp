@@ -220,17 +220,17 @@ TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
 // A run whose bulk still moves has not reached its operating point, however little what the
 // resistance takes moves from quarter to quarter: uvlo's bulk charges through the line's 10 ohm
 // with a time constant of some 10 ms, and its choke held at twice its resistance takes some half
-// of its 2 W, moving by well under a twentieth of that gap a quarter. At 20 ms the bulk still
-// rises over 1 % of itself across the later quarter: the run says it is on its way (judged by the
-// quarters alone it failed as a run of another loss, as acl's turn-on with its bulk running down
-// failed at 99.96 kHz and was on its way at 100 kHz, one state). At 80 ms it has settled and
-// fails by name.
+// of its 2 W. At 40 ms the bulk still rises over 1 % of itself across the later quarter while the
+// loss moves by less than a twentieth of its gap: the run says it is on its way (judged by the
+// quarters alone it failed from 30 to 50 ms as a run of another loss, as acl's turn-on with its
+// bulk running down failed at 99.96 kHz and was on its way at 100 kHz, one state). At 80 ms it
+// has settled and fails by name.
 TEST(CoreLossCheck, ARunWhoseBulkStillMovesIsOnItsWay) {
     struct Case {
         double cycles;
         UINT message;
     };
-    for (const Case c : {Case{2000, 59011}, Case{8000, 59010}}) {
+    for (const Case c : {Case{4000, 59011}, Case{8000, 59010}}) {
         SCOPED_TRACE(c.cycles);
         const HeadlessRun r = RunWith("uvlo", CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 2.0);
         ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r) << r.problem;
