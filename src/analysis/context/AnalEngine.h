@@ -167,6 +167,8 @@ struct MagneticLossStore {
         int32_t taken = 0;        // marks passed
         int32_t earlierWhole = 0; // the earlier window is as long as the later
         HeldPoint earlier, beforeLast, atEnd, afterFrom;
+        // V: the bulk's voltage (its capacitors' in series) at each mark taken
+        double bulk[5] = {};
     } check;
 };
 

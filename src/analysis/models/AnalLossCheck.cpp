@@ -31,6 +31,19 @@ constexpr int32_t kMarks = 5;
 // moves by 8 % of its gap in the last quarter of 200 periods; one settled elsewhere by noise,
 // some 0.1 % of the loss, against a gap of 3 % or more).
 constexpr double kMovingShare = 0.05;
+// The share of itself by which the bulk's voltage may move over the later window, whole periods of
+// the sources, at an operating point. A bulk the line does not keep up runs down from period to
+// period, and what the resistance takes runs down with it: a turn-on of acl with 3 W on its choke
+// and its bulk running down 5 % a line period took 7.41 W over its end at 99.96 kHz and 100 kHz
+// alike, and its move from quarter to quarter, a hair either side of a twentieth of its gap, failed
+// the one run and said the other was on its way. The repeat check's share of a state's scale.
+constexpr double kBulkMovingShare = 0.01;
+
+double BulkVoltage(const AnalysisContext& ctx) {
+    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
+    const InputCapacitorStateRec& b = ctx.inputCapacitor;
+    return b.capacitorVoltage1 + (variant == 2 || variant == 3 ? b.capacitorVoltage2 : 0.0);
+}
 
 bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
 
@@ -124,6 +137,7 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
                     });
         // A window begins where the step ended.
         c.marks[mark] = now;
+        c.bulk[mark] = BulkVoltage(ctx);
         c.taken = mark + 1;
         c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
@@ -164,6 +178,10 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     const bool turnOn = ctx.pSettings->analysisKind == 0;
+    // The bulk over the later window, to the check's end.
+    const double bulkEnd = c.taken >= 4 ? c.bulk[3] : BulkVoltage(ctx);
+    const bool bulkMoves = c.taken >= 2 && std::isfinite(bulkEnd) &&
+                           !(std::fabs(bulkEnd - c.bulk[1]) <= kBulkMovingShare * std::fabs(bulkEnd));
     int32_t failed = 0;
     for (int32_t i = 0; i < count; ++i) {
         const HeldLossFigure& f = figures[i];
@@ -189,7 +207,7 @@ int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
         // Idle: what rounding leaves, not a share of the loss (a loss far beyond reach, held at the
         // best resistance measured, takes well under 3 % of it and would pass as idle).
         const bool idle = turnOn && !(std::fabs(f.taken) > kIdleShare * f.entered);
-        const bool moving = idle || !c.earlierWhole || std::fabs(spread) >= kMovingShare * std::fabs(gap) ||
+        const bool moving = idle || !c.earlierWhole || bulkMoves || std::fabs(spread) >= kMovingShare * std::fabs(gap) ||
                             (f.earlierMeasured && std::fabs(drift) >= kMovingShare * std::fabs(gap));
         const bool ended = c.taken >= 4;
         const UINT id = ended ? (moving ? kNotReachedBeforeChangeMessage : kNotCarriedBeforeChangeMessage)

@@ -45,6 +45,9 @@ constexpr double kClosedBracket = 1e-3;
 constexpr int32_t kMostDescents = 8;
 // The parabola's vertex is taken this share of the golden section's interval inside it.
 constexpr double kProbeMargin = 0.1;
+// How far from its top, in ln Rp, P falls by twice the search's tolerance, as a quarter of the
+// square of the distance (above): within it a fall is the top's own scatter.
+const double kFlatTopSpan = 2.0 * std::sqrt(2.0 * kCoreLossTolerance);
 
 double AcResistance(const WindingLossValues& v) { return v.acResistance > v.dcResistance ? v.acResistance : v.dcResistance; }
 
@@ -510,8 +513,14 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         // the lossless point above takes nothing. Bounded at the best point, the section found the most a
         // resistance takes below the first one, not Pmax (40.9 W of first_config's 68.6 W).
         const bool above = r->points >= 3 && r->x[2] > r->x[1];
-        return OpenSection(r, x, f, r->x[1], r->f[1], above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan),
-                           above ? r->f[2] : NAN);
+        const double b = above ? r->x[2] : r->x[1] + std::fmax(r->x[1] - x, kUnmeasuredSpan), fb = above ? r->f[2] : NAN;
+        // A fall within twice the tolerance is the top's own scatter, no side of it: the top may
+        // lie as far below as such a fall reaches on a smooth top, and the section opens there
+        // (load_step's choke at 60 W: 59.56 W at 5.41 ohm, 59.0 W at 5.34 ohm, and the section
+        // above them named 59.6 W while 61.0 W is taken near 4.86 ohm).
+        if (f > r->f[1] - 2.0 * kCoreLossTolerance)
+            return OpenSection(r, r->x[1] - kFlatTopSpan, NAN, r->x[1], r->f[1], b, fb);
+        return OpenSection(r, x, f, r->x[1], r->f[1], b, fb);
     } else if (r->points >= 2 && f < 0.0 && r->f[1] > 0.0 && x > r->x[1]) {
         r->bracketed = true;
         r->loX = r->x[1];

@@ -259,6 +259,10 @@ double SettledComparison(const CoreLossRoot& r);
 double VerdictBelow(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
 inline double MostCoreLoss(const CoreLossRoot& r) { return r.peak > 0.0 ? r.peak : r.most; }
+// The figure a refusal names: that most, and a loss up to the search's tolerance above it, which a
+// trial at the most takes as its own (closed_loop's choke: 60.98 W at most, named "61 W", and
+// 61.2 W was taken by a resistance that took 60.97 W).
+inline double NamedCoreLoss(const CoreLossRoot& r) { return MostCoreLoss(r) * std::exp(kCoreLossTolerance); }
 // The next state after a search at r->resistance gave the mean square voltage c (V²).
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c);
 

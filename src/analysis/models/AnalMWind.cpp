@@ -768,7 +768,7 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
         return 2;
     }
     if (refused) {
-        ReportCoreLossBeyondReach(named.part, named.output, named.phase, MostCoreLoss(*root));
+        ReportCoreLossBeyondReach(named.part, named.output, named.phase, NamedCoreLoss(*root));
         return 2;
     }
     return all ? 1 : 0;
@@ -805,7 +805,7 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         }
     });
     if (!root) return false;
-    ReportCoreLossBeyondReach(named.part, named.output, named.phase, MostCoreLoss(*root));
+    ReportCoreLossBeyondReach(named.part, named.output, named.phase, NamedCoreLoss(*root));
     return true;
 }
 

@@ -221,7 +221,9 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // (The walk down's first point above the loss is read once more, settled, before its bracket.)
         {"two peaks, a loss between them", twoPeaks, 10.0, twoPeaksRoot(10.0), 27},
         {"two peaks, a loss above both", twoPeaks, 20.0, 0.0, kCoreLossSearches, 18.0},
-        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 20},
+        // (A step past Pmax that fell by less than twice the tolerance opens the section below as
+        // far as such a fall reaches on a smooth top, a trial more.)
+        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 21},
         {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 21},
         // Far beyond reach the first resistance shorts the winding: the next is where its c puts
         // Pmax, and the section narrows to Pmax about it, as for a loss just beyond it (the

@@ -4,12 +4,16 @@
 // must show that walk, not hide it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -51,5 +55,59 @@ TEST(CoreWalk, NoWarningWhileTheResetKeepsUp) {
     ASSERT_EQ(run.ran, 1) << run.problem;
     EXPECT_TRUE(run.messages.empty()) << run.messages.front();
 }
+
+// A steady state of the same converter: past its reset limit it has no periodic point, and its
+// start's stabilisation periods see the core walk from the first period's end on. That is the
+// steady state's only word where its sources change within the run (the repeat check judges no
+// run past a table's change): the reference steps by a microvolt at 0.1 ms, ten periods into the
+// run's 300. Either initialisation walks, each told of its own stabilisation's period starts, and
+// the walk is measured from the first period's end (from the last one's, a period's move is no
+// walk). At the safe side the core resets every period and nothing is said.
+struct SteadyWalk {
+    int32_t init;
+    double duty;
+    bool saysUnsettled;
+};
+
+void PrintTo(const SteadyWalk& c, std::ostream* os) {
+    *os << (c.init == CAnalysisConfig::INIT_FAST ? "fast" : "precise") << " start, duty " << c.duty;
+}
+
+class CoreWalkSteady : public ::testing::TestWithParam<SteadyWalk> {};
+
+TEST_P(CoreWalkSteady, AWalkingCoreIsSaidWhereNoOtherRuleJudges) {
+    const SteadyWalk& c = GetParam();
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    BuildFirstConfiguration(doc);
+    CCrntVoltSource& ref = doc.GetVoltageErrorAmp()->GetVoltageSourceVRef();
+    ref.m_dDCMagnitude = 1.0 + c.duty * 2.0 / 0.9;
+    ref.m_Transient.DeleteAll();
+    const double points[][2] = {{0.0, 0.0}, {1e-4, 0.0}, {1.0001e-4, 1e-6}};
+    for (int i = 0; i < 3; ++i) {
+        CObTimeMagnitude p;
+        p.m_dTime = points[i][0];
+        p.m_dMagnitude = points[i][1];
+        ref.m_Transient.AddCopy(i, p);
+    }
+    doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
+    doc.GetAnalysisConfig()->m_nInitMode = c.init;
+    doc.CheckAllSections();
+    const HeadlessRun run = RunDesignHeadless(doc, 300, nullptr, nullptr);
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    std::string all;
+    for (const std::string& m : run.messages) all += m + "\n";
+    EXPECT_EQ(std::any_of(run.messages.begin(), run.messages.end(), SaysUnsettled), c.saysUnsettled) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreWalk, CoreWalkSteady,
+                         ::testing::Values(SteadyWalk{CAnalysisConfig::INIT_SLOW_PRECISE, 0.6, true},
+                                           SteadyWalk{CAnalysisConfig::INIT_FAST, 0.6, true},
+                                           SteadyWalk{CAnalysisConfig::INIT_SLOW_PRECISE, 0.45, false},
+                                           SteadyWalk{CAnalysisConfig::INIT_FAST, 0.45, false}),
+                         [](const ::testing::TestParamInfo<SteadyWalk>& info) {
+                             return std::string(info.param.init == CAnalysisConfig::INIT_FAST ? "fast" : "precise") +
+                                    (info.param.duty > 0.5 ? "_past_reset_limit" : "_resetting");
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "designs/AnalHeadless.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/models/AnalLossCheck.h"
+#include "analysis/models/AnalMLoss.h"
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "analysis/timedomain/AnalThrd.h"
 #include "analysis/timedomain/AnalTime.h"
@@ -191,7 +193,8 @@ TEST(CoreLossBound, AHystereticChokePastItsPeakIsRefusedWithinAFewTrialsWork) {
         ASSERT_EQ(r.boxes.front().substr(0, part.size()), part) << r.boxes.front();
         const double named = std::atof(r.boxes.front().c_str() + part.size());
         EXPECT_GE(named, (1.0 - kCoreLossCheckShare) * 5.445) << r.boxes.front();
-        EXPECT_LE(named, 5.465) << r.boxes.front();
+        // (Named with the search's tolerance above the most a trial took.)
+        EXPECT_LE(named, 5.465 * std::exp(kCoreLossTolerance)) << r.boxes.front();
     }
 }
 

@@ -217,6 +217,28 @@ TEST(CoreLossCheck, ATurnOnOnItsWaySaysItHasNotReachedItsOperatingPoint) {
     }
 }
 
+// A run whose bulk still moves has not reached its operating point, however little what the
+// resistance takes moves from quarter to quarter: uvlo's bulk charges through the line's 10 ohm
+// with a time constant of some 10 ms, and its choke held at twice its resistance takes some half
+// of its 2 W. At 40 ms the bulk still rises over 1 % of itself across the later quarter while the
+// loss moves by less than a twentieth of its gap: the run says it is on its way (judged by the
+// quarters alone it failed from 30 to 50 ms as a run of another loss, as acl's turn-on with its
+// bulk running down failed at 99.96 kHz and was on its way at 100 kHz, one state). At 80 ms it
+// has settled and fails by name.
+TEST(CoreLossCheck, ARunWhoseBulkStillMovesIsOnItsWay) {
+    struct Case {
+        double cycles;
+        UINT message;
+    };
+    for (const Case c : {Case{4000, 59011}, Case{8000, 59010}}) {
+        SCOPED_TRACE(c.cycles);
+        const HeadlessRun r = RunWith("uvlo", CAnalysisConfig::KIND_TURN_ON, c.cycles, ChokeLoss(2.0), 2.0);
+        ASSERT_EQ(r.messages.size(), 1u) << AllMessages(r) << r.problem;
+        const std::string opening = Opening(c.message, LossPartName(LossPart::kChoke, 1), 2.0);
+        EXPECT_EQ(r.messages.front().substr(0, opening.size()), opening) << r.messages.front();
+    }
+}
+
 // A sweep runs about the operating point: what the held resistance took over the whole sweep
 // is judged as a steady state's (first_config's input-to-output response at 1.6 kHz, 5 W on the
 // transformer).
@@ -290,9 +312,10 @@ std::vector<BeyondReach> BeyondReachCells() {
         // (0.06 W 0.1 % away), and refused it as a step between 0 W and 377 W.
         {"resonant_reset", "choke", 65.65, 58978, LossPartName(LossPart::kChoke, 1), &ChokeLoss, false, 64.5, 65.5},
         // 0.2799 W at most, settled from its start (the run itself 0.2796-0.2798 W); trials run on
-        // from one another stood at 0.2895 W, and it named 0.29 W.
+        // from one another stood at 0.2895 W, and it named 0.29 W. Named with the search's
+        // tolerance above what its trial at the top took (0.2806 W): 0.282 W.
         {"sense_droop", "sense transformer", 0.6166, 58994, LossPartName(LossPart::kPrimarySense, 0), &PrimarySenseLoss,
-         false, 0.2786, 0.2814},
+         false, 0.2786, 0.2828},
         // 5.45 W at most (5.40 W carried in both kinds, 5.51 W refused): each trial run on from the
         // last carried its hysteretic window's slow filter where the last resistance balanced it,
         // c drifted 20 % over 15,000 periods, and it named 5.27 W.

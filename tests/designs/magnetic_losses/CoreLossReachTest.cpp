@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,9 @@ namespace {
 
 DesignEdit TransformerLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts; };
+}
+DesignEdit ChokeLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts; };
 }
 DesignEdit CapacitorSenseLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = watts; };
@@ -50,9 +54,10 @@ std::string AllMessages(const HeadlessRun& r) {
     return all;
 }
 
-// The figure a refusal names as the most the part took (0: not that refusal).
-double Named(const HeadlessRun& r, const std::string& part) {
-    const std::string text = res::FindString(58994);
+// The figure a refusal names as the most the part took (0: not that refusal): a transformer's
+// across its primary winding, or another part's across its own.
+double Named(const HeadlessRun& r, const std::string& part, uint32_t message = 58994) {
+    const std::string text = res::FindString(message);
     const std::string opening = fw::Substitute(text.substr(0, text.find("%2")), part);
     if (r.steps != 0 || r.messages.size() != 1 || r.messages.front().compare(0, opening.size(), opening) != 0)
         return 0.0;
@@ -106,6 +111,46 @@ TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
 
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach,
                          ::testing::Values(1.0e-3, 1.4e-3, 1.45e-3, 1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
+
+// A refusal names a most that bounds every loss that runs. A trial within the search's tolerance
+// of a loss takes it: closed_loop's choke takes 60.98 W at most near 4.8 ohm, was named "61 W" at
+// 1000 W, and 61.2 W ran at a resistance that took 60.97 W; the figure named is the most and the
+// tolerance above it. Near its top load_step's choke reads 59.56 W at 5.41 ohm and 59.0 W at
+// 5.34 ohm, a fall within the top's own scatter, and 61.1 W near 4 ohm: its section opened above
+// that fall alone, and 60 W was refused naming 59.6 W while 61 W runs.
+struct ReachCase {
+    const char* design;
+    double refused;      // W: a loss past the choke's reach
+    double runs[2];      // W: losses the choke carries
+};
+
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.design << " at " << c.refused << " W"; }
+
+constexpr uint32_t kWindingMessage = 58978;
+
+class ChokeReach : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(ChokeReach, ARefusalNamesAMostNoLossThatRunsLiesAbove) {
+    const ReachCase& c = GetParam();
+    const std::string part = LossPartName(LossPart::kChoke, 1);
+    const Outcome o = RunWith(c.design, 20, ChokeLoss(c.refused));
+    const double named = Named(o.run, part, kWindingMessage);
+    ASSERT_GT(named, 0.0) << AllMessages(o.run);
+    for (const double watts : c.runs) {
+        SCOPED_TRACE(watts);
+        const Outcome carried = RunWith(c.design, 20, ChokeLoss(watts));
+        EXPECT_GT(carried.run.steps, 0) << AllMessages(carried.run);
+        EXPECT_EQ(Named(carried.run, part, kWindingMessage), 0.0);
+        EXPECT_GE(named, watts) << AllMessages(o.run);
+    }
+    // And no more than the top's scatter above them.
+    EXPECT_LT(named, 1.03 * std::fmax(c.runs[0], c.runs[1])) << AllMessages(o.run);
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
+                         ::testing::Values(ReachCase{"closed_loop", 1000.0, {60.0, 61.2}},
+                                           ReachCase{"load_step", 63.0, {60.0, 61.0}}),
+                         [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.design); });
 
 // The search's trials are no part of the run: where their clock passed the run's end a step landed
 // there, the comparator's cycle took another course, and 0.3 mW on the capacitor-sense transformer
