@@ -15,8 +15,11 @@
 #include "circuit/EquObj.h"
 #include "designs/Designs.h"
 #include "platform/core/ReportSink.h"
+#include "support/RunEnd.h"
 
 namespace {
+
+using test_support::RunEnded;
 
 class SampleStore : public CGraphSampleSink {
 public:
@@ -56,6 +59,7 @@ constexpr int kTransformerPrimaryCurrent = 94;
 TEST(AnalEngineLink, StartRunsTheDesignAndPlotsItsQuantities) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
+    test_support::RunWindow window;  // the worker posts the run's end to it
     CDesignDocument host;
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
@@ -69,7 +73,7 @@ TEST(AnalEngineLink, StartRunsTheDesignAndPlotsItsQuantities) {
     SampleStore store;
     doc.GetThreadParams().pGraphSink = &store;
     ASSERT_TRUE(doc.StartAnalysis());
-    for (int i = 0; i < 500 && store.LastTime() < 200.0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (store.LastTime() < 200.0 && !RunEnded(sink)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     doc.EndAnalysis();
     EXPECT_EQ(doc.GetRunStatus(), 1);
     EXPECT_TRUE(sink.boxes.empty());
@@ -91,6 +95,7 @@ TEST(AnalEngineLink, StartRunsTheDesignAndPlotsItsQuantities) {
 TEST(AnalEngineLink, SteadyStateRunPlotsFromTheOperatingPoint) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
+    test_support::RunWindow window;  // the worker posts the run's end to it
     CDesignDocument host;
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
@@ -106,7 +111,7 @@ TEST(AnalEngineLink, SteadyStateRunPlotsFromTheOperatingPoint) {
     SampleStore store;
     doc.GetThreadParams().pGraphSink = &store;
     ASSERT_TRUE(doc.StartAnalysis());
-    for (int i = 0; i < 500 && store.LastTime() < 100.0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (store.LastTime() < 100.0 && !RunEnded(sink)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     doc.EndAnalysis();
     EXPECT_EQ(doc.GetRunStatus(), 1);
     EXPECT_TRUE(sink.boxes.empty());
@@ -121,6 +126,7 @@ TEST(AnalEngineLink, SteadyStateRunPlotsFromTheOperatingPoint) {
 TEST(AnalEngineLink, TurnOnPlotsNoQuantityBeforeItIsComputed) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
+    test_support::RunWindow window;  // the worker posts the run's end to it
     CDesignDocument host;
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
@@ -166,7 +172,7 @@ TEST(AnalEngineLink, TurnOnPlotsNoQuantityBeforeItIsComputed) {
         std::lock_guard<std::mutex> lock(store.m);
         return !store.samples[3].empty() && store.samples[3].back().first >= 20.0;
     };
-    for (int i = 0; i < 500 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!ended() && !RunEnded(sink)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     doc.EndAnalysis();
     ASSERT_EQ(doc.GetRunStatus(), 1);
     for (int q = 0; q < 4; ++q) {
@@ -179,6 +185,7 @@ TEST(AnalEngineLink, TurnOnPlotsNoQuantityBeforeItIsComputed) {
 TEST(AnalEngineLink, StartOfAFrequencyAnalysisSweepsAndPlotsGainAndPhase) {
     fw::RecordingSink sink;
     fw::ScopedReportSink scoped(&sink);
+    test_support::RunWindow window;  // the worker posts the run's end to it
     CDesignDocument host;
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
@@ -190,7 +197,7 @@ TEST(AnalEngineLink, StartOfAFrequencyAnalysisSweepsAndPlotsGainAndPhase) {
     SampleStore store;
     doc.GetThreadParams().pGraphSink = &store;
     ASSERT_TRUE(doc.StartAnalysis());
-    for (int i = 0; i < 12000 && store.LastTime() < 0.0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (store.LastTime() < 0.0 && !RunEnded(sink)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     doc.EndAnalysis();
     EXPECT_EQ(doc.GetRunStatus(), 1);
     EXPECT_TRUE(sink.boxes.empty());

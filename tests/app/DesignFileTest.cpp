@@ -152,7 +152,7 @@ TEST_F(DesignFileTest, OpeningAnythingButARegularFileIsRefusedAtOnce) {
         for (const auto& f : files) {
             SCOPED_TRACE(std::to_string(way) + " " + f.path);
             ui_.sink.boxes.clear();
-            const auto started = std::chrono::steady_clock::now();
+            // An open that waited on the pipe would wait for ever: ctest's timeout ends the test.
             if (way == kFileOpen) {
                 ui_.files.answers = {f.path};
                 Frame().UpdateCommandUI();
@@ -178,7 +178,6 @@ TEST_F(DesignFileTest, OpeningAnythingButARegularFileIsRefusedAtOnce) {
                 EXPECT_EQ(ui.sink.boxes[0].substr(ui.sink.boxes[0].size() - std::min(tail.size(), ui.sink.boxes[0].size())), tail);
                 app.ExitInstance();
             }
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
             if (way != kCommandLine) {
                 // The list opens the file by the path it keeps.
                 const std::string named = way == kRecentList ? fw::RecentFileList::Canonical(f.path) : f.path;

@@ -70,7 +70,7 @@ protected:
     }
     void Post(UINT message, intptr_t wParam = 0) { Frame().PostMessage(message, wParam, 0); }
     void WaitForWorkerAndDrain() {
-        ASSERT_TRUE(workerDone_.Wait(20000));
+        ASSERT_TRUE(workerDone_.Wait());
         Frame().DrainPostedMessages();
     }
     void ExpectStartState() {

@@ -349,19 +349,11 @@ TEST_F(AppTest, APipeInPlaceOfTheRecentFilesStartsAtOnce) {
     std::remove(profile.c_str());
     ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
     app_.SetProfilePath(profile);
-    // A start that waits on the pipe is let go by a writer after a while, and fails.
-    std::promise<void> finished;
-    auto watchdog = std::async(std::launch::async, [&, done = finished.get_future()] {
-        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return false;
-        const int writer = ::open(profile.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) ::close(writer);
-        return true;
-    });
+    // A start or exit that waited on the pipe would wait for ever: ctest's timeout ends the
+    // test then.
     EXPECT_TRUE(Start(""));
     EXPECT_NE(app_.GetMainFrame(), nullptr);
     EXPECT_EQ(app_.ExitInstance(), 0);
-    finished.set_value();
-    EXPECT_FALSE(watchdog.get()) << "the start waited on the pipe";
     struct stat st;
     ASSERT_EQ(::stat(profile.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

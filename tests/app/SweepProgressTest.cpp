@@ -64,8 +64,8 @@ TEST(SweepProgress, SpinnerTurnsAtABoundedRate) {
             if (p.message == WM_ANALYSIS_DONE) return true;
         return false;
     };
-    // Only a hang guard: the sweep takes seconds, and some 30 s under ThreadSanitizer.
-    for (int i = 0; i < 24000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // However long the sweep takes (some 30 s under ThreadSanitizer); ctest's timeout bounds it.
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     doc.EndAnalysis();
     SetRunStatusClock(nullptr);
     SetAppServices(previous);

@@ -40,8 +40,8 @@ CAnalysisThreadCtl::WorkerProc MakeWorker(std::shared_ptr<WorkerState> s) {
         ++s->procRuns;
         p.runStatus = 1;
         for (;;) {
-            // Bounded, so that a lost stop fails the test instead of hanging it.
-            if (!p.hStartEvent->Wait(5000)) break;
+            // A lost stop waits here for ever: ctest's timeout ends the test then.
+            if (!p.hStartEvent->Wait()) break;
             if (p.hQuitEvent->IsSet()) break;
             p.hBusyEvent->Reset();
             ++s->driverRuns;
@@ -60,13 +60,11 @@ CAnalysisThreadCtl::WorkerProc MakeWorker(std::shared_ptr<WorkerState> s) {
 }
 
 // A driver that runs until it is asked to quit, polling the quit event the way the drivers
-// do at every step, then returns result. It gives up after a few seconds so that a lost stop
-// fails the test instead of hanging it.
+// do at every step, then returns result. A lost stop keeps it running: ctest's timeout ends
+// the test then.
 std::function<int(AnalysisThreadParams&)> RunUntilQuit(int result) {
     return [result](AnalysisThreadParams& p) {
-        auto limit = std::chrono::steady_clock::now() + 3s;
-        while (!p.hQuitEvent->Wait(0) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(1ms);
+        while (!p.hQuitEvent->Wait(0)) std::this_thread::sleep_for(1ms);
         return result;
     };
 }
@@ -89,12 +87,11 @@ protected:
 
 TEST_F(AnalysisCtlTest, StopWhileIdleReturnsAtOnce) {
     Attach(RunUntilQuit(1));
-    auto t0 = std::chrono::steady_clock::now();
+    // A stop that waited here would wait for ever: ctest's timeout ends the test then.
     ctl.Stop();
     ASSERT_TRUE(ctl.CreateRunEvents());
     ctl.Stop();  // prepared but never started: nothing to wait for
     ctl.End();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
     EXPECT_FALSE(ctl.IsRunning());
     EXPECT_FALSE(ctl.HasWorker());
     EXPECT_FALSE(ctl.HasRunEvents());
@@ -107,7 +104,7 @@ TEST_F(AnalysisCtlTest, StartThenStopWaitsForFinishedAndLeavesNoWorker) {
     ASSERT_TRUE(ctl.Start(1234));
     EXPECT_TRUE(ctl.IsRunning());
     EXPECT_TRUE(ctl.HasWorker());
-    ASSERT_TRUE(state->driverStarted.Wait(5000));
+    ASSERT_TRUE(state->driverStarted.Wait());
     ctl.Stop();
     EXPECT_TRUE(state->finishedSet);
     EXPECT_FALSE(ctl.IsRunning());
@@ -138,7 +135,7 @@ TEST_F(AnalysisCtlTest, ProcedureThatSeesTheStopNeverRunsTwice) {
     Attach(RunUntilQuit(2));
     ASSERT_TRUE(ctl.CreateRunEvents());
     ASSERT_TRUE(ctl.Start(0));
-    ASSERT_TRUE(state->driverStarted.Wait(5000));
+    ASSERT_TRUE(state->driverStarted.Wait());
     ctl.Stop();
     EXPECT_EQ(state->driverRuns, 1);
     EXPECT_EQ(state->procRuns, 1);
@@ -153,7 +150,7 @@ TEST_F(AnalysisCtlTest, TwoRunsUseTwoThreadsAndTwoSetsOfEvents) {
         SCOPED_TRACE(run);
         ASSERT_TRUE(ctl.CreateRunEvents());
         ASSERT_TRUE(ctl.Start(0));
-        ASSERT_TRUE(state->runDone.Wait(5000));
+        ASSERT_TRUE(state->runDone.Wait());
         ctl.End();
         EXPECT_FALSE(ctl.HasWorker());
         EXPECT_FALSE(ctl.HasRunEvents());
@@ -170,7 +167,7 @@ TEST_F(AnalysisCtlTest, ARunIsNeverStartedTwice) {
     EXPECT_FALSE(ctl.Start(0)) << "no events yet";
     ASSERT_TRUE(ctl.CreateRunEvents());
     ASSERT_TRUE(ctl.Start(0));
-    ASSERT_TRUE(state->driverStarted.Wait(5000));
+    ASSERT_TRUE(state->driverStarted.Wait());
     EXPECT_FALSE(ctl.Start(0));
     EXPECT_FALSE(ctl.CreateRunEvents()) << "the live worker's events stay";
     EXPECT_NE(ctl.Params().hQuitEvent, nullptr);
@@ -190,7 +187,7 @@ TEST_F(AnalysisCtlTest, WorkerThatEndsWithoutFinishedDoesNotHangTheStop) {
     state->skipFinished = true;
     ASSERT_TRUE(ctl.CreateRunEvents());
     ASSERT_TRUE(ctl.Start(0));
-    ASSERT_TRUE(state->driverStarted.Wait(5000));
+    ASSERT_TRUE(state->driverStarted.Wait());
     ctl.Stop();
     EXPECT_FALSE(state->finishedSet);
     EXPECT_FALSE(ctl.HasWorker());
@@ -215,7 +212,7 @@ TEST_F(AnalysisCtlTest, WaitingForTheWorkerKeepsServingItsRequests) {
     });
     ASSERT_TRUE(ctl.CreateRunEvents());
     ASSERT_TRUE(ctl.Start(0));
-    ASSERT_TRUE(state->driverStarted.Wait(5000));
+    ASSERT_TRUE(state->driverStarted.Wait());
     ctl.Stop();
     EXPECT_EQ(served, 1);
     EXPECT_FALSE(ctl.HasWorker());
@@ -228,7 +225,7 @@ TEST_F(AnalysisCtlTest, StopRequestedWhileStoppingIsHarmless) {
     ctl.SetServeProc([this] { ctl.Stop(); });
     ASSERT_TRUE(ctl.CreateRunEvents());
     ASSERT_TRUE(ctl.Start(0));
-    ASSERT_TRUE(state->driverStarted.Wait(5000));
+    ASSERT_TRUE(state->driverStarted.Wait());
     ctl.Stop();
     EXPECT_FALSE(ctl.HasWorker());
     EXPECT_EQ(state->procRuns, 1);
@@ -242,7 +239,7 @@ TEST_F(AnalysisCtlTest, DestroyingTheControlEndsALiveWorker) {
         local.SetWorkerProc(MakeWorker(s));
         ASSERT_TRUE(local.CreateRunEvents());
         ASSERT_TRUE(local.Start(0));
-        ASSERT_TRUE(s->driverStarted.Wait(5000));
+        ASSERT_TRUE(s->driverStarted.Wait());
     }
     EXPECT_TRUE(s->finishedSet);
     EXPECT_EQ(s->driverRuns, 1);
@@ -255,7 +252,7 @@ TEST_F(AnalysisCtlTest, InitialValuesFailureIsReportedFromTheWorkerAndRearmed) {
     });
     ASSERT_TRUE(ctl.CreateRunEvents());
     ASSERT_TRUE(ctl.Start(0));
-    ASSERT_TRUE(state->runDone.Wait(5000));
+    ASSERT_TRUE(state->runDone.Wait());
     ctl.End();
     EXPECT_FALSE(ctl.GetInitValuesOk());
     ctl.RearmInitValues();

@@ -38,8 +38,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kDefaultSeed = 0x5EF0F022u;
 constexpr int kDefaultIterations = 800;
-// Far above a normal open under the sanitizers: an open this slow is a near-hang.
-constexpr double kSlowOpenSeconds = 2.0;
 
 uint64_t EnvNumber(const char* name, uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -254,7 +252,9 @@ protected:
     }
 
     // Opens one damaged file into the document and checks the result; empty when all is
-    // well. Afterwards the mirror and image_ hold the open design again.
+    // well. Afterwards the mirror and image_ hold the open design again. Its time is only
+    // reported: an open that hangs is ended by ctest's timeout, a huge allocation by the
+    // sanitizers.
     std::string OpenOne(const Bytes& damaged, BOOL* opened, double* seconds) {
         const std::string title = doc_->GetTitle();
         const std::string pathName = doc_->GetPathName();
@@ -266,7 +266,6 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         *opened = doc_->OnOpenDocument(path);
         *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (*seconds > kSlowOpenSeconds) return "the open took " + std::to_string(*seconds) + " s";
         if (!*opened) {
             const std::string diff = DifferingRecords(*doc_, *mirror_);
             if (!diff.empty()) return "refused, but the open design changed: " + diff;

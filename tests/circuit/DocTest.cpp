@@ -606,7 +606,7 @@ CAnalysisThreadCtl::WorkerProc SucceedingWorker(std::shared_ptr<RunRecorder> r) 
     return [r](AnalysisThreadParams& p) {
         p.runStatus = 1;
         for (;;) {
-            if (!p.hStartEvent->Wait(5000) || p.hQuitEvent->IsSet()) break;
+            if (!p.hStartEvent->Wait() || p.hQuitEvent->IsSet()) break;
             p.hBusyEvent->Reset();
             ++r->runs;
             r->loggingWord = p.pSettings->loggingOn;
@@ -663,7 +663,7 @@ TEST_F(DocTest, ARunFromStartToEnd) {
         ASSERT_TRUE(doc->StartAnalysis());
         EXPECT_TRUE(doc->IsAnalysisRunning());
         EXPECT_EQ(doc->GetThreadParams().hNotifyWnd, 77);
-        ASSERT_TRUE(rec->done.Wait(5000));
+        ASSERT_TRUE(rec->done.Wait());
         EXPECT_EQ(rec->loggingWord, s.word);
         doc->EndAnalysis();
         EXPECT_FALSE(doc->IsAnalysisRunning());
@@ -685,20 +685,19 @@ TEST_F(DocTest, TheWorkerAsksForLoggingWhileTheRunIsEnded) {
     auto answers = std::make_shared<std::atomic<int>>(0);
     doc->SetAnalysisWorkerProc([asked, answers](AnalysisThreadParams& p) {
         p.runStatus = 1;
-        if (p.hStartEvent->Wait(5000)) {
+        if (p.hStartEvent->Wait()) {
             // Keeps asking until the stop: reports go on until the driver sees quit.
-            auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             do {
                 if (AppIsLoggingOn()) ++*answers;
                 asked->Set();
-            } while (!p.hQuitEvent->IsSet() && std::chrono::steady_clock::now() < limit);
+            } while (!p.hQuitEvent->IsSet());
         }
         p.hFinishedEvent->Set();
     });
     for (int run = 0; run < 3; ++run) {
         ASSERT_TRUE(doc->PrepareAnalysis());
         ASSERT_TRUE(doc->StartAnalysis());
-        ASSERT_TRUE(asked->Wait(5000));
+        ASSERT_TRUE(asked->Wait());
         if (run == 1) doc->EndAnalysis();
         else doc->StopAnalysis();
         EXPECT_FALSE(doc->IsAnalysisRunning());
@@ -713,14 +712,14 @@ TEST_F(DocTest, AFailedInitialValueCalculationRefusesOnlyItsOwnRun) {
     doc->SetAnalysisWorkerProc(SucceedingWorker(rec));
     ASSERT_TRUE(doc->PrepareAnalysis());
     ASSERT_TRUE(doc->StartAnalysis());
-    ASSERT_TRUE(rec->done.Wait(5000));
+    ASSERT_TRUE(rec->done.Wait());
     doc->ClearInitValuesOk();  // as the analysis does when its initial values fail
     doc->EndAnalysis();
     EXPECT_FALSE(doc->GetInitValuesOk());
     ASSERT_TRUE(doc->PrepareAnalysis());
     EXPECT_TRUE(doc->GetInitValuesOk());
     ASSERT_TRUE(doc->StartAnalysis());
-    ASSERT_TRUE(rec->done.Wait(5000));
+    ASSERT_TRUE(rec->done.Wait());
     doc->EndAnalysis();
     EXPECT_EQ(rec->runs, 2);
 }
@@ -743,7 +742,7 @@ TEST_F(DocTest, StartRebuildsTheGraphPageBeforeTheWorkerRuns) {
     doc->SetAnalysisWorkerProc(SucceedingWorker(rec));
     ASSERT_TRUE(doc->PrepareAnalysis());
     ASSERT_TRUE(doc->StartAnalysis());
-    ASSERT_TRUE(rec->done.Wait(5000));
+    ASSERT_TRUE(rec->done.Wait());
     doc->EndAnalysis();
     SetCurrentGraphMgr(nullptr);
     EXPECT_EQ(mgr.rebuilt, 0);
@@ -770,7 +769,7 @@ TEST_F(DocTest, ClosingTheDocumentEndsALiveRun) {
         doc->SetAnalysisWorkerProc(SucceedingWorker(rec));
         ASSERT_TRUE(doc->PrepareAnalysis());
         ASSERT_TRUE(doc->StartAnalysis());
-        ASSERT_TRUE(rec->done.Wait(5000));
+        ASSERT_TRUE(rec->done.Wait());
     }
     EXPECT_EQ(rec->runs, 1);
 }

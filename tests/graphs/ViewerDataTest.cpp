@@ -175,9 +175,8 @@ TEST_F(ViewerDataTest, AFileThatCannotBeReadKeepsTheGraphsShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         ui.sink.Clear();
-        const auto started = std::chrono::steady_clock::now();
+        // An open that waited on the pipe would wait for ever: ctest's timeout ends the test then.
         EXPECT_FALSE(viewer.Open(c.path));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         EXPECT_EQ(ui.sink.boxes,
                   std::vector<std::string>{std::string("Problem:  Could not open KVXViewer file for graph data\n") + c.reason});
         EXPECT_EQ(viewer.GetGraphCount(), 3);

@@ -58,7 +58,7 @@ TEST(QtAnalysisDialogs, EquationEditorShowsLongNamesWhole) {
         dlg.UserTyped(IDC_EQU_NUMBER, "2.5");
         dlg.UserClicked(IDC_EQU_ENTER_NUMBER);
         EXPECT_EQ(eq.GetTokens().GetCount(), 3);
-        w.grab().toImage().save(QStringLiteral("/tmp/pq-equation-filled.png"));
+        w.grab().toImage().save(ScratchPath(QStringLiteral("pq-equation-filled.png")));
     });
     g_pTimeVarNameTable = nullptr;
     g_pTimeVarCatalogue = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/core/ReportSink.h"
 #include "qt/QtChart.h"
 #include "qt/QtServices.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -65,13 +66,6 @@ public:
 bool IsTrace(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
 bool IsAxis(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
 
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000) || !p.waitForFinished(20000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QImage Render(CGraphPage& page, int w, int h) {
     fw::qt::QtGraphPageWidget widget(page);
     widget.resize(w, h);
@@ -88,7 +82,7 @@ TEST(QtChartRender, PagesOfOneToFourGraphs) {
             const QImage image = Render(page, 1200, 900);
             ASSERT_EQ(image.width(), 1200);
             const QString name =
-                QStringLiteral("/tmp/pq-chart-%1-%2.png").arg(frequency ? "freq" : "time").arg(n);
+                ScratchPath(QStringLiteral("pq-chart-%1-%2.png")).arg(frequency ? "freq" : "time").arg(n);
             image.save(name);
             ASSERT_EQ(page.GetGraphCount(), n);
 
@@ -128,7 +122,7 @@ TEST(QtChartRender, PagesOfOneToFourGraphs) {
 TEST(QtChartRender, CursorsFromTheMouseAndPrintedToPdf) {
     fw::qt::QtUi ui;
     fw::qt::InstallChartDevices();
-    const std::string pdf = "/tmp/pq-chart-page.pdf";
+    const std::string pdf = ScratchFile("pq-chart-page.pdf");
     std::remove(pdf.c_str());
     ui.printing.SetPdfOutput(pdf);
     ui.printing.SetResolution(300);
@@ -161,7 +155,7 @@ TEST(QtChartRender, CursorsFromTheMouseAndPrintedToPdf) {
     QApplication::sendEvent(&widget, &m);
     EXPECT_EQ(page.Chart(2).readout[0].substr(0, 9), "Green:   ");
     EXPECT_NEAR(page.Chart(2).cursor[chart::kGreen].y, 5.0, 1e-3);
-    widget.grab().toImage().save(QStringLiteral("/tmp/pq-chart-cursors.png"));
+    widget.grab().toImage().save(ScratchPath(QStringLiteral("pq-chart-cursors.png")));
 
     ASSERT_TRUE(page.Print());
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf),
@@ -173,7 +167,7 @@ TEST(QtChartRender, CursorsFromTheMouseAndPrintedToPdf) {
         // pdftotext writes a run of blanks as one.
         EXPECT_TRUE(text.simplified().contains(QString::fromStdString(s).simplified())) << s;
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                         QString::fromStdString(pdf), QStringLiteral("/tmp/pq-chart-page")});
+                                         QString::fromStdString(pdf), ScratchPath(QStringLiteral("pq-chart-page"))});
 
     // Copy: the page as a picture of the window's size.
     ASSERT_TRUE(page.Copy());

@@ -7,23 +7,16 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
-#include <unistd.h>
 
 #include "app/CircuitPage.h"
 #include "app/DesignDoc.h"
 #include "app/Morvane.h"
 #include "app/View.h"
 #include "qt/QtServices.h"
+#include "Scratch.h"
 #include "schematics/Pictures.h"
 
 namespace {
-
-QString Tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000) || !p.waitForFinished(20000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Printed line by line: the page holds no picture of pixels (a stretched
 // copy of the screen's picture made the file hundreds of kilobytes), stays
@@ -48,7 +41,7 @@ TEST(QtCircuitPrint, OnePageWithThePictureWholeAsLines) {
     CPwrQuorraView view(app);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
-        const std::string pdf = "/tmp/pq-circuit-page-" + std::to_string(::getpid()) + ".pdf";
+        const std::string pdf = ScratchFile("pq-circuit-page.pdf");
         std::remove(pdf.c_str());
         ui.printing.SetPdfOutput(pdf);
         ui.printing.SetResolution(600);
@@ -59,18 +52,18 @@ TEST(QtCircuitPrint, OnePageWithThePictureWholeAsLines) {
         ASSERT_TRUE(f.read(5) == "%PDF-");
         EXPECT_LT(f.size(), 100 * 1024);
         f.close();
-        const QString info = Tool(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-        const QString text = Tool(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+        const QString text = RunTool(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.caption))) << text.toStdString();
         // The listing's two heading lines and no image under them.
-        const QString images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf)});
+        const QString images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf)});
         EXPECT_EQ(images.trimmed().split(QLatin1Char('\n')).size(), 2) << images.toStdString();
 
         // At 100 dpi the picture's ink lies below the header and inside the
         // page, and reaches about its natural width (one inch per 96 pixels).
         const QString png = QString::fromStdString(pdf + "-page");
-        Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
                                           QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                           QString::fromStdString(pdf), png});
         QImage img(png + QStringLiteral(".png"));

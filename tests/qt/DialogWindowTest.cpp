@@ -15,6 +15,7 @@
 #include "platform/ui/DDX.h"
 #include "qt/QtDialog.h"
 #include "qt/QtServices.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(QtDialogWindow, AnyFormBecomesAWindowInStepWithItsModel) {
     EXPECT_EQ(dlg.GetCheckedRadioButton(1737, 1739), 1737);
     EXPECT_FALSE(qobject_cast<QRadioButton*>(window->ControlWidget(1739))->isChecked());
 
-    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral("/tmp/pq-dialog.png")));
+    EXPECT_TRUE(window->grab().toImage().save(ScratchPath(QStringLiteral("pq-dialog.png"))));
     dlg.DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -37,6 +36,7 @@
 #include "qt/QtProgram.h"
 #include "qt/QtText.h"
 #include "resources/UiResources.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ TEST(QtFrameWindow, TheDesignWindowHoldsTheGraphPage) {
     for (int g = 1; g <= 2; ++g)
         for (int i = 0; i <= 2000; ++i) GraphMgr().PlotSample(g, i * 0.5, std::sin(i * 0.01 * g), 0.0);
     const QImage image = p.FrameWindow()->grab().toImage();
-    image.save(QStringLiteral("/tmp/pq-frame-graphs.png"));
+    image.save(ScratchPath(QStringLiteral("pq-frame-graphs.png")));
     EXPECT_EQ(RunGraphPage().Page().GetGraphCount(), 2);
     const QImage page = pageWidget()->grab().toImage();
     int red = 0;
@@ -295,7 +295,7 @@ TEST(QtFrameWindow, RendersToAnImage) {
     QImage image = frame->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 300);
-    EXPECT_TRUE(image.save(QStringLiteral("/tmp/pq-frame.png")));
+    EXPECT_TRUE(image.save(ScratchPath(QStringLiteral("pq-frame.png"))));
     // The New button's picture is on the toolbar: white page pixels there.
     QRect button = frame->ToolBar()->actionGeometry(frame->ToolBar()->actions()[0]);
     QImage bar = frame->ToolBar()->grab().toImage();
@@ -312,7 +312,7 @@ TEST(QtFrameWindow, SplashComesDownOnAKeyThatStillReachesTheFrame) {
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(splash->grab().toImage().save(QStringLiteral("/tmp/pq-splash.png")));
+    EXPECT_TRUE(splash->grab().toImage().save(ScratchPath(QStringLiteral("pq-splash.png"))));
     QWidget* icon = static_cast<fw::qt::QtDialog*>(splash)->ControlWidget(IDC_SPLASH_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->size(), QSize(72, 72));
@@ -381,9 +381,7 @@ TEST(QtFrameWindow, TheProgressPaneTurnsWhileASweepRuns) {
     ASSERT_TRUE(CheckAnalysisCanRun(doc));
     frame.SetStartStopMenu(TRUE);
     ASSERT_TRUE(doc.StartAnalysis());
-    QElapsedTimer clock;
-    clock.start();
-    while (result.isEmpty() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (result.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     answer.stop();
     pane->removeEventFilter(&spy);
     ASSERT_FALSE(result.isEmpty()) << "the sweep did not end";
@@ -440,19 +438,17 @@ TEST(QtProgramProcess, SecondInstanceAsksTheFirstAndEnds) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     second.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
     second.start(QStringLiteral(PQ_PROGRAM_PATH), {});
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(-1));
     // Its exit is waited for while this loop runs, so its request is served.
-    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000) {
+    while (second.state() != QProcess::NotRunning) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         second.waitForFinished(20);
     }
     ASSERT_EQ(second.state(), QProcess::NotRunning);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    for (int i = 0; i < 100 && asked == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (asked == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(asked, 1);
 }
 
@@ -486,19 +482,22 @@ TEST(QtProgramProcess, TildeBangWritesTheLogInTheCurrentFolder) {
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(QString::fromStdString((base / "work").string()));
     program.start(QStringLiteral(PQ_PROGRAM_PATH), {QStringLiteral("~!")});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(-1));
     std::filesystem::path log = base / "work" / "PwrQuorra.log";
     std::string text;
-    for (int i = 0; i < 400 && text.find("Data logging has been enabled.") == std::string::npos; ++i) {
+    // Until the announcement is written, or the program has ended without it.
+    for (bool running = true; running;) {
         program.waitForFinished(25);
+        running = program.state() != QProcess::NotRunning;
         std::ifstream f(log, std::ios::binary);
         std::stringstream ss;
         ss << f.rdbuf();
         text = ss.str();
+        if (text.find("Data logging has been enabled.") != std::string::npos) break;
     }
     EXPECT_EQ(program.state(), QProcess::Running);  // it runs until it is closed
     program.kill();
-    program.waitForFinished(5000);
+    program.waitForFinished(-1);
     size_t firstLine = text.find("\r\n");
     ASSERT_NE(firstLine, std::string::npos);
     EXPECT_EQ(text.substr(firstLine + 2, 32), "Data logging has been enabled.\r\n");

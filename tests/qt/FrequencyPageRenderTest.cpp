@@ -1,6 +1,6 @@
 // A real voltage-loop sweep of the voltage-loop design plotted through the program's graph
 // manager and drawn on the design window's page by Qt offscreen: the gain and phase charts
-// with their logarithmic frequency axis (the picture stays in /tmp for a look). Each point
+// with their logarithmic frequency axis (the picture stays in the scratch folder for a look). Each point
 // lands where its frequency's logarithm puts it, and the curve joins them in order.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "graphs/GraphPageRun.h"
 #include "platform/core/ReportSink.h"
 #include "qt/QtChart.h"
+#include "support/RunEnd.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ bool IsTrace(QRgb c) { return qBlue(c) - qRed(c) > 60 && qGreen(c) - qRed(c) > 4
 TEST(FrequencyPageRender, VoltageLoopSweepOnLogFrequencyAxes) {
     fw::RecordingSink reports;
     fw::ScopedReportSink scoped(&reports);
+    test_support::RunWindow window;  // the worker posts the run's end to it
     CDesignDocument host;
     CPwrQuorraDoc& doc = host.Design();
     ASSERT_TRUE(doc.OnNewDocument());
@@ -56,14 +59,15 @@ TEST(FrequencyPageRender, VoltageLoopSweepOnLogFrequencyAxes) {
         const int last = mgr.GetLastIndex(1);
         return last < 0 ? 0.0 : mgr.GetXData(1)[last];
     };
-    for (int i = 0; i < 24000 && lastFrequency() < stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Until the last point or the run's end, however long that takes (ctest's timeout bounds it).
+    while (lastFrequency() < stop && !test_support::RunEnded(reports)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(lastFrequency(), stop);
 
     const int w = 1200, h = 900;
     fw::qt::QtGraphPageWidget widget(data.Page());
     widget.resize(w, h);
     const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    image.save(QStringLiteral("/tmp/pq-voltage-loop-page.png"));
+    image.save(ScratchPath(QStringLiteral("pq-voltage-loop-page.png")));
     const int graphs = data.Page().GetGraphCount();
     ASSERT_EQ(graphs, 4);
     for (int g = 1; g <= graphs; ++g) {

@@ -55,7 +55,7 @@ QImage Show(fw::Dialog& dlg, const std::string& name) {
     }
     ExpectTextsFit(window, name);
     QImage img = window->grab().toImage();
-    EXPECT_TRUE(img.save(QString::fromStdString("/tmp/pq-" + name + ".png")));
+    EXPECT_TRUE(img.save(ScratchPath(QString::fromStdString("pq-" + name + ".png"))));
     return img;
 }
 

@@ -63,7 +63,7 @@ TEST(QtPrinting, PrintsToPdf) {
     f.close();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
-    if (text.waitForStarted(5000) && text.waitForFinished(10000)) {
+    if (text.waitForStarted(-1) && text.waitForFinished(-1)) {
         QString out = QString::fromUtf8(text.readAllStandardOutput());
         EXPECT_TRUE(out.contains(QStringLiteral("Buck converter.SEF"))) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("Single Ended Forward")));
@@ -270,7 +270,7 @@ TEST(QtReporting, PostsFromWorkersAreHandledOnTheUiThreadInOrder) {
         fw::GetReportSink().PostToMainWindow(0x8002, 0, 0);
     });
     worker.join();
-    for (int i = 0; i < 200 && frame.received.size() < 101; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (frame.received.size() < 101) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(frame.received.size(), 101u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(frame.received[i].second, i);
     EXPECT_EQ(frame.received.back().first, 0x8002u);
@@ -299,7 +299,7 @@ TEST(QtReporting, WorkerQuestionsAreAskedOnTheUiThread) {
         answer = fw::GetReportSink().AskYesNo("Continue?");
         done.Set();
     });
-    EXPECT_TRUE(fw::WaitServingUi(done, 20000));
+    EXPECT_TRUE(fw::WaitServingUi(done));
     worker.join();
     EXPECT_TRUE(sawBox);
     EXPECT_TRUE(answer);

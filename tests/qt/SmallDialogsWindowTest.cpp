@@ -36,7 +36,7 @@ void ExpectControlsInside(fw::Dialog& dlg, fw::qt::QtDialog* window, const char*
         EXPECT_TRUE(client.contains(w->geometry())) << picture << " control " << c->GetDlgCtrlID();
     }
     ExpectTextsFit(window, picture);
-    EXPECT_TRUE(window->grab().toImage().save(QString::fromLatin1(picture)));
+    EXPECT_TRUE(window->grab().toImage().save(ScratchPath(QString::fromLatin1(picture))));
 }
 
 TEST(QtSmallDialogs, AboutBox) {
@@ -48,7 +48,7 @@ TEST(QtSmallDialogs, AboutBox) {
     auto* version = qobject_cast<QLabel*>(window->ControlWidget(IDC_ABOUT_VERSION));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), QStringLiteral("1.00"));
-    ExpectControlsInside(about, window, "/tmp/pq-about.png");
+    ExpectControlsInside(about, window, "pq-about.png");
     about.DestroyWindow();
 }
 
@@ -60,7 +60,7 @@ TEST(QtSmallDialogs, NotesAndUserSpecifiedData) {
     fw::qt::QtDialog* window = Show(notes);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Notes"));
-    ExpectControlsInside(notes, window, "/tmp/pq-notes.png");
+    ExpectControlsInside(notes, window, "pq-notes.png");
     notes.DestroyWindow();
 
     CUSData data;
@@ -71,7 +71,7 @@ TEST(QtSmallDialogs, NotesAndUserSpecifiedData) {
     auto* off = qobject_cast<QLineEdit*>(window->ControlWidget(IDC_US_OFF_RESISTANCE));
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(off->text(), QStringLiteral("1000000"));
-    ExpectControlsInside(usData, window, "/tmp/pq-usdata.png");
+    ExpectControlsInside(usData, window, "pq-usdata.png");
     usData.DestroyWindow();
 }
 

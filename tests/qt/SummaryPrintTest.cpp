@@ -1,6 +1,6 @@
 // The design summary printed through Qt's print support to a PDF file at
 // 600 dpi: the text read back, and the page rendered to a picture to check
-// the margins and rules (the picture stays in /tmp for a look).
+// the margins and rules (the picture stays in the scratch folder for a look).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -18,15 +18,9 @@
 #include "app/Morvane.h"
 #include "app/View.h"
 #include "qt/QtServices.h"
+#include "Scratch.h"
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000) || !p.waitForFinished(20000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool Dark(QRgb c) { return qGray(c) < 96; }
 
@@ -74,7 +68,7 @@ std::vector<int> RuleRows(const QImage& page, int left, int right) {
 
 TEST(QtSummaryPrint, PdfAt600Dpi) {
     fw::qt::QtUi ui;
-    const std::string pdf = "/tmp/pq-summary-page.pdf";
+    const std::string pdf = ScratchFile("pq-summary-page.pdf");
     std::remove(pdf.c_str());
     ui.printing.SetPdfOutput(pdf);
     ui.printing.SetResolution(600);
@@ -123,7 +117,7 @@ TEST(QtSummaryPrint, PdfAt600Dpi) {
     reference.setOutputFormat(QPrinter::PdfFormat);
     reference.setResolution(600);
     const QRect paint = reference.pageLayout().paintRectPixels(600);
-    const QString png = QStringLiteral("/tmp/pq-summary-page");
+    const QString png = ScratchPath(QStringLiteral("pq-summary-page"));
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-png"),
                                      QStringLiteral("-singlefile"), QString::fromStdString(pdf), png});
     QImageReader::setAllocationLimit(512);  // a 600 dpi page

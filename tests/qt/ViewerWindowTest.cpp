@@ -12,6 +12,7 @@
 #include "platform/core/ReportSink.h"
 #include "qt/QtServices.h"
 #include "viewer/ViewerWindow.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string WriteFile(int graphs) {
         p.lastIndex = 4999;
     }
     const std::vector<uint8_t> bytes = ViewerFileBytes(*root);
-    const std::string path = "/tmp/pq-viewer-test.kvx";
+    const std::string path = ScratchFile("pq-viewer-test.kvx");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -63,7 +64,7 @@ TEST(QtViewerWindow, ShowsTheFilesGraphs) {
 
     window.resize(1100, 800);
     const QImage image = window.PageWidget()->grab().toImage();
-    image.save(QStringLiteral("/tmp/pq-viewer.png"));
+    image.save(ScratchPath(QStringLiteral("pq-viewer.png")));
     EXPECT_EQ(window.Page().GetGraphCount(), 2);
     for (int g = 1; g <= 2; ++g) {
         const fw::Rect plot = window.Page().LayoutOf(g, {image.width(), image.height()}).plot;
@@ -77,7 +78,7 @@ TEST(QtViewerWindow, ShowsTheFilesGraphs) {
     EXPECT_TRUE(window.Page().IsBlownUp());
 
     // A file that is not there: told, and the graphs stay.
-    EXPECT_FALSE(window.OpenFile("/tmp/pq-viewer-test-missing.kvx"));
+    EXPECT_FALSE(window.OpenFile(ScratchFile("pq-viewer-test-missing.kvx")));
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(window.Page().GetGraphCount(), 2);
     std::remove(path.c_str());

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialog.h"
 #include "qt/QtDialog.h"
 #include "qt/QtServices.h"
+#include "Scratch.h"
 
 // Every caption of the window is shown whole: labels, button texts and
 // group titles fit the room their control has.
@@ -41,7 +42,7 @@ inline void ExpectTextsFit(QWidget* window, const std::string& name) {
 
 // Opens the dialog as a window, checks that every shown control lies inside
 // it and that its texts fit, runs more, and saves its picture as
-// /tmp/pq-NAME.png to be looked at.
+// pq-NAME.png in the scratch folder to be looked at.
 inline void CheckDialogWindow(fw::Dialog& dlg, const std::string& name,
                               const std::function<void(fw::qt::QtDialog&)>& more = {}) {
     ASSERT_TRUE(dlg.Create(nullptr)) << name;
@@ -56,6 +57,6 @@ inline void CheckDialogWindow(fw::Dialog& dlg, const std::string& name,
     }
     ExpectTextsFit(window, name);
     if (more) more(*window);
-    EXPECT_TRUE(window->grab().toImage().save(QString::fromStdString("/tmp/pq-" + name + ".png")));
+    EXPECT_TRUE(window->grab().toImage().save(ScratchPath(QString::fromStdString("pq-" + name + ".png"))));
     dlg.DestroyWindow();
 }

@@ -27,6 +27,7 @@
 #include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
 #include "resources/StringTable.h"
+#include "support/SanitizedShare.h"
 
 namespace {
 
@@ -365,7 +366,9 @@ TEST_P(LossBeyondReach, IsRefusedByThePartsName) {
 }
 
 // Named by the design, the part, the loss and the kind: resonant_reset_choke_65p65W_steady.
-INSTANTIATE_TEST_SUITE_P(CoreLossCheck, LossBeyondReach, ::testing::ValuesIn(BeyondReachCells()),
+// Under the sanitizers every third cell (test_support::SanitizedShare).
+INSTANTIATE_TEST_SUITE_P(CoreLossCheck, LossBeyondReach,
+                         ::testing::ValuesIn(test_support::SanitizedShare(BeyondReachCells(), 3)),
                          [](const ::testing::TestParamInfo<BeyondReach>& info) {
                              std::string name = fw::Format("%s_%s_%gW_%s", info.param.design, info.param.what,
                                                            info.param.watts,

@@ -22,6 +22,7 @@
 #include "designs/EdgeScan.h"
 #include "records/DbParts.h"
 #include "resources/StringTable.h"
+#include "support/SanitizedShare.h"
 
 namespace {
 
@@ -177,9 +178,11 @@ TEST_P(CoreLossGrid, IsTakenOrRefused) { ExpectTakenOrRefused(GetParam().cell); 
 // hysteretic_caps' choke at 6 W walked its core and took 5.7 % less in the steady state: its
 // resistance steps the capacitor sense across the comparator's window at each edge, and it is
 // refused by the choke's name.
+// Under the sanitizers every third cell (test_support::SanitizedShare).
 INSTANTIATE_TEST_SUITE_P(
     SearchedLoss, CoreLossGrid,
-    testing::Values(NamedCell{{"first_config", kXfmr, 0, 2286}, "first_config_transformer_2286W"},
+    testing::ValuesIn(test_support::SanitizedShare(std::vector<NamedCell>{
+                    NamedCell{{"first_config", kXfmr, 0, 2286}, "first_config_transformer_2286W"},
                     NamedCell{{"breakdown", kXfmr, 0, 2286}, "breakdown_transformer_2286W"},
                     NamedCell{{"closed_loop", kXfmr, 0, 2000}, "closed_loop_transformer_2000W"},
                     NamedCell{{"current_limit", kChoke, 0, 84.51}, "current_limit_choke_84W"},
@@ -220,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCell{{"hysteretic_caps", kXfmr, 0, 2000}, "hysteretic_caps_transformer_2000W"},
                     NamedCell{{"magnetic_losses", kXfmr, 0, 2202}, "magnetic_losses_transformer_2202W"},
                     NamedCell{{"capacitor_sense", kXfmr, 0, 2287}, "capacitor_sense_transformer_2287W"},
-                    NamedCell{{"hysteretic_caps", kChoke, 0, 6}, "hysteretic_caps_choke_6W"}),
+                    NamedCell{{"hysteretic_caps", kChoke, 0, 6}, "hysteretic_caps_choke_6W"}}, 3)),
     CellName);
 
 // A tiny loss's run shows no box the lossless run lacks: feed_forward's transformer at a

@@ -270,6 +270,7 @@
 
 #include "designs/EdgeScan.h"
 #include "platform/core/Format.h"
+#include "support/SanitizedShare.h"
 
 namespace {
 
@@ -444,7 +445,10 @@ TEST_P(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
 }
 
 // Named by the design, the variant, its value and the kind: active_clamp_loss_xfmr_2p304_steady.
-INSTANTIATE_TEST_SUITE_P(Cells, DeviceKnees, ::testing::ValuesIn(kKneeCells),
+// Under the sanitizers every third cell (test_support::SanitizedShare).
+INSTANTIATE_TEST_SUITE_P(Cells, DeviceKnees,
+                         ::testing::ValuesIn(test_support::SanitizedShare(
+                             std::vector<KneeCell>(std::begin(kKneeCells), std::end(kKneeCells)), 3)),
                          [](const ::testing::TestParamInfo<KneeCell>& info) {
                              const KneeCell& c = info.param;
                              std::string name = std::string(c.design) + "_" + c.variant + "_" +

@@ -328,14 +328,8 @@ TEST_F(SaveFolder, PipeAtTheTargetIsRefusedWithoutWaiting) {
     const std::string fifo = dir_ + "/design.SEF";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string err;
-    auto save = std::async(std::launch::async, [&] { return fw::WriteFileAtomic(fifo, Bytes({1, 2}), &err); });
-    if (save.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the blocked save end
-        save.wait();
-        if (reader >= 0) ::close(reader);
-        FAIL() << "the save waited for a reader of the pipe";
-    }
-    EXPECT_FALSE(save.get());
+    // A save that waited for a reader would wait for ever: ctest's timeout ends the test then.
+    EXPECT_FALSE(fw::WriteFileAtomic(fifo, Bytes({1, 2}), &err));
     EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
     EXPECT_EQ(Names(), std::vector<std::string>{"design.SEF"});
     // A character device still takes the bytes as they are.
@@ -542,21 +536,16 @@ TEST_F(SaveFolder, ReadingAnythingButARegularFileIsRefusedAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        auto read = std::async(std::launch::async, [&] {
+        // A read that waited would wait for ever: ctest's timeout ends the test then.
+        const auto read = [&] {
             try {
                 fw::ReadFileBytes(c.path);
                 return std::string("read");
             } catch (const fw::ArchiveError& e) {
                 return std::string(e.what());
             }
-        });
-        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets the blocked read end
-            read.wait();
-            if (writer >= 0) ::close(writer);
-            FAIL() << "the read waited";
-        }
-        EXPECT_EQ(read.get(), c.reason);
+        };
+        EXPECT_EQ(read(), c.reason);
     }
     ::close(sock);
 }

@@ -35,7 +35,7 @@ TEST(WorkerThread, RunsAndJoins) {
     }));
     EXPECT_FALSE(w.Start([] {}));  // one thread at a time
     go.Set();
-    EXPECT_TRUE(done.Wait(5000));
+    EXPECT_TRUE(done.Wait());
     w.Join();
     EXPECT_FALSE(w.IsAlive());
     EXPECT_EQ(runs, 1);

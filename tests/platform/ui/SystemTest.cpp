@@ -103,29 +103,19 @@ TEST(RecentFiles, APipeInPlaceOfTheListNeverWaits) {
     const std::string file = folder + "/RecentFiles";
     fw::RecentFileList list(4);
     list.Add("/d/one.SEF");
-    // Each step runs beside a watchdog: a step that waits on the pipe is ended by a writer (or
-    // a reader) opened to it, and fails.
-    auto atOnce = [&](const std::function<bool()>& step, const std::string& pipe, int unblock) {
-        auto result = std::async(std::launch::async, step);
-        if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
-        const int other = ::open(pipe.c_str(), unblock | O_NONBLOCK);
-        if (other >= 0) ::close(other);
-        result.wait();
-        ADD_FAILURE() << "it waited on the pipe " << pipe;
-        return false;
-    };
+    // A step that waited on the pipe would wait for ever: ctest's timeout ends the test then.
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     fw::RecentFileList loaded(4);
     loaded.Add("/d/stale.SEF");
-    EXPECT_TRUE(atOnce([&] { loaded.Load(file); return true; }, file, O_WRONLY));
+    loaded.Load(file);
     EXPECT_EQ(loaded.Size(), 0u);
-    EXPECT_FALSE(atOnce([&] { return list.Save(file); }, file, O_RDONLY));
+    EXPECT_FALSE(list.Save(file));
 
     // The temporary name an older version used, a pipe: the save goes on beside it.
     std::filesystem::remove(file);
     ASSERT_EQ(::mkfifo((file + ".tmp").c_str(), 0600), 0);
-    EXPECT_TRUE(atOnce([&] { return list.Save(file); }, file + ".tmp", O_RDONLY));
-    EXPECT_TRUE(atOnce([&] { loaded.Load(file); return true; }, file, O_WRONLY));
+    EXPECT_TRUE(list.Save(file));
+    loaded.Load(file);
     ASSERT_EQ(loaded.Size(), 1u);
     EXPECT_EQ(loaded[0], "/d/one.SEF");
     std::filesystem::remove_all(folder);
@@ -175,7 +165,7 @@ TEST(UiThreadCalls, AWorkerWaitsForItsCallWhileTheUiThreadWaitsForTheWorker) {
         EXPECT_TRUE(fw::CallOnUiThread([&] { ranOn = std::this_thread::get_id(); }));
         finished.Set();
     });
-    EXPECT_TRUE(fw::WaitServingUi(finished, 10000));
+    EXPECT_TRUE(fw::WaitServingUi(finished));
     worker.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 
