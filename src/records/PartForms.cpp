@@ -356,18 +356,20 @@ std::vector<int> WindingsInUse(int outputs, bool withReset) {
 
 }  // namespace
 
-std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset) {
-    const std::vector<int> used = WindingsInUse(outputs, withReset);
+namespace {
+
+// Calls visit with each set of three or more of the windings in use, in winding order, the
+// sizes rising, until it returns true; returns that set, or none.
+template <class Visit>
+std::vector<int> FirstWindingSet(const std::vector<int>& used, Visit visit) {
     const int n = int(used.size());
-    auto coupling = [&x](int a, int b) { return x.Coupling(a, b); };
-    // Each set of size windings in winding order, the sizes rising.
     for (int size = 3; size <= n; ++size) {
         std::vector<int> pick(size_t(size), 0);
         for (int i = 0; i < size; ++i) pick[size_t(i)] = i;
         for (;;) {
             std::vector<int> set;
             for (const int i : pick) set.push_back(used[size_t(i)]);
-            if (!CouplingsRealizable(set, coupling)) return set;
+            if (visit(set)) return set;
             int i = size - 1;
             while (i >= 0 && pick[size_t(i)] == n - size + i) --i;
             if (i < 0) break;
@@ -376,6 +378,14 @@ std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, boo
         }
     }
     return {};
+}
+
+}  // namespace
+
+std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, bool withReset) {
+    auto coupling = [&x](int a, int b) { return x.Coupling(a, b); };
+    return FirstWindingSet(WindingsInUse(outputs, withReset),
+                           [&](const std::vector<int>& set) { return !CouplingsRealizable(set, coupling); });
 }
 
 // The value to change is one of the set's: the latest winding's first, since the record keeps
@@ -559,31 +569,19 @@ GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withRe
     auto coupling = [&x](int a, int b) { return x.Coupling(a, b); };
     auto fails = [&](const std::vector<int>& set) { return !CouplingsRealizable(set, coupling); };
     GridMend chosen = first;
-    const int n = int(used.size());
-    for (int size = 3; size <= n; ++size) {
-        std::vector<int> pick(size_t(size), 0);
-        for (int i = 0; i < size; ++i) pick[size_t(i)] = i;
-        for (;;) {
-            std::vector<int> set;
-            for (const int i : pick) set.push_back(used[size_t(i)]);
-            bool minimal = fails(set);
-            for (size_t drop = 0; minimal && size > 3 && drop < set.size(); ++drop) {
-                std::vector<int> smaller = set;
-                smaller.erase(smaller.begin() + std::ptrdiff_t(drop));
-                minimal = !fails(smaller);
-            }
-            if (minimal) {
-                GridMend mend = MendWindings(x, used, set, false);
-                if (mend.later >= 0 && (chosen.later < 0 || (mend.whole && !chosen.whole))) chosen = std::move(mend);
-                if (chosen.whole) return chosen;
-            }
-            int i = size - 1;
-            while (i >= 0 && pick[size_t(i)] == n - size + i) --i;
-            if (i < 0) break;
-            ++pick[size_t(i)];
-            for (int j = i + 1; j < size; ++j) pick[size_t(j)] = pick[size_t(j - 1)] + 1;
+    FirstWindingSet(used, [&](const std::vector<int>& set) {
+        bool minimal = fails(set);
+        for (size_t drop = 0; minimal && set.size() > 3 && drop < set.size(); ++drop) {
+            std::vector<int> smaller = set;
+            smaller.erase(smaller.begin() + std::ptrdiff_t(drop));
+            minimal = !fails(smaller);
         }
-    }
+        if (minimal) {
+            GridMend mend = MendWindings(x, used, set, false);
+            if (mend.later >= 0 && (chosen.later < 0 || (mend.whole && !chosen.whole))) chosen = std::move(mend);
+        }
+        return chosen.whole;
+    });
     if (chosen.later >= 0) return chosen;
     // No value alone keeps every other set: the first set mended keeping those before it.
     GridMend before = MendWindings(x, used, first.windings, true);
