@@ -21,6 +21,7 @@
 #include "designs/Designs.h"
 #include "platform/core/Format.h"
 #include "resources/StringTable.h"
+#include "support/GridNoOneValue.h"
 
 namespace {
 
@@ -288,16 +289,8 @@ std::vector<Refusal> Refusals() {
         // the value to change first, and the windings to change after it.
         {"a transformer grid no one value mends keeping the others", 58915, BuildFourOutputs,
          [](CPwrQuorraDoc& d) {
-             using X = CPwrTransformer;
              CPwrTransformer& x = d.GetPrimarySection()->GetPowerTransformer();
-             x.m_dOpenInductance = {0.0171, 1.4e-05, 0.0142, 0.00525, 0.00146, x.m_dOpenInductance[X::kReset]};
-             const double shorted[5][5] = {{},
-                                           {6.92e-06},
-                                           {3.77e-05, 0.000297},
-                                           {3.35e-06, 0.000115, 1.81e-05},
-                                           {0.000381, 0.000892, 4.16e-07, 6.11e-06}};
-             for (int b = X::kSecondary1; b <= X::kSecondary4; ++b)
-                 for (int a = X::kPrimary; a < b; ++a) x.ShortedInductance(a, b) = shorted[b][a];
+             test_support::SetGridNoOneValueMends(x);
              OutputEnables all;
              all.flags = {1, 1, 1, 1};
              x.ComputeCoupling(all, FALSE);

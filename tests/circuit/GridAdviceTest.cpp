@@ -19,6 +19,7 @@
 #include "circuit/Require.h"
 #include "platform/core/ReportSink.h"
 #include "records/PartForms.h"
+#include "support/GridNoOneValue.h"
 
 namespace {
 
@@ -151,14 +152,7 @@ TEST_F(GridAdvice, WhereNoValueAloneKeepsTheOthersTheWindingsToChangeWithItAreNa
     std::unique_ptr<CPwrQuorraDoc> doc = OpenFixture("fo4");
     ASSERT_TRUE(doc);
     X& x = doc->GetPrimarySection()->GetPowerTransformer();
-    x.m_dOpenInductance = {0.0171, 1.4e-05, 0.0142, 0.00525, 0.00146, x.m_dOpenInductance[X::kReset]};
-    const double shorted[5][5] = {{},
-                                  {6.92e-06},
-                                  {3.77e-05, 0.000297},
-                                  {3.35e-06, 0.000115, 1.81e-05},
-                                  {0.000381, 0.000892, 4.16e-07, 6.11e-06}};
-    for (int b = X::kSecondary1; b <= X::kSecondary4; ++b)
-        for (int a = X::kPrimary; a < b; ++a) x.ShortedInductance(a, b) = shorted[b][a];
+    test_support::SetGridNoOneValueMends(x);
     ASSERT_TRUE(x.ComputeCoupling(Enables(*doc), FALSE));
     std::string other;
     const std::optional<Refusal> refusal = GridRefusal(*doc, other);

@@ -26,27 +26,19 @@
 #include "designs/Designs.h"
 #include "designs/ForwardClosedForm.h"
 #include "designs/first_config/FirstConfigLine.h"
+#include "designs/PowerBudget.h"
 #include "designs/StepEnergy.h"
 
 namespace {
 
 constexpr double kPeriod = 1e-5;
 
-struct Power {
-    double previous = 0.0, area = 0.0;
-    void Add(double now, double h) {
-        area += 0.5 * (previous + now) * h;
-        previous = now;
-    }
-};
-
 TEST(FirstConfigPower, InputPowerIsOutputAndParts) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("first_config", &problem);
     ASSERT_TRUE(doc) << problem;
-    Power in, out, parts;
-    double span = 0.0, transition = -1.0;
-    bool first = true;
+    designs::PowerBudget budget(100 * kPeriod);
+    double transition = -1.0;
     CRunFigures fig(400 * kPeriod - 100 * kPeriod);
     const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr, [&](const AnalysisContext& ctx) {
         fig.Observe(ctx);
@@ -61,21 +53,12 @@ TEST(FirstConfigPower, InputPowerIsOutputAndParts) {
                               rs.rectifier1AnodeToCathodeVoltage * rs.rectifier1AnodeToCathodeCurrent +
                               rs.rectifierVoltage * rs.diodeCurrent;
         // The last 100 periods, from the first step that ends inside them.
-        const bool inside = ctx.stepState.time > ctx.pSettings->endTime - 100 * kPeriod;
-        if (!inside || first) {
-            first = !inside;
-            in.previous = pin, out.previous = pout, parts.previous = pparts;
-            return;
-        }
-        span += h;
-        in.Add(pin, h);
-        out.Add(pout, h);
-        parts.Add(pparts, h);
-        transition = ctx.engine.periodTransitionLoss;
+        if (budget.Add(ctx.stepState.time, ctx.pSettings->endTime, h, pin, pout, pparts))
+            transition = ctx.engine.periodTransitionLoss;
     });
     ASSERT_EQ(run.ran, 1) << run.problem;
-    ASSERT_GT(span, 99 * kPeriod);
-    const double pin = in.area / span, pout = out.area / span, pparts = parts.area / span;
+    ASSERT_GT(budget.Span(), 99 * kPeriod);
+    const double pin = budget.In(), pout = budget.Out(), pparts = budget.Parts();
     EXPECT_GE(transition, 0.0);
     EXPECT_LT(transition, 1e-3);
     EXPECT_NEAR(pin, pout + pparts + transition, 0.005 * pin);

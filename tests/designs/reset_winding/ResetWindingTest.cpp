@@ -11,6 +11,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "designs/PowerBudget.h"
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
@@ -114,19 +115,10 @@ namespace {
 // 24.65-24.70 W with the diodes' and the switch's breakdowns.
 TEST(ResetWinding, InputPowerIsOutputAndParts) {
     constexpr double kPeriod = 1e-5;
-    struct Power {
-        double previous = 0.0, area = 0.0;
-        void Add(double now, double h) {
-            area += 0.5 * (previous + now) * h;
-            previous = now;
-        }
-    };
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("reset_winding", &problem);
     ASSERT_TRUE(doc) << problem;
-    Power in, out, parts;
-    double span = 0.0;
-    bool first = true;
+    designs::PowerBudget budget(100 * kPeriod);
     CRunFigures fig(400 * kPeriod - 100 * kPeriod);
     const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr, [&](const AnalysisContext& ctx) {
         fig.Observe(ctx);
@@ -149,20 +141,11 @@ TEST(ResetWinding, InputPowerIsOutputAndParts) {
                       ctx.pOutputFilterInput[j]->rippleResistance * ic * ic;
             pout += ctx.outputFilter[j].outputVoltage * ctx.loadNetwork[j].loadCurrent;
         }
-        const bool inside = ctx.stepState.time > ctx.pSettings->endTime - 100 * kPeriod;
-        if (!inside || first) {
-            first = !inside;
-            in.previous = pin, out.previous = pout, parts.previous = pparts;
-            return;
-        }
-        span += h;
-        in.Add(pin, h);
-        out.Add(pout, h);
-        parts.Add(pparts, h);
+        budget.Add(ctx.stepState.time, ctx.pSettings->endTime, h, pin, pout, pparts);
     });
     ASSERT_EQ(run.ran, 1) << run.problem;
-    ASSERT_GT(span, 99 * kPeriod);
-    const double pin = in.area / span, pout = out.area / span, pparts = parts.area / span;
+    ASSERT_GT(budget.Span(), 99 * kPeriod);
+    const double pin = budget.In(), pout = budget.Out(), pparts = budget.Parts();
     EXPECT_NEAR(pin, pout + pparts, 0.005 * pin) << "out " << pout << " parts " << pparts;
     EXPECT_NEAR(fig.InputPower(), 24.67, 0.01 * 24.67);
 }
