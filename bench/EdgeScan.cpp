@@ -70,7 +70,8 @@
 //     (every design when none is named; only those variants besides the nominal; the frequency
 //     cells at those clocks, Hz)
 //   pq_edge_scan [--jobs N] --points FILE   the table of the cells FILE lists, one a line:
-//     DESIGN VARIANT VALUE (points the scan's own lists do not hold)
+//     DESIGN VARIANT VALUE (points the scan's own lists do not hold; a regression design as
+//     NAME@N with its primary's topology set to N: resonant_reset@4, its current transformer)
 //   pq_edge_scan --cell DESIGN VARIANT VALUE KIND CYCLES   one cell's figures; with
 //     PQ_EDGE_TRACE=t0:t1 each step between those times, with PQ_EDGE_EXCESS each step past a
 //     knee or with an output rectifier backwards, on stderr

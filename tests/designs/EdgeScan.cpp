@@ -324,8 +324,17 @@ void Trace(const AnalysisContext& c) {
 }  // namespace
 
 std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* problem) {
-    const DesignEdit edit = [&](CPwrQuorraDoc& d) { Edit(d, cell); };
-    if (cell.design.rfind(kExamplePrefix, 0) != 0) return OpenEditedDesign(cell.design, cell.kind, edit, problem);
+    // (A regression design's name with "@N": its primary's topology set to N, the family's other
+    // sense, before the cell's own change.)
+    const size_t at = cell.design.rfind(kExamplePrefix, 0) == 0 ? std::string::npos : cell.design.find('@');
+    const DesignEdit edit = [&](CPwrQuorraDoc& d) {
+        if (at != std::string::npos) {
+            d.GetPrimarySection()->SetTopology(WORD(std::atoi(cell.design.c_str() + at + 1)));
+            d.CheckAllSections();
+        }
+        Edit(d, cell);
+    };
+    if (cell.design.rfind(kExamplePrefix, 0) != 0) return OpenEditedDesign(cell.design.substr(0, at), cell.kind, edit, problem);
 #ifdef PQ_SOURCE_DIR
     const std::string dir = PQ_SOURCE_DIR;
 #else

@@ -161,7 +161,9 @@ double CircuitBound(const EdgeFigures& f, const std::string& box);
 // (V; <= 0: none). For a position its diode holds, not a synchronous one.
 double RectifierExcess(const AnalysisContext& c, int32_t j, int32_t p);
 
-// The cell's design opened, changed and checked as Start checks it; null with *problem set.
+// The cell's design opened, changed and checked as Start checks it; null with *problem set. A
+// regression design named "NAME@N" has its primary's topology set to N first (resonant_reset@4:
+// sensed by its current transformer).
 class CPwrQuorraDoc;
 std::unique_ptr<CPwrQuorraDoc> OpenEdgeCell(const EdgeCell& cell, std::string* problem);
 EdgeFigures RunEdgeCell(const EdgeCell& cell);

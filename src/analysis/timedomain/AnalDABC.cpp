@@ -698,7 +698,9 @@ thread_local uint32_t t_putAtStart = 0;
             // (UpdateSenseRectifier): its conduction starts below zero by its core's magnetising
             // current. Blocked from the step's start, its core takes the switch path's current in
             // one step (the resonant reset's sense transformer: the consistency checks' codes).
-            if (id == kDeviceSense && on && !(put & bit) && m0 <= 0.0 && m1 >= m0) continue;
+            // (Past the trickle it ends below zero, so one that did not fall began below zero too.)
+            // One that fell further ran on where the circuit's rectifier blocks: judged.
+            if (id == kDeviceSense && on && !(put & bit) && m1 >= m0) continue;
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
             if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);

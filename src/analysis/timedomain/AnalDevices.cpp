@@ -407,11 +407,11 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             rated |= bit;
             if (!(bit & kLineDevices) && (!c || !rose)) moving |= bit;
         } else if (!same && (!c || !(used & bit))) {
-            // Read once in this state: no rate, so the step after is held: read first, open or
-            // conducting, it has no turn to start from (ac_doubler at 1 kHz: its line diode 1, left
-            // 0.05 V short of its knee by the first step, ended the second 0.71 V past it); opened
-            // within kNearKnee of its knee, a current that ended while it turned comes back faster
-            // than it built up (active_clamp switched at 4783 Hz: the freewheel rectifier, let go at
+            // Read once in this state: no rate, so the step after is held: read first, conducting
+            // or open within kNearKnee of its knee, it has no turn to start from (ac_doubler at
+            // 1 kHz: its line diode 1, left 0.05 V short of its knee by the first step, ended the
+            // second 0.71 V past it); opened within kNearKnee of its knee, a current that ended
+            // while it turned comes back faster than it built up (active_clamp switched at 4783 Hz: the freewheel rectifier, let go at
             // 2.2 uA as the winding swung through zero, stood 0.094 V from its knee after 10 ns and
             // the 20 ns step after, unheld, ended it 0.40 V past; capacitor_sense at 14 MHz: the
             // sense rectifier, opened at its current's end, ended the second open step 0.16 V past).
@@ -422,8 +422,11 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // opened at its current's end, stood 2.44 V from its knee after a 1 ns step, and the
             // 10 ns step after, unheld, ended it 1.62 V past). (One read conducting once may have
             // passed through its knee in a swing: the case that showed it, ac_bridge with 1212 W in
-            // its transformer, stood 0.052 V from its knee, within kNearKnee.)
-            at = c || !(used & bit) || !(x >= kNearKnee)
+            // its transformer, stood 0.052 V from its knee, within kNearKnee.) One read first that
+            // far out is taken alike: a run's first reads, and those after a stretch the watch
+            // forgot, come with every device's, one conducting or within kNearKnee holding the step
+            // after; held apart, it decided no step of the edge scan's cells.
+            at = c || !(x >= kNearKnee)
                      ? now
                      : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
         }

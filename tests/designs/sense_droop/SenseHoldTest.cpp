@@ -1,12 +1,16 @@
 // The current transformer's core holding the switch current once its rectifier has stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
+#include "analysis/models/AnalMPri.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
+#include "circuit/PriSec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "records/DbParts.h"
@@ -81,4 +85,55 @@ TEST(SenseHold, TheBlockingRectifierSeesTheMutualsVoltage) {
     ASSERT_GT(expected, 0.1);
     ASSERT_LT(expected, 0.7);
     EXPECT_NEAR(last.voltageArea / last.span, expected, 0.02 * expected);
+}
+
+// The rectifier's conduction starts below zero by its core's magnetising current, where the
+// sensed current has not yet risen past it; the circuit's rectifier carries nothing backwards, so
+// a step that takes that current further below zero (past a trickle of the most it has carried)
+// ran on where the rectifier blocks. sense_droop's soft start senses microamperes on its 50 nH
+// core: left to run on, the rectifier ended the turn-on's first such step at twice the current it
+// started with (-2.3 uA from -1.1 uA at 11 us). The resonant reset's ring-back leaves the switch
+// path's current below zero at each turn-on; with 0.3 W in the sense core, left to run on, it
+// ended a step 0.67 mA backwards at 501 us, 1.4 % of its most.
+TEST(SenseHold, AConductionBegunBelowZeroRunsNoFurtherBackwards) {
+    struct Case {
+        const char* name;
+        void (*build)(CPwrQuorraDoc&);
+        int32_t topology;      // the family's current transformer variant
+        double senseCoreLoss;  // W (0: as built)
+        double cycles;         // past the first such step
+    };
+    const Case cases[] = {
+        {"sense_droop", &BuildSenseDroop, CPrimarySection::TWO_SWITCH_XFMR, 0.0, 5},
+        {"resonant reset, 0.3 W in its sense core", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.3, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        c.build(doc);
+        doc.GetPrimarySection()->SetTopology(WORD(c.topology));
+        doc.CheckAllSections();
+        if (c.senseCoreLoss > 0.0) {
+            doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = c.senseCoreLoss;
+            doc.CheckAllSections();
+        }
+        bool wasOn = false;
+        double before = 0.0, most = 0.0, worst = 0.0, worstAt = 0.0;
+        int32_t begun = 0;  // steps begun conducting at or below zero
+        const HeadlessRun run = RunDesignHeadless(doc, c.cycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            const bool on = ctx.engine.senseRectifierState == kSenseConducting;
+            const double i = ctx.primary.senseXfmrSecondaryCurrent;
+            if (wasOn && before <= 0.0) {
+                ++begun;
+                if (on && i < -0.01 * most && before - i > worst) worst = before - i, worstAt = ctx.stepState.time;
+            }
+            if (on) most = std::max(most, i);
+            wasOn = on;
+            before = i;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_GT(begun, 0);
+        EXPECT_EQ(worst, 0.0) << "A further backwards at " << worstAt << " s";
+    }
 }
