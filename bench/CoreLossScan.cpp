@@ -13,7 +13,7 @@
 //   FAIL also: a refusal whose figure for the most the part took is 0, not below the loss it
 //            refuses, or not the most (a smaller loss of the part refused, or a larger carried);
 //   noted:   a kind ran and said it ended before its operating point (the loss it took on its
-//            way), or that the resistance set before its sources' first change took another
+//            way, or a steady state's warning that it has not settled), or that the resistance set before its sources' first change took another
 //            loss over the run's end past it, the other carried within 3 %, and no other new box;
 //   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
 //            test takes it in its CircuitBox cells, each derived in its design's test.
@@ -401,18 +401,20 @@ struct Cell {
 bool Refused(const Result& r) { return !r.stepped && r.messages.find("core loss") != std::string::npos; }
 
 // A run that ends before the converter reaches its operating point stands with the note that
-// says so (the core loss it took on its way), and a steady state whose sources move it to
+// says so (the core loss it took on its way), a steady state with its warning that it has not
+// settled (as the grid's test takes it: kilowatts across a transformer leave its magnetising
+// current a few per cent from its point), and a steady state whose sources move it to
 // another point with the one that says the loss is held from before the change: "noted", not a fault, where every other message is
 // the lossless run's and the other kind is carried.
 bool SaysNotReached(const std::string& messages) {
     for (const std::string& m : SplitMessages(messages))
-        if (IsNotReachedNote(m) || IsHeldPastChangeNote(m)) return true;
+        if (IsNotReachedNote(m) || IsHeldPastChangeNote(m) || SaysUnsettled(m)) return true;
     return false;
 }
 std::string WithoutNotReached(const std::string& messages) {
     std::string out;
     for (const std::string& m : SplitMessages(messages))
-        if (!IsNotReachedNote(m) && !IsHeldPastChangeNote(m)) out += (out.empty() ? "" : " | ") + m;
+        if (!IsNotReachedNote(m) && !IsHeldPastChangeNote(m) && !SaysUnsettled(m)) out += (out.empty() ? "" : " | ") + m;
     return out;
 }
 
