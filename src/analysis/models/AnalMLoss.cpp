@@ -123,9 +123,10 @@ CoreLossRoot::State Descend(CoreLossRoot* r, double x) {
 }
 
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
-    if (r->gb - r->ga < kGoldenWidth && r->settled) {
+    if (r->gb - r->ga < kGoldenWidth && (r->settled || r->topSection)) {
         // Every point of the section settled: its best is the peak.
         if (std::isfinite(r->gfm)) r->peak = std::fmax(r->peak, r->loss * std::exp(r->gfm));
+        r->topSection = false;
         return Descend(r, r->gm);
     }
     if (r->gb - r->ga < kGoldenWidth) {
@@ -159,9 +160,11 @@ CoreLossRoot::State PeakProbe(CoreLossRoot* r, double x, double fell) {
 
 // A golden section over [a, b] about its best point m (an end's f NAN where it is unmeasured),
 // and its first step.
-CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb) {
+CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb,
+                                double span = kUnmeasuredSpan) {
     r->golden = true;
     r->parabolic = 0;
+    r->span = span;
     r->ga = a;
     r->gfa = fa;
     r->gm = m;
@@ -271,7 +274,8 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
 }
 
 double SettledComparison(const CoreLossRoot& r) {
-    if (r.state != CoreLossRoot::kSeeking || !r.settled || r.confirming || r.again || r.bracketed) return NAN;
+    if (r.state != CoreLossRoot::kSeeking || !(r.settled || r.topSection) || r.confirming || r.again || r.bracketed)
+        return NAN;
     // The settled walk down looks for a peak above the one measured, and a point far below it is
     // needed only that far: four_outputs' fourth choke at 1000 W measured eight steps down a factor
     // e each, 0.4 to 1e-6 of its 24.2 W, to a thousandth, some 15,000 periods of its 19,500.
@@ -319,6 +323,16 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->peak = std::fmax(r->peak, std::isfinite(f) ? std::fmin(r->confirmed, c / r->resistance) : 0.0);
         // A trial of the search's count, though its point adds nothing to the walk's.
         if (++r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+        // The loose probes ordered the top by figures measured to a share of their distance from
+        // the loss, some per cent at a loss far beyond reach, while the top's points differ by less:
+        // closed_loop's choke at 500 W closed on 4.54 ohm (60.35 W settled) and at 80 W on 4.63 ohm
+        // (60.72 W), and 61.2 W ran at 4.91 ohm, which takes 60.97 W. The top is sectioned again
+        // at full settling as far as a smooth top's fall within the tolerance reaches about it.
+        if (!r->topSearched && r->peak > 0.0) {
+            r->topSearched = r->topSection = true;
+            return OpenSection(r, x - kFlatTopSpan, NAN, x, std::log(r->peak / r->loss), x + kFlatTopSpan, NAN,
+                               kFlatTopSpan);
+        }
         // A higher peak may lie lower down (current_limit's transformer: 4.03 W near 37 ohm, 18.1 W
         // near 0.12 ohm, and the section found the nearer).
         return Descend(r, x);
@@ -465,8 +479,8 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->gfm = f;
             // Still rising towards an end not measured: that end moves on with it (an end where
             // the converter failed stays).
-            if (std::isnan(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, kUnmeasuredSpan));
-            if (std::isnan(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, kUnmeasuredSpan));
+            if (std::isnan(r->gfb)) r->gb = std::fmax(r->gb, r->gm + std::fmax(r->gm - r->ga, r->span));
+            if (std::isnan(r->gfa)) r->ga = std::fmin(r->ga, r->gm - std::fmax(r->gb - r->gm, r->span));
         } else {
             if (x > r->gm) {
                 r->gb = x;

@@ -97,7 +97,10 @@
 // resistance c0/P already past Pmax, or below the low root where c rises as R falls), lies a
 // factor e above the best point at least, and moves up while the best point does; a point there
 // between the roots walks up to the high one. The most any resistance took is kept: the refusal
-// names it.
+// names it. A best point confirmed at full settling is not yet the peak: the loose probes that
+// closed on it were measured to a share of their distance from the loss, not from one another,
+// so the top is sectioned again at full settling over the span in which a smooth top falls by
+// twice the tolerance, 2·sqrt(2·0.005) in ln Rp about it, and its best is the peak.
 //   Where the operating point cannot be found (a design whose steady state is refused, or a
 // search that fails), there is no point at which the entered loss is the core's: the run is
 // refused, naming the core losses, rather than run with a resistance from a guess.
@@ -242,6 +245,12 @@ struct CoreLossRoot {
     bool again = false;
     double confirmed = 0.0;
     bool settled = false;      // every trial from here on measured at full settling
+    // The flat top about a confirmed peak, sectioned again at full settling: the loose probes that
+    // closed on the peak were measured to a share of their distance from the loss, not of their
+    // distance from one another, and could close about the wrong point of the top.
+    bool topSection = false, topSearched = false;
+    // How far an unmeasured end of the section lies from its best point, in ln Rp at least.
+    double span = 0.0;
     double peak = 0.0;
     bool descending = false;
     int32_t descents = 0;      // steps of the walk down since the last peak measured

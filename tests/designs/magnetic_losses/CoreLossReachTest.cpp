@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach,
 // 1000 W, and 61.2 W ran at a resistance that took 60.97 W; the figure named is the most and the
 // tolerance above it. Near its top load_step's choke reads 59.56 W at 5.41 ohm and 59.0 W at
 // 5.34 ohm, a fall within the top's own scatter, and 61.1 W near 4 ohm: its section opened above
-// that fall alone, and 60 W was refused naming 59.6 W while 61 W runs.
+// that fall alone, and 60 W was refused naming 59.6 W while 61 W runs. Far beyond reach the loose
+// probes, measured to a share of their distance from the loss, ordered closed_loop's top wrongly:
+// at 500 W it closed on 4.54 ohm (60.35 W settled) and named 60.7 W, at 80 W on 4.63 ohm (60.72 W)
+// and named 61 W, while 61.2 W runs at 4.91 ohm.
 struct ReachCase {
     const char* design;
     double refused;      // W: a loss past the choke's reach
@@ -149,8 +152,12 @@ TEST_P(ChokeReach, ARefusalNamesAMostNoLossThatRunsLiesAbove) {
 
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
                          ::testing::Values(ReachCase{"closed_loop", 1000.0, {60.0, 61.2}},
+                                           ReachCase{"closed_loop", 500.0, {60.8, 61.2}},
+                                           ReachCase{"closed_loop", 80.0, {60.8, 61.2}},
                                            ReachCase{"load_step", 63.0, {60.0, 61.0}}),
-                         [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.design); });
+                         [](const ::testing::TestParamInfo<ReachCase>& info) {
+                             return std::string(info.param.design) + "_" + std::to_string(int(info.param.refused)) + "W";
+                         });
 
 // The search's trials are no part of the run: where their clock passed the run's end a step landed
 // there, the comparator's cycle took another course, and 0.3 mW on the capacitor-sense transformer
