@@ -122,11 +122,46 @@ CoreLossRoot::State Descend(CoreLossRoot* r, double x) {
     return Next(r, std::fmin(r->ga, x) - kUnmeasuredSpan);
 }
 
+// A peak measured settled at x (ln Rp): the refusal names the best.
+void RaisePeak(CoreLossRoot* r, double peak, double x) {
+    if (!(peak > r->peak)) return;
+    r->peak = peak;
+    r->peakX = x;
+}
+
+// The refusal, once the flat top about the best peak has been sectioned at full settling: the
+// loose probes that closed on it ordered the top by figures measured to a share of their distance
+// from the loss, some per cent at a loss far beyond reach, while the top's points differ by less:
+// closed_loop's choke at 500 W closed on 4.54 ohm (60.35 W settled) and at 80 W on 4.63 ohm
+// (60.72 W), and 61.2 W ran at 4.91 ohm, which takes 60.97 W. Sectioned only where the search
+// refuses, it costs a loss that is taken nothing (sectioned at every confirmed peak, a loss
+// between two peaks ran out of trials on the lower peak's top).
+CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb,
+                                double span = kUnmeasuredSpan);
+CoreLossRoot::State Refuse(CoreLossRoot* r) {
+    if (!r->topWanted || r->topSearched || !(r->peak > 0.0) || !std::isfinite(r->peakX) ||
+        r->points + 1 >= kCoreLossSearches)
+        return r->state = CoreLossRoot::kBeyondReach;
+    r->topSearched = r->topSection = true;
+    r->descending = false;
+    const double x = r->peakX;
+    return OpenSection(r, x - kFlatTopSpan, NAN, x, std::log(r->peak / r->loss), x + kFlatTopSpan, NAN, kFlatTopSpan);
+}
+
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
-    if (r->gb - r->ga < kGoldenWidth && (r->settled || r->topSection)) {
-        // Every point of the section settled: its best is the peak.
-        if (std::isfinite(r->gfm)) r->peak = std::fmax(r->peak, r->loss * std::exp(r->gfm));
+    if (r->gb - r->ga < kGoldenWidth && r->topSection) {
+        // Its best point may stand in a state it leaves later, as a confirmed one may: measured
+        // again before it is named.
         r->topSection = false;
+        r->golden = false;
+        if (!std::isfinite(r->gfm) || !(r->loss * std::exp(r->gfm) > r->peak)) return r->state = CoreLossRoot::kBeyondReach;
+        r->topAgain = true;
+        r->topBest = r->loss * std::exp(r->gfm);
+        return Next(r, r->gm);
+    }
+    if (r->gb - r->ga < kGoldenWidth && r->settled) {
+        // Every point of the section settled: its best is the peak.
+        if (std::isfinite(r->gfm)) RaisePeak(r, r->loss * std::exp(r->gfm), r->gm);
         return Descend(r, r->gm);
     }
     if (r->gb - r->ga < kGoldenWidth) {
@@ -161,7 +196,7 @@ CoreLossRoot::State PeakProbe(CoreLossRoot* r, double x, double fell) {
 // A golden section over [a, b] about its best point m (an end's f NAN where it is unmeasured),
 // and its first step.
 CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb,
-                                double span = kUnmeasuredSpan) {
+                                double span) {
     r->golden = true;
     r->parabolic = 0;
     r->span = span;
@@ -274,7 +309,8 @@ void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
 }
 
 double SettledComparison(const CoreLossRoot& r) {
-    if (r.state != CoreLossRoot::kSeeking || !(r.settled || r.topSection) || r.confirming || r.again || r.bracketed)
+    if (r.state != CoreLossRoot::kSeeking || !(r.settled || r.topSection) || r.confirming || r.again || r.topAgain ||
+        r.bracketed)
         return NAN;
     // The settled walk down looks for a peak above the one measured, and a point far below it is
     // needed only that far: four_outputs' fourth choke at 1000 W measured eight steps down a factor
@@ -317,22 +353,19 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->bestMiss = std::fabs(f);
         r->best = r->resistance;
     }
+    if (r->topAgain) {
+        r->topAgain = false;
+        if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
+        if (std::isfinite(f)) RaisePeak(r, std::fmin(r->topBest, c / r->resistance), x);
+        return r->state = CoreLossRoot::kBeyondReach;
+    }
     if (r->again) {
         r->again = false;
         if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
-        r->peak = std::fmax(r->peak, std::isfinite(f) ? std::fmin(r->confirmed, c / r->resistance) : 0.0);
+        if (std::isfinite(f)) RaisePeak(r, std::fmin(r->confirmed, c / r->resistance), x);
+        r->topWanted = true;
         // A trial of the search's count, though its point adds nothing to the walk's.
         if (++r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
-        // The loose probes ordered the top by figures measured to a share of their distance from
-        // the loss, some per cent at a loss far beyond reach, while the top's points differ by less:
-        // closed_loop's choke at 500 W closed on 4.54 ohm (60.35 W settled) and at 80 W on 4.63 ohm
-        // (60.72 W), and 61.2 W ran at 4.91 ohm, which takes 60.97 W. The top is sectioned again
-        // at full settling as far as a smooth top's fall within the tolerance reaches about it.
-        if (!r->topSearched && r->peak > 0.0) {
-            r->topSearched = r->topSection = true;
-            return OpenSection(r, x - kFlatTopSpan, NAN, x, std::log(r->peak / r->loss), x + kFlatTopSpan, NAN,
-                               kFlatTopSpan);
-        }
         // A higher peak may lie lower down (current_limit's transformer: 4.03 W near 37 ohm, 18.1 W
         // near 0.12 ohm, and the section found the nearer).
         return Descend(r, x);
@@ -372,7 +405,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         return r->state;
     }
     if (r->descending) {
-        if (!std::isfinite(f) || r->points + 1 >= kCoreLossSearches) return r->state = CoreLossRoot::kBeyondReach;
+        if (!std::isfinite(f) || r->points + 1 >= kCoreLossSearches) return Refuse(r);
         // A point read loosely above the loss, under a peak measured below it, is read again
         // settled before it opens a bracket: resonant_reset's choke at 116 W read 373 W once at
         // 1.17 mohm and 0.06 W 0.1 % away, and its refusal named 0.06-373 W where the most is 65 W.
@@ -393,7 +426,7 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
             r->descending = false;
             return OpenSection(r, x, f, r->x[1], r->f[1], r->x[2], r->f[2]);
         }
-        if (++r->descents >= kMostDescents) return r->state = CoreLossRoot::kBeyondReach;
+        if (++r->descents >= kMostDescents) return Refuse(r);
         return Next(r, x - kUnmeasuredSpan);
     }
     // This point is the probe at the last one's Pmax.

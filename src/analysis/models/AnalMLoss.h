@@ -245,10 +245,17 @@ struct CoreLossRoot {
     bool again = false;
     double confirmed = 0.0;
     bool settled = false;      // every trial from here on measured at full settling
-    // The flat top about a confirmed peak, sectioned again at full settling: the loose probes that
-    // closed on the peak were measured to a share of their distance from the loss, not of their
-    // distance from one another, and could close about the wrong point of the top.
-    bool topSection = false, topSearched = false;
+    // The flat top about the best peak, sectioned again at full settling before a refusal names
+    // it: the loose probes that closed on the peak were measured to a share of their distance from
+    // the loss, not of their distance from one another, and could close about the wrong point of
+    // the top. peakX: where the peak named lies (ln Rp); topWanted: a peak was confirmed from
+    // loose probes.
+    bool topSection = false, topSearched = false, topWanted = false;
+    // The top section's best point measured once more: the less of the two is its peak (W: the
+    // section's).
+    bool topAgain = false;
+    double topBest = 0.0;
+    double peakX = NAN;
     // How far an unmeasured end of the section lies from its best point, in ln Rp at least.
     double span = 0.0;
     double peak = 0.0;

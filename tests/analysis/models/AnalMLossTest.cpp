@@ -207,6 +207,10 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         int32_t most;  // searches at most
         double peak = 0.0;  // the most c/R, where the refusal is to name it (0: not checked here)
     };
+    // A refusal whose peak was confirmed from loose probes first sections the flat top about it
+    // at full settling and measures the section's best point again, so that what it names bounds
+    // every loss that runs: seven trials more.
+    constexpr int32_t kTop = 7;
     const Case cases[] = {
         {"small loss", thevenin, 0.01, highRoot(0.01), 4},
         {"half of Pmax", thevenin, 0.5 * pmax, highRoot(0.5 * pmax), 8},
@@ -223,12 +227,12 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"two peaks, a loss above both", twoPeaks, 20.0, 0.0, kCoreLossSearches, 18.0},
         // (A step past Pmax that fell by less than twice the tolerance opens the section below as
         // far as such a fall reaches on a smooth top, a trial more.)
-        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 21},
-        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 21},
+        {"just over Pmax", thevenin, 1.02 * pmax, 0.0, 21 + kTop},
+        {"twice Pmax", thevenin, 2.0 * pmax, 0.0, 21 + kTop},
         // Far beyond reach the first resistance shorts the winding: the next is where its c puts
         // Pmax, and the section narrows to Pmax about it, as for a loss just beyond it (the
         // fixed-point step walked down the short).
-        {"a hundred times Pmax", thevenin, 100.0 * pmax, 0.0, 20},
+        {"a hundred times Pmax", thevenin, 100.0 * pmax, 0.0, 20 + kTop},
         {"c rising as R falls", loop, 2.0, c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
         {"c rising steeply as R falls", steep, 1.0, steepRoot(1.0), 13},
         {"c rising steeply, a larger loss", steep, 10.0, steepRoot(10.0), 14},
@@ -236,12 +240,12 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"c rising as R falls, the first resistance just below Pmax's", nearTop.c, 0.97 * nearTop.pmax, nearTop.root, 20},
         {"c rising as R falls, met above the best point", steepTop.c, 0.99 * steepTop.pmax, steepTop.root, 12},
         // Beyond reach of such a loop, near and far: the refusal names its Pmax either way.
-        {"c rising as R falls, just beyond reach", belowLow.c, 1.05 * belowLow.pmax, 0.0, 24, belowLow.pmax},
-        {"c rising as R falls, far beyond reach", belowLow.c, 100.0 * belowLow.pmax, 0.0, 22, belowLow.pmax},
+        {"c rising as R falls, just beyond reach", belowLow.c, 1.05 * belowLow.pmax, 0.0, 24 + kTop, belowLow.pmax},
+        {"c rising as R falls, far beyond reach", belowLow.c, 100.0 * belowLow.pmax, 0.0, 22 + kTop, belowLow.pmax},
         // A converter that does not run with a resistance below 50 ohm (a bulk held below its
         // turn-off level): the walk goes up from the first resistance until one runs, and the
         // most is sought above the failures, at their edge here.
-        {"the first resistance fails", [&](double r) { return r > 0.0 && r < 50.0 ? 0.0 : thevenin(r); }, 0.5 * pmax, 0.0, 15},
+        {"the first resistance fails", [&](double r) { return r > 0.0 && r < 50.0 ? 0.0 : thevenin(r); }, 0.5 * pmax, 0.0, 15 + kTop},
         // The same below 30 ohm with c rising as R falls: the root lies above the failures.
         {"the first resistance fails below the root", [&](double r) { return r > 0.0 && r < 30.0 ? 0.0 : loop(r); }, 2.0,
          c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},
@@ -253,7 +257,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         // Ten per cent beyond reach the refusal names Pmax to 1e-4 (a section given up at a
         // tenfold interval named 0.9989 of it; one ended where the interval could still hold the
         // loss, 0.9997).
-        {"c rising steeply, ten per cent beyond reach", steepPast.c, 1.1 * steepPast.pmax, 0.0, 18, steepPast.pmax},
+        {"c rising steeply, ten per cent beyond reach", steepPast.c, 1.1 * steepPast.pmax, 0.0, 18 + kTop, steepPast.pmax},
         // A converter that runs with no resistance across the winding: the walk up finds none that
         // takes anything, and the refusal names the nothing each took.
         {"every resistance fails", [](double r) { return r > 0.0 ? 0.0 : 1.0; }, 1.0, 0.0, kCoreLossSearches},
@@ -263,7 +267,7 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"a silent winding", [](double) { return 3.7e-31; }, 1e-6, 0.0, 0},
         // A resistance that shorts the winding to rounding (below 1 ohm here): c/R of that noise
         // would meet the loss at 1e-25 ohm; the walk up finds the most above it.
-        {"a shorted winding's noise", [&](double r) { return r > 0.0 && r < 1.0 ? 1e-20 : thevenin(r); }, 1e5, 0.0, 23},
+        {"a shorted winding's noise", [&](double r) { return r > 0.0 && r < 1.0 ? 1e-20 : thevenin(r); }, 1e5, 0.0, 23 + kTop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
