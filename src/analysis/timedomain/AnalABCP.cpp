@@ -205,10 +205,8 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
     EngineStore& st = ctx.engine;
     if (pi.currentSenseTransformerOn) {
         // Its rectifier conducts while the switch is on and its current was forward, unless its
-        // current ended within this on-time; then the core holds the path's current. Entering the
-        // on state the path takes on the loop's current, not the open switch's none: a clamp's
-        // magnetising current handed to switch 1's body diode is backwards from the start. The
-        // resonant reset's path carries its capacitor's current too, its ring-back's below zero.
+        // current ended within this on-time; then the core holds the path's current. (A clamp's
+        // magnetising current handed to switch 1's body diode is backwards from the start.)
         const bool forward = ctx.primary.switchState == 2 && SensePathForward(ctx, st.switchStateChanged);
         if (!forward) st.senseRectifierBlocked = 0;
         const int32_t state =
@@ -225,11 +223,11 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
         st.senseTransformerConducting = st.senseRectifierState == kSenseConducting;
         const double windingPrev =
             SenseWindingCurrent(ct, SensePathCurrent(ctx.primary), SenseTerminalVoltage(ctx.primary));
-        // Leaving its reset, the core goes on from a winding's current that the rectifier cannot
-        // carry, backwards, and one it holds: from none it would take it in one step, or the
-        // rectifier carry it backwards (the resonant reset with 0.3 W in its sense core: the loss
-        // shunt leaves the winding at -0.07 A as the path's current turns forward; held, the jump
-        // put the rectifier at -420 V, put on, it ended the step 1.6 % of its most backwards).
+        // Leaving its reset, the core carries on the winding's current where the rectifier cannot
+        // (backwards, or held open): started from none, the core would take it in one step, or the
+        // rectifier carry it backwards (the resonant reset with 0.3 W in its sense core, whose loss
+        // shunt leaves the winding at -0.07 A as the path's current turns forward: held open, the
+        // rectifier at -420 V; put on, 1.6 % of its most backwards).
         if (leaving && (windingPrev < 0.0 || st.senseRectifierState == kSenseHolding))
             ctx.primary.senseXfmrCurrent = windingPrev;
         st.senseResistor = CalcSenseTransformerBranch(ct, st.senseRectifierState, StepFactor(),
