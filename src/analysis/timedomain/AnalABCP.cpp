@@ -10,6 +10,7 @@
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMXfmr.h"
+#include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "records/Utils.h"
 
@@ -45,6 +46,15 @@ double SenseMagnetizing(const PrimaryStateRec& pri) {
 // that current where it was out of the loop (AnalMPri.h).
 double SensePathCurrent(const PrimaryStateRec& pri) {
     return Given(pri.transformerPrimaryCurrent);
+}
+
+// Whether the path's current at the step's start is forward. Entering the on state the path takes
+// on the loop's current, not the open switch's none; the resonant reset's path carries its
+// capacitor's current too.
+bool SensePathForward(const AnalysisContext& ctx, bool entering) {
+    const PrimaryStateRec& pri = ctx.primary;
+    const bool loop = entering || IsResonantReset(ctx.pPrimaryInput->topology);
+    return (loop ? SensePathCurrent(pri) : pri.switch1Current) >= 0.0;
 }
 
 // Its terminals' voltage at the step's start: 0 before the first step.
@@ -195,8 +205,9 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
     EngineStore& st = ctx.engine;
     if (pi.currentSenseTransformerOn) {
         // Its rectifier conducts while the switch is on and its current was forward, unless its
-        // current ended within this on-time; then the core holds the path's current.
-        const bool forward = ctx.primary.switchState == 2 && ctx.primary.switch1Current >= 0.0;
+        // current ended within this on-time; then the core holds the path's current. (A clamp's
+        // magnetising current handed to switch 1's body diode is backwards from the start.)
+        const bool forward = ctx.primary.switchState == 2 && SensePathForward(ctx, st.switchStateChanged);
         if (!forward) st.senseRectifierBlocked = 0;
         const int32_t state =
             !forward ? kSenseCoreReset : st.senseRectifierBlocked ? kSenseHolding : kSenseConducting;
@@ -206,11 +217,19 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
             ReportMessageFirstBox(kPrimaryInductanceMessage);
             return 0;
         }
+        const bool leaving = state != kSenseCoreReset && st.senseRectifierState == kSenseCoreReset;
         // An ideal core has no current of its own to hold.
         st.senseRectifierState = state == kSenseHolding && !(ct.magnetizingInductance > 0.0) ? kSenseConducting : state;
         st.senseTransformerConducting = st.senseRectifierState == kSenseConducting;
         const double windingPrev =
             SenseWindingCurrent(ct, SensePathCurrent(ctx.primary), SenseTerminalVoltage(ctx.primary));
+        // Leaving its reset, the core carries on the winding's current where the rectifier cannot
+        // (backwards, or held open): started from none, the core would take it in one step, or the
+        // rectifier carry it backwards (the resonant reset with 0.3 W in its sense core, whose loss
+        // shunt leaves the winding at -0.07 A as the path's current turns forward: held open, the
+        // rectifier at -420 V; put on, 1.6 % of its most backwards).
+        if (leaving && (windingPrev < 0.0 || st.senseRectifierState == kSenseHolding))
+            ctx.primary.senseXfmrCurrent = windingPrev;
         st.senseResistor = CalcSenseTransformerBranch(ct, st.senseRectifierState, StepFactor(),
                                                       SenseMagnetizing(ctx.primary), windingPrev);
         return Checked(st.senseResistor.z, st.senseResistor.e);
@@ -526,6 +545,11 @@ int32_t UpdateSenseRectifier() {
         st.senseRectifierBlocked = 0;
         return 1;
     }
+    // The core's reset ends where the path's current turns forward: the rectifier comes on with the
+    // next step, which is judged (beside a core-loss shunt, or where its drop drives the core, it
+    // may carry backwards throughout it).
+    if (st.senseRectifierState == kSenseCoreReset && pri.switchState == 2 && SensePathForward(ctx, false))
+        HoldNextStepDevices();
     return 0;
 }
 

@@ -670,7 +670,7 @@ thread_local uint32_t t_putAtStart = 0;
         double shorter = h;
         uint32_t atOnce = 0, conducting = 0;
         double now[kDeviceCount];
-        const uint32_t used = DeviceMargins(ctx, t_devices.plan, (start.used | unsolved) & ~left, now, &conducting);
+        const uint32_t used = DeviceMargins(ctx, t_devices.plan, t_devices.plan.run & ~left, now, &conducting);
         // One no step had solved has no margin at the step's start, nor a rate to shorten the
         // step by: where it ends past its tolerance, it was in its other state from the start,
         // as the initial values put it.
@@ -681,6 +681,18 @@ thread_local uint32_t t_putAtStart = 0;
             if (!(put & bit)) conductingAtStart = (conductingAtStart & ~bit) | (conducting & bit);
             if (!(now[id] < -(on ? DeviceTolerance(true, t_devices.Most(id, pair)) : kKneeSlack))) continue;
             atOnce |= bit;
+        }
+        // One the step brings in conducting that its start does not read (the primary's sense
+        // rectifier leaving its core's reset) has no margin there either: ending backwards past the
+        // trickle, it conducted at no time in the step, and is taken in its other state from the
+        // start (active_clamp with its current transformer: switch 1's body diode taking the
+        // clamp's -0.75 A at a turn-on, the rectifier ended the 1 ns first step 10.6 % of its most
+        // backwards; with 0.3 W in the resonant reset's sense core, beside the loss shunt, 1.6 %).
+        for (uint32_t u = used & conducting & ~start.used & ~unsolved & ~put; u; u &= u - 1) {
+            const int32_t id = std::countr_zero(u);
+            if (!(now[id] < -DeviceTolerance(true, t_devices.Most(id, pair)))) continue;
+            conductingAtStart |= 1u << id;
+            atOnce |= 1u << id;
         }
         // (A device the step's own rules turned has its margin of the other kind: not judged.)
         for (uint32_t u = used & start.used & ~(conducting ^ start.conducting); u; u &= u - 1) {
@@ -749,6 +761,9 @@ thread_local bool t_fromCorner = false;
 void JudgeNextStepDevices() {
     t_devices.passAt = -std::numeric_limits<double>::infinity();
     t_fromCorner = true;
+}
+void HoldNextStepDevices() {
+    t_devices.passAt = -std::numeric_limits<double>::infinity();
 }
 void DevicesAfterChannelEdge() {
     if (!OpenNearKnee(t_devices, kNearKnee)) return;

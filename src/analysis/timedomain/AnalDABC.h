@@ -15,6 +15,8 @@ int32_t AssembleStateMatrices();
 // The next step's devices are judged at its end, whatever their rates foresee (a source's time
 // table turns at the step's start).
 void JudgeNextStepDevices();
+// The next step has its devices judged (a device that turns with it, which no rate foresees).
+void HoldNextStepDevices();
 
 // A switch's channel is driven on or off from the next step's start, whether or not the switch
 // state moves: that step is judged at its end where a device was last read open within kNearKnee

@@ -87,15 +87,17 @@ TEST(SenseHold, TheBlockingRectifierSeesTheMutualsVoltage) {
     EXPECT_NEAR(last.voltageArea / last.span, expected, 0.02 * expected);
 }
 
-// The rectifier's conduction starts below zero by its core's magnetising current, where the
-// sensed current has not yet risen past it; the circuit's rectifier carries nothing backwards, so
-// a step that takes that current further below zero (past a trickle of the most it has carried)
-// ran on where the rectifier blocks. sense_droop's soft start senses microamperes on its 50 nH
-// core: left to run on, the rectifier ended the turn-on's first such step at twice the current it
-// started with (-2.3 uA from -1.1 uA at 11 us). The resonant reset's ring-back leaves the switch
-// path's current below zero at each turn-on; with 0.3 W in the sense core, left to run on, it
-// ended a step 0.67 mA backwards at 501 us, 1.4 % of its most.
-TEST(SenseHold, AConductionBegunBelowZeroRunsNoFurtherBackwards) {
+// The circuit's rectifier carries nothing backwards: no step the run ends with it conducting
+// leaves it carrying current backwards past a trickle of the most it has carried, the step it
+// comes on in included. Its conduction once started below zero by its core's magnetising
+// current, where the sensed current had not yet risen past it, and ran on: sense_droop's soft
+// start senses microamperes on its 50 nH core, and the rectifier ended the turn-on's first such
+// step at twice the current it started with (-2.3 uA from -1.1 uA at 11 us). The resonant
+// reset's ring-back leaves the switch path's current below zero at each turn-on; with 0.3 W in
+// the sense core it ended a step 0.67 mA backwards at 501 us, 1.4 % of its most, and the shunt
+// left the winding -0.07 A as the path's current turned forward: put on from a core at 0 A, the
+// rectifier ended that step 1.6 % of its most backwards.
+TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
     struct Case {
         const char* name;
         void (*build)(CPwrQuorraDoc&);
@@ -106,6 +108,7 @@ TEST(SenseHold, AConductionBegunBelowZeroRunsNoFurtherBackwards) {
     const Case cases[] = {
         {"sense_droop", &BuildSenseDroop, CPrimarySection::TWO_SWITCH_XFMR, 0.0, 5},
         {"resonant reset, 0.3 W in its sense core", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.3, 55},
+        {"resonant reset", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.0, 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,21 +122,64 @@ TEST(SenseHold, AConductionBegunBelowZeroRunsNoFurtherBackwards) {
             doc.CheckAllSections();
         }
         bool wasOn = false;
-        double before = 0.0, most = 0.0, worst = 0.0, worstAt = 0.0;
-        int32_t begun = 0;  // steps begun conducting at or below zero
+        double most = 0.0, worst = 0.0, worstAt = 0.0;
+        int32_t comeOn = 0;  // steps that put it on
         const HeadlessRun run = RunDesignHeadless(doc, c.cycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
             const bool on = ctx.engine.senseRectifierState == kSenseConducting;
             const double i = ctx.primary.senseXfmrSecondaryCurrent;
-            if (wasOn && before <= 0.0) {
-                ++begun;
-                if (on && i < -0.01 * most && before - i > worst) worst = before - i, worstAt = ctx.stepState.time;
-            }
+            if (on && !wasOn) ++comeOn;
+            if (on && i < -0.01 * most && -i > worst) worst = -i, worstAt = ctx.stepState.time;
             if (on) most = std::max(most, i);
             wasOn = on;
-            before = i;
         });
         ASSERT_EQ(run.ran, 1) << run.problem;
-        EXPECT_GT(begun, 0);
-        EXPECT_EQ(worst, 0.0) << "A further backwards at " << worstAt << " s";
+        EXPECT_GT(comeOn, 0);
+        EXPECT_EQ(worst, 0.0) << worst << " A backwards at " << worstAt << " s";
+    }
+}
+
+// The sensed current is the path's forward current times the ratio, less the core's share: never
+// more. A path that carries current backwards leaves the rectifier off and the core reset, so the
+// sense starts from the core at rest where the path's current turns forward. The active clamp
+// with its current transformer hands the clamp's -0.75 A of magnetising current to switch 1's
+// body diode at each turn-on; the resonant reset's path carries its capacitor's ring-back, below
+// zero. Put on with the switch's rise from that current, the rectifier sensed it a step too much,
+// 0.3 % of its most (active clamp) and 2.3 % (resonant reset).
+TEST(SenseHold, TheSensedCurrentIsNoMoreThanThePathsTimesTheRatio) {
+    struct Case {
+        const char* name;
+        void (*build)(CPwrQuorraDoc&);
+        int32_t topology;
+        double cycles;
+    };
+    const Case cases[] = {
+        {"active clamp", &BuildActiveClamp, CPrimarySection::ACTIVE_CLAMP_XFMR, 30},
+        {"resonant reset", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        c.build(doc);
+        doc.GetPrimarySection()->SetTopology(WORD(c.topology));
+        doc.CheckAllSections();
+        const bool resonant = c.topology == CPrimarySection::RESONANT_RESET_XFMR;
+        double worst = 0.0, worstAt = 0.0, most = 0.0;
+        int32_t backwardOnTime = 0;  // on-time steps whose path carried current backwards
+        const HeadlessRun run = RunDesignHeadless(doc, c.cycles, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            const PrimaryStateRec& p = ctx.primary;
+            const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+            const double n = SenseTransformerRatio(ctx.pTable[kSenseXfmrTable]->points[0].magnitude,
+                                                   pi.senseXfmrSecondaryNominal, pi.senseXfmrCoupling);
+            const double path = resonant ? ctx.engine.primaryCurrent : p.switch1Current;
+            if (p.switchState == 2 && path < 0.0) ++backwardOnTime;
+            if (ctx.engine.senseRectifierState != kSenseConducting) return;
+            const double over = p.senseXfmrSecondaryCurrent - n * std::max(path, 0.0);
+            most = std::max(most, p.senseXfmrSecondaryCurrent);
+            if (over > worst) worst = over, worstAt = ctx.stepState.time;
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_GT(backwardOnTime, 0);
+        EXPECT_LE(worst, 1e-3 * most) << worst << " A over at " << worstAt << " s";
     }
 }

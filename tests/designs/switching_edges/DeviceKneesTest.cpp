@@ -257,6 +257,18 @@
 // knee over two short steps, moving away ever faster, and the 10 ns step after, unheld, ended it
 // 1.69 and 1.75 V past its knee (480.98 and 103.78 us).
 //
+// active_clamp with its current transformer: at each turn-on switch 1's body diode takes the
+// clamp's magnetising current, -0.75 A, and the sense rectifier, put on by the open switch's
+// zero, ended the 1 ns first step 7.2 mA backwards, 10.6 % of its most (241.022 us; 11 % in the
+// steady state, 41 % switched at 1 MHz, 60 % at 37 Hz). The resonant reset with its current
+// transformer: its path carries the capacitor's ring-back, below zero at each turn-on, and the
+// rectifier ended steps 2.3 % of its most backwards (7.3 and 8.6 % switched at 290 kHz and
+// 1 MHz); with 0.3 W in its sense core the shunt leaves the winding -0.07 A as the path's current
+// turns forward, and the rectifier, blocked while it carried current backwards, put the core's
+// current through its open state in one step: "Reverse Break Down Volt Problem with primary
+// current sense rectifier, D.CS." at -1846 V against the circuit's 901 V. Held open instead,
+// from a core at 0 A, the same jump put it at -420 V.
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -415,6 +427,17 @@ const KneeCell kKneeCells[] = {
     {"capacitor_sense", "frequency", 3.1215e5, 1, 152},
     // (Its 73 periods are too few for the repeat check to call it settled.)
     {"capacitor_sense", "frequency", 6.9546e5, 1, 73, "has not settled"},
+    {"active_clamp@6", "nominal", 0.0, 0, 25},
+    {"active_clamp@6", "nominal", 0.0, 1, 10},
+    {"active_clamp@6", "frequency", 1e6, 0, 234},
+    {"active_clamp@6", "frequency", 1e6, 1, 2},
+    {"active_clamp@6", "frequency", 37, 0, 4, "D.1, output 1|D.2, output 1"},
+    {"resonant_reset@4", "nominal", 0.0, 0, 51},
+    {"resonant_reset@4", "frequency", 2.9e5, 0, 115},
+    {"resonant_reset@4", "frequency", 1e6, 0, 220},
+    // (The turn-on's note that the sense core's loss is not yet at its operating point is the
+    // run's own.)
+    {"resonant_reset@4", "loss:psense", 0.3, 0, 68, "The run ended before the converter reached its operating point"},
 };
 
 class DeviceKnees : public ::testing::TestWithParam<KneeCell> {};
