@@ -111,8 +111,8 @@ namespace {
 // two ends (as FirstConfigPowerTest.cpp):
 //   Pin = Pout + Pswitch + Psense + Preset rectifier + Prect1 + Prect2 + Pwindings, choke, ESR
 // Dropped in the switch instead, the leakage's energy leaves Pin 0.73 W (3 %) above the parts.
-// The line then gives about 24.5 W: an independent simulation of the drawn circuit gave 24.64 W,
-// 24.65-24.70 W with the diodes' and the switch's breakdowns.
+// The line then gives about 24.5 W: the drawn circuit stepped on the nodal oracle with every
+// capacitance and breakdown takes 24.52 W (ResetWindingCircuitTest.cpp).
 TEST(ResetWinding, InputPowerIsOutputAndParts) {
     constexpr double kPeriod = 1e-5;
     std::string problem;
@@ -147,7 +147,7 @@ TEST(ResetWinding, InputPowerIsOutputAndParts) {
     ASSERT_GT(budget.Span(), 99 * kPeriod);
     const double pin = budget.In(), pout = budget.Out(), pparts = budget.Parts();
     EXPECT_NEAR(pin, pout + pparts, 0.005 * pin) << "out " << pout << " parts " << pparts;
-    EXPECT_NEAR(fig.InputPower(), 24.67, 0.01 * 24.67);
+    EXPECT_NEAR(fig.InputPower(), 24.52, 0.01 * 24.52);
 }
 
 }  // namespace
@@ -156,12 +156,11 @@ namespace {
 
 // The line power against the leakage between the primary and the reset winding (at 20 uH the
 // reset winding's to the secondary too, which the others' 2 uH requires), the primary-secondary
-// pair kept at 2 uH: the drawn circuit (an independent simulation with the design's own parts and
-// couplings) took 24.65 W at 0.2 uH, 24.64-24.70 W at 2 uH and 24.78 W
-// at 20 uH; the run, which dropped ½·L'·Ip² in the switch, read 24.61, 25.25 and 25.65 W. Its
-// energy now returns (at 20 uH the ring on the drain's 0.2 pF passes the switch's 10 kV
-// breakdown, which takes 0.18 W), so what is left of the difference does not follow the leakage:
-// the run reads about half a per cent low throughout.
+// pair kept at 2 uH: the drawn circuit stepped on the nodal oracle with every capacitance and
+// breakdown (ResetWindingCircuitTest.cpp) takes 24.50 W at 0.2 uH and 24.52 W at 2 uH (an earlier
+// independent simulation, 24.78 W at 20 uH); the run, which dropped ½·L'·Ip² in the switch, read
+// 24.61, 25.25 and 25.65 W. Its energy now returns (at 20 uH the ring on the drain's 0.2 pF passes
+// the switch's 10 kV breakdown, which takes 0.18 W): 24.51 W at 0.2 and 2 uH.
 TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
     struct Case {
         double shorted;    // H, primary to reset winding
@@ -169,8 +168,8 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         double circuit;    // W
         const char* ring;  // what the run says of the drain's ring
     };
-    const Case cases[] = {{0.2e-6, 2e-6, 24.65, "up to 3215 V on its 0.2 pF"},
-                          {2e-6, 2e-6, 24.67, "up to 8749 V on its 0.2 pF"},
+    const Case cases[] = {{0.2e-6, 2e-6, 24.50, "up to 3215 V on its 0.2 pF"},
+                          {2e-6, 2e-6, 24.52, "up to 8749 V on its 0.2 pF"},
                           {20e-6, 20e-6, 24.78, "up to its breakdown voltage of 10000 V on its 0.2 pF"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shorted);
