@@ -237,7 +237,14 @@ struct EngineRun {
     DrawnCircuit circuit{};
     StartPoint start{};
     double ringPeak = 0.0;  // V, as the run's warning names it
+    double rectifierBreakdown = 0.0;  // W the warning books to the forward rectifier's breakdown
 };
+
+// The number that follows `mark` in the text; 0 where it is not there.
+double After(const std::string& text, const std::string& mark) {
+    const size_t at = text.find(mark);
+    return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + mark.size());
+}
 
 EngineRun RunEngine(CPwrQuorraDoc& doc) {
     constexpr int kCycles = 60;
@@ -261,9 +268,10 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     EXPECT_EQ(run.ran, 1) << run.problem;
     e.start.lineCurrent = fig.InputCurrentAverage();
     e.linePower = fig.InputPower();
-    const std::string mark = "up to ";
-    const size_t at = run.messages.empty() ? std::string::npos : run.messages[0].find(mark);
-    if (at != std::string::npos) e.ringPeak = std::atof(run.messages[0].c_str() + at + mark.size());
+    const std::string text = run.messages.empty() ? std::string() : run.messages[0];
+    e.ringPeak = After(text, "up to ");
+    if (e.ringPeak == 0.0) e.ringPeak = After(text, "up to its breakdown voltage of ");
+    e.rectifierBreakdown = After(text, "which takes ");
     return e;
 }
 
@@ -272,17 +280,23 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
 // secondary's ring on its rectifiers' 0.1 pF); dropped in the switch it would read 3 % high at
 // 2 uH. The drain's peak the run names is the closed form's (AnalMPri.h): the circuit's ring
 // gives a little of its energy to the secondary's capacitances, so its peak is 1-2 % lower.
-// (At 20 uH, the secondary 2 uH from the primary and 20 uH from the reset winding, the circuit's
-// secondary follows the drain's ring into its forward rectifier's 100 V breakdown, which takes
-// some 0.96 W the run does not have: 25.45 W against its 24.68 W.)
+// At 20 uH, the secondary 2 uH from the primary and 20 uH from the reset winding, the secondary
+// follows the drain's ring into its forward rectifier's 100 V breakdown, which takes some
+// 0.96 W of the ring's and the core's energy (25.45 W; the run had 24.68 W without it), and
+// holds the drain below the switch's 10 kV.
 TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
-    for (const double shorted : {0.2e-6, 2e-6}) {  // H, primary to reset winding
-        SCOPED_TRACE(shorted);
+    struct Case {
+        double shorted;    // H, primary to reset winding
+        double secondary;  // H, secondary to reset winding
+    };
+    for (const Case c : {Case{0.2e-6, 2e-6}, Case{2e-6, 2e-6}, Case{20e-6, 20e-6}}) {
+        SCOPED_TRACE(c.shorted);
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
         BuildResetWinding(doc);
         CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
-        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = shorted;
+        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = c.shorted;
+        x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = c.secondary;
         OutputEnables enables;
         enables.flags = {1, 0, 0, 0};
         x.ComputeCoupling(enables, TRUE);
@@ -294,6 +308,8 @@ TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
             << "load " << circuit.output << " W, steps' damping " << circuit.numerical
             << " W, output rectifiers' breakdowns " << circuit.secondaryBreakdown << " W";
         EXPECT_NEAR(engine.ringPeak, circuit.drainPeak, 0.025 * circuit.drainPeak);
+        // What the run books to the forward rectifier's breakdown is the circuit's.
+        EXPECT_NEAR(engine.rectifierBreakdown, circuit.secondaryBreakdown, 0.002 * circuit.line);
     }
 }
 
