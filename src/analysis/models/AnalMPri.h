@@ -192,8 +192,9 @@
 // which the switch's breakdown splits as above (where is0 is still forward the ring is the cut's,
 // E about V0). The ring comes back through the body diode with Ib = sqrt(2·(E'' - Ebd)/L''),
 // s rising to is0 + us·Ib, which reaches the breakdown on the way back where is0 did not, and
-// the diode holds the drain at -Vbd while ip returns from -Ib to zero, span = L''·Ib/(V0'' + Vbd). With every winding at a fixed
-// voltage, C·dx/dt = v - m·dip/dt: s moves by -us·Ib from the primary and at the rate
+// the diode holds the drain at -Vbd while ip returns from -Ib to zero, span = L''·Ib/(V0'' + Vbd).
+// With every winding at a fixed voltage, C·dx/dt = v - m·dip/dt: s moves by -us·Ib from the
+// primary and at the rate
 //     ṡ = (Lc·vs - Mcs·vc)/det C      (the difference of the two clamps through the leakage
 //                                     between them: (Vbr' - Vr)/(ls' + lr') on a T)
 // from the clamps, ending the span at is0 + ṡ·span, and then falls at ṡ to zero. The breakdown

@@ -629,8 +629,9 @@ int32_t ReportTurnOffRing(const AnalysisContext& ctx) {
     const char* more = res::FindString(kRingRectifier);
     for (int32_t j = 0; more && j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
         if (!(st.turnOffRectifierTaken[j] > 0.0) || !ctx.pSecondaryRectifierInput[j]) continue;
+        const double breakdown = ctx.pSecondaryRectifierInput[j]->rectifier1BreakdownVoltage;
         std::string line = fw::Substitute(more, OfOutputName("the forward rectifier (D.1)", j + 1),
-                                          fw::Format("%.0f", ctx.pSecondaryRectifierInput[j]->rectifier1BreakdownVoltage));
+                                          fw::Format("%.0f", breakdown));
         line = ReplaceMark(std::move(line), "%3",
                            fw::Format("%.3g", period > 0.0 ? st.turnOffRectifierTaken[j] / period : 0.0));
         all += " " + line;
