@@ -275,6 +275,7 @@ struct EngineStore {
     // peak (V; infinite where nothing bounds it, 0 before any) and what the breakdown takes (J).
     double turnOffRingPeak = 0.0;
     double turnOffRingTaken = 0.0;
+    double turnOffRectifierTaken[kMaxOutputs] = {};  // each output's forward rectifier's breakdown (J)
     void IdleEdgeTimers() {
         onEdgeTimer = offEdgeTimer = clampOnEdgeTimer = clampOffEdgeTimer = -1.0;
         rectTimersOn = 0;

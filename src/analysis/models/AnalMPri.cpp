@@ -170,6 +170,48 @@ TurnOffRing SplitTurnOffRing(double energy, double rest, double capacitance, dou
     return r;
 }
 
+RectifierBreakdown SplitRectifierBreakdown(const RectifierBreakdownCut& c) {
+    RectifierBreakdown r;
+    const double det = c.lc * c.ls - c.mcs * c.mcs;
+    if (!(c.breakdown > 0.0) || !(det > 0.0) || c.opening == 0.0) return r;
+    // C⁻¹·m, per ampere of the opening current.
+    const double uc = (c.ls * c.mco - c.mcs * c.mos) / det, us = (c.lc * c.mos - c.mcs * c.mco) / det;
+    const double is0 = c.secondary + us * c.opening;
+    // In the backward sense, per the opening current's own sign.
+    const double sign = c.opening > 0.0 ? 1.0 : -1.0;
+    r.start = -c.forward * is0;
+    r.push = -c.forward * us * sign;
+    // Backwards at the ring's peak, or on the ring's way back at the most.
+    r.reached = r.start + r.push * std::fabs(c.opening) > 0.0;
+    if (!r.reached) return r;
+    const double vs = c.forward * (c.breakdown + Given(c.freewheelDrop)), vc = c.centreClamp;
+    r.rate = -c.forward * (c.lc * vs - c.mcs * vc) / det;
+    r.leakage = std::fmax(c.lo - (c.mco * uc + c.mos * us), 0.0);
+    r.ringEnergy = 0.5 * r.leakage * c.opening * c.opening;
+    r.rest = c.bulk - (uc * vc + us * vs);
+    return r;
+}
+
+double RectifierBreakdownTaken(const RectifierBreakdown& r, double returned, double leakage, double rest,
+                               double bodyDiodeDrop, double breakdown) {
+    if (!r.reached) return 0.0;
+    // The ring's current back through the body diode, and how long the diode carries it.
+    const double back = leakage > 0.0 ? std::sqrt(2.0 * std::fmax(returned, 0.0) / leakage) : 0.0;
+    const double push = rest + Given(bodyDiodeDrop);
+    const double span = back > 0.0 && push > 0.0 ? leakage * back / push : 0.0;
+    // The breakdown's current: from start + push·back down to start + rate·span over that span,
+    // then on at the rate to zero; a current that does not come back (rate >= 0) has no end.
+    const double first = r.start + r.push * back, last = r.start + r.rate * span;
+    double charge = 0.0;
+    if (span > 0.0) {
+        if (first >= 0.0 && last >= 0.0) charge = 0.5 * (first + last) * span;
+        else if (first > 0.0) charge = 0.5 * first * span * first / (first - last);
+        else if (last > 0.0) charge = 0.5 * last * span * last / (last - first);
+    }
+    if (last > 0.0) charge = r.rate < 0.0 ? charge + last * last / (2.0 * -r.rate) : INFINITY;
+    return breakdown * charge;
+}
+
 double HandOverChange(double current, double inductance, double energy) {
     if (!(energy > 0.0) || !(inductance > 0.0) || !std::isfinite(inductance) || current == 0.0) return 0.0;
     return std::copysign(std::sqrt(current * current + 2.0 * energy / inductance), current) - current;

@@ -175,6 +175,40 @@
 // body diode's interval holds the core at about zero volts, the hand-over lengthens the reset by
 // Lr·δ/(Vbulk + Vf), 2 % on reset_winding). The flux-keeping cut alone dropped E in the switch:
 // reset_winding's line power 2.9 % high, 0.749 W of 25.25 W.
+// An output's forward rectifier takes part where the ring drives it past its breakdown. An output
+// whose freewheel rectifier is open at the edge is held by its choke in the cut above; in the
+// circuit its winding follows the drain (the faster, the tighter it is to the primary), hands its
+// current to the freewheel rectifier and swings its forward rectifier backwards to the breakdown
+// Vbr within the ring. Through the ring's nanoseconds each clamped winding keeps its linkage, so
+// take the secondary s kept beside the centre c (C the 2x2 of Lc, Mcs, Ls; m = (Mco, Mos) to the
+// primary, whose current ip falls from I), u = C⁻¹·m:
+//     s = is + us·(I - ip).
+// Where is0 = is + us·I runs against the forward direction (the tighter winding takes more of I
+// than its load carried) the rectifier conducts backwards in its breakdown, the winding at
+// vs = -(Vbr + Vf2) in the forward current's sense (the freewheel rectifier's Vf2 in the loop),
+// the centre at its clamp vc = -(Vbulk + Vf). The drain then rings on the primary's leakage to
+// both clamped windings about the level where that sees no voltage,
+//     L'' = Lo - mᵀ·u,   E'' = ½·L''·I²,   V0'' = Vbulk - uᵀ·v,
+// which the switch's breakdown splits as above (where is0 is still forward the ring is the cut's,
+// E about V0). The ring comes back through the body diode with Ib = sqrt(2·(E'' - Ebd)/L''),
+// s rising to is0 + us·Ib, which reaches the breakdown on the way back where is0 did not, and
+// the diode holds the drain at -Vbd while ip returns from -Ib to zero, span = L''·Ib/(V0'' + Vbd).
+// With every winding at a fixed voltage, C·dx/dt = v - m·dip/dt: s moves by -us·Ib from the
+// primary and at the rate
+//     ṡ = (Lc·vs - Mcs·vc)/det C      (the difference of the two clamps through the leakage
+//                                     between them: (Vbr' - Vr)/(ls' + lr') on a T)
+// from the clamps, ending the span at is0 + ṡ·span, and then falls at ṡ to zero. The breakdown
+// carries the charge Q of that ramp (the parts where s runs backwards) and dissipates Vbr·Q,
+// energy of the ring's and of the core's that the reset would have returned: the run drops it
+// from what the centre is handed, and no more than the cut leaves over. (Where ṡ does not bring
+// it back, the breakdown clamps the core below the reset's level and takes all the cut leaves.)
+// Each output is taken with the centre alone; the ring is the lowest of theirs.
+// reset_winding with 20 uH between the primary and the reset winding and from the reset winding
+// to the secondary, 2 uH from the primary to the secondary (a T of 1, 19 and 1 uH): is0 0.43 A
+// backwards, s 3.4 A after the ring, the body diode's 42 ns bring it to 0.31 A, ṡ 2.7 A/us to zero:
+// 9.6 uJ a period in the forward rectifier's 100 V breakdown, 0.96 W, as the drawn circuit; at its
+// own 2 uH only the way back reaches it, 0.029 W (the circuit's 0.026 W), and at 5 and 8 uH the
+// run takes 0.58 and 0.60 W against the circuit's 0.42 and 0.59 W.
 // At the turn-on the reset rectifier's current stops into its own capacitance and 100 V-class
 // breakdown, which a reset that still conducts at the turn-on rings past: that cut drops its E.
 //
@@ -342,6 +376,36 @@ struct TurnOffRing {
     double dissipated = 0.0;  // what the breakdown dissipates in all (J)
 };
 TurnOffRing SplitTurnOffRing(double energy, double rest, double capacitance, double breakdown);
+// An output's forward rectifier in the turn-off's ring (see "The switch's turn-off"): with the
+// secondary kept beside the centre, what its breakdown takes and the drain's ring on the
+// primary's leakage to both.
+struct RectifierBreakdownCut {
+    double opening = 0.0;        // I: the primary's current that stops (A)
+    double lo = 0.0;             // the primary's inductance (H)
+    double lc = 0.0, mcs = 0.0, ls = 0.0;  // the centre's, their mutual, the secondary's (H)
+    double mco = 0.0, mos = 0.0;           // the primary's mutuals to them (H)
+    double secondary = 0.0;      // is before the cut, in the step's terms (A)
+    double forward = -1.0;       // the forward current's sign in those terms
+    double centreClamp = 0.0;    // vc (V)
+    double breakdown = 0.0;      // Vbr (V); 0: none given
+    double freewheelDrop = 0.0;  // Vf2 (V)
+    double bulk = 0.0;           // Vbulk (V)
+};
+struct RectifierBreakdown {
+    bool reached = false;     // backwards at the ring's peak (start > 0) or on its way back
+    double start = 0.0;       // the backward current the ring leaves it, per the stopped current's sign (A)
+    double push = 0.0;        // its change per ampere of the primary's return through the body diode
+    double rate = 0.0;        // its rate with both clamped (A/s; below zero where it comes back)
+    double leakage = 0.0;     // L'' = Lo - mᵀC⁻¹m (H)
+    double ringEnergy = 0.0;  // E'' (J)
+    double rest = 0.0;        // V0'' (V)
+};
+RectifierBreakdown SplitRectifierBreakdown(const RectifierBreakdownCut& c);
+// What its breakdown Vbr takes (J) from the ring's energy `returned` past the switch's breakdown
+// on the ring's leakage (H) about its rest (V) and the body diode's drop; infinite where its
+// current does not come back.
+double RectifierBreakdownTaken(const RectifierBreakdown& r, double returned, double leakage, double rest,
+                               double bodyDiodeDrop, double breakdown);
 // The centre's change of current δ that hands it the energy (J), from its current ic (A) and
 // Lc' (H); 0 where that cannot be (no current, no inductance).
 double HandOverChange(double current, double inductance, double energy);

@@ -26,6 +26,7 @@ AnalysisContext& Ctx() { return *GetAnalysisContext(); }
 constexpr UINT kRingPeak = 59110;
 constexpr UINT kRingBreakdown = 59111;
 constexpr UINT kRingUnbounded = 59112;
+constexpr UINT kRingRectifier = 59113;
 
 int32_t Checked(double a, double b) {
     if (!std::isfinite(a) || !std::isfinite(b)) return 0;
@@ -253,8 +254,14 @@ struct CutEnergy {
     double rest = 0.0;          // V0 (V)
     double capacitance = 0.0;   // at the drain (F)
     double breakdown = 0.0;     // the switch's (V); 0: none given
+    double bulk = 0.0;          // (V)
+    double bodyDiodeDrop = 0.0; // switch 1's (V)
+    double centreClamp = 0.0;   // the centre's voltage while its rectifier returns (V)
+    double rectifierBreakdown[kMaxOutputs] = {};  // each forward rectifier's (V); 0: none given
+    double freewheelDrop[kMaxOutputs] = {};       // (V)
     double lost = 0.0;          // out: what the flux-keeping cut leaves over (J)
     TurnOffRing ring;           // out
+    double rectifierTaken[kMaxOutputs] = {};      // out: what each forward rectifier's breakdown takes (J)
 };
 // How each secondary's forward path conducts at the edge: not, as a diode (its current's sign
 // the forward one), or as a driven channel that carries either way.
@@ -366,11 +373,48 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
                 lost += secondary[d] * fd;
             }
             energy->lost = std::fmax(-0.5 * lost, 0.0);
-            energy->ring = SplitTurnOffRing(energy->lost, energy->rest, energy->capacitance, energy->breakdown);
+            // An output's forward rectifier that the ring drives into its breakdown clamps the
+            // ring and takes its share (AnalMPri.h); the drain then rings on the primary's
+            // leakage to it and the centre.
+            double ringEnergy = energy->lost, ringRest = energy->rest, taken = 0.0;
+            RectifierBreakdown bd[kMaxOutputs];
+            bool clamped = false;
+            for (int32_t j = 0; j < w.n; ++j) {
+                energy->rectifierTaken[j] = 0.0;
+                if (!energy->hand || paths.conducting[j] == 2) continue;
+                bd[j] = SplitRectifierBreakdown(
+                    {opening, w.lo, w.lc, w.mcs[j], t.ls[j], w.mco, w.mos[j], secondary[j], paths.forward[j],
+                     energy->centreClamp, energy->rectifierBreakdown[j], energy->freewheelDrop[j], energy->bulk});
+                // Backwards at the ring's peak, it clamps the ring; reached on the way back only,
+                // it takes its share of the ring's return.
+                if (!(bd[j].start > 0.0)) continue;
+                if (!clamped || bd[j].ringEnergy < ringEnergy) ringEnergy = bd[j].ringEnergy, ringRest = bd[j].rest;
+                clamped = true;
+            }
+            energy->ring = SplitTurnOffRing(ringEnergy, ringRest, energy->capacitance, energy->breakdown);
+            const double ringLeakage = 2.0 * ringEnergy / (opening * opening);
+            for (int32_t j = 0; j < w.n; ++j) {
+                energy->rectifierTaken[j] =
+                    RectifierBreakdownTaken(bd[j], ringEnergy - energy->ring.taken, ringLeakage, ringRest,
+                                            energy->bodyDiodeDrop, energy->rectifierBreakdown[j]);
+                taken += energy->rectifierTaken[j];
+            }
+            // What the breakdowns take cannot pass what the cut leaves over.
+            const double room = std::fmax(energy->lost - energy->ring.taken, 0.0);
+            // (One whose current does not come back takes all, shared with any other such.)
+            if (taken > room) {
+                int32_t unbounded = 0;
+                for (int32_t j = 0; j < w.n; ++j) unbounded += !std::isfinite(energy->rectifierTaken[j]);
+                for (int32_t j = 0; j < w.n; ++j) {
+                    double& share = energy->rectifierTaken[j];
+                    share = unbounded > 0 ? (std::isfinite(share) ? 0.0 : room / unbounded) : share * room / taken;
+                }
+            }
+            taken = std::fmin(taken, room);
             // The centre takes what returns, the kept secondaries' linkage held (unit: 1/Lc'
             // on the centre, each kept secondary's share beside it).
             const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0],
-                                                               energy->lost - energy->ring.taken)
+                                                               energy->lost - energy->ring.taken - taken)
                                               : 0.0;
             if (delta != 0.0)
                 for (int32_t r = 0; r < size; ++r) change[r] += unit[r] / unit[0] * delta;
@@ -398,6 +442,15 @@ CutEnergy TurnOffEnergy(const AnalysisContext& ctx) {
     e.rest = vin + (vin + Given(pi.sectionQuantityParamJ)) * r.mpr / r.lr;
     e.capacitance = Given(pi.stepSetupParamR) + Given(pi.primaryWindingCapacitance);
     e.breakdown = Given(pi.switchBreakdownVoltage);
+    e.bulk = vin;
+    e.bodyDiodeDrop = Given(pi.switch1DiodeParamA);
+    e.centreClamp = -(vin + Given(pi.sectionQuantityParamJ));
+    for (int32_t j = 0; j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
+        const SecondaryRectifierInputRec* ri = ctx.pSecondaryRectifierInput[j];
+        if (!ri) continue;
+        e.rectifierBreakdown[j] = Given(ri->rectifier1BreakdownVoltage);
+        e.freewheelDrop[j] = Given(ri->forwardVoltage);
+    }
     return e;
 }
 
@@ -440,6 +493,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
                          &st.resetCurrentPrev, st.secondaryCurrentPrev, ended, nullptr, &energy);
             st.turnOffRingPeak = energy.ring.peak;
             st.turnOffRingTaken = energy.ring.dissipated;
+            for (int32_t j = 0; j < n; ++j) st.turnOffRectifierTaken[j] = energy.rectifierTaken[j];
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.
             for (int32_t j = 0; j < n; ++j)
@@ -571,6 +625,17 @@ int32_t ReportTurnOffRing(const AnalysisContext& ctx) {
     all = ReplaceMark(std::move(all), "%3", fw::Format("%.3g", capacitance * 1e12));
     all = ReplaceMark(std::move(all), "%4",
                       fw::Format("%.3g", period > 0.0 ? st.turnOffRingTaken / period : 0.0));
+    // Each output's forward rectifier the ring drives into its breakdown, and what that takes.
+    const char* more = res::FindString(kRingRectifier);
+    for (int32_t j = 0; more && j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
+        if (!(st.turnOffRectifierTaken[j] > 0.0) || !ctx.pSecondaryRectifierInput[j]) continue;
+        const double breakdown = ctx.pSecondaryRectifierInput[j]->rectifier1BreakdownVoltage;
+        std::string line = fw::Substitute(more, OfOutputName("the forward rectifier (D.1)", j + 1),
+                                          fw::Format("%.0f", breakdown));
+        line = ReplaceMark(std::move(line), "%3",
+                           fw::Format("%.3g", period > 0.0 ? st.turnOffRectifierTaken[j] / period : 0.0));
+        all += " " + line;
+    }
     ReportText(all.c_str(), TRUE);
     return 1;
 }

@@ -342,6 +342,7 @@ int32_t RunTimeDomainAnalysis() {
     RingStepWatch ring;
     ring.Start(ctx, kRingWindow * set.endTime);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = 0.0;
+    for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
 
     do {
         CalcDisplayQuantities(ctx);

@@ -348,3 +348,43 @@ TEST(ResetWindingTurnOff, DrainRingReturnsTheLeakagesEnergy) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output's forward rectifier in the turn-off's ring (AnalMPri.h), on a T of 1 uH to the
+// primary and the secondary and 19 uH to the reset winding about 190 uH, 3.16 A stopping: where
+// the breakdown is not reached it takes nothing; where it sits below the reset's clamp its current
+// never comes back (the run then gives it all the cut leaves); a secondary that the ring's way
+// back alone turns backwards reaches it too.
+TEST(ResetWindingTurnOff, ForwardRectifiersBreakdownInTheRing) {
+    const double lm = 190e-6, current = 3.16, vb = 48.0, vc = -(vb + 0.7);
+    RectifierBreakdownCut cut{current, lm + 1e-6, lm + 19e-6, lm, lm + 1e-6, lm, lm, -2.57, -1.0, vc, 100.0, 0.7, vb};
+    struct Case {
+        const char* name;
+        double secondary, breakdown;
+        bool reached;
+        double taken;  // J; < 0: finite and above zero
+    };
+    const Case cases[] = {
+        {"no breakdown given", -2.57, 0.0, false, 0.0},
+        {"the load's current more than the ring can turn", -7.0, 100.0, false, 0.0},
+        {"a breakdown below the reset's clamp", -2.57, 30.0, true, INFINITY},
+        {"backwards at the peak", -2.57, 100.0, true, -1.0},
+        {"backwards on the way back only", -3.5, 100.0, true, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cut.secondary = c.secondary, cut.breakdown = c.breakdown;
+        const RectifierBreakdown r = SplitRectifierBreakdown(cut);
+        EXPECT_EQ(r.reached, c.reached);
+        const double leakage = r.reached ? r.leakage : 0.0;
+        const double taken = RectifierBreakdownTaken(r, r.ringEnergy, leakage, r.rest, 0.7, c.breakdown);
+        if (c.taken < 0.0) {
+            EXPECT_TRUE(std::isfinite(taken) && taken > 0.0) << taken;
+        } else {
+            EXPECT_EQ(taken, c.taken);
+        }
+    }
+}
+
+}  // namespace

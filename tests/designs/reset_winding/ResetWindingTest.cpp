@@ -111,8 +111,8 @@ namespace {
 // two ends (as FirstConfigPowerTest.cpp):
 //   Pin = Pout + Pswitch + Psense + Preset rectifier + Prect1 + Prect2 + Pwindings, choke, ESR
 // Dropped in the switch instead, the leakage's energy leaves Pin 0.73 W (3 %) above the parts.
-// The line then gives about 24.5 W: an independent simulation of the drawn circuit gave 24.64 W,
-// 24.65-24.70 W with the diodes' and the switch's breakdowns.
+// The line then gives about 24.5 W: the drawn circuit stepped on the nodal oracle with every
+// capacitance and breakdown takes 24.52 W (ResetWindingCircuitTest.cpp).
 TEST(ResetWinding, InputPowerIsOutputAndParts) {
     constexpr double kPeriod = 1e-5;
     std::string problem;
@@ -147,7 +147,7 @@ TEST(ResetWinding, InputPowerIsOutputAndParts) {
     ASSERT_GT(budget.Span(), 99 * kPeriod);
     const double pin = budget.In(), pout = budget.Out(), pparts = budget.Parts();
     EXPECT_NEAR(pin, pout + pparts, 0.005 * pin) << "out " << pout << " parts " << pparts;
-    EXPECT_NEAR(fig.InputPower(), 24.67, 0.01 * 24.67);
+    EXPECT_NEAR(fig.InputPower(), 24.52, 0.01 * 24.52);
 }
 
 }  // namespace
@@ -156,22 +156,27 @@ namespace {
 
 // The line power against the leakage between the primary and the reset winding (at 20 uH the
 // reset winding's to the secondary too, which the others' 2 uH requires), the primary-secondary
-// pair kept at 2 uH: the drawn circuit (an independent simulation with the design's own parts and
-// couplings) took 24.65 W at 0.2 uH, 24.64-24.70 W at 2 uH and 24.78 W
-// at 20 uH; the run, which dropped ½·L'·Ip² in the switch, read 24.61, 25.25 and 25.65 W. Its
-// energy now returns (at 20 uH the ring on the drain's 0.2 pF passes the switch's 10 kV
-// breakdown, which takes 0.18 W), so what is left of the difference does not follow the leakage:
-// the run reads about half a per cent low throughout.
+// pair kept at 2 uH: the drawn circuit stepped on the nodal oracle with every capacitance and
+// breakdown (ResetWindingCircuitTest.cpp) takes 24.50 W at 0.2 uH, 24.52 W at 2 uH and 25.45 W at
+// 20 uH, where the secondary, tight to the primary, follows the drain's ring into its forward
+// rectifier's 100 V breakdown (0.96 W) and holds the drain at about the switch's 10 kV. The run,
+// which dropped ½·L'·Ip² in the switch, read 24.61, 25.25 and 25.65 W; handing it all to the reset
+// winding, 24.68 W at 20 uH. It books the forward rectifier's breakdown as the circuit's (0.026 W
+// at 2 uH, where only the ring's way back reaches it; 0.96 W at 20 uH).
 TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
     struct Case {
         double shorted;    // H, primary to reset winding
         double secondary;  // H, secondary to reset winding
         double circuit;    // W
         const char* ring;  // what the run says of the drain's ring
+        const char* rectifier;  // and of the forward rectifier's breakdown, where the ring reaches it
     };
-    const Case cases[] = {{0.2e-6, 2e-6, 24.65, "up to 3215 V on its 0.2 pF"},
-                          {2e-6, 2e-6, 24.67, "up to 8749 V on its 0.2 pF"},
-                          {20e-6, 20e-6, 24.78, "up to its breakdown voltage of 10000 V on its 0.2 pF"}};
+    const Case cases[] = {{0.2e-6, 2e-6, 24.50, "up to 3215 V on its 0.2 pF", nullptr},
+                          {2e-6, 2e-6, 24.52, "up to 8749 V on its 0.2 pF",
+                           "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V, "
+                           "which takes 0.0286 W"},
+                          {20e-6, 20e-6, 25.45, "up to its breakdown voltage of 10000 V on its 0.2 pF",
+                           "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shorted);
         CPwrQuorraDoc doc;
@@ -191,9 +196,15 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         EXPECT_NEAR(fig.OutputAverage(), 10.692, 0.001 * 10.692);
         // The graphs show the drain at the reset's level: the run names the ring's peak (the
         // closed form's, AnalMPri.h; ½·L'·Ip² on the switch's and the primary winding's 0.1 pF
-        // each), and at 20 uH the breakdown it reaches, which takes 0.18 W.
+        // each); at 20 uH, the ring clamped by the forward rectifier's breakdown on the primary's
+        // leakage to the secondary and the reset winding, the switch's 10 kV, which it just reaches.
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_NE(run.messages[0].find(c.ring), std::string::npos) << run.messages[0];
+        EXPECT_EQ(run.messages[0].find("forward rectifier") != std::string::npos, c.rectifier != nullptr)
+            << run.messages[0];
+        if (c.rectifier) {
+            EXPECT_NE(run.messages[0].find(c.rectifier), std::string::npos) << run.messages[0];
+        }
     }
 }
 
