@@ -96,6 +96,8 @@ void BuildResonantReset(CPwrQuorraDoc& doc);
 void BuildFourOutputs(CPwrQuorraDoc& doc);
 void BuildActiveClamp(CPwrQuorraDoc& doc);
 void BuildResetWinding(CPwrQuorraDoc& doc);
+// Its leakages to the reset winding (H, with the other winding shorted), the couplings computed.
+void SetResetWindingLeakage(CPwrQuorraDoc& doc, double primaryToReset, double secondaryToReset);
 void BuildAcBridge(CPwrQuorraDoc& doc);
 void BuildAcDoubler(CPwrQuorraDoc& doc);
 // The AC bridge's line (or the doubler's), rectifier, bulk and 10 uF output capacitor put on a

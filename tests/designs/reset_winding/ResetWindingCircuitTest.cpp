@@ -294,12 +294,7 @@ TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
         BuildResetWinding(doc);
-        CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
-        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = c.shorted;
-        x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = c.secondary;
-        OutputEnables enables;
-        enables.flags = {1, 0, 0, 0};
-        x.ComputeCoupling(enables, TRUE);
+        SetResetWindingLeakage(doc, c.shorted, c.secondary);
         const EngineRun engine = RunEngine(doc);
         ASSERT_GT(engine.start.output, 10.0);
         const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);

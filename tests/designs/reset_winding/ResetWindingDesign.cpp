@@ -17,11 +17,16 @@ void BuildResetWinding(CPwrQuorraDoc& doc) {
     x.m_dOpenInductance[X::kReset] = x.m_dOpenInductance[X::kPrimary];
     x.m_dDcResistance[X::kReset] = x.m_dDcResistance[X::kPrimary];
     const double shorted = x.ShortedInductance(X::kPrimary, X::kPrimary + 1);
-    x.ShortedInductance(X::kPrimary, X::kReset) = shorted;
-    x.ShortedInductance(X::kPrimary + 1, X::kReset) = shorted;
+    SetResetWindingLeakage(doc, shorted, shorted);
+    doc.GetAnalysisConfig()->GetGraphCfg(3)->m_dYMax = 120.0;
+    doc.CheckAllSections();
+}
+
+void SetResetWindingLeakage(CPwrQuorraDoc& doc, double primaryToReset, double secondaryToReset) {
+    CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
+    x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = primaryToReset;
+    x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = secondaryToReset;
     OutputEnables enables;
     enables.flags = {1, 0, 0, 0};
     x.ComputeCoupling(enables, TRUE);
-    doc.GetAnalysisConfig()->GetGraphCfg(3)->m_dYMax = 120.0;
-    doc.CheckAllSections();
 }

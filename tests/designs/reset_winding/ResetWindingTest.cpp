@@ -182,12 +182,7 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
         BuildResetWinding(doc);
-        CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
-        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = c.shorted;
-        x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = c.secondary;
-        OutputEnables enables;
-        enables.flags = {1, 0, 0, 0};
-        x.ComputeCoupling(enables, TRUE);
+        SetResetWindingLeakage(doc, c.shorted, c.secondary);
         doc.CheckAllSections();
         CRunFigures fig(0.0);
         const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);

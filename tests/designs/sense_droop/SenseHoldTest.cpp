@@ -25,6 +25,15 @@ struct Hold {
     int steps = 0;
 };
 
+// A regression design with its primary set to another topology (one that senses with the
+// current transformer), as the editor would leave it.
+void BuildWithPrimary(CPwrQuorraDoc& doc, void (*build)(CPwrQuorraDoc&), int32_t topology) {
+    doc.OnNewDocument();
+    build(doc);
+    doc.GetPrimarySection()->SetTopology(WORD(topology));
+    doc.CheckAllSections();
+}
+
 }  // namespace
 
 // sense_droop's core at 10 nH on 25 uH, 1:50 (k = 0.990): the rectifier's drop carries the
@@ -113,10 +122,7 @@ TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPwrQuorraDoc doc;
-        doc.OnNewDocument();
-        c.build(doc);
-        doc.GetPrimarySection()->SetTopology(WORD(c.topology));
-        doc.CheckAllSections();
+        BuildWithPrimary(doc, c.build, c.topology);
         if (c.senseCoreLoss > 0.0) {
             doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = c.senseCoreLoss;
             doc.CheckAllSections();
@@ -159,10 +165,7 @@ TEST(SenseHold, TheSensedCurrentIsNoMoreThanThePathsTimesTheRatio) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPwrQuorraDoc doc;
-        doc.OnNewDocument();
-        c.build(doc);
-        doc.GetPrimarySection()->SetTopology(WORD(c.topology));
-        doc.CheckAllSections();
+        BuildWithPrimary(doc, c.build, c.topology);
         const bool resonant = c.topology == CPrimarySection::RESONANT_RESET_XFMR;
         double worst = 0.0, worstAt = 0.0, most = 0.0;
         int32_t backwardOnTime = 0;  // on-time steps whose path carried current backwards
