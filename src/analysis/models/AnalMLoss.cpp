@@ -356,7 +356,11 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (r->topAgain) {
         r->topAgain = false;
         if (std::fabs(f) < kCoreLossTolerance) return r->state = CoreLossRoot::kFound;
-        if (std::isfinite(f)) RaisePeak(r, std::fmin(r->topBest, c / r->resistance), x);
+        // Named only where the two agree: a point still moving between them stands in a state it
+        // leaves (sense_droop's sense transformer read 0.289 W twice apart by more, and 0.2862 W
+        // is refused), and the peak confirmed before stands.
+        if (std::isfinite(f) && std::fabs(std::log(c / r->resistance / r->topBest)) < kCoreLossTolerance)
+            RaisePeak(r, std::fmin(r->topBest, c / r->resistance), x);
         return r->state = CoreLossRoot::kBeyondReach;
     }
     if (r->again) {
