@@ -129,6 +129,9 @@ void RaisePeak(CoreLossRoot* r, double peak, double x) {
     r->peakX = x;
 }
 
+CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb,
+                                double span = kUnmeasuredSpan);
+
 // The refusal, once the flat top about the best peak has been sectioned at full settling: the
 // loose probes that closed on it ordered the top by figures measured to a share of their distance
 // from the loss, some per cent at a loss far beyond reach, while the top's points differ by less:
@@ -136,8 +139,6 @@ void RaisePeak(CoreLossRoot* r, double peak, double x) {
 // (60.72 W), and 61.2 W ran at 4.91 ohm, which takes 60.97 W. Sectioned only where the search
 // refuses, it costs a loss that is taken nothing (sectioned at every confirmed peak, a loss
 // between two peaks ran out of trials on the lower peak's top).
-CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, double fm, double b, double fb,
-                                double span = kUnmeasuredSpan);
 CoreLossRoot::State Refuse(CoreLossRoot* r) {
     if (!r->topWanted || r->topSearched || !(r->peak > 0.0) || !std::isfinite(r->peakX) ||
         r->points + 1 >= kCoreLossSearches)

@@ -97,10 +97,11 @@
 // resistance c0/P already past Pmax, or below the low root where c rises as R falls), lies a
 // factor e above the best point at least, and moves up while the best point does; a point there
 // between the roots walks up to the high one. The most any resistance took is kept: the refusal
-// names it. A best point confirmed at full settling is not yet the peak: the loose probes that
-// closed on it were measured to a share of their distance from the loss, not from one another,
-// so the top is sectioned again at full settling over the span in which a smooth top falls by
-// twice the tolerance, 2·sqrt(2·0.005) in ln Rp about it, and its best is the peak.
+// names it. A best point confirmed from loose probes is not yet the peak: those probes were
+// measured to a share of their distance from the loss, not from one another, so before a refusal
+// the top is sectioned again at full settling over the span in which a smooth top falls by twice
+// the tolerance, 2·sqrt(2·0.005) in ln Rp about the best peak, and the section's best, measured
+// twice in agreement, is the peak.
 //   Where the operating point cannot be found (a design whose steady state is refused, or a
 // search that fails), there is no point at which the entered loss is the core's: the run is
 // refused, naming the core losses, rather than run with a resistance from a guess.
@@ -261,6 +262,8 @@ struct CoreLossRoot {
     double peak = 0.0;
     bool descending = false;
     int32_t descents = 0;      // steps of the walk down since the last peak measured
+    // Its trial is measured at full settling.
+    bool SettlesFully() const { return confirming || again || settled || topSection || topAgain; }
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

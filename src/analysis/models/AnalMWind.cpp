@@ -790,8 +790,7 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart& part) {
         if (root || r.state != CoreLossRoot::kSeeking || r.bracketed) return;
         // A settled section's best point stands for its peak.
-        if (r.settled && r.golden && std::isfinite(r.gfm))
-            r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
+        if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
         // Without one, where the search narrows on its peak and no trial, loose or settled, came
         // within the run's own check of the loss: the best point held is one the check fails
         // (ac_bridge's transformer at 3197 W, its trials 11-13 line periods each, ran out before
@@ -813,7 +812,7 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s) {
     bool any = false;
     ForEachCoreLoss(ctx, s, [&any](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
-        any = any || ((r.confirming || r.again || r.settled || r.topSection || r.topAgain) && r.state == CoreLossRoot::kSeeking);
+        any = any || (r.SettlesFully() && r.state == CoreLossRoot::kSeeking);
     });
     return any;
 }
@@ -830,7 +829,7 @@ void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, cons
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
         const int32_t i = n++;
-        if (moving[i] && (r.confirming || r.again || r.settled || r.topSection || r.topAgain) && r.state == CoreLossRoot::kSeeking) c[i] = 0.0;
+        if (moving[i] && r.SettlesFully() && r.state == CoreLossRoot::kSeeking) c[i] = 0.0;
     });
 }
 
