@@ -758,16 +758,15 @@ thread_local uint32_t t_putAtStart = 0;
 namespace {
 thread_local bool t_fromCorner = false;
 }  // namespace
-void JudgeNextStepDevices() {
-    t_devices.passAt = -std::numeric_limits<double>::infinity();
-    t_fromCorner = true;
-}
 void HoldNextStepDevices() {
     t_devices.passAt = -std::numeric_limits<double>::infinity();
 }
+void JudgeNextStepDevices() {
+    HoldNextStepDevices();
+    t_fromCorner = true;
+}
 void DevicesAfterChannelEdge() {
-    if (!OpenNearKnee(t_devices, kNearKnee)) return;
-    t_devices.passAt = -std::numeric_limits<double>::infinity();
+    if (OpenNearKnee(t_devices, kNearKnee)) HoldNextStepDevices();
 }
 
 namespace {

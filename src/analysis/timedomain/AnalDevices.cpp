@@ -411,7 +411,8 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // or open within kNearKnee of its knee, it has no turn to start from (ac_doubler at
             // 1 kHz: its line diode 1, left 0.05 V short of its knee by the first step, ended the
             // second 0.71 V past it); opened within kNearKnee of its knee, a current that ended
-            // while it turned comes back faster than it built up (active_clamp switched at 4783 Hz: the freewheel rectifier, let go at
+            // while it turned comes back faster than it built up (active_clamp switched at
+            // 4783 Hz: the freewheel rectifier, let go at
             // 2.2 uA as the winding swung through zero, stood 0.094 V from its knee after 10 ns and
             // the 20 ns step after, unheld, ended it 0.40 V past; capacitor_sense at 14 MHz: the
             // sense rectifier, opened at its current's end, ended the second open step 0.16 V past).
