@@ -306,7 +306,7 @@ int32_t SeedWindingLoss(WindingLoss* w, double meanCurrent, double meanSquareCur
 
 void StartCoreLossRoot(CoreLossRoot* r, double coreLoss) {
     *r = CoreLossRoot();
-    r->loss = coreLoss;
+    r->loss = r->entered = coreLoss;
 }
 
 double SettledComparison(const CoreLossRoot& r) {
@@ -332,7 +332,13 @@ double VerdictBelow(const CoreLossRoot& r) {
     return std::fmin(std::log(r.peak / r.loss), 0.0) - 2.0 * kCoreLossTolerance;
 }
 
-CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
+namespace {
+
+// The search again seeks this share above the most taken, at most this many times.
+constexpr double kRestartRise = 1.2;
+constexpr int32_t kMostRestarts = 6;
+
+CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
     if (r->state != CoreLossRoot::kSeeking) return r->state;
     // The lossless point: the first resistance c0/P.
     if (r->resistance <= 0.0) {
@@ -590,6 +596,43 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);
     slope = std::fmin(std::fmax(slope, kSteepestSlope), kFlattestSlope);
     return Next(r, x - f / slope);
+}
+
+}  // namespace
+
+bool RestartCoreLossRoot(CoreLossRoot* r) {
+    const double most = MostCoreLoss(*r), next = most * kRestartRise;
+    if (r->restarts >= kMostRestarts || !(most > 0.0) || !(next < r->entered) || !(r->c0 > 0.0)) return false;
+    const double entered = r->entered, c0 = r->c0;
+    const int32_t restarts = r->restarts + 1;
+    StartCoreLossRoot(r, next);
+    r->entered = entered;
+    r->restarts = restarts;
+    r->floor = most;
+    r->c0 = c0;
+    r->resistance = CoreLossResistance(c0, next);
+    return true;
+}
+
+CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
+    const CoreLossRoot::State state = SeekRoot(r, c);
+    if (r->restarts == 0) {
+        if (state == CoreLossRoot::kBeyondReach && !(r->peak > 0.0) && RestartCoreLossRoot(r)) return r->state;
+        return state;
+    }
+    // A search begun again: a loss it takes runs, and the next seeks above it; one it cannot take
+    // leaves the most of every search to name, for the loss entered.
+    if (state == CoreLossRoot::kSeeking) return state;
+    if (state == CoreLossRoot::kFound) {
+        r->floor = std::fmax(r->floor, r->loss);
+        r->peak = 0.0;
+        r->most = r->loss;
+    } else if (state == CoreLossRoot::kStepped) {
+        r->floor = std::fmax(r->floor, r->below);
+    }
+    if (state != CoreLossRoot::kBeyondReach && RestartCoreLossRoot(r)) return r->state;
+    r->floor = std::fmax(r->floor, MostCoreLoss(*r));
+    return r->state = CoreLossRoot::kBeyondReach;
 }
 
 void ResetInductorLoss(InductorLoss* x, bool present, const WindingLossValues& v, double resistance) {

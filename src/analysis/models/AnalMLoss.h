@@ -102,6 +102,15 @@
 // the top is sectioned again at full settling over the span in which a smooth top falls by twice
 // the tolerance, 2·sqrt(2·0.005) in ln Rp about the best peak, and the section's best, measured
 // twice in agreement, is the peak.
+//   A refusal with no peak measured settled is searched again: the first resistance c0/P of a
+// loss far beyond reach lies far below the top, and a converter whose state there is not the one
+// it reaches from rest (a hysteretic comparator's cycles, which leave it in another pattern of
+// cycles at another c) walks the search into points that never settle, and the settled section
+// it ends in names a most well below what runs (the hysteretic choke at 26.25 W named 4.67 W while
+// 5.40 W runs). So the root begins again, at most six times, seeking a loss a fifth above the
+// most it took, whose first resistance lies near the top on the high side, as a user entering
+// that loss would have it searched; a loss it takes runs, and the next search seeks a fifth above
+// that; the figure named is the most of every search.
 //   Where the operating point cannot be found (a design whose steady state is refused, or a
 // search that fails), there is no point at which the entered loss is the core's: the run is
 // refused, naming the core losses, rather than run with a resistance from a guess.
@@ -264,6 +273,11 @@ struct CoreLossRoot {
     int32_t descents = 0;      // steps of the walk down since the last peak measured
     // Its trial is measured at full settling.
     bool SettlesFully() const { return confirming || again || settled || topSection || topAgain; }
+    // The search again, for a loss above the most it took (below): the loss entered, the times it
+    // began again, and the most the searches before took or named (W).
+    double entered = 0.0;
+    int32_t restarts = 0;
+    double floor = 0.0;
 };
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;
@@ -277,7 +291,10 @@ double SettledComparison(const CoreLossRoot& r);
 // elsewhere, where a point's value itself is needed.
 double VerdictBelow(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
-inline double MostCoreLoss(const CoreLossRoot& r) { return r.peak > 0.0 ? r.peak : r.most; }
+inline double MostCoreLoss(const CoreLossRoot& r) { return std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.most); }
+// A refusal without a peak measured settled, searched again for a loss a fifth above the most it
+// took, from the lossless point (below); true where it begins again.
+bool RestartCoreLossRoot(CoreLossRoot* r);
 // The figure a refusal names: that most, and a loss up to the search's tolerance above it, which a
 // trial at the most takes as its own (closed_loop's choke: 60.98 W at most, named "61 W", and
 // 61.2 W was taken by a resistance that took 60.97 W).

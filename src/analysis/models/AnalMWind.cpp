@@ -844,9 +844,36 @@ void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const
     });
 }
 
-void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least) {
+void SoughtCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss) {
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
+        const int32_t i = n++;
+        if (r.loss != loss) miss[i] = Miss(w, c[i], r.loss);
+    });
+}
+
+bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s) {
+    bool any = false;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+        // A root narrowing on a top none of whose points was measured settled twice (the refusal
+        // below would name its settled section's best point).
+        if (r.state != CoreLossRoot::kSeeking || r.bracketed || r.peak > 0.0 || !(r.most > 0.0)) return;
+        if (!(r.golden || r.confirming || r.again)) return;
+        any = RestartCoreLossRoot(&r) || any;
+    });
+    return any;
+}
+
+int32_t CoreLossRestarts(AnalysisContext& ctx, CoreLossSearch* s) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&n](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) { n += r.restarts; });
+    return n;
+}
+
+void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss, double least) {
+    int32_t n = 0;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double, const SoughtPart&) {
+        const double loss = r.loss;
         const int32_t i = n++;
         if (!(miss[i] > 0.0)) return;
         const double compared = SettledComparison(r);
@@ -860,9 +887,9 @@ void SettledCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double
 
 void CoreLossVerdictLevels(AnalysisContext& ctx, CoreLossSearch* s, double* level) {
     int32_t n = 0;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double, const SoughtPart&) {
         const double below = VerdictBelow(r);
-        level[n++] = std::isfinite(below) && w.parallelResistance > 0.0 ? w.parallelResistance * loss * std::exp(below) : 0.0;
+        level[n++] = std::isfinite(below) && w.parallelResistance > 0.0 ? w.parallelResistance * r.loss * std::exp(below) : 0.0;
     });
 }
 

@@ -116,6 +116,14 @@ std::string ReplaceMark(std::string text, std::string_view mark, std::string_vie
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
 // True where a root walks down from its measured peak.
 bool CoreLossSearchDescends(AnalysisContext& ctx, CoreLossSearch* s);
+// The misses of the roots that seek another loss than their part's (a search begun again), for the
+// given c.
+void SoughtCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss);
+// Where the search's work is spent: each root narrowing on a top with no peak measured settled
+// begins again (RestartCoreLossRoot); true where one does.
+bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s);
+// How many times the roots began again, in all.
+int32_t CoreLossRestarts(AnalysisContext& ctx, CoreLossSearch* s);
 // For each root measured at full settling whose c is still moving where its trial's windows ran
 // out, c set to 0 (it took nothing there).
 void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c);

@@ -52,6 +52,7 @@ public:
         taken_ = true;
     }
     bool Taken() const { return taken_; }
+    void Forget() { taken_ = false; }
     // The copy back, with the given held point.
     void Restore(AnalysisContext& ctx, MagneticLossStore::HeldPoint point) const {
         std::memcpy(static_cast<void*>(&ctx), copy_.get(), sizeof(AnalysisContext));
@@ -413,9 +414,10 @@ int32_t LinesPerCycle(const AnalysisContext& ctx) {
 // windows (where fading, not a c whose steps shrink fast), 6 a trial the undervolt lockout
 // stopped (LockedOut) or that stopped the converter (ConverterStopped), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
+// sought: the search, whose roots may seek another loss than their part's.
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                          int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
-                         const double* verdict = nullptr) {
+                         const double* verdict = nullptr, CoreLossSearch* sought = nullptr) {
     *cut = CutShort();
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
@@ -542,6 +544,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         const bool hasBefore = linesRun > lines;
         double misses[kMostCoreLosses] = {};
         CoreLossMisses(ctx, m, misses);
+        if (sought) SoughtCoreLossMisses(ctx, sought, m, misses);
         if (full) SettledCoreLossMisses(ctx, full, m, misses, kSettledShare * kSettledShare);
         // The line periods the trial's windows have, as c's drift is judged over them.
         const double horizon = double(lines) * judgedWindows;
@@ -591,6 +594,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
         const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
+        if (sought) SoughtCoreLossMisses(ctx, sought, c[0], miss);
         const bool lineStill = lines > 1 && linesStill(from);
         // A best point measured again is measured as a root would be, however far it lies from one;
         // a settled probe below the point it is compared with only as far as that comparison needs
@@ -743,11 +747,12 @@ constexpr int32_t kMostMoreMeasures = 4;
 // measures as that allows; then c as it stands.
 int32_t SettleAndMeasureWhole(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                               int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
-                              const double* verdict = nullptr) {
-    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full, verdict);
+                              const double* verdict = nullptr, CoreLossSearch* sought = nullptr) {
+    int32_t r = SettleAndMeasure(ctx, time, budget, fromSettled, cut, cap, fading, windows, full, verdict, sought);
     for (int32_t more = 0; r == 5; ++more)
-        r = more < kMostMoreMeasures ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full, verdict)
-                                     : 0;
+        r = more < kMostMoreMeasures
+                ? SettleAndMeasure(ctx, time, budget, true, cut, 0, false, windows, full, verdict, sought)
+                : 0;
     return r;
 }
 
@@ -950,7 +955,18 @@ int32_t FindCoreLossPoint() {
     const int32_t trials = g_searchTrials > 0 ? g_searchTrials : kCoreLossSearches;
     // The lossless operating point is searched once; each trial starts from it with its own
     // resistances, so that c moves with the resistances alone.
-    for (int32_t k = 0; k <= trials; ++k) {
+    // A root that begins again has its trials and work again, and its first trial starts from the
+    // lossless point: the states the search left are the ones it begins again to get away from.
+    int32_t restarts = 0;
+    auto restart = [&] {
+        restarts = CoreLossRestarts(ctx, search.get());
+        budget = SearchBudget(most);
+        last.Forget();
+        prior.Forget();
+        older.Forget();
+        lastFull = false;
+    };
+    for (int32_t k = 0; k <= trials * (1 + restarts); ++k) {
         double time = 0.0;
         int32_t r = 0;
         CutShort cut;
@@ -1013,7 +1029,8 @@ int32_t FindCoreLossPoint() {
             double verdict[kMostCoreLosses] = {};
             if (k > 0) CoreLossVerdictLevels(ctx, search.get(), verdict);
             if (r == 0)
-                r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, settled, verdict);
+                r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, cap, k == 0 && quick, nullptr, settled, verdict,
+                                          search.get());
             if (r == 6 && startLocked) startLocked->Add(ctx.engine.loss.point);
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
@@ -1044,7 +1061,9 @@ int32_t FindCoreLossPoint() {
                     HoldCoreLossPoint(ctx);
                 }
                 int32_t windows = 0;
-                if (r == 0) r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, settled, verdict);
+                if (r == 0)
+                    r = SettleAndMeasureWhole(ctx, &time, work, runOn, &cut, 0, false, &windows, settled, verdict,
+                                              search.get());
                 // A search that settled the trial at once may settle a later one as well
                 // (peak_current's transformer at 6 W: its root, run on, took 40 windows to settle).
                 mayResearch = r == 0 && rebased && windows <= kLeastWindows;
@@ -1086,6 +1105,10 @@ int32_t FindCoreLossPoint() {
         }
         if (r == 2) return 2;
         ResetFirstMessageFlag();
+        if (r == 3 && k > 0 && RestartCoreLossSearches(ctx, search.get())) {
+            restart();
+            continue;
+        }
         if (r == 3 && k > 0) return spent();
         // Without the lossless point there is none; a trial that failed took nothing.
         if (r == 1 && k == 0) {
@@ -1094,6 +1117,7 @@ int32_t FindCoreLossPoint() {
         }
         if (r == 0) ForgetCutShortCoreLossPoints(ctx, search.get(), cut.moving);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
+        if (CoreLossRestarts(ctx, search.get()) > restarts) restart();
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
                 ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
