@@ -102,12 +102,14 @@
 // the top is sectioned again at full settling over the span in which a smooth top falls by twice
 // the tolerance, 2·sqrt(2·0.005) in ln Rp about the best peak, and the section's best, measured
 // twice in agreement, is the peak.
-//   A refusal with no peak measured settled is searched again: the first resistance c0/P of a
+//   A refusal with no peak measured settled, or one measured only after the best point's settled
+// measure took less than its probes said, is searched again: the first resistance c0/P of a
 // loss far beyond reach lies far below the top, and a converter whose state there is not the one
 // it reaches from rest (a hysteretic comparator's cycles, which leave it in another pattern of
 // cycles at another c) walks the search into points that never settle, and the settled section
 // it ends in names a most well below what runs (the hysteretic choke at 26.25 W named 4.67 W while
-// 5.40 W runs). So the root begins again, at most six times, seeking a loss a fifth above the
+// 5.40 W runs; at 50 W its settled section, run on from states far above the top, named 5.37 W).
+// So the root begins again, at most six times, seeking a loss a fifth above the
 // most it took, whose first resistance lies near the top on the high side, as a user entering
 // that loss would have it searched; a loss it takes runs, and the next search seeks a fifth above
 // that; the figure named is the most of every search.
@@ -278,7 +280,13 @@ struct CoreLossRoot {
     double entered = 0.0;
     int32_t restarts = 0;
     double floor = 0.0;
+    // A best point measured again at full settling took less than its probes said, or nothing: the
+    // walk up from it and its section ran on from states the converter reached far from its top.
+    bool unconfirmed = false;
 };
+// The peak a refusal would name is not one the search measured from near the top: none was
+// measured settled, or only after a confirmation that failed.
+inline bool PeakUnsure(const CoreLossRoot& r) { return !(r.peak > 0.0) || r.unconfirmed; }
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;
 constexpr int32_t kCoreLossSearches = 30;

@@ -855,9 +855,9 @@ void SoughtCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double*
 bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s) {
     bool any = false;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
-        // A root narrowing on a top none of whose points was measured settled twice (the refusal
-        // below would name its settled section's best point).
-        if (r.state != CoreLossRoot::kSeeking || r.bracketed || r.peak > 0.0 || !(r.most > 0.0)) return;
+        // A root narrowing on a top it has no sure peak of (the refusal below would name its
+        // settled section's best point).
+        if (r.state != CoreLossRoot::kSeeking || r.bracketed || !PeakUnsure(r) || !(r.most > 0.0)) return;
         if (!(r.golden || r.confirming || r.again)) return;
         any = RestartCoreLossRoot(&r) || any;
     });

@@ -386,7 +386,7 @@ TEST(WindingLoss, TheSettledWalkDownIsComparedWithItsPeak) {
         StartCoreLossRoot(&r, loss);
         CoreLossRoot::State state = StepCoreLossRoot(&r, thevenin(0.0));
         int32_t searches = 0, walked = 0;
-        bool lower = false;
+        bool lower = false, settledWalk = false;
         while (state == CoreLossRoot::kSeeking && searches < 100) {
             ++searches;
             double c = thevenin(r.resistance);
@@ -397,6 +397,7 @@ TEST(WindingLoss, TheSettledWalkDownIsComparedWithItsPeak) {
             if (r.descending) {
                 ++walked;
                 const double compared = SettledComparison(r);
+                settledWalk = settledWalk || r.settled;
                 if (r.settled) {
                     ASSERT_GT(r.peak, 0.0);
                     EXPECT_NEAR(compared, std::log(r.peak / loss), 1e-12);
@@ -408,7 +409,8 @@ TEST(WindingLoss, TheSettledWalkDownIsComparedWithItsPeak) {
             }
             state = StepCoreLossRoot(&r, c);
         }
-        EXPECT_EQ(r.settled, settledShare < 1.0);
+        // (The refusal after a lower confirmation searches again, from the lossless point.)
+        EXPECT_EQ(settledWalk, settledShare < 1.0);
         EXPECT_GT(walked, 0);
         EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
         EXPECT_NEAR(MostCoreLoss(r), settledShare * pmax, 0.001 * pmax);

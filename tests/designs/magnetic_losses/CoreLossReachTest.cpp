@@ -122,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach,
 // at 500 W it closed on 4.54 ohm (60.35 W settled) and named 60.7 W, at 80 W on 4.63 ohm (60.72 W)
 // and named 61 W, while 61.2 W runs at 4.91 ohm. The hysteretic choke's comparator leaves its
 // converter, far below the top, in cycles whose c never settles: at 26.25 W the search's confirmed
-// point moved to the end of its windows and its settled section named 4.67 W (20 W: 5.26 W) while
-// 5.40 W runs; begun again from the lossless point for a loss a fifth above, it names the top.
+// point moved to the end of its windows and its settled section named 4.67 W (20 W: 5.26 W; 50 W,
+// its section run on from states far above the top, 5.37 W) while 5.40 W runs; begun again from
+// the lossless point for a loss a fifth above, it names the top.
 struct ReachCase {
     const char* design;
     double refused;      // W: a loss past the choke's reach
@@ -159,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
                                            ReachCase{"closed_loop", 80.0, {60.8, 61.2}},
                                            ReachCase{"load_step", 63.0, {60.0, 61.0}},
                                            ReachCase{"hysteretic", 26.25, {5.0, 5.4}},
-                                           ReachCase{"hysteretic", 20.0, {5.0, 5.4}}),
+                                           ReachCase{"hysteretic", 20.0, {5.0, 5.4}},
+                                           ReachCase{"hysteretic", 50.0, {5.0, 5.4}}),
                          [](const ::testing::TestParamInfo<ReachCase>& info) {
                              return std::string(info.param.design) + "_" + std::to_string(int(info.param.refused)) + "W";
                          });
