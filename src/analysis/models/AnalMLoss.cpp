@@ -601,16 +601,18 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
 }  // namespace
 
 bool RestartCoreLossRoot(CoreLossRoot* r) {
-    const double most = MostCoreLoss(*r), next = most * kRestartRise;
-    if (r->restarts >= kMostRestarts || !(most > 0.0) || !(next < r->entered) || !(r->c0 > 0.0)) return false;
-    const double entered = r->entered, c0 = r->c0;
+    // The refusal's figure stays the least named; the next loss sought lies above every trial's,
+    // loose ones included.
+    const double most = MostCoreLoss(*r), next = std::fmax(most, r->most) * kRestartRise;
+    if (!r->alone || r->restarts >= kMostRestarts || !(most > 0.0) || !(next < r->entered) || !(r->c0 > 0.0))
+        return false;
+    const double entered = r->entered;
     const int32_t restarts = r->restarts + 1;
     StartCoreLossRoot(r, next);
     r->entered = entered;
     r->restarts = restarts;
     r->floor = most;
-    r->c0 = c0;
-    r->resistance = CoreLossResistance(c0, next);
+    r->alone = true;
     return true;
 }
 

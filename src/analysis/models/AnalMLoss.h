@@ -110,8 +110,12 @@
 // it ends in names a most well below what runs (the hysteretic choke at 26.25 W named 4.67 W while
 // 5.40 W runs; at 50 W its settled section, run on from states far above the top, named 5.37 W).
 // So the root begins again, at most six times, seeking a loss a fifth above the
-// most it took, whose first resistance lies near the top on the high side, as a user entering
-// that loss would have it searched; a loss it takes runs, and the next search seeks a fifth above
+// most any trial took, whose first resistance lies near the top on the high side, as a user entering
+// that loss would have it searched: the search starts over from the lossless point, so that no
+// state a trial left carries into it (run on from the first search's lossless point, the hysteretic
+// choke's first trial at 69.8 ohm locked into a comparator cycle at 1.3 MHz and took 3.6 W, where a
+// search begun afresh for the same loss takes 5.25 W there at its 100 kHz); the design's only core
+// loss alone, whose search nothing else shares. A loss it takes runs, and the next search seeks a fifth above
 // that; the figure named is the most of every search.
 //   Where the operating point cannot be found (a design whose steady state is refused, or a
 // search that fails), there is no point at which the entered loss is the core's: the run is
@@ -283,6 +287,8 @@ struct CoreLossRoot {
     // A best point measured again at full settling took less than its probes said, or nothing: the
     // walk up from it and its section ran on from states the converter reached far from its top.
     bool unconfirmed = false;
+    // The only core loss of its design: it may begin again (its search starts over, lossless).
+    bool alone = false;
 };
 // The peak a refusal would name is not one the search measured from near the top: none was
 // measured settled, or only after a confirmation that failed.
@@ -300,8 +306,8 @@ double SettledComparison(const CoreLossRoot& r);
 double VerdictBelow(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
 inline double MostCoreLoss(const CoreLossRoot& r) { return std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.most); }
-// A refusal without a peak measured settled, searched again for a loss a fifth above the most it
-// took, from the lossless point (below); true where it begins again.
+// A refusal without a sure peak, searched again for a loss a fifth above the most a trial took
+// (above): the root starts over, its next measure the lossless point's; true where it does.
 bool RestartCoreLossRoot(CoreLossRoot* r);
 // The figure a refusal names: that most, and a loss up to the search's tolerance above it, which a
 // trial at the most takes as its own (closed_loop's choke: 60.98 W at most, named "61 W", and

@@ -627,10 +627,13 @@ int32_t StartCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s) {
     ResetMagneticLosses(ctx);
     *s = CoreLossSearch();
     int32_t count = 0;
-    ForEachCoreLoss(ctx, s, [&count](CoreLossRoot& r, WindingLoss&, double&, double loss, const SoughtPart&) {
+    CoreLossRoot* first = nullptr;
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double loss, const SoughtPart&) {
         StartCoreLossRoot(&r, loss);
+        if (!first) first = &r;
         ++count;
     });
+    if (count == 1) first->alone = true;
     return count;
 }
 
@@ -788,7 +791,15 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
     const CoreLossRoot* root = nullptr;
     SoughtPart named{};
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart& part) {
-        if (root || r.state != CoreLossRoot::kSeeking || r.bracketed) return;
+        if (root || r.state != CoreLossRoot::kSeeking) return;
+        // A search begun again seeks above a loss it could not take: that one is refused.
+        if (r.restarts > 0) {
+            r.floor = std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.most);
+            root = &r;
+            named = part;
+            return;
+        }
+        if (r.bracketed) return;
         // A settled section's best point stands for its peak.
         if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
         // Without one, where the search narrows on its peak and no trial, loose or settled, came
@@ -854,12 +865,18 @@ void SoughtCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double*
 
 bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s) {
     bool any = false;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
+    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double& held, double, const SoughtPart&) {
         // A root narrowing on a top it has no sure peak of (the refusal below would name its
         // settled section's best point).
-        if (r.state != CoreLossRoot::kSeeking || r.bracketed || !PeakUnsure(r) || !(r.most > 0.0)) return;
+        if (r.state != CoreLossRoot::kSeeking || r.restarts > 0 || r.bracketed || !PeakUnsure(r) || !(r.most > 0.0))
+            return;
         if (!(r.golden || r.confirming || r.again)) return;
-        any = RestartCoreLossRoot(&r) || any;
+        // What the refusal would name stays the least named: a settled section's best point, not
+        // the loose probes' most.
+        if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
+        if (!RestartCoreLossRoot(&r)) return;
+        held = r.resistance;
+        any = true;
     });
     return any;
 }

@@ -955,18 +955,22 @@ int32_t FindCoreLossPoint() {
     const int32_t trials = g_searchTrials > 0 ? g_searchTrials : kCoreLossSearches;
     // The lossless operating point is searched once; each trial starts from it with its own
     // resistances, so that c moves with the resistances alone.
-    // A root that begins again has its trials and work again, and its first trial starts from the
-    // lossless point: the states the search left are the ones it begins again to get away from.
+    // A root that begins again (the design's only core loss) starts its search over, as a search
+    // begun afresh for its loss would, its trials and work renewed: nothing a trial left carries
+    // into it.
     int32_t restarts = 0;
     auto restart = [&] {
         restarts = CoreLossRestarts(ctx, search.get());
         budget = SearchBudget(most);
+        base.Forget();
         last.Forget();
         prior.Forget();
         older.Forget();
         lastFull = false;
+        mayResearch = true;
+        baseLocked = lastLocked = priorLocked = olderLocked = LockedFrom();
     };
-    for (int32_t k = 0; k <= trials * (1 + restarts); ++k) {
+    for (int32_t k = 0; k <= trials; ++k) {
         double time = 0.0;
         int32_t r = 0;
         CutShort cut;
@@ -1107,6 +1111,7 @@ int32_t FindCoreLossPoint() {
         ResetFirstMessageFlag();
         if (r == 3 && k > 0 && RestartCoreLossSearches(ctx, search.get())) {
             restart();
+            k = -1;
             continue;
         }
         if (r == 3 && k > 0) return spent();
@@ -1117,7 +1122,11 @@ int32_t FindCoreLossPoint() {
         }
         if (r == 0) ForgetCutShortCoreLossPoints(ctx, search.get(), cut.moving);
         const int32_t done = StepCoreLossSearch(ctx, search.get(), r == 1 ? 0.0 : time);
-        if (CoreLossRestarts(ctx, search.get()) > restarts) restart();
+        if (CoreLossRestarts(ctx, search.get()) > restarts) {
+            restart();
+            k = -1;
+            continue;
+        }
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
                 ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);

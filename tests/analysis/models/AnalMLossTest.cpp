@@ -306,28 +306,38 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
 
 // A converter that a resistance far below its top leaves in cycles that never settle (a hysteretic
 // comparator's): every later trial of that search takes nothing, and its refusal named what the
-// first trial took, half of Pmax. Begun again from the lossless point for a loss a fifth above the
-// most taken, and again above each loss it takes, it names Pmax.
+// first trial took, half of Pmax. Begun again for a loss a fifth above the most taken, its first
+// measure the lossless point's again, and again above each loss it takes, it names Pmax; a root
+// sought beside others does not begin again.
 TEST(WindingLoss, ASearchLeftInAStateThatNeverSettlesBeginsAgainFromTheLosslessPoint) {
     const double v0 = 10.0, rs = 4.0, pmax = v0 * v0 / (4.0 * rs);
     auto thevenin = [&](double r) { return r > 0.0 ? v0 * v0 * (r / (r + rs)) * (r / (r + rs)) : v0 * v0; };
     for (const double loss : {20.0 * pmax, 1.5 * pmax}) {
         SCOPED_TRACE(loss);
-        CoreLossRoot r;
-        StartCoreLossRoot(&r, loss);
-        CoreLossRoot::State state = StepCoreLossRoot(&r, thevenin(0.0));
-        int32_t searches = 0, restarts = 0;
-        bool lost = false;
-        while (state == CoreLossRoot::kSeeking && searches < 400) {
-            ++searches;
-            if (r.restarts != restarts) lost = false, restarts = r.restarts;
-            const double c = lost ? 0.0 : thevenin(r.resistance);
-            lost = lost || r.resistance < 0.5 * rs;
-            state = StepCoreLossRoot(&r, c);
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(alone);
+            CoreLossRoot r;
+            StartCoreLossRoot(&r, loss);
+            r.alone = alone;
+            CoreLossRoot::State state = StepCoreLossRoot(&r, thevenin(0.0));
+            int32_t searches = 0, restarts = 0;
+            bool lost = false;
+            while (state == CoreLossRoot::kSeeking && searches < 400) {
+                ++searches;
+                if (r.restarts != restarts) lost = false, restarts = r.restarts;
+                // (thevenin(0): no resistance, the lossless point.)
+                const double c = lost ? 0.0 : thevenin(r.resistance);
+                lost = lost || (r.resistance > 0.0 && r.resistance < 0.5 * rs);
+                state = StepCoreLossRoot(&r, c);
+            }
+            EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
+            if (alone) {
+                EXPECT_NEAR(MostCoreLoss(r), pmax, 0.01 * pmax);
+            } else {
+                EXPECT_EQ(r.restarts, 0);
+            }
+            EXPECT_LT(NamedCoreLoss(r), loss);
         }
-        EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
-        EXPECT_NEAR(MostCoreLoss(r), pmax, 0.01 * pmax);
-        EXPECT_LT(NamedCoreLoss(r), loss);
     }
 }
 
