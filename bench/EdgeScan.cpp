@@ -455,8 +455,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // So is hysteretic control's warning that its switching frequency is far from its target at a
     // light load, where the settled turn-on's own periods lie as far from it (the warning's
     // measure, a factor of 2): the window's swing of the choke current passes twice the load's,
-    // the choke runs dry, and each period lasts while the load takes one pulse's charge
-    // (hysteretic_caps at a tenth of its load: 0.818 A pulses of 4.04 uC over 0.2 A, 20.2 us
+    // the choke runs dry, and the periods last, on their mean, while the load takes one pulse's
+    // charge (hysteretic_caps at a tenth of its load: 0.818 A pulses of 4.04 uC over 0.2 A, 20.2 us
     // against its 10 us; HystereticCaps.AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTwiceItsTarget).
     // Where the run's periods lie within the factor the warning is the projection's: a box.
     const auto farClock = [&](const std::string& b, std::string* why) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
@@ -553,19 +554,27 @@ namespace {
 // sits flat, and the window's lower edge, raised by the amplifier as the output falls, meets it
 // there: the drive turns on from 0 A. Each pulse rises to Ipk = band/G + a·(tau + t_off) (the
 // sense filter's 20 ns and the switch's 30 ns), runs down to 0, and the load takes its charge
-// over the period:
+// over the mean period:
 //   a = (k·Vbulk - Vf - Vo)/(L + Llk) = 3.63e5 A/s,  b = (Vo + Vf)/L = 1.07e5 A/s
 //   Ipk = 0.80 + 3.63e5·50 ns = 0.818 A,  Q = Ipk²/2·(1/a + 1/b) = 4.04 uC
 //   T = Q/Io = 20.2 us (49.5 kHz)
 // against the design's 10 us target: 2.02 times it, past the factor 2 at which the run warns
 // that its switching frequency is far from its target. The warning is the circuit's.
+// The pulses come in pairs: the amplifier, its output below the set point through the first,
+// has raised the window's lower edge past the idle sense by its end, and the second follows as
+// the choke runs dry (its pulse's length and the 50 ns); above the set point after the second,
+// it lowers it, and a long idle follows (9.92 and 30.55 us in the turn-on; the whole loop
+// stepped on the oracle, amplifier and window included, settled on 9.96 and 30.57 us within
+// 4 ms). Q/Io is
+// their mean whatever the grouping; a mean over an odd count of periods is off it by up to half
+// their difference over the count (the 2000-period turn-on's 97 periods: 0.5 %).
 // The oracle steps one such pulse through the drawn parts: the forward winding (k·Vbulk behind
 // the 2 uH leakage) and the rectifiers, the choke, the load, the capacitor returning through the
 // sense transformer's primary, the secondary into rectifier 2 on the bias's DC, Resistor Cap
 // Sense, Resistor Bias 1, Resistor Bias 2 into Capacitor Bias, the sense filter R7·C6, and the
 // comparator's upper edge a band above the idle sense, the switch opening 30 ns after it.
 struct DryPulse {
-    double charge = 0.0, onTime = 0.0, peak = 0.0;
+    double charge = 0.0, onTime = 0.0, peak = 0.0, length = 0.0;  // length: turn-on to dry (s)
     double leastRectifier2 = 1e300;  // A: rectifier 2 stays on through the pulse
 };
 
@@ -640,18 +649,22 @@ DryPulse StepDryPulse(double vbulk, double vo, double rload, double h) {
                 p.charge += 0.5 * (il + before) * h;
                 continue;
             }
-            p.charge += 0.5 * before * (before / (before - il)) * h;  // to the zero, not past it
+            const double share = before / (before - il);  // to the zero, not past it
+            p.charge += 0.5 * before * share * h;
+            p.length = t - h + share * h - start;
             return p;
         }
     }
     return DryPulse{};
 }
 
-// One kind's run: the drive's turn-ons over the figures' window, the choke's charge between the
+// One kind's run: the drive's turn-ons over the figures' window, the mean period over the most
+// whole pairs of them, the shortest and the longest, the choke's charge a period between the
 // first and the last, its peak in each period and its least, and the drive's on-time.
 struct LightLoadRun {
     HeadlessRun run;
-    double bulk = 0.0, period = 0.0, charge = 0.0, peak = 0.0, onTime = 0.0, least = 1e300, target = 0.0;
+    double bulk = 0.0, period = 0.0, shortest = 1e300, longest = 0.0, charge = 0.0, peak = 0.0, onTime = 0.0;
+    double least = 1e300, target = 0.0;
 };
 
 LightLoadRun RunLightLoad(int32_t kind, double cycles) {
@@ -663,18 +676,18 @@ LightLoadRun RunLightLoad(int32_t kind, double cycles) {
     EXPECT_TRUE(doc) << problem;
     if (!doc) return r;
     CRunFigures fig(0.0);
-    double first = -1.0, last = -1.0, rose = -1.0, high = 0.0, peaks = 0.0, on = 0.0, area = 0.0, areaAtLast = 0.0;
-    int edges = 0, falls = 0;
+    double rose = -1.0, high = 0.0, peaks = 0.0, on = 0.0, area = 0.0, areaAtLast = 0.0;
+    std::vector<double> turnOns;
+    int falls = 0;
     r.run = RunDesignHeadless(*doc, cycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
         const StepStateRec& step = ctx.stepState;
         r.target = ctx.pSettings->targetSwitchingPeriod;
         if (step.time < FigureWindowStart(ctx.pSettings->endTime)) return;
         const double il = ctx.outputChoke[0].chokeCurrent;
-        if (edges > 0) area += il * step.inverseTimeStepTermA;
+        if (!turnOns.empty()) area += il * step.inverseTimeStepTermA;
         if (step.driveOn && !step.driveOnPrevious) {
-            if (edges++ == 0) first = step.time;
-            else peaks += high;
-            last = rose = step.time;
+            if (!turnOns.empty()) peaks += high;
+            turnOns.push_back(rose = step.time);
             areaAtLast = area;
             high = il;
         }
@@ -683,10 +696,16 @@ LightLoadRun RunLightLoad(int32_t kind, double cycles) {
         r.least = std::min(r.least, il);
     });
     r.bulk = fig.BulkAverage();
-    if (edges > 1) {
-        r.period = (last - first) / (edges - 1);
-        r.charge = areaAtLast / (edges - 1);
-        r.peak = peaks / (edges - 1);
+    const size_t periods = turnOns.size() > 1 ? turnOns.size() - 1 : 0;
+    if (periods > 1) {
+        const size_t pairs = periods / 2;
+        r.period = (turnOns[2 * pairs] - turnOns[0]) / (2 * pairs);
+        for (size_t i = 1; i < turnOns.size(); ++i) {
+            r.shortest = std::min(r.shortest, turnOns[i] - turnOns[i - 1]);
+            r.longest = std::max(r.longest, turnOns[i] - turnOns[i - 1]);
+        }
+        r.charge = areaAtLast / periods;
+        r.peak = peaks / periods;
     }
     if (falls > 0) r.onTime = on / falls;
     return r;
@@ -695,14 +714,14 @@ LightLoadRun RunLightLoad(int32_t kind, double cycles) {
 }  // namespace
 
 // Both kinds as the edge scan runs them (a 2000-period turn-on, a 300-period steady state). Each
-// pulse carries the oracle's charge within 0.5 % (its step, 2 ns against 0.5 ns, moves it 0.05 %;
-// the amplifier moves the window 26 uV of its 78.7 mV over a pulse, 0.07 %; the runs come 0.2
-// and 0.3 % from it), rises to its peak within 0.5 % and the choke runs dry (its least within
-// 1 mA of 0). The turn-on's periods over its window come within 1 % of Q/Io (20.13 us; 20.24
-// and 20.20 us at 1000 and 6000 periods: the loop's wander over the window) and it warns, once.
-// The steady state's window still closes on the period from below (19.35 us, 19.93, 20.03 and
-// 20.17 us at 1000, 2000 and 6000 periods) and says nothing: it judges the periods its start
-// projected.
+// pulse carries the oracle's charge within 0.5 % (its step, 2 ns against 0.5 ns, moves it 0.05 %,
+// the amplifier's move of the window over a pulse a few tenths of a per cent; the runs come 0.2
+// and 0.3 % from it), rises to its peak within 0.5 % and the choke runs dry (its least
+// within 1 mA of 0). Over whole pairs the periods' mean comes within 1 % of Q/Io (20.24 and
+// 20.14 us: the two kinds' pulses 0.5 % apart in charge), the second of a pair follows the first
+// by its length and the 50 ns within 1 % (9.92 us), the other waits three times as long. The
+// turn-on warns, once. The steady state says nothing: it judges the periods its start measured,
+// and over its window's 13 periods, 7 short and 6 long, its own mean is 19.35 us.
 TEST(HystereticCaps, AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTwiceItsTarget) {
     const std::string warning = res::FindString(53026);
     ASSERT_FALSE(warning.empty());
@@ -722,8 +741,12 @@ TEST(HystereticCaps, AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTw
         EXPECT_NEAR(r.peak, p.peak, 0.005 * p.peak);
         EXPECT_NEAR(r.onTime, p.onTime, 0.01 * p.onTime);
         EXPECT_NEAR(r.least, 0.0, 1e-3);
-        if (!turnOn) continue;
         EXPECT_NEAR(r.period, derived, 0.01 * derived);
-        EXPECT_EQ(std::count(r.run.messages.begin(), r.run.messages.end(), warning), 1);
+        const double following = p.length + 50e-9;
+        EXPECT_NEAR(r.shortest, following, 0.01 * following);
+        EXPECT_GT(r.longest, 2.5 * r.shortest);
+        if (turnOn) {
+            EXPECT_EQ(std::count(r.run.messages.begin(), r.run.messages.end(), warning), 1);
+        }
     }
 }
