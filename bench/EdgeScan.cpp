@@ -22,7 +22,9 @@
 //         give instead of its point, and then neither its output nor its periods are judged;
 //         at a light load the estimate's warning that an output will be far from its target is
 //         the circuit's own where the settled turn-on puts that output as far, and the cell
-//         gives each such output's figures)
+//         gives each such output's figures; so is hysteretic control's warning that its
+//         switching frequency is far from its target where the settled turn-on's periods lie
+//         as far, its choke running dry, and the cell gives its period and the target)
 //   SS, SS1000  the steady state's output more than 0.5 % from the settled turn-on's (a clock's
 //         cell: its steady states of 300 and 1000 periods, output or output power more than 1 %) (with an AC line
 //         or a load's sine both over whole periods of them, the steady state run for at least
@@ -139,9 +141,9 @@ void PrintFigures(const EdgeFigures& f) {
                 f.outputsBefore[3]);
     std::printf("outs=%.9g,%.9g,%.9g,%.9g targets=%.6g,%.6g,%.6g,%.6g ", f.outputs[0], f.outputs[1], f.outputs[2],
                 f.outputs[3], f.targets[0], f.targets[1], f.targets[2], f.targets[3]);
-    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g dknee=%.4g dknee_at=%.10g dknee_step=%.3g dknee_steps=%d dknee_where=%s dback=%.4g dback_share=%.4g dback_at=%.10g dback_where=%s unmodelled=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
+    std::printf("ran=%d held=%d failed=%d vout=%.8g before=%.8g until=%.6g source=%.9g span=%.9g periods=%d period=%.9g target_period=%.9g bulk_power=%.6g spread=%.4g line=%.6g out=%.6g excess=%.4g at=%.6g excess_where=%s rev=%.4g share=%.4g where=%s rev_at=%.6g sense=%.4g dknee=%.4g dknee_at=%.10g dknee_step=%.3g dknee_steps=%d dknee_where=%s dback=%.4g dback_share=%.4g dback_at=%.10g dback_where=%s unmodelled=%.4g bounds=%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g boxes=",
                 f.ran ? 1 : 0, f.held ? 1 : 0, f.failed ? 1 : 0, f.vout, f.voutBefore, f.windowEnd, f.sourcePeriod,
-                f.windowSpan, f.windowPeriods, f.bulkPower, f.periodSpread, f.linePower,
+                f.windowSpan, f.windowPeriods, f.windowPeriod, f.targetPeriod, f.bulkPower, f.periodSpread, f.linePower,
                 f.outputPower, f.forwardExcess, f.excessTime, word(f.excessWhere).c_str(), f.reverseCurrent,
                 f.reverseShare, word(f.reverseWhere).c_str(), f.reverseTime, f.senseWindingPeak, f.deviceKnee,
                 f.deviceKneeTime, f.deviceKneeStep, f.deviceKneeSteps, word(f.deviceKneeWhere).c_str(), f.deviceBack,
@@ -185,6 +187,8 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.sourcePeriod = std::atof(field("source").c_str());
     f.windowSpan = std::atof(field("span").c_str());
     f.windowPeriods = std::atoi(field("periods").c_str());
+    f.windowPeriod = std::atof(field("period").c_str());
+    f.targetPeriod = std::atof(field("target_period").c_str());
     f.bulkPower = std::atof(field("bulk_power").c_str());
     f.periodSpread = std::atof(field("spread").c_str());
     f.linePower = std::atof(field("line").c_str());
@@ -448,6 +452,25 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         *why = n;
         return far;
     };
+    // So is hysteretic control's warning that its switching frequency is far from its target at a
+    // light load, where the settled turn-on's own periods lie as far from it (the warning's
+    // measure, a factor of 2): the window's swing of the choke current passes twice the load's,
+    // the choke runs dry, and the periods last, on their mean, while the load takes one pulse's
+    // charge (hysteretic_caps at a tenth of its load: 0.818 A pulses of 4.04 uC over 0.2 A, 20.2 us
+    // against its 10 us; HystereticCaps.AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTwiceItsTarget).
+    // Where the run's periods lie within the factor the warning is the projection's: a box.
+    const auto farClock = [&](const std::string& b, std::string* why) {
+        if (r.cell.variant != "load" || b.find("Projected switching frequency differs significantly") == std::string::npos)
+            return false;
+        const double p = r.on.windowPeriod, t = r.on.targetPeriod;
+        if (!(p > 0.0) || !(t > 0.0)) return false;
+        const bool far = p / 2.0 >= t || p * 2.0 <= t;
+        char n[200];
+        std::snprintf(n, sizeof n, "the turn-on switches every %.4g us against its %.4g us target (%.3g times it)%s", 1e6 * p,
+                      1e6 * t, p / t, far ? "" : ": the projection's warning, not the circuit's");
+        *why = n;
+        return far;
+    };
     // So is a steady state's note that it ran a load's or the line's sine at the nearest frequency
     // whose periods hold whole switching periods (load_source at 46.3 kHz: its 5 kHz sine at
     // 5003.24 Hz): what the run did, said.
@@ -457,11 +480,14 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
                b.find("the nearest frequency at which a whole number of its") != std::string::npos ||
                (r.cell.variant == "target2" &&
                 b.find("substantial difference between target voltage and output 2") != std::string::npos) ||
-               farOutput(b, &why);
+               farOutput(b, &why) || farClock(b, &why);
     };
     for (const std::string& b : boxes) {
         std::string why;
         farOutput(b, &why);
+        if (!why.empty()) note(why);
+        why.clear();
+        farClock(b, &why);
         if (!why.empty()) note(why);
     }
     // (Each box once: circuitOwn gathers its figures.)

@@ -242,6 +242,8 @@ struct Windows {
     double peak = 0.0;         // this period's so far
     double peakMost = 0.0, peakLeast = 0.0;
     int periods = 0;           // whole periods seen in the window
+    double firstOn = 0.0, lastOn = 0.0;  // s: the window's first and last turn-on
+    double target = 0.0;       // s: hysteretic control's target period
     bool started = false;
     int32_t state = -1;
     double end = -1.0;  // s: the windows' end (not yet known: < 0)
@@ -261,6 +263,8 @@ void Measure(const AnalysisContext& c, Windows& m) {
         m.from = PowerWindowStart(m.end, FigureWindowStart(m.end), m.sourcePeriod);
     }
     const double end = m.end, from = m.from, t = c.stepState.time, h = c.stepState.inverseTimeStepTermA;
+    const double target = c.pSettings->targetSwitchingPeriod;
+    if (c.pControlInput->controlMode == 3 && std::isfinite(target) && target > 0.0 && target != NOT_SET) m.target = target;
     const double bounds[3] = {from - (end - from), from, end};
     const double v = c.outputFilter[0].outputVoltage;
     for (int k = 0; k < 2 && std::isfinite(v) && h > 0.0; ++k) {
@@ -278,6 +282,8 @@ void Measure(const AnalysisContext& c, Windows& m) {
     if (t >= FigureWindowStart(end) && t <= end) {
         if (state == 2 && m.state >= 0 && m.state != 2) {
             // (The part before the window's first turn-on is no whole period.)
+            if (!m.started) m.firstOn = t;
+            m.lastOn = t;
             if (m.started) {
                 if (m.periods++ == 0) m.peakMost = m.peakLeast = m.peak;
                 m.peakMost = std::max(m.peakMost, m.peak);
@@ -624,6 +630,8 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
     f.sourcePeriod = m.sourcePeriod;
     if (m.end >= 0.0) f.windowSpan = m.end - m.from;
     f.windowPeriods = m.periods;
+    f.windowPeriod = m.periods > 0 ? (m.lastOn - m.firstOn) / m.periods : 0.0;
+    f.targetPeriod = m.target;
     // The windows' middles lie one window apart.
     if (m.span[0] > 0.0 && m.span[1] > 0.0) {
         const double before = m.bulkArea[0] / m.span[0], last = m.bulkArea[1] / m.span[1];

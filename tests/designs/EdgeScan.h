@@ -82,6 +82,11 @@ struct EdgeFigures {
     double sourcePeriod = 0.0;
     double windowSpan = 0.0;
     int32_t windowPeriods = 0;  // whole switching periods in the figures' window
+    // Their mean, from the window's first turn-on to its last (s; 0: fewer than two), and the
+    // target hysteretic control is set for (s; 0: none): what the run's warning that its
+    // switching frequency is far from its target weighs.
+    double windowPeriod = 0.0;
+    double targetPeriod = 0.0;
     // What the bulk capacitor gave up between the window before and the figures' (W; < 0: took).
     double bulkPower = 0.0;
     // The spread of the primary's peak current from one switching period to the next over the

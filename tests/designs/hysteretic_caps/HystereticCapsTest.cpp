@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/context/AnalContext.h"
@@ -543,3 +544,209 @@ TEST(CapacitorSensePair, TheStoredHystereticCapsWithoutItsBiasDoesNotRegulateAnd
 }
 
 }  // namespace
+
+namespace {
+
+// hysteretic_caps at a tenth of its load (50 ohm: 0.2 A at 10 V). The window's swing of the
+// choke current, band/G = 78.7 mV / 0.0986 V/A = 0.80 A, is four times the load's current: a
+// choke current about 0.2 A would need its valley at -0.2 A, and the freewheel rectifier stops it
+// at 0. So the choke runs dry each period; while it is idle the capacitor carries -Io, the sense
+// sits flat, and the window's lower edge, raised by the amplifier as the output falls, meets it
+// there: the drive turns on from 0 A. Each pulse rises to Ipk = band/G + a·(tau + t_off) (the
+// sense filter's 20 ns and the switch's 30 ns), runs down to 0, and the load takes its charge
+// over the mean period:
+//   a = (k·Vbulk - Vf - Vo)/(L + Llk) = 3.63e5 A/s,  b = (Vo + Vf)/L = 1.07e5 A/s
+//   Ipk = 0.80 + 3.63e5·50 ns = 0.818 A,  Q = Ipk²/2·(1/a + 1/b) = 4.04 uC
+//   T = Q/Io = 20.2 us (49.5 kHz)
+// against the design's 10 us target: 2.02 times it, past the factor 2 at which the run warns
+// that its switching frequency is far from its target. The warning is the circuit's.
+// The pulses come in pairs: the amplifier, its output below the set point through the first,
+// has raised the window's lower edge past the idle sense by its end, and the second follows as
+// the choke runs dry (its pulse's length and the 50 ns); above the set point after the second,
+// it lowers it, and a long idle follows (9.92 and 30.55 us in the turn-on; the whole loop
+// stepped on the oracle, amplifier and window included, settled on 9.96 and 30.57 us within
+// 4 ms). Q/Io is
+// their mean whatever the grouping; a mean over an odd count of periods is off it by up to half
+// their difference over the count (the 2000-period turn-on's 97 periods: 0.5 %).
+// The oracle steps one such pulse through the drawn parts: the forward winding (k·Vbulk behind
+// the 2 uH leakage) and the rectifiers, the choke, the load, the capacitor returning through the
+// sense transformer's primary, the secondary into rectifier 2 on the bias's DC, Resistor Cap
+// Sense, Resistor Bias 1, Resistor Bias 2 into Capacitor Bias, the sense filter R7·C6, and the
+// comparator's upper edge a band above the idle sense, the switch opening 30 ns after it.
+struct DryPulse {
+    double charge = 0.0, onTime = 0.0, peak = 0.0, length = 0.0;  // length: turn-on to dry (s)
+    double leastRectifier2 = 1e300;  // A: rectifier 2 stays on through the pulse
+};
+
+DryPulse StepDryPulse(double vbulk, double vo, double rload, double h) {
+    const double k = std::sqrt(0.99), e = k * vbulk, llk = 2e-6, vf = 0.7, rd = 0.01;
+    const double lp = 1e-6, ls = 10e-3, m = k * std::sqrt(lp * ls), io = vo / rload;
+    const double band = 5.0 * 1.6e3 / (1e5 + 1.6e3), tOff = 30e-9, idle = 1e-6;
+    // Idle: the choke dry, the capacitor giving the load its current, the secondary carrying
+    // that share over the DC rectifier 2 takes from the bias (24.5 mA).
+    double il = 0.0, ilk = 0.0, ip = -io, iesl = -io, is = m / ls * ip - 0.0245, vc = vo + 0.01 * io;
+    double vb = 0.4955 + 9.910 * is, v6 = vb;
+    enum { kIdle, kOn, kOff } phase = kIdle;
+    double t = 0.0, start = 0.0, senseIdle = 0.0, opens = -1.0;
+    DryPulse p;
+    for (int n = 0; n < 100000; ++n) {
+        test_support::NodalOracle o(1.0 / h);
+        const int x = o.Node(), y = o.Node(), out = o.Node(), p1 = o.Node(), p2 = o.Node(), p3 = o.Node(), p4 = o.Node();
+        const int w = o.Node(), d = o.Node(), node = o.Node(), r2 = o.Node(), bias = o.Node(), b = o.Node(), bf = o.Node(),
+                  f = o.Node();
+        int choke = -1, leak = -1;
+        if (phase == kOn) {
+            const int s1 = o.Node(), s2 = o.Node(), s3 = o.Node();
+            o.VoltageSource(s1, 0, e);
+            leak = o.Inductor(s1, s2, llk, ilk);
+            o.VoltageSource(s2, s3, vf);
+            o.Resistor(s3, x, rd);
+        } else if (phase == kOff) {
+            const int f1 = o.Node();
+            o.VoltageSource(0, f1, vf);
+            o.Resistor(f1, x, rd);
+        }
+        if (phase != kIdle) choke = o.Inductor(x, y, 100e-6, il);
+        else o.Resistor(x, 0, 1.0);
+        o.Resistor(y, out, 2e-3);  // the choke's winding and its sense resistor
+        o.Resistor(out, 0, rload);
+        const int primary = o.Inductor(out, p1, lp, ip);
+        o.Resistor(p1, p2, 1e-3);
+        const int esl = o.Inductor(p2, p3, 1e-9, iesl);
+        o.Resistor(p3, p4, 0.01);
+        o.Capacitor(p4, 0, 100e-6, vc);
+        // The secondary's current out of its dotted end is -(its branch current to the return).
+        const int secondary = o.Inductor(w, 0, ls, -is);
+        o.Mutual(primary, secondary, m);
+        o.Resistor(w, d, 0.1);
+        o.VoltageSource(node, r2, 0.25);  // rectifier 2, from the node back into the winding
+        o.Resistor(r2, d, 0.01);
+        o.Resistor(node, 0, 11.0);
+        o.VoltageSource(bias, 0, 5.0);
+        o.Resistor(bias, node, 100.0);
+        o.Resistor(node, b, 1e3);
+        o.Capacitor(b, 0, 10e-12, vb);
+        o.IdealOpAmp(b, bf, bf);  // the control's sense filter reads the sense output
+        o.Resistor(bf, f, 100.0);
+        o.Capacitor(f, 0, 100e-12, v6);
+        if (!o.Solve()) return p;
+        const double before = il;
+        if (choke >= 0) il = o.Current(choke);
+        if (leak >= 0) ilk = o.Current(leak);
+        ip = o.Current(primary), iesl = o.Current(esl), is = -o.Current(secondary);
+        vc = o.V(p4), vb = o.V(b), v6 = o.V(f);
+        p.leastRectifier2 = std::min(p.leastRectifier2, -is);
+        t += h;
+        if (phase == kIdle && t >= idle) {
+            phase = kOn, start = t, senseIdle = v6;
+        } else if (phase == kOn) {
+            p.charge += 0.5 * (il + before) * h;
+            p.peak = std::max(p.peak, il);
+            if (opens < 0.0 && v6 >= senseIdle + band) opens = t + tOff;
+            if (opens > 0.0 && t >= opens - 0.5 * h) phase = kOff, p.onTime = t - start;
+        } else if (phase == kOff) {
+            if (il > 0.0) {
+                p.charge += 0.5 * (il + before) * h;
+                continue;
+            }
+            const double share = before / (before - il);  // to the zero, not past it
+            p.charge += 0.5 * before * share * h;
+            p.length = t - h + share * h - start;
+            return p;
+        }
+    }
+    return DryPulse{};
+}
+
+// One kind's run: the drive's turn-ons over the figures' window, the mean period over the most
+// whole pairs of them, the shortest and the longest, the choke's charge a period between the
+// first and the last, its peak in each period and its least, and the drive's on-time.
+struct LightLoadRun {
+    HeadlessRun run;
+    double bulk = 0.0, period = 0.0, shortest = 1e300, longest = 0.0, charge = 0.0, peak = 0.0, onTime = 0.0;
+    double least = 1e300, target = 0.0;
+};
+
+LightLoadRun RunLightLoad(int32_t kind, double cycles) {
+    LightLoadRun r;
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind, [](CPwrQuorraDoc& d) {
+        d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance *= 10.0;
+    }, &problem);
+    EXPECT_TRUE(doc) << problem;
+    if (!doc) return r;
+    CRunFigures fig(0.0);
+    double rose = -1.0, high = 0.0, peaks = 0.0, on = 0.0, area = 0.0, areaAtLast = 0.0;
+    std::vector<double> turnOns;
+    int falls = 0;
+    r.run = RunDesignHeadless(*doc, cycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
+        const StepStateRec& step = ctx.stepState;
+        r.target = ctx.pSettings->targetSwitchingPeriod;
+        if (step.time < FigureWindowStart(ctx.pSettings->endTime)) return;
+        const double il = ctx.outputChoke[0].chokeCurrent;
+        if (!turnOns.empty()) area += il * step.inverseTimeStepTermA;
+        if (step.driveOn && !step.driveOnPrevious) {
+            if (!turnOns.empty()) peaks += high;
+            turnOns.push_back(rose = step.time);
+            areaAtLast = area;
+            high = il;
+        }
+        if (!step.driveOn && step.driveOnPrevious && rose >= 0.0) on += step.time - rose, ++falls;
+        high = std::max(high, il);
+        r.least = std::min(r.least, il);
+    });
+    r.bulk = fig.BulkAverage();
+    const size_t periods = turnOns.size() > 1 ? turnOns.size() - 1 : 0;
+    if (periods > 1) {
+        const size_t pairs = periods / 2;
+        r.period = (turnOns[2 * pairs] - turnOns[0]) / (2 * pairs);
+        for (size_t i = 1; i < turnOns.size(); ++i) {
+            r.shortest = std::min(r.shortest, turnOns[i] - turnOns[i - 1]);
+            r.longest = std::max(r.longest, turnOns[i] - turnOns[i - 1]);
+        }
+        r.charge = areaAtLast / periods;
+        r.peak = peaks / periods;
+    }
+    if (falls > 0) r.onTime = on / falls;
+    return r;
+}
+
+}  // namespace
+
+// Both kinds as the edge scan runs them (a 2000-period turn-on, a 300-period steady state). Each
+// pulse carries the oracle's charge within 0.5 % (its step, 2 ns against 0.5 ns, moves it 0.05 %,
+// the amplifier's move of the window over a pulse a few tenths of a per cent; the runs come 0.2
+// and 0.3 % from it), rises to its peak within 0.5 % and the choke runs dry (its least
+// within 1 mA of 0). Over whole pairs the periods' mean comes within 1 % of Q/Io (20.24 and
+// 20.14 us: the two kinds' pulses 0.5 % apart in charge), the second of a pair follows the first
+// by its length and the 50 ns within 1 % (9.92 us), the other waits three times as long. The
+// turn-on warns, once. The steady state says nothing: it judges the periods its start measured,
+// and over its window's 13 periods, 7 short and 6 long, its own mean is 19.35 us.
+TEST(HystereticCaps, AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTwiceItsTarget) {
+    const std::string warning = res::FindString(53026);
+    ASSERT_FALSE(warning.empty());
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        const bool turnOn = kind == CAnalysisConfig::KIND_TURN_ON;
+        const LightLoadRun r = RunLightLoad(kind, turnOn ? 2000 : 300);
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        const double vo = 10.0, rload = 50.0;
+        const DryPulse p = StepDryPulse(r.bulk, vo, rload, 2e-9);
+        ASSERT_GT(p.charge, 0.0);
+        EXPECT_GT(p.leastRectifier2, 0.01);
+        const double derived = p.charge / (vo / rload);
+        EXPECT_NEAR(derived, 20.2e-6, 0.005 * 20.2e-6);
+        EXPECT_GT(derived, 2.0 * r.target);
+        EXPECT_NEAR(r.charge, p.charge, 0.005 * p.charge);
+        EXPECT_NEAR(r.peak, p.peak, 0.005 * p.peak);
+        EXPECT_NEAR(r.onTime, p.onTime, 0.01 * p.onTime);
+        EXPECT_NEAR(r.least, 0.0, 1e-3);
+        EXPECT_NEAR(r.period, derived, 0.01 * derived);
+        const double following = p.length + 50e-9;
+        EXPECT_NEAR(r.shortest, following, 0.01 * following);
+        EXPECT_GT(r.longest, 2.5 * r.shortest);
+        if (turnOn) {
+            EXPECT_EQ(std::count(r.run.messages.begin(), r.run.messages.end(), warning), 1);
+        }
+    }
+}

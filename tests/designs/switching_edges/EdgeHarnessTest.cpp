@@ -238,6 +238,22 @@ TEST(EdgeHarness, EachOutputIsMeasuredWithItsTarget) {
     EXPECT_EQ(one.targets[1], 0.0);
 }
 
+// The scan holds hysteretic control's warning that its frequency is far from its target to the
+// settled turn-on's own periods: their mean over the window's whole periods, first turn-on to
+// last, and the target. hysteretic_caps at a tenth of its load runs dry at 20.2 us
+// (HystereticCapsTest.cpp) against its 10 us; a clocked design has no target, and its periods
+// are its clock's to rounding (one period more or fewer in the count is 0.5 % of 200).
+TEST(EdgeHarness, AHystereticRunsPeriodsAreMeasuredWithItsTarget) {
+    const EdgeFigures dry = RunEdgeCell({"hysteretic_caps", "load", 10.0, 0, 2000});
+    ASSERT_TRUE(dry.ran) << dry.problem;
+    EXPECT_DOUBLE_EQ(dry.targetPeriod, 10e-6);
+    EXPECT_NEAR(dry.windowPeriod, 20.2e-6, 0.01 * 20.2e-6);
+    const EdgeFigures clocked = RunEdgeCell({"closed_loop", "nominal", 0.0, 0, 2000});
+    ASSERT_TRUE(clocked.ran) << clocked.problem;
+    EXPECT_EQ(clocked.targetPeriod, 0.0);
+    EXPECT_NEAR(clocked.windowPeriod, 10e-6, 1e-4 * 10e-6);
+}
+
 // A turn-on has settled when every output has, not output 1 alone: four_outputs at 12.1 MHz
 // moved output 1 by +0.087 % over its last window and output 4 by +2.4 % (1.9247 -> 1.9264 V,
 // 4.6534 -> 4.7658 V), and the scan held its steady states to it, +5 % in power. An output
