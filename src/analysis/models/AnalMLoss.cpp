@@ -398,7 +398,8 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
             // Settled, the best point took less than its probe said (uvlo's transformer at 600 W:
             // 95 W in a probe, the converter stopped once settled): the walk up from it, and the
             // section after it, measured settled throughout.
-            r->settled = r->unconfirmed = true;
+            r->settled = true;
+            r->unconfirmed = r->moved;
             // Still running there, the peak may lie on either side (uvlo's transformer at 60 W:
             // 40.6 W settled where the probe said 48.3 W, and 42.2 W lies below it; the walk up
             // named 40.8 W): a settled section about it.
@@ -618,6 +619,7 @@ bool RestartCoreLossRoot(CoreLossRoot* r) {
 
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
     const CoreLossRoot::State state = SeekRoot(r, c);
+    r->moved = false;
     if (r->restarts == 0) {
         if (state == CoreLossRoot::kBeyondReach && PeakUnsure(*r) && RestartCoreLossRoot(r)) return r->state;
         return state;

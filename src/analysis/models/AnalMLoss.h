@@ -103,7 +103,7 @@
 // the tolerance, 2·sqrt(2·0.005) in ln Rp about the best peak, and the section's best, measured
 // twice in agreement, is the peak.
 //   A refusal with no peak measured settled, or one measured only after the best point's settled
-// measure took less than its probes said, is searched again: the first resistance c0/P of a
+// measure still moved where its windows ran out, is searched again: the first resistance c0/P of a
 // loss far beyond reach lies far below the top, and a converter whose state there is not the one
 // it reaches from rest (a hysteretic comparator's cycles, which leave it in another pattern of
 // cycles at another c) walks the search into points that never settle, and the settled section
@@ -284,14 +284,17 @@ struct CoreLossRoot {
     double entered = 0.0;
     int32_t restarts = 0;
     double floor = 0.0;
-    // A best point measured again at full settling took less than its probes said, or nothing: the
-    // walk up from it and its section ran on from states the converter reached far from its top.
+    // This step's measure, at full settling, still moved where its windows ran out (taken as
+    // nothing); and a best point so measured again: the walk up from it and its section ran on
+    // from states the converter reached far from its top, where its c never settles (a converter
+    // that stops there, uvlo's at its lockout, took nothing settled: its walk up is its peak's).
+    bool moved = false;
     bool unconfirmed = false;
     // The only core loss of its design: it may begin again (its search starts over, lossless).
     bool alone = false;
 };
 // The peak a refusal would name is not one the search measured from near the top: none was
-// measured settled, or only after a confirmation that failed.
+// measured settled, or only after a confirmation whose c still moved.
 inline bool PeakUnsure(const CoreLossRoot& r) { return !(r.peak > 0.0) || r.unconfirmed; }
 // |f| below which a resistance takes its loss, and the most searches.
 constexpr double kCoreLossTolerance = 0.005;

@@ -840,8 +840,15 @@ void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, cons
     int32_t n = 0;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) {
         const int32_t i = n++;
-        if (moving[i] && r.SettlesFully() && r.state == CoreLossRoot::kSeeking) c[i] = 0.0;
+        if (moving[i] && r.SettlesFully() && r.state == CoreLossRoot::kSeeking) {
+            c[i] = 0.0;
+            r.moved = true;
+        }
     });
+}
+
+void ClearCoreLossMoves(AnalysisContext& ctx, CoreLossSearch* s) {
+    ForEachCoreLoss(ctx, s, [](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart&) { r.moved = false; });
 }
 
 void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving) {

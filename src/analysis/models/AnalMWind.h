@@ -127,6 +127,8 @@ int32_t CoreLossRestarts(AnalysisContext& ctx, CoreLossSearch* s);
 // For each root measured at full settling whose c is still moving where its trial's windows ran
 // out, c set to 0 (it took nothing there).
 void ForgetUnsettledCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving, double* c);
+// A measure begins: no root's c has moved past its windows in it yet.
+void ClearCoreLossMoves(AnalysisContext& ctx, CoreLossSearch* s);
 // For each root past a measured peak whose trial's c still moved where the sources' first change
 // cut its windows short, the measure cleared (it took nothing there).
 void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const bool* moving);

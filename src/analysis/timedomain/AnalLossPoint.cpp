@@ -419,6 +419,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
                          int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
                          const double* verdict = nullptr, CoreLossSearch* sought = nullptr) {
     *cut = CutShort();
+    if (full) ClearCoreLossMoves(ctx, full);
     const StepStateRec& step = ctx.stepState;
     const double period = step.switchingPeriod > 0.0 ? step.switchingPeriod : ctx.pSettings->switchingPeriodSetting;
     const int32_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
