@@ -419,8 +419,8 @@ TEST(WindingLoss, TheSettledWalkDownIsComparedWithItsPeak) {
             }
             state = StepCoreLossRoot(&r, c);
         }
-        // (The refusal after a lower confirmation searches again, from the lossless point.)
         EXPECT_EQ(settledWalk, settledShare < 1.0);
+        EXPECT_EQ(r.restarts, 0);
         EXPECT_GT(walked, 0);
         EXPECT_EQ(state, CoreLossRoot::kBeyondReach);
         EXPECT_NEAR(MostCoreLoss(r), settledShare * pmax, 0.001 * pmax);
