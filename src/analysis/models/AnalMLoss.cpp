@@ -635,7 +635,6 @@ CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
         r->floor = std::fmax(r->floor, r->below);
     }
     if (state != CoreLossRoot::kBeyondReach && RestartCoreLossRoot(r)) return r->state;
-    r->floor = std::fmax(r->floor, MostCoreLoss(*r));
     return r->state = CoreLossRoot::kBeyondReach;
 }
 

@@ -309,6 +309,10 @@ double SettledComparison(const CoreLossRoot& r);
 double VerdictBelow(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
 inline double MostCoreLoss(const CoreLossRoot& r) { return std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.most); }
+// A settled section's best point stands for its peak.
+inline void TakeSettledSectionPeak(CoreLossRoot* r) {
+    if (r->settled && r->golden && std::isfinite(r->gfm)) r->peak = std::fmax(r->peak, r->loss * std::exp(r->gfm));
+}
 // A refusal without a sure peak, searched again for a loss a fifth above the most a trial took
 // (above): the root starts over, its next measure the lossless point's; true where it does.
 bool RestartCoreLossRoot(CoreLossRoot* r);

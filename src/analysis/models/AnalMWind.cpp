@@ -681,22 +681,22 @@ double Miss(const WindingLoss& w, double c, double loss) {
 
 }  // namespace
 
-int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss) {
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss, CoreLossSearch* s) {
     CoreLossSearch none;
     int32_t n = 0;
-    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, const SoughtPart&) {
+    ForEachCoreLoss(ctx, s ? s : &none, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
         c[n] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
-        if (miss) miss[n] = Miss(w, c[n], loss);
+        if (miss) miss[n] = Miss(w, c[n], s ? r.loss : loss);
         ++n;
     });
     return n;
 }
 
-void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss) {
+void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss, CoreLossSearch* s) {
     CoreLossSearch none;
     int32_t n = 0;
-    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double loss, const SoughtPart&) {
-        miss[n] = Miss(w, c[n], loss);
+    ForEachCoreLoss(ctx, s ? s : &none, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
+        miss[n] = Miss(w, c[n], s ? r.loss : loss);
         ++n;
     });
 }
@@ -794,14 +794,12 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         if (root || r.state != CoreLossRoot::kSeeking) return;
         // A search begun again seeks above a loss it could not take: that one is refused.
         if (r.restarts > 0) {
-            r.floor = std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.most);
             root = &r;
             named = part;
             return;
         }
         if (r.bracketed) return;
-        // A settled section's best point stands for its peak.
-        if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
+        TakeSettledSectionPeak(&r);
         // Without one, where the search narrows on its peak and no trial, loose or settled, came
         // within the run's own check of the loss: the best point held is one the check fails
         // (ac_bridge's transformer at 3197 W, its trials 11-13 line periods each, ran out before
@@ -862,14 +860,6 @@ void ForgetCutShortCoreLossPoints(AnalysisContext& ctx, CoreLossSearch* s, const
     });
 }
 
-void SoughtCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss) {
-    int32_t n = 0;
-    ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
-        const int32_t i = n++;
-        if (r.loss != loss) miss[i] = Miss(w, c[i], r.loss);
-    });
-}
-
 bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s) {
     bool any = false;
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double& held, double, const SoughtPart&) {
@@ -880,7 +870,7 @@ bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s) {
         if (!(r.golden || r.confirming || r.again)) return;
         // What the refusal would name stays the least named: a settled section's best point, not
         // the loose probes' most.
-        if (r.settled && r.golden && std::isfinite(r.gfm)) r.peak = std::fmax(r.peak, r.loss * std::exp(r.gfm));
+        TakeSettledSectionPeak(&r);
         if (!RestartCoreLossRoot(&r)) return;
         held = r.resistance;
         any = true;

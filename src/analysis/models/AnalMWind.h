@@ -75,10 +75,13 @@ constexpr int32_t kMostCoreLosses =
     1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
 // Each core-loss winding's c over a measure of the given length (V², in the search's order into
 // c); the count. Where miss is given, how far each c is from the one at which its held
-// resistance takes its loss, |ln(c/(Rp·P))| (0 without a resistance, infinite for a c of 0).
-int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss = nullptr);
+// resistance takes its loss, |ln(c/(Rp·P))| (0 without a resistance, infinite for a c of 0): the
+// loss its root seeks where the search is given (a search begun again seeks another), else its
+// part's.
+int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss = nullptr,
+                         CoreLossSearch* s = nullptr);
 // The same misses for the given c, one a core-loss winding in the search's order.
-void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss);
+void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss, CoreLossSearch* s = nullptr);
 // The measure set to the given c, as if taken over the given length.
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // The measure of the given length (s) ended: each root's next resistance into the held point.
@@ -116,9 +119,6 @@ std::string ReplaceMark(std::string text, std::string_view mark, std::string_vie
 bool CoreLossSearchSettlesFully(AnalysisContext& ctx, CoreLossSearch* s);
 // True where a root walks down from its measured peak.
 bool CoreLossSearchDescends(AnalysisContext& ctx, CoreLossSearch* s);
-// The misses of the roots that seek another loss than their part's (a search begun again), for the
-// given c.
-void SoughtCoreLossMisses(AnalysisContext& ctx, CoreLossSearch* s, const double* c, double* miss);
 // Where the search's work is spent: each root narrowing on a top with no peak measured settled
 // begins again (RestartCoreLossRoot); true where one does.
 bool RestartCoreLossSearches(AnalysisContext& ctx, CoreLossSearch* s);

@@ -544,8 +544,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         }
         const bool hasBefore = linesRun > lines;
         double misses[kMostCoreLosses] = {};
-        CoreLossMisses(ctx, m, misses);
-        if (sought) SoughtCoreLossMisses(ctx, sought, m, misses);
+        CoreLossMisses(ctx, m, misses, sought);
         if (full) SettledCoreLossMisses(ctx, full, m, misses, kSettledShare * kSettledShare);
         // The line periods the trial's windows have, as c's drift is judged over them.
         const double horizon = double(lines) * judgedWindows;
@@ -594,8 +593,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         *time = step.time - from;
         std::copy(c[1], c[1] + kMostCoreLosses, c[2]);
         std::copy(c[0], c[0] + kMostCoreLosses, c[1]);
-        const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss);
-        if (sought) SoughtCoreLossMisses(ctx, sought, c[0], miss);
+        const int32_t count = CoreLossMeasures(ctx, *time, c[0], miss, sought);
         const bool lineStill = lines > 1 && linesStill(from);
         // A best point measured again is measured as a root would be, however far it lies from one;
         // a settled probe below the point it is compared with only as far as that comparison needs
