@@ -15,8 +15,12 @@
 //   noted:   a kind ran and said it ended before its operating point (the loss it took on its
 //            way, or a steady state's warning that it has not settled), or that the resistance set before its sources' first change took another
 //            loss over the run's end past it, the other carried within 3 %, and no other new box;
-//   FAIL:    anything else. A box the cell's own circuit shows is a FAIL here too; the grid's
-//            test takes it in its CircuitBox cells, each derived in its design's test.
+//   circuit: carried as a taken or noted cell is, where each box the lossless run lacks is the
+//            circuit's own by the edge scan's rules, each kind run again as the edge scan's loss
+//            cell: a part's breakdown within what the run's circuit can put on it, hysteretic
+//            control's warning of a switching frequency far from its target where the run's own
+//            periods lie as far (the grid's test derives such cells: CircuitBox, CircuitWarning);
+//   FAIL:    anything else.
 // A run is 2000 periods, or on an AC line at least five line periods, or the design's own
 // analysis time where longer. The cells run in child
 // processes (the engine keeps process-wide state: the current context's pointer, the step
@@ -396,6 +400,9 @@ struct Cell {
     double watts = 0.0, periods = 0.0;
     Result r[2];
     std::string verdict, why;
+    // A FAIL carried as a taken or noted cell but for these boxes of each kind: the circuit's own?
+    bool boxedOnly = false;
+    std::vector<std::string> boxes[2];
 };
 
 bool Refused(const Result& r) { return !r.stepped && r.messages.find("core loss") != std::string::npos; }
@@ -440,6 +447,19 @@ void Judge(Cell& c, const Result base[2]) {
     }
     const bool refused = Refused(c.r[0]) && Refused(c.r[1]) && c.r[0].messages == c.r[1].messages;
     c.verdict = taken ? "taken" : refused ? "refused" : noted && said ? "noted" : "FAIL";
+    // Carried (within 3 %, or a note that the run has not reached its point, the other kind
+    // within) with boxes the lossless run lacks.
+    bool carried = false, boxed = false, both = true;
+    for (int k = 0; k < 2; ++k) {
+        const bool within = std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03;
+        const bool note = c.r[k].ran && SaysNotReached(added[k]);
+        both = both && c.r[k].stepped && c.r[k].held && (within || note);
+        carried = carried || within;
+        const std::string rest = WithoutNotReached(added[k]);
+        if (!rest.empty()) c.boxes[k] = SplitMessages(rest);
+        boxed = boxed || !rest.empty();
+    }
+    c.boxedOnly = c.verdict == "FAIL" && both && carried && boxed;
     if (!taken && !refused)
         for (int k = 0; k < 2; ++k)
             if (!added[k].empty()) c.why += "kind" + std::to_string(k) + ": " + added[k] + "  ";
@@ -451,6 +471,45 @@ std::string Carried(const Result& r, double watts) {
     if (!r.stepped) return "not run";
     std::snprintf(text, sizeof text, "%.4g W (%+.1f %%)%s", r.taken, 100.0 * (r.taken / watts - 1.0), r.ran ? "" : " failed");
     return text;
+}
+
+// Each box of one kind's run as the edge scan's loss cell runs it (a child process), with
+// whether it is the circuit's own and why: Key(the box's first line) to that.
+struct Own {
+    bool own = false;
+    std::string why;
+};
+std::map<std::string, Own> RunCircuitChild(const std::string& design, const std::string& part, double watts, int32_t kind,
+                                           double periods) {
+    char command[1024];
+    std::snprintf(command, sizeof command, "'%s' --circuit '%s' '%s' %.17g %d %.17g 2>/dev/null", g_self.c_str(),
+                  design.c_str(), part.c_str(), watts, kind, periods);
+    std::map<std::string, Own> out;
+    FILE* pipe = popen(command, "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string line = buffer;
+        if (line.rfind("box=", 0) != 0) continue;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        const size_t a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        out[Key(line.substr(a + 1, b - a - 1))] = {line.compare(4, a - 4, "1") == 0, line.substr(b + 1)};
+    }
+    pclose(pipe);
+    return out;
+}
+
+// The child's side: each box of the edge scan's loss cell, "box=OWN<tab>BOX<tab>WHY".
+int PrintCircuitBoxes(const std::string& design, const std::string& part, double watts, int32_t kind, double periods) {
+    if (std::find(std::begin(kEdgeLossParts), std::end(kEdgeLossParts), part) == std::end(kEdgeLossParts)) return 0;
+    const EdgeFigures f = RunEdgeCell({design, "loss:" + part, watts, kind, periods});
+    for (const std::string& b : f.boxes) {
+        std::string why;
+        const bool own = BreakdownsWithinCircuit({&f}, b, &why) || ClockFarFromTarget(f, b, &why);
+        std::printf("box=%d\t%s\t%s\n", own ? 1 : 0, OneLine(b).c_str(), why.c_str());
+    }
+    return 0;
 }
 
 // Runs the jobs on n threads, each job in its own child process.
@@ -639,6 +698,39 @@ int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade,
         c.verdict = "FAIL";
         c.why += why;
     }
+    // The cells carried but for boxes the lossless run lacks, each kind run again as the edge
+    // scan's loss cell: "circuit" where every such box is the circuit's own.
+    jobs.clear();
+    std::vector<std::map<std::string, Own>> owns(2 * cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (int k = 0; k < 2; ++k)
+            if (cells[i].boxedOnly && cells[i].why.find("refused") == std::string::npos)
+                jobs.push_back([&cells, &owns, i, k] {
+                    const Cell& c = cells[i];
+                    owns[2 * i + k] = RunCircuitChild(c.design, c.part, c.watts, k, c.periods);
+                });
+    RunAll(jobs, threads);
+    int circuit = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        Cell& c = cells[i];
+        if (!c.boxedOnly || c.verdict != "FAIL") continue;
+        std::string why;
+        bool own = true;
+        for (int k = 0; k < 2 && own; ++k)
+            for (const std::string& b : c.boxes[k]) {
+                // (The edge cell keeps a box's first line, the scan its lines joined.)
+                const std::map<std::string, Own>& seen = owns[2 * i + k];
+                const auto at = std::find_if(seen.begin(), seen.end(), [&](const auto& e) {
+                    return !e.first.empty() && Key(b).rfind(e.first, 0) == 0;
+                });
+                own = own && at != seen.end() && at->second.own;
+                if (!own) break;
+                why += "kind" + std::to_string(k) + ": " + at->second.why + "  ";
+            }
+        if (!own) continue;
+        c.verdict = "circuit";
+        c.why = why;
+    }
     for (Cell& c : cells) {
         // The search's CPU, the longer kind's: the cell's time to its first step less the lossless run's.
         const Design& d = *byName[c.design];
@@ -655,10 +747,11 @@ int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade,
         if (c.verdict == "taken") ++taken;
         else if (c.verdict == "refused") ++refused;
         else if (c.verdict == "noted") ++noted;
+        else if (c.verdict == "circuit") ++circuit;
         else ++failed, failures.push_back(&c);
     }
-    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d noted, %d FAIL\n", designs.size(),
-                cells.size(), taken, refused, noted, failed);
+    std::printf("\nsummary: %zu designs, %zu cells: %d taken, %d refused, %d noted, %d circuit, %d FAIL\n",
+                designs.size(), cells.size(), taken, refused, noted, circuit, failed);
     for (const Cell* c : failures)
         std::printf("FAIL design=%s part=%s loss=%.6g kind0=\"%s\" kind1=\"%s\" messages0=\"%s\" messages1=\"%s\"\n",
                     c->design.c_str(), c->part.c_str(), c->watts, Carried(c->r[0], c->watts).c_str(),
@@ -671,6 +764,8 @@ int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade,
 
 int main(int argc, char** argv) {
     g_self = argv[0];
+    if (argc >= 7 && std::string(argv[1]) == "--circuit")
+        return PrintCircuitBoxes(argv[2], argv[3], std::atof(argv[4]), std::atoi(argv[5]), std::atof(argv[6]));
     if (argc >= 7 && std::string(argv[1]) == "--one") {
         const std::string part = argv[3];
         const int32_t kind = std::atoi(argv[5]);

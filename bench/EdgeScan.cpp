@@ -316,9 +316,6 @@ constexpr double kFastFrequency = 5e6;  // Hz: where the edge-landing rules appl
 constexpr double kDeadShare = 0.05;
 // The comparators' delay moves the output by no more than this share.
 constexpr double kDelayMove = 0.005;
-// A part's voltage within this share past the circuit's bound is inside it (the bound takes
-// peaks from steps, not the instants between them).
-constexpr double kBoundSlack = 1.05;
 // The steady state's estimate warns of an output this share of itself from its target.
 constexpr double kFarFromTarget = 0.2;
 
@@ -408,21 +405,8 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     const auto circuitOwn = [&](const std::string& b) {
         if (slowClock && b.find("Preliminary calculations predict a substantial difference") != std::string::npos) return true;
         // (Every run that showed it, each within its own run's bound.)
-        const EdgeFigures* worst = nullptr;
-        const EdgeFigures::Breakdown* most = nullptr;
-        for (const EdgeFigures* f : {&r.on, &r.steady, r.hasLong ? &r.longSteady : nullptr}) {
-            if (!f) continue;
-            for (const EdgeFigures::Breakdown& d : f->breakdowns) {
-                if (d.box != b) continue;
-                if (!(std::fabs(d.voltage) <= kBoundSlack * CircuitBound(*f, b))) return false;
-                if (!most || std::fabs(d.voltage) > std::fabs(most->voltage)) worst = f, most = &d;
-            }
-        }
-        if (!most) return false;
-        char n[320];
-        std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V, seen %.4g V; %.4g A into %.4g ohm)",
-                      b.c_str(), std::fabs(most->voltage), CircuitBound(*worst, b), worst->bulkBound, worst->bulkPeak,
-                      worst->ringCurrent, worst->ringImpedance);
+        std::string n;
+        if (!BreakdownsWithinCircuit({&r.on, &r.steady, r.hasLong ? &r.longSteady : nullptr}, b, &n)) return false;
         within += std::string(within.empty() ? "" : "; ") + n;
         return true;
     };
@@ -460,16 +444,7 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // against its 10 us; HystereticCaps.AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTwiceItsTarget).
     // Where the run's periods lie within the factor the warning is the projection's: a box.
     const auto farClock = [&](const std::string& b, std::string* why) {
-        if (r.cell.variant != "load" || b.find("Projected switching frequency differs significantly") == std::string::npos)
-            return false;
-        const double p = r.on.windowPeriod, t = r.on.targetPeriod;
-        if (!(p > 0.0) || !(t > 0.0)) return false;
-        const bool far = p / 2.0 >= t || p * 2.0 <= t;
-        char n[200];
-        std::snprintf(n, sizeof n, "the turn-on switches every %.4g us against its %.4g us target (%.3g times it)%s", 1e6 * p,
-                      1e6 * t, p / t, far ? "" : ": the projection's warning, not the circuit's");
-        *why = n;
-        return far;
+        return r.cell.variant == "load" && ClockFarFromTarget(r.on, b, why);
     };
     // So is a steady state's note that it ran a load's or the line's sine at the nearest frequency
     // whose periods hold whole switching periods (load_source at 46.3 kHz: its 5 kHz sine at

@@ -670,6 +670,40 @@ double CircuitBound(const EdgeFigures& f, const std::string& box) {
     return f.primaryBound;
 }
 
+bool BreakdownsWithinCircuit(std::initializer_list<const EdgeFigures*> runs, const std::string& box,
+                             std::string* why) {
+    constexpr double kBoundSlack = 1.05;
+    const EdgeFigures* worst = nullptr;
+    const EdgeFigures::Breakdown* most = nullptr;
+    for (const EdgeFigures* f : runs) {
+        if (!f) continue;
+        for (const EdgeFigures::Breakdown& d : f->breakdowns) {
+            if (d.box != box) continue;
+            if (!(std::fabs(d.voltage) <= kBoundSlack * CircuitBound(*f, box))) return false;
+            if (!most || std::fabs(d.voltage) > std::fabs(most->voltage)) worst = f, most = &d;
+        }
+    }
+    if (!most) return false;
+    char n[320];
+    std::snprintf(n, sizeof n, "%s %.4g V within the circuit's %.4g V (bulk to %.4g V, seen %.4g V; %.4g A into %.4g ohm)",
+                  box.c_str(), std::fabs(most->voltage), CircuitBound(*worst, box), worst->bulkBound, worst->bulkPeak,
+                  worst->ringCurrent, worst->ringImpedance);
+    *why = n;
+    return true;
+}
+
+bool ClockFarFromTarget(const EdgeFigures& f, const std::string& box, std::string* why) {
+    if (box.find("Projected switching frequency differs significantly") == std::string::npos) return false;
+    const double p = f.windowPeriod, t = f.targetPeriod;
+    if (!(p > 0.0) || !(t > 0.0)) return false;
+    const bool far = p / 2.0 >= t || p * 2.0 <= t;
+    char n[200];
+    std::snprintf(n, sizeof n, "the run switches every %.4g us against its %.4g us target (%.3g times it)%s", 1e6 * p,
+                  1e6 * t, p / t, far ? "" : ": the projection's warning, not the circuit's");
+    *why = n;
+    return far;
+}
+
 namespace {
 // The note's text up to its first figure or colon, and where it opens on the part's name, the
 // words after the name.

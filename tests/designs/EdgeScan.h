@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,17 @@ struct EdgeFigures {
 double SettleMove(const EdgeFigures& f, const EdgeFigures& nominal, double deadShare, int* output = nullptr);
 // The bound of `bound` (EdgeFigures) that the part a breakdown box names stands under.
 double CircuitBound(const EdgeFigures& f, const std::string& box);
+// A breakdown box is the circuit's own where every time the runs given (null ones skipped)
+// showed it, the part's voltage stayed within what that run's circuit can put on it (a share
+// over CircuitBound: the bound takes peaks from steps, not the instants between them); *why
+// names the most of them against its bound. False where none showed it.
+bool BreakdownsWithinCircuit(std::initializer_list<const EdgeFigures*> runs, const std::string& box,
+                             std::string* why);
+// Hysteretic control's warning that its switching frequency is far from its target is the
+// circuit's own where the run's own periods over its figures' window lie as far from the
+// target (the warning's measure, a factor of 2); *why: those periods, either way. False for
+// any other box (why left empty).
+bool ClockFarFromTarget(const EdgeFigures& f, const std::string& box, std::string* why);
 
 // How far the voltage of output j's rectifier at position p (0 forward, 1 freewheel) passed its
 // knee plus its resistance's drop at the larger of its and its choke's current, less 0.1 V
