@@ -286,3 +286,59 @@ TEST(EdgeHarness, ATurnOnSettlesOnEveryOutput) {
 }
 
 }  // namespace
+
+// The scans take a box as the circuit's own only on the run's own figures: a breakdown where
+// every run that showed it stayed within its circuit's bound (and 5 % for the steps' peaks), the
+// frequency warning where the run's periods lie a factor of 2 or more from the target.
+TEST(EdgeHarness, ABoxIsTheCircuitsOwnOnlyWhereTheRunsFiguresBearItOut) {
+    const std::string clamp = "Reverse Break Down Volt Problem with primary clamp rectifier, D.CLAMP.";
+    const auto run = [&](double voltage, double bound) {
+        EdgeFigures f;
+        f.primaryBound = bound;
+        EdgeFigures::Breakdown b;
+        b.box = clamp;
+        b.voltage = -voltage;
+        b.rating = 100.0;
+        f.breakdowns.push_back(b);
+        return f;
+    };
+    const EdgeFigures inside = run(102.0, 150.0), edge = run(157.4, 150.0), past = run(158.0, 150.0);
+    const EdgeFigures none;
+    struct Case {
+        std::initializer_list<const EdgeFigures*> runs;
+        bool own;
+    };
+    const Case breakdowns[] = {
+        {{&inside}, true},          {{&edge}, true},  {{&past}, false}, {{&inside, &past}, false},
+        {{&inside, nullptr}, true}, {{&none}, false}, {{nullptr}, false},
+    };
+    for (const Case& c : breakdowns) {
+        std::string why;
+        EXPECT_EQ(BreakdownsWithinCircuit(c.runs, clamp, &why), c.own) << why;
+        EXPECT_EQ(why.empty(), !c.own);
+    }
+    std::string why;
+    EXPECT_FALSE(BreakdownsWithinCircuit({&inside}, "Reverse Break Down Volt Problem with output rectifier", &why));
+
+    const std::string warning = "Warning:  Projected switching frequency differs significantly";
+    struct Clock {
+        double period, target;
+        bool own;
+    };
+    const Clock clocks[] = {{20.2e-6, 10e-6, true}, {20e-6, 10e-6, true},  {19.9e-6, 10e-6, false},
+                            {5e-6, 10e-6, true},    {5.1e-6, 10e-6, false}, {38e-6, 0.0, false},
+                            {0.0, 10e-6, false}};
+    for (const Clock& c : clocks) {
+        EdgeFigures f;
+        f.windowPeriod = c.period;
+        f.targetPeriod = c.target;
+        std::string w;
+        EXPECT_EQ(ClockFarFromTarget(f, warning, &w), c.own) << c.period << " " << w;
+    }
+    EdgeFigures far;
+    far.windowPeriod = 40e-6;
+    far.targetPeriod = 10e-6;
+    std::string other;
+    EXPECT_FALSE(ClockFarFromTarget(far, clamp, &other));
+    EXPECT_TRUE(other.empty());
+}
