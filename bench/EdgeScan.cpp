@@ -24,7 +24,8 @@
 //         the circuit's own where the settled turn-on puts that output as far, and the cell
 //         gives each such output's figures; so is hysteretic control's warning that its
 //         switching frequency is far from its target where the settled turn-on's periods lie
-//         as far, its choke running dry, and the cell gives its period and the target)
+//         as far (its choke running dry at a light load, its sense shunted by a core loss), and
+//         the cell gives its period and the target)
 //   SS, SS1000  the steady state's output more than 0.5 % from the settled turn-on's (a clock's
 //         cell: its steady states of 300 and 1000 periods, output or output power more than 1 %) (with an AC line
 //         or a load's sine both over whole periods of them, the steady state run for at least
@@ -328,7 +329,10 @@ bool Has(const EdgeFigures& f, const char* text) {
 std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* notes) {
     std::string flags;
     const auto add = [&](const char* f) { flags += (flags.empty() ? "" : ","), flags += f; };
-    const auto note = [&](const std::string& n) { *notes += " | " + n; };
+    // (Once each: a turn-on's and a steady state's box may say the same.)
+    const auto note = [&](const std::string& n) {
+        if (notes->find(" | " + n) == std::string::npos) *notes += " | " + n;
+    };
     // An output that the circuit itself leaves dead (at 1 Hz the transformer's core takes the
     // bulk through its winding's resistance, hundreds of amperes, and the output stays under a
     // twentieth of its nominal) leaves its rectifiers the open resistances' microamperes: a knee
@@ -442,9 +446,12 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // the choke runs dry, and the periods last, on their mean, while the load takes one pulse's
     // charge (hysteretic_caps at a tenth of its load: 0.818 A pulses of 4.04 uC over 0.2 A, 20.2 us
     // against its 10 us; HystereticCaps.AtATenthOfItsLoadTheChokeRunsDryAndTheCircuitSwitchesPastTwiceItsTarget).
+    // So at a core loss on its capacitor sense transformer: a milliwatt takes it at 3.5 mohm across
+    // the primary, which takes half an ampere of the capacitors' current from the sense, and the
+    // comparator, seeing less ripple, switches every 61 us (the grid's CircuitWarning cell).
     // Where the run's periods lie within the factor the warning is the projection's: a box.
     const auto farClock = [&](const std::string& b, std::string* why) {
-        return r.cell.variant == "load" && ClockFarFromTarget(r.on, b, why);
+        return ClockFarFromTarget(r.on, b, why);
     };
     // So is a steady state's note that it ran a load's or the line's sine at the nearest frequency
     // whose periods hold whole switching periods (load_source at 46.3 kHz: its 5 kHz sine at
