@@ -342,21 +342,30 @@ Result ParseMachine(const std::string& line) {
 
 std::string g_self;
 
-// One run in a child process of this program.
-Result RunChild(const std::string& design, const std::string& part, double watts, int32_t kind, double periods) {
+// What a child process of this program, run in the given mode on one cell, printed; false where
+// it could not be started. *status: its exit status.
+bool RunSelf(const char* mode, const std::string& design, const std::string& part, double watts, int32_t kind,
+             double periods, std::string* out, int* status) {
     char command[1024];
-    std::snprintf(command, sizeof command, "'%s' --one '%s' '%s' %.17g %d %.17g 2>/dev/null", g_self.c_str(),
+    std::snprintf(command, sizeof command, "'%s' %s '%s' '%s' %.17g %d %.17g 2>/dev/null", g_self.c_str(), mode,
                   design.c_str(), part.c_str(), watts, kind, periods);
     FILE* pipe = popen(command, "r");
+    if (!pipe) return false;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) *out += buffer;
+    *status = pclose(pipe);
+    return true;
+}
+
+// One run in a child process of this program.
+Result RunChild(const std::string& design, const std::string& part, double watts, int32_t kind, double periods) {
     Result r;
-    if (!pipe) {
+    std::string out;
+    int status = 0;
+    if (!RunSelf("--one", design, part, watts, kind, periods, &out, &status)) {
         r.messages = "the child process could not be started";
         return r;
     }
-    std::string out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    const int status = pclose(pipe);
     const size_t at = out.rfind("ran=");
     if (at == std::string::npos) {
         r.messages = "the child process ended without a result (status " + std::to_string(status) + ")";
@@ -437,29 +446,25 @@ double QuotedMost(const std::string& messages) {
 void Judge(Cell& c, const Result base[2]) {
     const std::string added[2] = {NewMessages(c.r[0], base[0]), NewMessages(c.r[1], base[1])};
     bool taken = true, noted = true, said = false;
+    // Carried (within 3 %, or a note that the run has not reached its point, the other kind
+    // within) whatever boxes the lossless run lacks, and whether there are any.
+    bool carried = true, within1 = false, boxed = false;
     for (int k = 0; k < 2; ++k) {
         const bool within = std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03;
         const bool ran = c.r[k].stepped && c.r[k].held;
         taken = taken && ran && within && added[k].empty();
         const bool note = c.r[k].ran && SaysNotReached(added[k]);
         said = said || note;
-        noted = noted && ran && (within || note) && WithoutNotReached(added[k]).empty();
+        const std::string rest = WithoutNotReached(added[k]);
+        carried = carried && ran && (within || note);
+        within1 = within1 || within;
+        noted = noted && rest.empty();
+        if (!rest.empty()) c.boxes[k] = SplitMessages(rest), boxed = true;
     }
+    noted = noted && carried;
     const bool refused = Refused(c.r[0]) && Refused(c.r[1]) && c.r[0].messages == c.r[1].messages;
     c.verdict = taken ? "taken" : refused ? "refused" : noted && said ? "noted" : "FAIL";
-    // Carried (within 3 %, or a note that the run has not reached its point, the other kind
-    // within) with boxes the lossless run lacks.
-    bool carried = false, boxed = false, both = true;
-    for (int k = 0; k < 2; ++k) {
-        const bool within = std::fabs(c.r[k].taken / c.watts - 1.0) <= 0.03;
-        const bool note = c.r[k].ran && SaysNotReached(added[k]);
-        both = both && c.r[k].stepped && c.r[k].held && (within || note);
-        carried = carried || within;
-        const std::string rest = WithoutNotReached(added[k]);
-        if (!rest.empty()) c.boxes[k] = SplitMessages(rest);
-        boxed = boxed || !rest.empty();
-    }
-    c.boxedOnly = c.verdict == "FAIL" && both && carried && boxed;
+    c.boxedOnly = c.verdict == "FAIL" && carried && within1 && boxed;
     if (!taken && !refused)
         for (int k = 0; k < 2; ++k)
             if (!added[k].empty()) c.why += "kind" + std::to_string(k) + ": " + added[k] + "  ";
@@ -481,22 +486,20 @@ struct Own {
 };
 std::map<std::string, Own> RunCircuitChild(const std::string& design, const std::string& part, double watts, int32_t kind,
                                            double periods) {
-    char command[1024];
-    std::snprintf(command, sizeof command, "'%s' --circuit '%s' '%s' %.17g %d %.17g 2>/dev/null", g_self.c_str(),
-                  design.c_str(), part.c_str(), watts, kind, periods);
     std::map<std::string, Own> out;
-    FILE* pipe = popen(command, "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line = buffer;
+    std::string text;
+    int status = 0;
+    if (!RunSelf("--circuit", design, part, watts, kind, periods, &text, &status)) return out;
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
         if (line.rfind("box=", 0) != 0) continue;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
         const size_t a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
         if (a == std::string::npos || b == std::string::npos) continue;
         out[Key(line.substr(a + 1, b - a - 1))] = {line.compare(4, a - 4, "1") == 0, line.substr(b + 1)};
     }
-    pclose(pipe);
     return out;
 }
 
@@ -704,7 +707,7 @@ int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade,
     std::vector<std::map<std::string, Own>> owns(2 * cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
         for (int k = 0; k < 2; ++k)
-            if (cells[i].boxedOnly && cells[i].why.find("refused") == std::string::npos)
+            if (cells[i].boxedOnly)
                 jobs.push_back([&cells, &owns, i, k] {
                     const Cell& c = cells[i];
                     owns[2 * i + k] = RunCircuitChild(c.design, c.part, c.watts, k, c.periods);
@@ -713,7 +716,7 @@ int Grid(int threads, std::vector<std::string> only, bool timing, int perDecade,
     int circuit = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
         Cell& c = cells[i];
-        if (!c.boxedOnly || c.verdict != "FAIL") continue;
+        if (!c.boxedOnly) continue;
         std::string why;
         bool own = true;
         for (int k = 0; k < 2 && own; ++k)
