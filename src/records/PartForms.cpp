@@ -415,6 +415,10 @@ std::vector<int> UnrealizableWindings(const CPwrTransformer& x, int outputs, boo
 // mended keeping only the sets before it (all of which hold), and the windings of the sets it
 // breaks are named to change after it. Read the sets that hold, in that order, as the digits of a
 // binary number (the earliest the highest): either kind of step raises it, so the advice ends.
+// That holds while ranges have width: a range's end can leave a set on the edge (its coupling
+// matrix singular), and sets resting on each other's edges leave the next value a point. So a
+// printed end must lead on (MendUnrealizableGrid); a grid already on such an edge is named the
+// value that moves it off, with the windings to change after it.
 namespace {
 
 // Sets of windings in the order UnrealizableWindings looks at them: the smaller first, then by
@@ -423,11 +427,16 @@ bool Before(const std::vector<int>& a, const std::vector<int>& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+// Which sets that are a transformer's as held a mend keeps: every one, those before the set it
+// mends, or none (a grid left on the edge of what a transformer has, where keeping them leaves
+// no value at all).
+enum class Keep { kAll, kBefore, kNone };
+
 // The mend of one set of windings no transformer has (failing), the windings in use used. Each
-// set that is a transformer's as held stays one; with onlyBefore, only those before failing (the
+// set that is a transformer's as held stays one; with kBefore, only those before failing (the
 // first set that fails keeps every set before it, so each such step moves it on).
 GridMend MendWindings(const CPwrTransformer& x, const std::vector<int>& used, const std::vector<int>& failing,
-                      bool onlyBefore) {
+                      Keep keep) {
     using P = CPwrTransformer;
     GridMend best;
     best.windings = failing;
@@ -479,7 +488,7 @@ GridMend MendWindings(const CPwrTransformer& x, const std::vector<int>& used, co
         std::vector<const std::vector<int>*> kept;
         for (const std::vector<int>& set : held)
             if (holds(set, c.later) && (c.earlier >= 0 ? holds(set, c.earlier) : set.front() < c.later) &&
-                (!onlyBefore || Before(set, failing)))
+                (keep == Keep::kAll || (keep == Keep::kBefore && Before(set, failing))))
                 kept.push_back(&set);
         const double heldValue = *c.value;
         auto mends = [&](double v, bool whole) {
@@ -491,8 +500,20 @@ GridMend MendWindings(const CPwrTransformer& x, const std::vector<int>& used, co
             return true;
         };
         const double decades = std::log10(c.max / c.min);
-        const int points = std::max(2, int(std::ceil(decades * 48.0)) + 1);
-        auto at = [&](int i) { return i + 1 == points ? c.max : c.min * std::pow(10.0, decades * i / (points - 1)); };
+        const int steps = std::max(2, int(std::ceil(decades * 48.0)) + 1);
+        std::vector<double> scan;
+        for (int i = 0; i < steps; ++i)
+            scan.push_back(i + 1 == steps ? c.max : c.min * std::pow(10.0, decades * i / (steps - 1)));
+        // A grid on the edge of what a transformer has holds a set whose window for this value
+        // is far narrower than the scan's ratio and begins at the value as held: looked for there.
+        for (int e = 1; e <= 12; ++e)
+            for (const double side : {-1.0, 1.0}) {
+                const double v = heldValue * (1.0 + side * std::pow(10.0, -e));
+                if (v > c.min && v < c.max) scan.push_back(v);
+            }
+        std::sort(scan.begin(), scan.end());
+        const int points = int(scan.size());
+        auto at = [&](int i) { return scan[size_t(i)]; };
         for (const bool whole : {true, false}) {
             auto holdsAt = [&](double v) { return mends(v, whole); };
             int i = 0;
@@ -537,7 +558,7 @@ GridMend MendWindings(const CPwrTransformer& x, const std::vector<int>& used, co
         best.what = best.earlier < 0 ? WindingName(best.later) + " " + kWindingOpenInductance.what
                                      : WindingName(best.later) + " inductance with the " +
                                            WindingName(best.earlier) + " shorted";
-    if (onlyBefore && best.later >= 0) {
+    if (keep != Keep::kAll && best.later >= 0) {
         // The windings of each set the range breaks somewhere: their values change with it.
         double& value = best.earlier < 0 ? open[size_t(best.later)]
                                          : shorted[size_t(P::PairIndex(best.earlier, best.later))];
@@ -558,10 +579,12 @@ GridMend MendWindings(const CPwrTransformer& x, const std::vector<int>& used, co
 
 }  // namespace
 
+namespace {
+
 // Each set no transformer has whose smaller sets every transformer has, in the order
 // UnrealizableWindings finds the first: the first whose range mends every winding in use, else
 // the first with a range. Two sets may fail that share no value: either can be mended first.
-GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset) {
+GridMend MendOnce(const CPwrTransformer& x, int outputs, bool withReset, bool keepingNone) {
     GridMend first;
     first.windings = UnrealizableWindings(x, outputs, withReset);
     if (first.windings.empty()) return first;
@@ -577,15 +600,121 @@ GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withRe
             minimal = !fails(smaller);
         }
         if (minimal) {
-            GridMend mend = MendWindings(x, used, set, false);
+            GridMend mend = MendWindings(x, used, set, Keep::kAll);
             if (mend.later >= 0 && (chosen.later < 0 || (mend.whole && !chosen.whole))) chosen = std::move(mend);
         }
         return chosen.whole;
     });
     if (chosen.later >= 0) return chosen;
     // No value alone keeps every other set: the first set mended keeping those before it.
-    GridMend before = MendWindings(x, used, first.windings, true);
-    return before.later >= 0 ? before : first;
+    GridMend before = MendWindings(x, used, first.windings, Keep::kBefore);
+    if (before.later >= 0 || !keepingNone) return before.later >= 0 ? before : first;
+    GridMend alone = MendWindings(x, used, first.windings, Keep::kNone);
+    return alone.later >= 0 ? alone : first;
+}
+
+// The grid with the mend's value at v, its couplings from its inductances.
+CPwrTransformer WithValue(const CPwrTransformer& x, const GridMend& mend, const std::vector<int>& used, double v) {
+    using P = CPwrTransformer;
+    P y = x;
+    (mend.earlier < 0 ? y.m_dOpenInductance[size_t(mend.later)] : y.ShortedInductance(mend.earlier, mend.later)) = v;
+    for (size_t j = 0; j < used.size(); ++j)
+        for (size_t i = 0; i < j; ++i) {
+            const int a = used[i], b = used[j];
+            const double l = y.m_dOpenInductance[size_t(b)], r = (l - y.ShortedInductance(a, b)) / l;
+            y.Coupling(a, b) = r > 0.0 ? std::sqrt(r) : 0.0;
+        }
+    return y;
+}
+
+}  // namespace
+
+// A range's end can leave a set of windings on the very edge of what a transformer has (its
+// coupling matrix singular); the next value's range, which must keep that set, then closes to a
+// point and no value is left to name. So each printed end must lead on: with the value there,
+// the grid is a transformer's or its next refusal names a value. An end that does not is moved
+// inward (a 64th, a 16th, a quarter of the range by ratio, then its middle).
+GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset) {
+    GridMend mend = MendOnce(x, outputs, withReset, true);
+    const std::vector<int> used = WindingsInUse(outputs, withReset);
+    auto leadsOn = [&](const GridMend& m, double v) {
+        const CPwrTransformer y = WithValue(x, m, used, v);
+        return UnrealizableWindings(y, outputs, withReset).empty() || MendOnce(y, outputs, withReset, false).later >= 0;
+    };
+    if (mend.later < 0 && !mend.windings.empty()) {
+        // Rigid: every smaller set on its edge, so one value mends the set at a point at best.
+        // The value that moves the grid off the edge, so that the next one has a range, is named
+        // first, with the set's windings to change after it (a coarse scan: 12 points a decade).
+        using P = CPwrTransformer;
+        for (auto it = mend.windings.rbegin(); it != mend.windings.rend() && mend.later < 0; ++it) {
+            const int w = *it;
+            if (w == P::kPrimary) continue;
+            std::vector<GridMend> tries;
+            GridMend open;
+            open.earlier = -1, open.later = w, open.min = kWindingOpenInductance.min, open.max = kWindingOpenInductance.max;
+            for (const int a : used)
+                if (a < w) open.min = std::max(open.min, x.ShortedInductance(a, w) + kShortedMargin);
+            tries.push_back(open);
+            for (const int a : mend.windings)
+                if (a < w) {
+                    GridMend pair;
+                    pair.earlier = a, pair.later = w, pair.min = kWindingShortedInductance.min;
+                    pair.max = x.m_dOpenInductance[size_t(w)] - kShortedMargin;
+                    tries.push_back(pair);
+                }
+            for (GridMend& t : tries) {
+                if (!(t.min > 0.0 && t.min < t.max)) continue;
+                const double decades = std::log10(t.max / t.min);
+                const int points = std::max(2, int(std::ceil(decades * 12.0)) + 1);
+                auto at = [&](int i) { return t.min * std::pow(10.0, decades * i / (points - 1)); };
+                int i = 0;
+                while (i < points && !leadsOn(t, at(i))) ++i;
+                if (i == points) continue;
+                int j = i;
+                while (j + 1 < points && leadsOn(t, at(j + 1))) ++j;
+                const double lo = at(i), hi = at(j);
+                // Shown inward, to the fewest digits from three.
+                for (int digits = 3; digits <= 17; ++digits) {
+                    const double rlo = RoundToDigits(lo, digits, true), rhi = RoundToDigits(hi, digits, false);
+                    if (rlo <= rhi && leadsOn(t, rlo) && leadsOn(t, rhi)) {
+                        t.min = rlo, t.max = rhi;
+                        break;
+                    }
+                }
+                if (!leadsOn(t, t.min) || !leadsOn(t, t.max)) t.min = t.max = lo;
+                t.windings = mend.windings;
+                t.alsoChange = mend.windings;
+                t.offEdge = true;
+                t.what = t.earlier < 0 ? WindingName(t.later) + " " + kWindingOpenInductance.what
+                                       : WindingName(t.later) + " inductance with the " + WindingName(t.earlier) +
+                                             " shorted";
+                return t;
+            }
+        }
+        return mend;
+    }
+    if (mend.later < 0) return mend;
+    const double lo = mend.min, hi = mend.max;
+    for (const bool low : {true, false}) {
+        double& end = low ? mend.min : mend.max;
+        if (leadsOn(mend, end)) continue;
+        for (const double share : {1.0 / 64.0, 1.0 / 16.0, 0.25, 0.5}) {
+            const double inward = low ? lo * std::pow(hi / lo, share) : hi * std::pow(lo / hi, share);
+            double shown = inward;
+            for (int digits = 3; digits <= 17; ++digits) {
+                const double r = RoundToDigits(inward, digits, low);
+                if (r >= lo && r <= hi && (low ? r <= mend.max : r >= mend.min)) {
+                    shown = r;
+                    break;
+                }
+            }
+            if (leadsOn(mend, shown)) {
+                end = shown;
+                break;
+            }
+        }
+    }
+    return mend;
 }
 
 std::string WindingsText(const std::vector<int>& set) {
@@ -596,7 +725,10 @@ std::string WindingsText(const std::vector<int>& set) {
 }
 
 std::string ThenChangeText(const GridMend& mend) {
-    return " first: with the other values as they are, a transformer has them there;\nthen the inductances between " +
+    return std::string(mend.offEdge ? " first: it moves them off the edge of what a transformer has, where no value "
+                                      "changed alone mends them;\nthen the inductances between "
+                                    : " first: with the other values as they are, a transformer has them there;\nthen "
+                                      "the inductances between ") +
            WindingsText(mend.alsoChange) + " must change with it";
 }
 

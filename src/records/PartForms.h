@@ -224,6 +224,9 @@ struct GridMend {
     // Where no value alone keeps every other set of windings a transformer's: the windings of the
     // sets the range breaks, whose values must change with it.
     std::vector<int> alsoChange;
+    // The windings' sets sit on the edge of what a transformer has, so that no value alone mends
+    // them: the value moves them off it, the next one mends them.
+    bool offEdge = false;
 };
 GridMend MendUnrealizableGrid(const CPwrTransformer& x, int outputs, bool withReset);
 // What a range that breaks other windings' sets asks after it: " first: ... then the inductances

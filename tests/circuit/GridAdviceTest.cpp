@@ -1,7 +1,8 @@
 // A transformer grid no transformer has is refused naming one value and the range that mends it.
-// A user who follows the advice (the value set to the middle of its range, the editor's OK, Start
-// again) reaches a grid that runs: a range never mends one set of windings by breaking another,
-// so no refusal names a set of windings twice.
+// A user who follows the advice (the value set anywhere in its range, its printed ends included,
+// the editor's OK, Start again) reaches a grid that runs: a range never mends one set of windings
+// by breaking another, so no refusal names a set of windings twice, and every refusal names a
+// value to enter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,8 +71,20 @@ double* NamedValue(X& x, const std::string& what) {
     return nullptr;
 }
 
+// Where in each named range the user sets the value: its middle (arithmetic or geometric), or
+// the printed end itself.
+enum class At { kMiddle, kGeometricMiddle, kLow, kHigh };
+const char* AtName(At at) {
+    switch (at) {
+    case At::kMiddle: return "the middle";
+    case At::kGeometricMiddle: return "the geometric middle";
+    case At::kLow: return "the low end";
+    default: return "the high end";
+    }
+}
+
 // Follows each refusal of the grid to its end: the rounds it took, or -1 with a failure noted.
-int FollowTheAdvice(CPwrQuorraDoc& doc, bool geometricMiddle) {
+int FollowTheAdvice(CPwrQuorraDoc& doc, At at) {
     static const std::regex kAdvice(
         "between (.+)\\n[^]*Enter the Power Transformer (.+) of the primary section from (\\S+) to (\\S+) henries");
     X& x = doc.GetPrimarySection()->GetPowerTransformer();
@@ -105,7 +118,10 @@ int FollowTheAdvice(CPwrQuorraDoc& doc, bool geometricMiddle) {
             ADD_FAILURE() << "round " << round << ": " << refusal->text;
             return -1;
         }
-        *value = geometricMiddle ? std::sqrt(lo * hi) : 0.5 * (lo + hi);
+        *value = at == At::kLow               ? lo
+                 : at == At::kHigh            ? hi
+                 : at == At::kGeometricMiddle ? std::sqrt(lo * hi)
+                                              : 0.5 * (lo + hi);
         // The editor's OK.
         if (!x.ComputeCoupling(enables, reset)) {
             ADD_FAILURE() << "round " << round << ": the editor computes no coupling after " << m[2] << " = " << *value;
@@ -125,15 +141,15 @@ protected:
 // Secondary 3's open circuit inductance from 0.96 mH to 32.9 mH mended its set of windings and broke
 // another, whose range broke the first again.
 TEST_F(GridAdvice, TheFoundReproducerEndsInAGridThatRuns) {
-    for (const bool geometric : {false, true}) {
-        SCOPED_TRACE(geometric ? "geometric middle" : "arithmetic middle");
+    for (const At at : {At::kMiddle, At::kGeometricMiddle}) {
+        SCOPED_TRACE(AtName(at));
         std::unique_ptr<CPwrQuorraDoc> doc = OpenFixture("g00037-r4");
         ASSERT_TRUE(doc);
         std::string other;
         const std::optional<Refusal> first = GridRefusal(*doc, other);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->id, kMend) << first->text;
-        EXPECT_GE(FollowTheAdvice(*doc, geometric), 1);
+        EXPECT_GE(FollowTheAdvice(*doc, at), 1);
     }
     // Any value in both ranges mends both.
     std::unique_ptr<CPwrQuorraDoc> mended = OpenFixture("g00037-r4-S3-1.05mH");
@@ -142,7 +158,20 @@ TEST_F(GridAdvice, TheFoundReproducerEndsInAGridThatRuns) {
     const std::optional<Refusal> left = GridRefusal(*mended, other);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->text.find("secondary 3 open circuit inductance"), std::string::npos) << left->text;
-    EXPECT_GE(FollowTheAdvice(*mended, false), 1);
+    EXPECT_GE(FollowTheAdvice(*mended, At::kMiddle), 1);
+}
+
+// Grids whose advice, followed to the printed end of a range, reached a grid whose refusal named
+// no value: a range's end left a set of windings on the edge of what a transformer has, where
+// the next value's range closed to a point. Each end, and the middle, round after round.
+TEST_F(GridAdvice, EitherEndOfEachNamedRangeLeadsOnToAGridThatRuns) {
+    for (const char* grid : {"g00478", "g00478-r1", "g00478-r2", "g00351", "g00351-r4"})
+        for (const At at : {At::kLow, At::kHigh, At::kMiddle}) {
+            SCOPED_TRACE(std::string(grid) + " at " + AtName(at));
+            std::unique_ptr<CPwrQuorraDoc> doc = OpenFixture(grid);
+            ASSERT_TRUE(doc);
+            EXPECT_GE(FollowTheAdvice(*doc, at), 1);
+        }
 }
 
 // Four outputs where no value of the primary, secondary 1 and secondary 2 changed alone mends
@@ -165,7 +194,7 @@ TEST_F(GridAdvice, WhereNoValueAloneKeepsTheOthersTheWindingsToChangeWithItAreNa
               "together.\nEnter the Power Transformer secondary 2 open circuit inductance of the primary section from "
               "0.000373 to 0.000981 henries first: with the other values as they are, a transformer has them there;\n"
               "then the inductances between the primary, secondary 1, secondary 2 and secondary 3 must change with it.");
-    EXPECT_GE(FollowTheAdvice(*doc, false), 1);
+    EXPECT_GE(FollowTheAdvice(*doc, At::kMiddle), 1);
 }
 
 // Random grids of each kind (2 to 4 outputs, with the reset winding or not), each pair within its
@@ -202,7 +231,7 @@ TEST_F(GridAdvice, RandomGridsNoTransformerHasEndInAGridThatRuns) {
             if (!refusal) continue;
             ++found;
             SCOPED_TRACE("grid " + std::to_string(found) + ": " + refusal->text);
-            if (FollowTheAdvice(*doc, found % 2 == 1) >= 0) ++grids;
+            if (FollowTheAdvice(*doc, At(found % 4)) >= 0) ++grids;
         }
     }
     EXPECT_EQ(grids, 360);
