@@ -52,9 +52,17 @@ public:
     double LinePower() const { return span_ > 0.0 ? lineEnergy_ / span_ : 0.0; }
     double RingPeriod() const;  // s
     double LargestStep() const { return largest_; }  // s
+    // The stepping's damping of the circuit's ring with a capacitance c in place of the design's
+    // (W), from the magnetising current's swing in the on-time and the off-time the window
+    // measured; the leakage's part is not in it. See AnalRingStep.cpp.
+    double RingDampingWith(double c) const;
+    // The least capacitance with which the ring's damping and the leakage's, as measured, take at
+    // most share of the line's power, within the range the circuit's ring works in; 0 for none.
+    double CapacitanceFor(double share) const;
     // The run ended: where the damping passes kRingDampingShare of the line's power, the run
-    // says so with the ring, its steps and the share; a ring shorter than the largest step is
-    // named with the two values that set it. 1 when it warned.
+    // says so with the ring, its steps and the share; a ring shorter than two largest steps is
+    // named with the two values that set it, and the capacitance with which the ring's damping
+    // keeps below the share, or what decides that none does. 1 when it warned.
     int32_t Report() const;
 
 private:
@@ -74,6 +82,13 @@ private:
     double linePrevious_ = 0.0, currentPrevious_ = 0.0, voltagePrevious_ = 0.0;
     double secondaryPrevious_[kMaxOutputs] = {};
     bool primed_ = false;
+    // The drive's periods in the window: its time off (s), its turn-offs, and the magnetising
+    // current's rise over each on-time (A, summed).
+    double offTime_ = 0.0;
+    int32_t turnOffs_ = 0;
+    double swing_ = 0.0;
+    double onCurrent_ = 0.0;
+    bool wasOn_ = false, haveOn_ = false;
 };
 
 // Share of the line's power the ring's damping may take before the run says so.

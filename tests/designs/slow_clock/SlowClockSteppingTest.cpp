@@ -198,49 +198,115 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                                     (i.param.inductances != 1.0 ? "_L" + std::to_string(int(i.param.inductances)) : "");
                          });
 
-// The designs' capacitors at their editors' preset, 1e-14 F, at the designs' own clocks: a
-// ring of some nanoseconds that no largest step of the run can follow. The note says so and names
-// the two values that set it, with a capacitance that gives the ring a hundred largest steps.
+// A ring shorter than two largest steps, which no step of the run can follow: the designs'
+// capacitors at their editors' preset (1e-14 F, a tenth of a step), at 1e-12 F (nine tenths) and
+// at 3.5e-12 F (five thirds, which rounds to two), at the designs' own clocks, and the presets a
+// new design of each kind has (no load, a duty of 0.9). The note names the two values that set
+// the ring, its period against the step, and either a capacitance with which the stepping gives
+// the circuit's figures (run here: no note at all) or why none does (held at the end of the
+// range the note speaks of: the note stays).
 struct ShortRingCase {
-    const char* design;
+    const char* design;  // a regression design, or a fixture (a preset)
+    bool preset;
     const char* capacitor;
+    double capacitance;  // F
+    bool namesCapacitance;
 };
 
-void PrintTo(const ShortRingCase& c, std::ostream* os) { *os << c.design << " with its " << c.capacitor << " at 1e-14 F"; }
+void PrintTo(const ShortRingCase& c, std::ostream* os) { *os << c.design << " with its " << c.capacitor << " at " << c.capacitance << " F"; }
+
+struct ShortRingRun {
+    HeadlessRun run;
+    std::string note;
+    double lp = 0.0, largestStep = 0.0;
+};
+
+ShortRingRun RunWithCapacitance(const ShortRingCase& c, double capacitance, double cycles) {
+    ShortRingRun r;
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc =
+        c.preset ? OpenDesignHeadless(std::string(PQ_SOURCE_DIR) + "/tests/fixtures/designs/" + c.design + ".SEF", &problem)
+                 : OpenRegressionDesign(c.design, &problem);
+    if (!doc) {
+        r.run.problem = problem;
+        return r;
+    }
+    Apply(*doc, Change{1.0, capacitance});
+    r.lp = doc->GetPrimarySection()->GetPowerTransformer().m_dOpenInductance[CPwrTransformer::kPrimary];
+    r.largestStep = 1.0 / (100.0 * doc->GetRequirements()->m_dSwitchingFrequency);
+    CRunFigures fig(0.0);
+    r.run = RunDesignHeadless(*doc, cycles, &fig, nullptr);
+    for (const std::string& m : r.run.messages)
+        if (IsSteppingLossNote(m)) r.note = m;
+    return r;
+}
 
 class ShortRing : public ::testing::TestWithParam<ShortRingCase> {};
 
-TEST_P(ShortRing, ARingShorterThanTheStepIsNamedByItsParts) {
+TEST_P(ShortRing, ARingShorterThanTwoStepsIsNamedByItsPartsAndTheAdviceHolds) {
     const ShortRingCase& c = GetParam();
-    const SlowClockRun run = RunAtClock(c.design, 1.0, 200, 1.0, Change{1.0, 1e-14});
+    const ShortRingRun run = RunWithCapacitance(c, c.capacitance, 200);
     ASSERT_EQ(run.run.ran, 1) << run.run.problem;
     std::string messages;
     for (const std::string& m : run.run.messages) messages += m + "\n";
-    ASSERT_GE(run.said, 0.0) << "no note among\n" << messages;
-    ASSERT_LT(run.ringPeriod, run.largestStep);
+    ASSERT_NE(run.note, "") << "no note among\n" << messages;
+    const double period = 2.0 * std::numbers::pi * std::sqrt(run.lp * c.capacitance);
+    ASSERT_LT(period, 2.0 * run.largestStep);
     const std::string opening = res::FindString(59103);
     EXPECT_EQ(run.note.compare(0, opening.find('%'), opening, 0, opening.find('%')), 0) << run.note;
     const std::string values = "the primary open circuit inductance of the Power Transformer of the primary section (" +
                                fw::Format("%.3g", run.lp) + " H) with the capacitance of the " + c.capacitor +
-                               " of the primary section (" + fw::Format("%.3g", run.c) + " F)";
+                               " of the primary section (" + fw::Format("%.3g", c.capacitance) + " F)";
     EXPECT_NE(run.note.find(values), std::string::npos) << run.note;
-    // Its period, the largest step, and the capacitance whose ring spans a hundred of them.
-    const double hundred = 100.0 * run.largestStep;
-    const std::string figures =
-        "has a period of " + fw::Format("%.3g", run.ringPeriod * 1e6) + " us, shorter than the largest time step of this run, " +
-        fw::Format("%.3g", run.largestStep * 1e6) + " us";
+    const std::string figures = "has a period of " + fw::Format("%.3g", period * 1e6) +
+                                " us, shorter than two of the largest time steps of this run, " +
+                                fw::Format("%.3g", run.largestStep * 1e6) + " us each";
     EXPECT_NE(run.note.find(figures), std::string::npos) << run.note;
-    const std::string needed = "a period of a hundred time steps, " + fw::Format("%.3g", hundred * 1e6) + " us, takes " +
-                               fw::Format("%.3g", hundred * hundred / (4.0 * std::numbers::pi * std::numbers::pi * run.lp)) +
-                               " F with this inductance";
-    EXPECT_NE(run.note.find(needed), std::string::npos) << run.note;
-    EXPECT_EQ(run.note.find(" 0 steps"), std::string::npos) << run.note;
+    // No count of steps and no other clock: the parts set the ring.
+    EXPECT_FALSE(std::regex_search(run.note, std::regex(R"(: \d+ steps to its)"))) << run.note;
     EXPECT_EQ(run.note.find("switching frequency nearer"), std::string::npos) << run.note;
+
+    static const std::regex advised(R"(a capacitance of (\S+) F gives a ring of (\S+) us, (\d+) time steps)");
+    static const std::regex none(R"(no capacitance with this inductance gives the circuit's figures.*off for (\d+) time steps)");
+    std::smatch m;
+    if (c.namesCapacitance) {
+        ASSERT_TRUE(std::regex_search(run.note, m, advised)) << run.note;
+        const double capacitance = std::atof(m[1].str().c_str());
+        EXPECT_NEAR(std::atof(m[2].str().c_str()), 2e6 * std::numbers::pi * std::sqrt(run.lp * capacitance),
+                    0.006 * 2e6 * std::numbers::pi * std::sqrt(run.lp * capacitance)) << run.note;
+        // Set, the capacitance leaves no note of the stepping's: neither ring's nor the leakage's.
+        const ShortRingRun followed = RunWithCapacitance(c, capacitance, 200);
+        ASSERT_EQ(followed.run.ran, 1) << followed.run.problem;
+        EXPECT_EQ(followed.note, "") << "at the advised " << capacitance << " F";
+    } else {
+        ASSERT_TRUE(std::regex_search(run.note, m, none)) << run.note;
+        EXPECT_EQ(run.note.find("a capacitance of"), std::string::npos) << run.note;
+        // At the far end of the range the note speaks of (the reset's ring half the off-time; the
+        // clamp's a hundred times its least) the stepping still takes more than the share.
+        const double off = std::atof(m[1].str().c_str()) * run.largestStep;
+        const double end = std::string(c.capacitor) == "Reset Capacitor"
+                               ? off * off / (std::numbers::pi * std::numbers::pi * run.lp)
+                               : 100.0 * off * off / run.lp;
+        const ShortRingRun far = RunWithCapacitance(c, end, 200);
+        ASSERT_EQ(far.run.ran, 1) << far.run.problem;
+        EXPECT_NE(far.note, "") << "no note at " << end << " F";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, ShortRing,
-                         ::testing::Values(ShortRingCase{"active_clamp", "Clamp Capacitor"},
-                                           ShortRingCase{"resonant_reset", "Reset Capacitor"}),
-                         [](const ::testing::TestParamInfo<ShortRingCase>& i) { return std::string(i.param.design); });
+INSTANTIATE_TEST_SUITE_P(Capacitances, ShortRing,
+                         ::testing::Values(ShortRingCase{"active_clamp", false, "Clamp Capacitor", 1e-14, true},
+                                           ShortRingCase{"active_clamp", false, "Clamp Capacitor", 1e-12, true},
+                                           ShortRingCase{"active_clamp", false, "Clamp Capacitor", 3.5e-12, true},
+                                           ShortRingCase{"resonant_reset", false, "Reset Capacitor", 1e-14, true},
+                                           ShortRingCase{"resonant_reset", false, "Reset Capacitor", 1e-12, true},
+                                           ShortRingCase{"resonant_reset", false, "Reset Capacitor", 3.5e-12, true},
+                                           ShortRingCase{"active_clamp_preset", true, "Clamp Capacitor", 1e-14, false},
+                                           ShortRingCase{"resonant_reset_preset", true, "Reset Capacitor", 1e-14, false}),
+                         [](const ::testing::TestParamInfo<ShortRingCase>& i) {
+                             std::string name = std::string(i.param.design) + "_" + fw::Format("%.2g", i.param.capacitance);
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 }  // namespace
