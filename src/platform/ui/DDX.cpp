@@ -75,7 +75,7 @@ void DDX_Text(DataExchange& dx, int id, std::string& value) {
 void DDX_Text(DataExchange& dx, int id, double& value) {
     Control* c = dx.PrepareCtrl(id);
     if (!dx.m_bSaveAndValidate) {
-        c->SetWindowText(G15(value));
+        c->SetWindowText(value == kNoValue ? std::string() : G15(value));
         return;
     }
     double v = 0;

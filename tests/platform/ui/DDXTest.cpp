@@ -189,6 +189,29 @@ TEST_F(DataExchangeTest, ValuesAreWrittenWithFifteenDigitsAndThreeDigitExponents
     dlg.DoModal();
 }
 
+// A value the record has none of: an empty box, never the number that marks it; OK asks for a
+// number there and leaves the record as it was until one is typed.
+TEST_F(DataExchangeTest, AValueWithoutOneShowsAnEmptyBoxAndOkAsksForANumber) {
+    v.b = fw::kNoValue;
+    std::string shown;
+    std::vector<std::string> boxes;
+    int focus = 0;
+    ui.windows.Script(9001, [&](fw::Dialog& d) {
+        shown = d.GetDlgItemText(1002);
+        d.UserClicked(fw::IDOK);
+        boxes = ui.sink.boxes;
+        focus = d.GetFocusId();
+        d.UserTyped(1002, "0.25");
+        d.UserClicked(fw::IDOK);
+    });
+    ValuesDlg dlg(v);
+    EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number."});
+    EXPECT_EQ(focus, 1002);
+    EXPECT_EQ(v.b, 0.25);
+}
+
 TEST(DialogNumberParsing, ZeroOnlyWhenWrittenAsZero) {
     struct Case {
         const char* text;
