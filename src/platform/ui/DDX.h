@@ -18,6 +18,8 @@ constexpr UINT kPromptInteger = 61712;
 constexpr UINT kPromptNumber = 61713;
 constexpr UINT kPromptIntegerRange = 61714;
 constexpr UINT kPromptNumberRange = 61715;
+// A prompt with the name of the field it is about (Dialog::FieldName).
+constexpr UINT kPromptNamedField = 59170;
 
 class DataExchange {
 public:
