@@ -37,6 +37,7 @@ constexpr double kLongestPeriod = 1.0;
 
 // The analysis records' mark of a value not set: the fill names it as missing, not as out of range.
 constexpr double kNotSetMark = -987654321.0;
+static_assert(kNotSetMark == fw::kNoValue, "a value left without one shows as none");
 // True for a number outside [min, max]; NaN and the not-set mark have their own messages.
 bool OutsideRange(double value, double min, double max);
 // "value unit; from min to max unit", as the run's refusals give it; a ratio has no unit.

@@ -209,7 +209,10 @@ BOOL CPwrTransformer::WriteSummary(fw::File& file, const OutputEnables& requirem
         WriteValueLine(file, ShortedCaption(earlier).c_str(), ShortedInductance(earlier, later), "henry");
     };
     auto coupling = [&](int earlier, int later) {
-        WriteValueLine(file, CouplingCaption(earlier).c_str(), Coupling(earlier, later));
+        // Nothing gives a coupling where a winding's inductance has no value.
+        const bool none =
+            m_dOpenInductance[size_t(later)] == fw::kNoValue || ShortedInductance(earlier, later) == fw::kNoValue;
+        WriteValueLine(file, CouplingCaption(earlier).c_str(), none ? fw::kNoValue : Coupling(earlier, later));
     };
 
     WriteNameLine(file, "\r\n    Name or Part Number: ", m_strName);

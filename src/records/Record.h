@@ -26,12 +26,20 @@ int ReadRecordHeader(fw::Archive& ar, std::string& tag, const char* expectedTag,
                      const std::function<void()>& defaults, std::initializer_list<uint16_t> knownSchemas = {0},
                      BOOL warnOnWrongTag = TRUE);
 
+// What a text shows for a value the design has none of, in place of the number and its unit.
+constexpr const char* kNoValueText = "no value";
+// The value in format (one number and its unit), or kNoValueText.
+inline std::string ValueText(const char* format, double value) {
+    return value == fw::kNoValue ? std::string(kNoValueText) : fw::Format(format, value);
+}
+
 // Summary lines: "%s %7.3e %s", "%s %7.3e" and "%s %s".
 inline void WriteValueLine(fw::File& f, const char* caption, double value, const char* unit) {
-    f.Write(fw::Format("%s %7.3e %s", caption, value, unit));
+    f.Write(value == fw::kNoValue ? fw::Format("%s %s", caption, kNoValueText)
+                                  : fw::Format("%s %7.3e %s", caption, value, unit));
 }
 inline void WriteValueLine(fw::File& f, const char* caption, double value) {
-    f.Write(fw::Format("%s %7.3e", caption, value));
+    f.Write(fw::Format("%s %s", caption, ValueText("%7.3e", value).c_str()));
 }
 inline void WriteNameLine(fw::File& f, const char* caption, const std::string& name) {
     f.Write(fw::Format("%s %s", caption, name.c_str()));

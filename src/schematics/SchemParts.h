@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Format.h"
+#include "records/Record.h"
 #include "schematics/SchemDlg.h"
 #include "setup/DlgIds.h"
 #include "setup/PartsDlg.h"
@@ -42,15 +43,15 @@ BOOL EditSource(CSection& s, const char* caption, const SchematicContext&) {
 
 template <class Sec, class Rec, Rec& (Sec::*Get)()>
 std::string Farads(CSection& s) {
-    return fw::Format("%7.3e F", Member<Sec, Rec, Get>(s).m_dCapacitance);
+    return ValueText("%7.3e F", Member<Sec, Rec, Get>(s).m_dCapacitance);
 }
 template <class Sec, class Rec, Rec& (Sec::*Get)()>
 std::string Henries(CSection& s) {
-    return fw::Format("%7.3e H", Member<Sec, Rec, Get>(s).m_dInductance);
+    return ValueText("%7.3e H", Member<Sec, Rec, Get>(s).m_dInductance);
 }
 template <class Sec, class Rec, Rec& (Sec::*Get)()>
 std::string Ohms(CSection& s) {
-    return fw::Format("%7.3e ohm", Member<Sec, Rec, Get>(s).m_dResistance);
+    return ValueText("%7.3e ohm", Member<Sec, Rec, Get>(s).m_dResistance);
 }
 template <class Sec, class Rec, Rec& (Sec::*Get)()>
 std::string Name(CSection& s) {

@@ -1,6 +1,9 @@
 #include "setup/XfmrDlg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -33,6 +36,45 @@ int PairBox(int base, int earlier, int later) { return base + W::PairIndex(earli
 constexpr UINT kMsgMendGrid = 58913;              // the windings and the range of the value to change
 constexpr UINT kMsgGridNoTransformerHas = 58914;  // no value alone mends them
 constexpr UINT kMsgMendGridWithOthers = 58916;    // the value to change first, and the windings after it
+constexpr UINT kMsgMustBeBelow = 59171;           // two values named, the typed one's range first
+constexpr UINT kMsgMustBeAtLeast = 59172;
+
+constexpr const char* kColumnNames[] = {"Primary", "Secondary 1", "Secondary 2", "Secondary 3", "Secondary 4",
+                                        "Reset"};
+
+// A bound of a range as a message prints it: the shortest text that, typed back, the range
+// takes (inside sends it towards the range's other end where rounding put it just outside).
+std::string BoundText(double bound, double inside, const std::function<bool(double)>& takes) {
+    double b = bound;
+    for (int step = 0; step < 8; ++step, b = std::nextafter(b, inside)) {
+        for (int digits : {15, 16, 17}) {
+            const std::string text = fw::Format("%.*g", digits, b);
+            double typed = 0.0;
+            if (fw::ParseDialogDouble(text, typed) && takes(typed)) return text;
+        }
+    }
+    return fw::Format("%.*g", 15, bound);
+}
+
+// "%1" to "%9" replaced literally by the arguments in order.
+std::string SubstituteAll(const std::string& text, const std::vector<std::string>& args) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t n = i + 1 < text.size() ? size_t(text[i + 1] - '1') : args.size();
+        if (text[i] == '%' && n < args.size() && n < 9) {
+            out += args[n];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Text(UINT id) {
+    const char* s = res::FindString(id);
+    return s ? s : "";
+}
 
 // The power transformer grid, with or without the reset column.
 fw::FormTable GridForm(UINT id, bool withReset) {
@@ -196,8 +238,69 @@ BOOL CCouplingDlgBase::OnCommand(UINT id, UINT code) {
         m_bFocusCheckFailed = false;
         return TRUE;
     }
+    if (code == fw::EN_CHANGE && IsValueBox(int(id))) m_typedAt[int(id)] = ++m_typings;
     if (code != fw::EN_SETFOCUS) m_bFocusCheckFailed = false;
     return CPartDlgBase::OnCommand(id, code);
+}
+
+int CCouplingDlgBase::TypedAt(int id) const {
+    auto it = m_typedAt.find(id);
+    return it == m_typedAt.end() ? 0 : it->second;
+}
+
+void CCouplingDlgBase::ExchangeValue(fw::DataExchange& dx, int id, double& value, const part_forms::Limits& limits) {
+    if (dx.m_bSaveAndValidate && InFocusCheck() && value == fw::kNoValue && GetDlgItemText(id).empty()) {
+        dx.PrepareCtrl(id);
+        return;
+    }
+    DDX_Exact(dx, id, value);
+    fw::DDV_MinMaxDouble(dx, value, limits.min, limits.max, limits.unit);
+}
+
+void CCouplingDlgBase::CheckOrder(fw::DataExchange& dx, int lowId, double low, const part_forms::Limits& lowLimits,
+                                  int highId, double high, const part_forms::Limits& highLimits, double gap,
+                                  Order order) {
+    // Leaving a box takes each value alone: a check there that named the other box would send the
+    // focus to it each time the user left it to mend the first.
+    if (!dx.m_bSaveAndValidate || InFocusCheck() || low <= high - gap) return;
+    struct Mend {
+        int id;
+        double min, max;
+        const char* unit;
+        std::function<bool(double)> takes;
+        std::string Min() const { return BoundText(min, max, takes); }
+        std::string Max() const {  // with the unit, as the range prompt gives it
+            const std::string text = BoundText(max, min, takes);
+            return unit && *unit ? text + " " + unit : text;
+        }
+        std::string Range() const { return Min() + " and " + Max(); }
+    };
+    const Mend lowMend{lowId, lowLimits.min, std::min(lowLimits.max, high - gap), lowLimits.unit, [=](double v) {
+                           return v >= lowLimits.min && v <= lowLimits.max && v <= high - gap;
+                       }};
+    const Mend highMend{highId, std::max(highLimits.min, low + gap), highLimits.max, highLimits.unit, [=](double v) {
+                            return v >= highLimits.min && v <= highLimits.max && low <= v - gap;
+                        }};
+    // The value typed last is the one to mend; with neither typed, the one whose range the other
+    // bounds (the shorted inductance, the AC resistance).
+    const bool below = order == Order::Below;
+    const bool lowFirst = TypedAt(lowId) != TypedAt(highId) ? TypedAt(lowId) > TypedAt(highId) : below;
+    const Mend* first = lowFirst ? &lowMend : &highMend;
+    const Mend* second = lowFirst ? &highMend : &lowMend;
+    auto empty = [](const Mend& m) { return !(m.takes(m.min) || m.takes(m.max)); };
+    if (empty(*first)) std::swap(first, second);
+    dx.PrepareCtrl(first->id);
+    std::string text;
+    if (empty(*second)) {
+        text = fw::Substitute(Text(fw::kPromptNamedField), FieldName(first->id),
+                              fw::Substitute(Text(fw::kPromptNumberRange), first->Min(), first->Max()));
+    } else {
+        text = SubstituteAll(Text(below ? kMsgMustBeBelow : kMsgMustBeAtLeast),
+                             {FieldName(below ? lowId : highId), FieldName(below ? highId : lowId), first->Range(),
+                              FieldName(first->id), second->Range(), FieldName(second->id)});
+    }
+    fw::MessageBox(text, fw::MB_ICONEXCLAMATION);
+    dx.Fail();
 }
 
 void CCouplingDlgBase::OnKillFocusValue() {
@@ -267,22 +370,50 @@ void CPwrTransformerDlg::ExchangeWinding(fw::DataExchange& dx, int w, bool withO
     CPwrTransformer& r = *m_pRecord;
     const size_t i = size_t(w);
     using namespace part_forms;
-    ExchangeLimits(dx, IDC_XFMR_TURNS + w, r.m_dTurns[i], kWindingTurns);
-    ExchangeLimits(dx, IDC_XFMR_DC_RESISTANCE + w, r.m_dDcResistance[i], kWindingDcResistance);
-    ExchangeLimits(dx, IDC_XFMR_AC_RESISTANCE + w, r.m_dAcResistance[i], kWindingAcResistance, r.m_dDcResistance[i],
-                   kWindingAcResistance.max);
-    if (withOpenInductance) ExchangeLimits(dx, IDC_XFMR_OPEN_INDUCTANCE + w, r.m_dOpenInductance[i], kWindingOpenInductance);
+    ExchangeValue(dx, IDC_XFMR_TURNS + w, r.m_dTurns[i], kWindingTurns);
+    ExchangeValue(dx, IDC_XFMR_DC_RESISTANCE + w, r.m_dDcResistance[i], kWindingDcResistance);
+    // At least the DC resistance, which is at least its own minimum.
+    const Limits ac = {kWindingAcResistance.what, kWindingAcResistance.unit, kWindingDcResistance.min,
+                       kWindingAcResistance.max};
+    ExchangeValue(dx, IDC_XFMR_AC_RESISTANCE + w, r.m_dAcResistance[i], ac);
+    CheckOrder(dx, IDC_XFMR_DC_RESISTANCE + w, r.m_dDcResistance[i], kWindingDcResistance, IDC_XFMR_AC_RESISTANCE + w,
+               r.m_dAcResistance[i], ac, 0.0, Order::AtLeast);
+    if (withOpenInductance)
+        ExchangeValue(dx, IDC_XFMR_OPEN_INDUCTANCE + w, r.m_dOpenInductance[i], kWindingOpenInductance);
+}
+
+std::string CPwrTransformerDlg::FieldName(int id) const {
+    struct Row {
+        int first;
+        const char* name;
+    };
+    static const Row rows[] = {{IDC_XFMR_TURNS, "Turns"},
+                               {IDC_XFMR_DC_RESISTANCE, "DC Component Winding Resistance"},
+                               {IDC_XFMR_AC_RESISTANCE, "AC Component Winding Resistance"},
+                               {IDC_XFMR_OPEN_INDUCTANCE, "Open Circuit Inductance"},
+                               {IDC_XFMR_CAPACITANCE, "Intrawinding Capacitance"}};
+    for (const Row& r : rows)
+        if (id >= r.first && id < r.first + W::kWindings) return std::string(kColumnNames[id - r.first]) + " " + r.name;
+    for (int earlier = W::kPrimary; earlier < W::kReset; ++earlier)
+        for (int later = earlier + 1; later <= W::kReset; ++later)
+            if (id == PairBox(IDC_XFMR_SHORTED_INDUCTANCE, earlier, later))
+                return std::string(kColumnNames[later]) + " Inductance, " + kColumnNames[earlier] + " Shorted";
+    if (id == IDC_XFMR_CORE_POWER_LOSS) return "Core Power Loss";
+    return {};
 }
 
 void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     CPwrTransformer& r = *m_pRecord;
     auto shorted = [&](int earlier, int later) {
-        ExchangeLimits(dx, PairBox(IDC_XFMR_SHORTED_INDUCTANCE, earlier, later), r.ShortedInductance(earlier, later),
-                       part_forms::kWindingShortedInductance, part_forms::kWindingShortedInductance.min,
-                       r.m_dOpenInductance[size_t(later)] - part_forms::kShortedMargin);
+        const int id = PairBox(IDC_XFMR_SHORTED_INDUCTANCE, earlier, later);
+        double& value = r.ShortedInductance(earlier, later);
+        ExchangeValue(dx, id, value, part_forms::kWindingShortedInductance);
+        CheckOrder(dx, id, value, part_forms::kWindingShortedInductance, IDC_XFMR_OPEN_INDUCTANCE + later,
+                   r.m_dOpenInductance[size_t(later)], part_forms::kWindingOpenInductance, part_forms::kShortedMargin,
+                   Order::Below);
     };
     auto capacitance = [&](int w) {
-        ExchangeLimits(dx, IDC_XFMR_CAPACITANCE + w, r.m_dCapacitance[size_t(w)], part_forms::kWindingCapacitance);
+        ExchangeValue(dx, IDC_XFMR_CAPACITANCE + w, r.m_dCapacitance[size_t(w)], part_forms::kWindingCapacitance);
     };
 
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
@@ -291,8 +422,8 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     // The reset winding's open circuit inductance bounds the secondaries'
     // reset inductances, so it is taken before them.
     if (m_bReset)
-        ExchangeLimits(dx, IDC_XFMR_OPEN_INDUCTANCE + W::kReset, r.m_dOpenInductance[W::kReset],
-             part_forms::kWindingOpenInductance);
+        ExchangeValue(dx, IDC_XFMR_OPEN_INDUCTANCE + W::kReset, r.m_dOpenInductance[W::kReset],
+                      part_forms::kWindingOpenInductance);
     for (int k = 1; k <= 4; ++k) {
         if (!OutputEnabled(k)) continue;
         ExchangeWinding(dx, k, true);
@@ -308,8 +439,8 @@ void CPwrTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
         shorted(W::kPrimary, W::kReset);
         capacitance(W::kReset);
     }
-    if (dx.m_bSaveAndValidate) CheckGrid(dx);
-    ExchangeLimits(dx, IDC_XFMR_CORE_POWER_LOSS, r.m_dCorePowerLoss, part_forms::kTransformerCoreLoss);
+    if (dx.m_bSaveAndValidate && !InFocusCheck()) CheckGrid(dx);
+    ExchangeValue(dx, IDC_XFMR_CORE_POWER_LOSS, r.m_dCorePowerLoss, part_forms::kTransformerCoreLoss);
     if (!dx.m_bSaveAndValidate) UpdateCouplingDisplay();
     if (!m_bReset) {
         // The hidden reset winding mirrors the primary; its couplings follow the copy, as the
@@ -428,11 +559,51 @@ BOOL CTransformerDlg::OnInitDialog() {
 void CTransformerDlg::DoDataExchange(fw::DataExchange& dx) {
     CTransformer& r = *m_pRecord;
     fw::DDX_Text(dx, IDC_PART_NAME, r.m_strName);
-    Exchange(dx, r, part_forms::kSenseTransformer,
-             {IDC_CS_PRIMARY_TURNS, IDC_CS_SECONDARY_TURNS, IDC_CS_PRIMARY_DC_RESISTANCE, IDC_CS_SECONDARY_DC_RESISTANCE,
-              IDC_CS_PRIMARY_AC_RESISTANCE, IDC_CS_SECONDARY_AC_RESISTANCE, IDC_CS_PRIMARY_INDUCTANCE,
-              IDC_CS_SECONDARY_INDUCTANCE, IDC_CS_SHORTED_INDUCTANCE, IDC_CORE_POWER_LOSS});
+    static const int ids[] = {IDC_CS_PRIMARY_TURNS,           IDC_CS_SECONDARY_TURNS,
+                              IDC_CS_PRIMARY_DC_RESISTANCE,   IDC_CS_SECONDARY_DC_RESISTANCE,
+                              IDC_CS_PRIMARY_AC_RESISTANCE,   IDC_CS_SECONDARY_AC_RESISTANCE,
+                              IDC_CS_PRIMARY_INDUCTANCE,      IDC_CS_SECONDARY_INDUCTANCE,
+                              IDC_CS_SHORTED_INDUCTANCE,      IDC_CORE_POWER_LOSS};
+    const part_forms::Form<CTransformer>& form = part_forms::kSenseTransformer;
+    // A form and its controls out of step is the editor's fault: nothing is exchanged.
+    if (form.count != std::size(ids)) dx.Fail();
+    auto limits = [&form](double CTransformer::*field) {
+        const part_forms::Row<CTransformer>* row = form.Find(field);
+        return part_forms::Limits{row->what, row->unit, row->min, row->max};
+    };
+    for (size_t i = 0; i < form.count; ++i) {
+        const part_forms::Row<CTransformer>& row = form.rows[i];
+        ExchangeValue(dx, ids[i], r.*(row.field), limits(row.field));
+        if (ids[i] == IDC_CS_PRIMARY_AC_RESISTANCE)
+            CheckOrder(dx, IDC_CS_PRIMARY_DC_RESISTANCE, r.m_dPrimaryDcResistance,
+                       limits(&CTransformer::m_dPrimaryDcResistance), ids[i], r.m_dPrimaryAcResistance,
+                       limits(row.field), 0.0, Order::AtLeast);
+        if (ids[i] == IDC_CS_SECONDARY_AC_RESISTANCE)
+            CheckOrder(dx, IDC_CS_SECONDARY_DC_RESISTANCE, r.m_dSecondaryDcResistance,
+                       limits(&CTransformer::m_dSecondaryDcResistance), ids[i], r.m_dSecondaryAcResistance,
+                       limits(row.field), 0.0, Order::AtLeast);
+        if (ids[i] == IDC_CS_SHORTED_INDUCTANCE)
+            CheckOrder(dx, ids[i], r.m_dSecondaryShortedInductance, limits(row.field), IDC_CS_SECONDARY_INDUCTANCE,
+                       r.m_dSecondaryInductance, limits(&CTransformer::m_dSecondaryInductance),
+                       part_forms::kShortedMargin, Order::Below);
+    }
     if (!dx.m_bSaveAndValidate) UpdateCouplingDisplay();
+}
+
+std::string CTransformerDlg::FieldName(int id) const {
+    switch (id) {
+        case IDC_CS_PRIMARY_TURNS: return "Primary Turns";
+        case IDC_CS_SECONDARY_TURNS: return "Secondary 1 Turns";
+        case IDC_CS_PRIMARY_DC_RESISTANCE: return "Primary DC Component Winding Resistance";
+        case IDC_CS_SECONDARY_DC_RESISTANCE: return "Secondary 1 DC Component Winding Resistance";
+        case IDC_CS_PRIMARY_AC_RESISTANCE: return "Primary AC Component Winding Resistance";
+        case IDC_CS_SECONDARY_AC_RESISTANCE: return "Secondary 1 AC Component Winding Resistance";
+        case IDC_CS_PRIMARY_INDUCTANCE: return "Primary Open Circuit Inductance";
+        case IDC_CS_SECONDARY_INDUCTANCE: return "Secondary 1 Open Circuit Inductance";
+        case IDC_CS_SHORTED_INDUCTANCE: return "Secondary 1 Inductance, Primary Shorted";
+        case IDC_CORE_POWER_LOSS: return "Core Power Loss";
+        default: return {};
+    }
 }
 
 void CTransformerDlg::UpdateCouplingDisplay() {

@@ -5,9 +5,17 @@
 // records and shown each time a value box loses the focus; OK also refuses
 // an AC winding resistance below the DC one and inductances that give no
 // coupling coefficient.
+//
+// Both check each value against its own limits as the focus leaves a box, and at OK the values that bound one another: a
+// shorted inductance below its winding's open circuit inductance, an AC
+// resistance at least the DC one, the grid a transformer can have. Leaving a
+// box never refuses for another box's value alone, so the user can mend
+// either of two values that do not go together.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "circuit/Require.h"
 #include "records/Parts.h"
@@ -61,9 +69,24 @@ public:
 
 protected:
     virtual bool IsValueBox(int id) const = 0;
+    // Whether the exchange running is the check on leaving a box.
+    bool InFocusCheck() const { return m_bInFocusCheck; }
+    // When the user last typed in the box, as a count of typing in value boxes (0: never).
+    int TypedAt(int id) const;
+    // A value against its own limits. A box left empty for a value the design has none of is
+    // passed over on leaving a box; OK asks for a number.
+    void ExchangeValue(fw::DataExchange& dx, int id, double& value, const part_forms::Limits& limits);
+    // At OK: low <= high - gap (a shorted inductance below its open circuit inductance, a DC
+    // resistance at most the AC one). A failure names both values, with the focus on the one
+    // typed last and the range that mends it, and the other's range.
+    enum class Order { Below, AtLeast };  // how the message says it: low below high, high at least low
+    void CheckOrder(fw::DataExchange& dx, int lowId, double low, const part_forms::Limits& lowLimits, int highId,
+                    double high, const part_forms::Limits& highLimits, double gap, Order order);
 
 private:
     bool m_bInFocusCheck = false;
+    std::map<int, int> m_typedAt;
+    int m_typings = 0;
     // A failed check on leaving a box also swallows the OK click that moved
     // the focus, as the message box would on the system; any other action
     // of the user clears it.
@@ -99,6 +122,8 @@ private:
     // Inductances no transformer has together: the value to change is named with its range.
     void CheckGrid(fw::DataExchange& dx);
     bool IsValueBox(int id) const override;
+    // "Secondary 2 Open Circuit Inductance", as the grid's column and row label it.
+    std::string FieldName(int id) const override;
 
     bool m_bReset;
 };
@@ -124,4 +149,5 @@ public:
 protected:
     BOOL CanCloseWithOK() override;
     bool IsValueBox(int id) const override;
+    std::string FieldName(int id) const override;
 };

@@ -81,6 +81,15 @@ TEST_F(SchemBase, PaintsThePictureThenEachLabelAtItsRectangle) {
         EXPECT_EQ(texts[0], "text 75,88 4.700e-006 H");
         EXPECT_EQ(dc.GetFont().height, 0);  // the label font is taken back
     });
+    // A value the design has none of: its label says so, never the number that marks it.
+    filter_.GetInductorIn1().m_dInductance = fw::kNoValue;
+    Run([&](CSectionSchematicDlg& d) {
+        fw::RecordingCanvas dc;
+        d.OnPaint(dc);
+        auto texts = dc.OpsStartingWith("text ");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], "text 75,88 no value");
+    });
 }
 
 TEST_F(SchemBase, CursorIsTheHandOverAPartOnly) {

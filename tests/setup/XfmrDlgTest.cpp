@@ -88,42 +88,43 @@ struct FieldCase {
     const char* valid;
     const char* invalid;
     const char* bounds;
+    const char* name = "";  // as the grid's column and row label it
 };
 
 // With outputs 1 and 3: the primary, the reset winding's open circuit
 // inductance (it bounds the secondaries' reset inductances), each enabled
 // secondary, the pair of secondaries, the rest of the reset winding, the core
-// power loss. Each OK click shows one message: the check made when the focus
-// leaves the box, whose failure also swallows the click.
+// power loss, each outside its own range. Each OK click shows one message: the
+// check made when the focus leaves the box, whose failure also swallows the
+// click. The bounds values set on one another are OK's (below).
 const std::vector<FieldCase> kResetGridFields = {
-    {1360, "12", "0.4", "0.5 and 10000"},
-    {1366, "0.011", "0", "1e-006 and 10000 ohms"},
-    {1372, "0.021", "0.01", "0.011 and 10000 ohms"},
-    {1378, "0.0011", "101", "1e-007 and 100 henries"},
-    {1419, "1.1e-11", "1e-4", "1e-013 and 1e-005 farads"},
-    {1383, "0.0005", "5e-8", "1e-007 and 100 henries"},
-    {1361, "13", "10001", "0.5 and 10000"},
-    {1367, "0.012", "10001", "1e-006 and 10000 ohms"},
-    {1373, "0.022", "0.0119", "0.012 and 10000 ohms"},
-    {1379, "0.002", "0", "1e-007 and 100 henries"},
-    // The shorted inductance must stay below the open circuit one.
-    {1384, "1.2e-05", "0.002", "1e-009 and 0.001999999 henries"},
-    {1392, "1.3e-05", "0.0006", "1e-009 and 0.000499999 henries"},
-    {1420, "1.2e-11", "1e-14", "1e-013 and 1e-005 farads"},
-    {1363, "14", "0", "0.5 and 10000"},
-    {1369, "0.013", "-1", "1e-006 and 10000 ohms"},
-    {1375, "0.023", "0.001", "0.013 and 10000 ohms"},
-    {1381, "0.003", "200", "1e-007 and 100 henries"},
-    {1386, "1.4e-05", "0", "1e-009 and 0.002999999 henries"},
-    {1397, "1.5e-05", "1", "1e-009 and 0.000499999 henries"},
-    {1422, "1.3e-11", "1", "1e-013 and 1e-005 farads"},
-    {1390, "1.6e-05", "0.0031", "1e-009 and 0.002999999 henries"},
-    {1365, "15", "0.1", "0.5 and 10000"},
-    {1371, "0.014", "0", "1e-006 and 10000 ohms"},
-    {1377, "0.024", "0.0139", "0.014 and 10000 ohms"},
-    {1388, "1.7e-05", "0.0005", "1e-009 and 0.000499999 henries"},
-    {1424, "1.4e-11", "0", "1e-013 and 1e-005 farads"},
-    {1414, "2.5", "-2.5", "0 and 100000 watts"},
+    {1360, "12", "0.4", "0.5 and 10000", "Primary Turns"},
+    {1366, "0.011", "0", "1e-006 and 10000 ohms", "Primary DC Component Winding Resistance"},
+    {1372, "0.021", "10001", "1e-006 and 10000 ohms", "Primary AC Component Winding Resistance"},
+    {1378, "0.0011", "101", "1e-007 and 100 henries", "Primary Open Circuit Inductance"},
+    {1419, "1.1e-11", "1e-4", "1e-013 and 1e-005 farads", "Primary Intrawinding Capacitance"},
+    {1383, "0.0005", "5e-8", "1e-007 and 100 henries", "Reset Open Circuit Inductance"},
+    {1361, "13", "10001", "0.5 and 10000", "Secondary 1 Turns"},
+    {1367, "0.012", "10001", "1e-006 and 10000 ohms", "Secondary 1 DC Component Winding Resistance"},
+    {1373, "0.022", "0", "1e-006 and 10000 ohms", "Secondary 1 AC Component Winding Resistance"},
+    {1379, "0.002", "0", "1e-007 and 100 henries", "Secondary 1 Open Circuit Inductance"},
+    {1384, "1.2e-05", "101", "1e-009 and 100 henries", "Secondary 1 Inductance, Primary Shorted"},
+    {1392, "1.3e-05", "0", "1e-009 and 100 henries", "Reset Inductance, Secondary 1 Shorted"},
+    {1420, "1.2e-11", "1e-14", "1e-013 and 1e-005 farads", "Secondary 1 Intrawinding Capacitance"},
+    {1363, "14", "0", "0.5 and 10000", "Secondary 3 Turns"},
+    {1369, "0.013", "-1", "1e-006 and 10000 ohms", "Secondary 3 DC Component Winding Resistance"},
+    {1375, "0.023", "20000", "1e-006 and 10000 ohms", "Secondary 3 AC Component Winding Resistance"},
+    {1381, "0.003", "200", "1e-007 and 100 henries", "Secondary 3 Open Circuit Inductance"},
+    {1386, "1.4e-05", "0", "1e-009 and 100 henries", "Secondary 3 Inductance, Primary Shorted"},
+    {1397, "1.5e-05", "200", "1e-009 and 100 henries", "Reset Inductance, Secondary 3 Shorted"},
+    {1422, "1.3e-11", "1", "1e-013 and 1e-005 farads", "Secondary 3 Intrawinding Capacitance"},
+    {1390, "1.6e-05", "1000", "1e-009 and 100 henries", "Secondary 3 Inductance, Secondary 1 Shorted"},
+    {1365, "15", "0.1", "0.5 and 10000", "Reset Turns"},
+    {1371, "0.014", "0", "1e-006 and 10000 ohms", "Reset DC Component Winding Resistance"},
+    {1377, "0.024", "-1", "1e-006 and 10000 ohms", "Reset AC Component Winding Resistance"},
+    {1388, "1.7e-05", "1e-10", "1e-009 and 100 henries", "Reset Inductance, Primary Shorted"},
+    {1424, "1.4e-11", "0", "1e-013 and 1e-005 farads", "Reset Intrawinding Capacitance"},
+    {1414, "2.5", "-2.5", "0 and 100000 watts", "Core Power Loss"},
 };
 
 TEST_F(XfmrDlg, ResetGridChecksItsFieldsInOrder) {
@@ -147,7 +148,8 @@ TEST_F(XfmrDlg, ResetGridChecksItsFieldsInOrder) {
     EXPECT_TRUE(ui.sink.boxes.empty());
     for (size_t i = 0; i < kResetGridFields.size(); ++i) {
         const FieldCase& f = kResetGridFields[i];
-        EXPECT_EQ(boxes[i], std::vector<std::string>{"Please enter a number between " + std::string(f.bounds) + "."})
+        EXPECT_EQ(boxes[i], std::vector<std::string>{std::string(f.name) + ": Please enter a number between " +
+                                                     f.bounds + "."})
             << "field " << f.id;
         EXPECT_EQ(focus[i], f.id);
     }
@@ -160,20 +162,177 @@ TEST_F(XfmrDlg, ResetGridChecksItsFieldsInOrder) {
     EXPECT_EQ(pt_.m_nOutputPresent, (std::array<int32_t, 4>{1, 0, 1, 0}));
 }
 
-// Lowering the reset winding's inductance below a secondary's reset
-// inductance in the same edit is refused at that secondary's box, never
-// taken as a coupling from the square root of a negative number.
-TEST_F(XfmrDlg, ResetInductanceBoundsTheSecondariesAsTyped) {
-    pt_.ShortedInductance(W::kSecondary1, W::kReset) = 5e-4;
-    CPwrTransformerResetDlg dlg(&pt_, &req_, IDD_PWR_TRANSFORMER_RESET, nullptr, nullptr);
-    int focus = 0;
-    Run(dlg, [&](fw::Dialog& d) {
-        d.UserTyped(IDC_XFMR_OPEN_INDUCTANCE + W::kReset, "1e-4");
-        d.UserClicked(fw::IDOK);
-        focus = d.GetFocusId();
-    });
-    EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{"Please enter a number between 1e-009 and 9.9999e-005 henries."});
-    EXPECT_EQ(focus, Shorted(W::kSecondary1, W::kReset));
+// The record's value behind a box of the grid.
+double& GridValue(CPwrTransformer& x, int id) {
+    if (id >= IDC_XFMR_DC_RESISTANCE && id < IDC_XFMR_DC_RESISTANCE + W::kWindings)
+        return x.m_dDcResistance[size_t(id - IDC_XFMR_DC_RESISTANCE)];
+    if (id >= IDC_XFMR_AC_RESISTANCE && id < IDC_XFMR_AC_RESISTANCE + W::kWindings)
+        return x.m_dAcResistance[size_t(id - IDC_XFMR_AC_RESISTANCE)];
+    if (id >= IDC_XFMR_OPEN_INDUCTANCE && id < IDC_XFMR_OPEN_INDUCTANCE + W::kWindings)
+        return x.m_dOpenInductance[size_t(id - IDC_XFMR_OPEN_INDUCTANCE)];
+    return x.m_dShortedInductance[size_t(id - IDC_XFMR_SHORTED_INDUCTANCE)];
+}
+
+double& SenseValue(CTransformer& t, int id) {
+    switch (id) {
+        case IDC_CS_SECONDARY_DC_RESISTANCE: return t.m_dSecondaryDcResistance;
+        case IDC_CS_SECONDARY_AC_RESISTANCE: return t.m_dSecondaryAcResistance;
+        case IDC_CS_SECONDARY_INDUCTANCE: return t.m_dSecondaryInductance;
+        default: return t.m_dSecondaryShortedInductance;
+    }
+}
+
+// Two values that bound each other, one typed so that they no longer go together: leaving the
+// box takes it, OK names both, puts the focus on the one typed with the range that mends it and
+// gives the other's range; the user can then leave that box to mend the other, or mend the typed
+// one, and OK takes them. Each printed end is one the box takes when typed back: 1e-6 less the
+// 1 nH margin is just below the double nearest 9.99e-7, so it takes more digits.
+TEST_F(XfmrDlg, TwoValuesThatDoNotGoTogetherAreNamedAtOkAndEitherCanBeMended) {
+    const std::string kShortedBelowOpen =
+        "The Secondary 2 Inductance, Primary Shorted must be below the Secondary 2 Open Circuit Inductance. ";
+    struct Case {
+        const char* name;
+        UINT form;
+        int typed;
+        const char* text;
+        std::string message;
+        int mend;  // the box the user mends then
+        const char* mendText;
+    };
+    const Case cases[] = {
+        {"open circuit inductance typed below its shorted one, the shorted one mended", IDD_PWR_TRANSFORMER, 1380, "1e-6",
+         kShortedBelowOpen + "Please enter a number between 1.0001000000000001e-005 and 100 henries for the Secondary 2 Open "
+                             "Circuit Inductance, or between 1e-009 and 9.989999999999999e-007 henries for the Secondary 2 "
+                             "Inductance, Primary Shorted.",
+         1385, "9.989999999999999e-007"},  // the printed end
+        {"open circuit inductance typed below its shorted one, mended itself", IDD_PWR_TRANSFORMER, 1380, "1e-6",
+         kShortedBelowOpen + "Please enter a number between 1.0001000000000001e-005 and 100 henries for the Secondary 2 Open "
+                             "Circuit Inductance, or between 1e-009 and 9.989999999999999e-007 henries for the Secondary 2 "
+                             "Inductance, Primary Shorted.",
+         1380, "1.0001000000000001e-005"},  // the printed end
+        {"shorted inductance typed above its open circuit one", IDD_PWR_TRANSFORMER, 1385, "0.002",
+         kShortedBelowOpen + "Please enter a number between 1e-009 and 0.000999999 henries for the Secondary 2 "
+                             "Inductance, Primary Shorted, or between 0.002000001 and 100 henries for the Secondary 2 "
+                             "Open Circuit Inductance.",
+         1380, "0.003"},
+        // No open circuit inductance goes above 100 H: only the typed value mends it.
+        {"shorted inductance typed at the top of its own range", IDD_PWR_TRANSFORMER, 1385, "100",
+         "Secondary 2 Inductance, Primary Shorted: Please enter a number between 1e-009 and 0.000999999 henries.",
+         1385, "0.0005"},
+        {"DC resistance typed above the AC one", IDD_PWR_TRANSFORMER, 1368, "0.5",
+         "The Secondary 2 AC Component Winding Resistance must be at least the Secondary 2 DC Component Winding "
+         "Resistance. Please enter a number between 1e-006 and 0.02 ohms for the Secondary 2 DC Component Winding "
+         "Resistance, or between 0.5 and 10000 ohms for the Secondary 2 AC Component Winding Resistance.",
+         1374, "0.5"},
+        {"reset winding's inductance typed below a reset inductance", IDD_PWR_TRANSFORMER_RESET, 1383, "5e-6",
+         "The Reset Inductance, Secondary 2 Shorted must be below the Reset Open Circuit Inductance. Please enter "
+         "a number between 1.0001000000000001e-005 and 100 henries for the Reset Open Circuit Inductance, or between 1e-009 and "
+         "4.999e-006 henries for the Reset Inductance, Secondary 2 Shorted.",
+         1383, "0.002"},
+        {"current sense transformer: secondary inductance typed below its shorted one", IDD_TRANSFORMER,
+         IDC_CS_SECONDARY_INDUCTANCE, "1e-6",
+         "The Secondary 1 Inductance, Primary Shorted must be below the Secondary 1 Open Circuit Inductance. Please "
+         "enter a number between 1.0001000000000001e-005 and 100 henries for the Secondary 1 Open Circuit Inductance, or between "
+         "1e-009 and 9.989999999999999e-007 henries for the Secondary 1 Inductance, Primary Shorted.",
+         IDC_CS_SHORTED_INDUCTANCE, "5e-7"},
+        {"current sense transformer: DC resistance typed above the AC one", IDD_TRANSFORMER,
+         IDC_CS_SECONDARY_DC_RESISTANCE, "1",
+         "The Secondary 1 AC Component Winding Resistance must be at least the Secondary 1 DC Component Winding "
+         "Resistance. Please enter a number between 1e-006 and 0.1 ohms for the Secondary 1 DC Component Winding "
+         "Resistance, or between 1 and 10000 ohms for the Secondary 1 AC Component Winding Resistance.",
+         IDC_CS_SECONDARY_AC_RESISTANCE, "1.5"},
+    };
+    Enable({2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.sink.Clear();
+        CPwrTransformer rec = pt_;
+        CTransformer ct;
+        ct.m_dPrimaryTurns = ct.m_dSecondaryTurns = 1;
+        ct.m_dPrimaryDcResistance = ct.m_dSecondaryDcResistance = 0.1;
+        ct.m_dPrimaryAcResistance = ct.m_dSecondaryAcResistance = 0.1;
+        ct.m_dPrimaryInductance = ct.m_dSecondaryInductance = 1e-3;
+        ct.m_dSecondaryShortedInductance = 1e-5;
+        std::unique_ptr<fw::Dialog> dlg;
+        if (c.form == IDD_PWR_TRANSFORMER_RESET)
+            dlg.reset(new CPwrTransformerResetDlg(&rec, &req_, c.form, nullptr, nullptr));
+        else if (c.form == IDD_PWR_TRANSFORMER)
+            dlg.reset(new CPwrTransformerDlg(&rec, &req_, c.form, nullptr, nullptr));
+        else
+            dlg.reset(new CTransformerDlg(&ct, c.form, nullptr, nullptr));
+        auto value = [&](int id) -> double& {
+            return c.form == IDD_TRANSFORMER ? SenseValue(ct, id) : GridValue(rec, id);
+        };
+        std::vector<std::string> atOk, onLeaving;
+        int focus = 0;
+        bool ended = true;
+        EXPECT_EQ(Run(*dlg,
+                      [&](fw::Dialog& d) {
+                          d.UserFocus(c.typed);
+                          d.UserTyped(c.typed, c.text);
+                          d.UserClicked(fw::IDOK);
+                          atOk = ui.sink.boxes;
+                          focus = d.GetFocusId();
+                          ended = d.IsEnded();
+                          ui.sink.Clear();
+                          d.UserFocus(c.mend);
+                          d.UserFocus(c.typed);
+                          d.UserFocus(c.mend);
+                          onLeaving = ui.sink.boxes;
+                          d.UserTyped(c.mend, c.mendText);
+                          d.UserClicked(fw::IDOK);
+                      }),
+                  fw::IDOK);
+        EXPECT_EQ(atOk, std::vector<std::string>{c.message});
+        EXPECT_EQ(focus, c.typed);
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(onLeaving, std::vector<std::string>{});
+        double typed = 0, mended = 0;
+        ASSERT_TRUE(fw::ParseDialogDouble(c.text, typed) && fw::ParseDialogDouble(c.mendText, mended));
+        if (c.mend != c.typed) {
+            EXPECT_EQ(value(c.typed), typed);
+        }
+        EXPECT_EQ(value(c.mend), mended);
+    }
+}
+
+// A value the design has none of: its box is empty, leaving boxes passes over it, OK asks for a
+// number there and Cancel keeps the record without one.
+TEST_F(XfmrDlg, AValueWithoutOneIsAnEmptyBoxThatOkAsksFor) {
+    Enable({2});
+    pt_.ShortedInductance(W::kPrimary, W::kSecondary2) = fw::kNoValue;
+    for (bool typeOne : {false, true}) {
+        SCOPED_TRACE(typeOne);
+        ui.sink.Clear();
+        CPwrTransformer rec = pt_;
+        CPwrTransformerDlg dlg(&rec, &req_, IDD_PWR_TRANSFORMER, nullptr, nullptr);
+        std::string shown;
+        std::vector<std::string> onLeaving, atOk;
+        int focus = 0;
+        const int result = Run(dlg, [&](fw::Dialog& d) {
+            shown = d.GetDlgItemText(1385);
+            d.UserFocus(1385);
+            d.UserFocus(IDC_XFMR_TURNS);
+            d.UserTyped(IDC_XFMR_TURNS, "20");
+            d.UserFocus(1380);
+            onLeaving = ui.sink.boxes;
+            d.UserClicked(fw::IDOK);
+            atOk = ui.sink.boxes;
+            focus = d.GetFocusId();
+            if (typeOne) {
+                d.UserTyped(1385, "2e-5");
+                d.UserClicked(fw::IDOK);
+            } else {
+                d.UserClicked(fw::IDCANCEL);
+            }
+        });
+        EXPECT_EQ(shown, "");
+        EXPECT_EQ(onLeaving, std::vector<std::string>{});
+        EXPECT_EQ(atOk, std::vector<std::string>{"Secondary 2 Inductance, Primary Shorted: Please enter a number."});
+        EXPECT_EQ(focus, 1385);
+        EXPECT_EQ(result, typeOne ? fw::IDOK : fw::IDCANCEL);
+        EXPECT_EQ(rec.ShortedInductance(W::kPrimary, W::kSecondary2), typeOne ? 2e-5 : fw::kNoValue);
+    }
 }
 
 // The fixture's couplings were never computed: OK stores the couplings the dialog shows, edited or
@@ -279,7 +438,8 @@ TEST_F(XfmrDlg, LeavingABoxChecksEveryFieldAndRefreshesTheCouplings) {
     });
     EXPECT_EQ(before, fw::Format("%1.3e", std::sqrt(0.99)));
     EXPECT_EQ(after, "9.899e-001");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number between 1e-013 and 1e-005 farads."});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Secondary 3 Intrawinding Capacitance: Please enter a number between 1e-013 and 1e-005 farads."});
     EXPECT_EQ(focus, IDC_XFMR_CAPACITANCE + 3);
     EXPECT_EQ(afterBad, after);
 }
@@ -311,7 +471,8 @@ TEST_F(XfmrDlg, AFocusCheckDoesNotReenterThroughItsMessageBox) {
         sink.onBox = nullptr;
     });
     fw::SetReportSink(previous);
-    EXPECT_EQ(sink.boxes, std::vector<std::string>{"Please enter a number between 1e-006 and 10000 ohms."});
+    EXPECT_EQ(sink.boxes, std::vector<std::string>{
+                              "Primary DC Component Winding Resistance: Please enter a number between 1e-006 and 10000 ohms."});
 }
 
 // The message of a failed check on leaving a box stands for the OK click
@@ -401,16 +562,16 @@ TEST_F(XfmrDlg, WindingConnectionsEditACopy) {
 
 TEST_F(XfmrDlg, SenseTransformerChecksItsFieldsInOrder) {
     const std::vector<FieldCase> fields = {
-        {1140, "1", "0", "0.5 and 10000"},
-        {1141, "100", "20000", "0.5 and 10000"},
-        {1142, "0.001", "0", "1e-006 and 10000 ohms"},
-        {1143, "2", "0", "1e-006 and 10000 ohms"},
-        {1144, "0.002", "0.0005", "0.001 and 10000 ohms"},
-        {1145, "3", "1", "2 and 10000 ohms"},
-        {1146, "1e-05", "1e-9", "1e-008 and 100 henries"},
-        {1147, "0.1", "101", "1e-008 and 100 henries"},
-        {1148, "0.001", "0.1", "1e-009 and 0.099999999 henries"},
-        {1190, "0.25", "-1", "0 and 100000 watts"},
+        {1140, "1", "0", "0.5 and 10000", "Primary Turns"},
+        {1141, "100", "20000", "0.5 and 10000", "Secondary 1 Turns"},
+        {1142, "0.001", "0", "1e-006 and 10000 ohms", "Primary DC Component Winding Resistance"},
+        {1143, "2", "0", "1e-006 and 10000 ohms", "Secondary 1 DC Component Winding Resistance"},
+        {1144, "0.002", "0", "1e-006 and 10000 ohms", "Primary AC Component Winding Resistance"},
+        {1145, "3", "10001", "1e-006 and 10000 ohms", "Secondary 1 AC Component Winding Resistance"},
+        {1146, "1e-05", "1e-9", "1e-008 and 100 henries", "Primary Open Circuit Inductance"},
+        {1147, "0.1", "101", "1e-008 and 100 henries", "Secondary 1 Open Circuit Inductance"},
+        {1148, "0.001", "100", "1e-009 and 99.999999999 henries", "Secondary 1 Inductance, Primary Shorted"},
+        {1190, "0.25", "-1", "0 and 100000 watts", "Core Power Loss"},
     };
     CTransformer ct;
     CTransformerDlg dlg(&ct, IDD_TRANSFORMER, "Current Sense Transformer", nullptr);
@@ -435,8 +596,8 @@ TEST_F(XfmrDlg, SenseTransformerChecksItsFieldsInOrder) {
                   }),
               fw::IDOK);
     for (size_t i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(boxes[i], std::vector<std::string>{"Please enter a number between " + std::string(fields[i].bounds) +
-                                                     "."})
+        EXPECT_EQ(boxes[i], std::vector<std::string>{std::string(fields[i].name) + ": Please enter a number between " +
+                                                     fields[i].bounds + "."})
             << "field " << fields[i].id;
         EXPECT_EQ(focus[i], fields[i].id);
     }

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <type_traits>
 
 #include "platform/core/Archive.h"
+#include "platform/core/Types.h"
 
 namespace fw {
 
@@ -30,7 +32,9 @@ template <class T>
 void StoreOne(Archive& ar, const T& v) {
     if constexpr (std::is_same_v<T, uint16_t>) ar.WriteU16(v);
     else if constexpr (std::is_same_v<T, int32_t>) ar.WriteI32(v);
-    else if constexpr (std::is_same_v<T, double>) ar.WriteF64(v);
+    // A value the design has none of goes back as the file held it: no number.
+    else if constexpr (std::is_same_v<T, double>)
+        ar.WriteF64(v == kNoValue ? std::numeric_limits<double>::quiet_NaN() : v);
     else if constexpr (std::is_same_v<T, std::string>) ar.WriteString(v);
     else if constexpr (IsStdArray<T>::value) { for (const auto& e : v) StoreOne(ar, e); }
     else const_cast<T&>(v).Serialize(ar);

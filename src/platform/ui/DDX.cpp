@@ -15,7 +15,9 @@ std::string Prompt(UINT id) {
 }
 
 [[noreturn]] void FailWith(DataExchange& dx, const std::string& text) {
-    MessageBox(text, MB_ICONEXCLAMATION);
+    // Where several boxes hold alike values, the prompt alone does not tell which box it is about.
+    const std::string name = dx.m_pDlgWnd ? dx.m_pDlgWnd->FieldName(dx.m_idLastControl) : std::string();
+    MessageBox(name.empty() ? text : Substitute(Prompt(kPromptNamedField), name, text), MB_ICONEXCLAMATION);
     dx.Fail();
 }
 
@@ -75,7 +77,7 @@ void DDX_Text(DataExchange& dx, int id, std::string& value) {
 void DDX_Text(DataExchange& dx, int id, double& value) {
     Control* c = dx.PrepareCtrl(id);
     if (!dx.m_bSaveAndValidate) {
-        c->SetWindowText(G15(value));
+        c->SetWindowText(value == kNoValue ? std::string() : G15(value));
         return;
     }
     double v = 0;

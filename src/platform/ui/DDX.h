@@ -18,6 +18,8 @@ constexpr UINT kPromptInteger = 61712;
 constexpr UINT kPromptNumber = 61713;
 constexpr UINT kPromptIntegerRange = 61714;
 constexpr UINT kPromptNumberRange = 61715;
+// A prompt with the name of the field it is about (Dialog::FieldName).
+constexpr UINT kPromptNamedField = 59170;
 
 class DataExchange {
 public:
@@ -37,8 +39,9 @@ public:
 };
 
 void DDX_Text(DataExchange& dx, int id, std::string& value);
-// Towards the control "%.*g" at 15 digits; from it, the whole text as one
-// decimal number, and zero only when the text starts with the digit 0.
+// Towards the control "%.*g" at 15 digits (kNoValue: empty); from it, the
+// whole text as one decimal number, and zero only when the text starts with
+// the digit 0.
 void DDX_Text(DataExchange& dx, int id, double& value);
 void DDX_Text(DataExchange& dx, int id, int& value);
 void DDX_Text(DataExchange& dx, int id, UINT& value);

@@ -143,6 +143,8 @@ public:
     // The framework's steps, overridden by dialogs.
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx) {}
+    // The name a failed exchange gives the control's value in its message; empty for none.
+    virtual std::string FieldName(int id) const { return {}; }
     virtual void OnOK();
     virtual void OnCancel();
     // A command from a control (id and notification code) or from a popup

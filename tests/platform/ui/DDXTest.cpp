@@ -189,6 +189,60 @@ TEST_F(DataExchangeTest, ValuesAreWrittenWithFifteenDigitsAndThreeDigitExponents
     dlg.DoModal();
 }
 
+// A value the record has none of: an empty box, never the number that marks it; OK asks for a
+// number there and leaves the record as it was until one is typed.
+TEST_F(DataExchangeTest, AValueWithoutOneShowsAnEmptyBoxAndOkAsksForANumber) {
+    v.b = fw::kNoValue;
+    std::string shown;
+    std::vector<std::string> boxes;
+    int focus = 0;
+    ui.windows.Script(9001, [&](fw::Dialog& d) {
+        shown = d.GetDlgItemText(1002);
+        d.UserClicked(fw::IDOK);
+        boxes = ui.sink.boxes;
+        focus = d.GetFocusId();
+        d.UserTyped(1002, "0.25");
+        d.UserClicked(fw::IDOK);
+    });
+    ValuesDlg dlg(v);
+    EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number."});
+    EXPECT_EQ(focus, 1002);
+    EXPECT_EQ(v.b, 0.25);
+}
+
+// A dialog that names its fields: each failure's message starts with the failing field's name.
+TEST_F(DataExchangeTest, ANamedFieldsMessageStartsWithItsName) {
+    class NamedDlg : public ValuesDlg {
+    public:
+        using ValuesDlg::ValuesDlg;
+        std::string FieldName(int id) const override { return id == 1004 ? "" : "Field " + std::to_string(id); }
+    };
+    struct Case {
+        int id;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1001, "0.09", "Field 1001: Please enter a number between 0.1 and 100000."},
+        {1002, "x", "Field 1002: Please enter a number."},
+        {1004, "4", "Please enter an integer between 5 and 1000."},  // no name: the prompt alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ui.sink.Clear();
+        Values values;
+        ui.windows.Script(9001, [&](fw::Dialog& d) {
+            d.UserTyped(c.id, c.text);
+            d.UserClicked(fw::IDOK);
+        });
+        NamedDlg dlg(values);
+        dlg.DoModal();
+        EXPECT_EQ(ui.sink.boxes, std::vector<std::string>{c.message});
+    }
+}
+
 TEST(DialogNumberParsing, ZeroOnlyWhenWrittenAsZero) {
     struct Case {
         const char* text;
