@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/core/Format.h"
+#include "records/Utils.h"
 #include "resources/StringTable.h"
 
 using namespace fill_support;
@@ -121,7 +122,7 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
 void CAnalysisFill::Put(double& field, double value, const std::string& section, const std::string& name,
                         const std::string& alsoFrom) {
     field = value;
-    m_required.push_back({name + " of the " + section, &field, section, alsoFrom});
+    m_required.push_back({NameOfValue("", name, section), &field, section, alsoFrom});
 }
 
 void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr,
@@ -135,23 +136,8 @@ void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, do
     Put(capacitance, CapacitanceAt(c), section, name + " capacitance");
 }
 
-namespace {
-// A part named after its one value ("Line Inductance", "Line Resistance") names that value once.
-std::string PartValueName(const std::string& part, const std::string& value) {
-    if (part.empty()) return value;
-    auto lower = [](std::string t) {
-        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
-    const std::string p = lower(part), v = lower(value);
-    if (p.size() > v.size() && p.compare(p.size() - v.size(), v.size(), v) == 0 && p[p.size() - v.size() - 1] == ' ')
-        return part;
-    return part + " " + value;
-}
-}  // namespace
-
 std::string CAnalysisFill::PartValueOf(const std::string& name, const std::string& what, const std::string& section) {
-    return PartValueName(name, what) + " of the " + section;
+    return NameOfValue(name, what, section);
 }
 
 bool CAnalysisFill::Names(const std::string& name) const {

@@ -180,6 +180,9 @@ private:
     // The points of a core saturation characteristic or a transient table against the ranges
     // of the editor of one point.
     void CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
+    // The names the checks give a characteristic's points, for ValueName, also where the table
+    // is refused whole.
+    void NameSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
     // Records a refusal; the first is the run's problem.
     void Fail(unsigned messageId, const std::string& arg, const std::string& arg2 = {});
     // Each names its part or source for the messages.

@@ -60,6 +60,11 @@ TEST_F(OpenedNames, AValueReadAsNoNumberIsNamedAsProblemCheckNamesItAndSurvivesA
         // The default 0 is below the editor's 1 nH: left without a value, not 0.
         {"aclamp-short-nan", {"The " + kShorted + ": read nan, left without a value"}, kNoValue + kShorted + "."},
         {"aclamp-short-inf", {"The " + kShorted + ": read inf, left without a value"}, kNoValue + kShorted + "."},
+        // A limit pair of a frequency kind's graph goes back whole, named by its graph.
+        {"j00012_noval_hy-choke-k2",
+         {"The Y minimum of the graph settings of Voltage Loop Response Graph 2: read -inf, used 0",
+          "The Y maximum of the graph settings of Voltage Loop Response Graph 2: read -90, used 1"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

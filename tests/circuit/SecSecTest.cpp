@@ -169,7 +169,7 @@ TEST_F(SecondarySection, StoredOutputNumberMustMatchThePosition) {
     EXPECT_EQ(into.GetOutputNumber(), 1);
     EXPECT_EQ(into.GetDiodeRectifier2().m_strName, "D Rect 2");
     EXPECT_TRUE(sink_.boxes.empty());
-    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"secondary section of output 2 output number: read 2, used 1"});
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"The output number of the secondary section of output 2: read 2, used 1"});
     EXPECT_EQ(Logged().back(), Code(kModuleSecSec, 1303));
 }
 
