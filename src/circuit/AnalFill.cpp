@@ -187,7 +187,10 @@ void CAnalysisFill::NoteRefused(const std::string& section) { m_refusedSections.
 void CAnalysisFill::Fail(unsigned messageId, const std::string& arg, const std::string& arg2) {
     if (messageId == kOutOfRangeMessage && m_outsideRange.empty()) m_outsideRange = arg;
     const char* text = res::FindString(messageId);
-    std::string problem = fw::Substitute(text ? text : "", arg, arg2);
+    Refuse(messageId, fw::Substitute(text ? text : "", arg, arg2));
+}
+
+void CAnalysisFill::Refuse(unsigned messageId, std::string problem) {
     for (const RunRefusal& r : m_refusals)
         if (r.text == problem) return;
     if (m_problem.empty()) m_problem = problem;
@@ -240,9 +243,16 @@ void CAnalysisFill::CheckRunLimits() {
         forms::HoldToLeast(lenientCtl.GetComparator1(), forms::kComparatorLogic, context);
         forms::HoldToLeast(lenientCtl.GetComparator2(), forms::kComparatorSoftStart, context);
         const bool fastClock = clocked && clock > forms::kFastestSwitching;
+        // The frequency each limit follows is named with it: the clock only where it differs.
         for (const double at : {f, clocked ? clock : f})
             if (!fastSwitching && !(fastClock && at == clock))
-                lenientCtl.ForEachSwitchDelayPastLimit(lenientPri, at, [this](UINT message) { Fail(message, ""); });
+                lenientCtl.ForEachSwitchDelayPastLimit(
+                    lenientPri, at,
+                    [this](UINT message, const std::string& figures) {
+                        Refuse(message, DelayLimitText(message, figures));
+                    },
+                    at == f ? CControlSection::kRequiredFrequencyName
+                            : std::string("frequency of the Sawtooth Clock of the control section"));
         // Past the delay rule, the edges' timing: its resolution against the period.
         if (fastClock) {
             Fail(kFastSwitchingMessage,

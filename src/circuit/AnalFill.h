@@ -185,6 +185,8 @@ private:
     void NameSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
     // Records a refusal; the first is the run's problem.
     void Fail(unsigned messageId, const std::string& arg, const std::string& arg2 = {});
+    // The same with the whole text made already (a section's message with its figures).
+    void Refuse(unsigned messageId, std::string problem);
     // Each names its part or source for the messages.
     void FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
                              const std::string& part);
