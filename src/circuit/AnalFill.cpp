@@ -160,9 +160,16 @@ void CAnalysisFill::FailOutside(const std::vector<forms::Outside>& found, const 
         if (o.missing)
             Fail(kNoValueMessage, what);
         else
-            Fail(kOutOfRangeMessage, what + " (" + o.range + ")");
+            Fail(kOutOfRangeMessage, what + " (" + o.range + (o.toPeriod ? PeriodSource() : "") + ")");
         NoteRefused(section);
     }
+}
+
+std::string CAnalysisFill::PeriodSource() const {
+    const double f = m_doc.GetRequirements()->GetSwitchingFrequency();
+    if (m_period == 1.0 / f)
+        return fw::Format(", the period at the switching frequency of the requirements of %.15g hertz", f);
+    return ", the longest period the analysis takes";
 }
 
 void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of,

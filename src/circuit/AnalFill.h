@@ -163,6 +163,9 @@ private:
                            const std::string& section, const std::string& name);
     // A part's value as CheckForm and FailOutside name it.
     static std::string PartValueOf(const std::string& name, const std::string& what, const std::string& section);
+    // What a range ending at the switching period follows, with its figure: the requirements'
+    // frequency, or while that is refused the longest period the run takes.
+    std::string PeriodSource() const;
     // Refuses the run on each value found outside its form, named as CheckForm names it.
     void FailOutside(const std::vector<part_forms::Outside>& found, const std::string& section,
                      const std::string& name);

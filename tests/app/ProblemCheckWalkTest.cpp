@@ -125,7 +125,7 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
              d.GetPrimarySection()->GetSwitchSW1().m_dFallTime = 2.0;
          },
          {"switching frequency of the requirements (", "Field Effect Transistor SW1 and SW2 fall time of the primary section (2 seconds; from 1e-009 to 1 "
-                                                       "seconds)"}},
+                                                       "seconds, the longest period the analysis takes)"}},
         {"a 1 GHz design, in range but past the edges' timing: the delays' limit follows its period",
          BuildFirstConfiguration, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
          {"switching frequency of the requirements (1000000000 hertz; at most 20000000 hertz)"}},

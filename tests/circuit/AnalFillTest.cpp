@@ -717,7 +717,8 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
          "it again there."},
         {"switch delay past the period",
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },
-         "the Field Effect Transistor SW1 and SW2 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 seconds)" + outside},
+         "the Field Effect Transistor SW1 and SW2 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 "
+         "seconds, the period at the switching frequency of the requirements of 100000 hertz)" + outside},
         // The point editors' ranges: a transient point, a core saturation point.
         {"transient time of 2e6 s",
          [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient, 2e6, 1.0); },
