@@ -30,14 +30,26 @@ std::string Shortened(std::string text) {
     return text;
 }
 
+// Graph settings i as the Analysis dialog shows it: a time graph by its caption, the graphs of a
+// frequency kind by their button under the kind's name.
+std::string GraphName(int i) {
+    if (i < kFirstWorkingSetting) return fw::Format("Time %d Graph", i + 1);
+    static const char* const kinds[] = {"Voltage Loop Response", "Current Loop", "Input To Output", "Amplifier"};
+    const int kind = (i - kFirstKindSetting) / 4;
+    if (i < kFirstKindSetting || kind >= 4) return "";
+    return fw::Format("%s Graph %d", kinds[kind], (i - kFirstKindSetting) % 4 + 1);
+}
+
 // A variable whose equation the read dropped, named as the Analysis dialog shows it: the
 // graph it feeds (with the title the user gave it), its button, and what it held.
 void NameDroppedVariable(int variable, const CGraphCfg& graph, const std::string& text, const std::string& why) {
-    std::string line = fw::Format("Time %d Graph", variable);
+    // Led by its name as the equation's numbers are named.
+    std::string line = "The " + NameOfValue("", fw::Format("variable %d equation", variable), "analysis settings") +
+                       fw::Format(" (Time %d Graph", variable);
     if (!Shortened(graph.m_strTitle).empty()) line += " (\"" + Shortened(graph.m_strTitle) + "\")";
     line += fw::Format(", Variable %d", variable);
     if (!Shortened(text).empty()) line += " \"" + Shortened(text) + "\"";
-    NoteReplacedLine(line + ": " + why + "; the variable was dropped");
+    NoteReplacedLine(line + "): " + why + "; the variable was dropped");
 }
 }  // namespace
 
@@ -89,7 +101,7 @@ void CAnalysisConfig::Serialize(fw::Archive& ar) {
         m_nAnalysisKind = ar.ReadI32();
         m_nInitMode = ar.ReadI32();
         const char* const section = "analysis settings";
-        bool damaged = !CheckRead(m_dTime, IsFinitePositive(m_dTime), 0.001, section, "time");
+        bool damaged = !CheckRead(m_dTime, IsFinitePositive(m_dTime), 0.001, section, "analysis time");
         damaged |= !CheckRead(m_nAnalysisKind, InRange(m_nAnalysisKind, KIND_TURN_ON, KIND_AMPLIFIER),
                               int32_t(KIND_STEADY_STATE), section, "analysis kind");
         damaged |= !CheckRead(m_nInitMode, InRange(m_nInitMode, INIT_SLOW_PRECISE, INIT_FAST), int32_t(INIT_FAST),
@@ -103,7 +115,7 @@ void CAnalysisConfig::Serialize(fw::Archive& ar) {
         else dropped[k] = m_pEquations[k]->Load(ar, &droppedText[k]);
     }
     for (int i = 0; i < kGraphSettings; ++i)
-        if (i < kFirstWorkingSetting || i >= kFirstKindSetting) m_GraphCfg[size_t(i)].Serialize(ar);
+        if (i < kFirstWorkingSetting || i >= kFirstKindSetting) m_GraphCfg[size_t(i)].Serialize(ar, GraphName(i));
     for (size_t k = 0; k < dropped.size(); ++k)
         if (!dropped[k].empty()) NameDroppedVariable(int(k + 1), m_GraphCfg[k], droppedText[k], dropped[k]);
     m_Stimulus.Serialize(ar);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/core/Format.h"
+#include "records/Utils.h"
 #include "resources/StringTable.h"
 
 using namespace fill_support;
@@ -121,7 +122,7 @@ BOOL CAnalysisFill::FillAnalysisRecords() {
 void CAnalysisFill::Put(double& field, double value, const std::string& section, const std::string& name,
                         const std::string& alsoFrom) {
     field = value;
-    m_required.push_back({name + " of the " + section, &field, section, alsoFrom});
+    m_required.push_back({NameOfValue("", name, section), &field, section, alsoFrom});
 }
 
 void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, double& esl, double& esr,
@@ -135,23 +136,8 @@ void CAnalysisFill::PutCapacitorGroup(const CCapacitor& c, double& breakdown, do
     Put(capacitance, CapacitanceAt(c), section, name + " capacitance");
 }
 
-namespace {
-// A part named after its one value ("Line Inductance", "Line Resistance") names that value once.
-std::string PartValueName(const std::string& part, const std::string& value) {
-    if (part.empty()) return value;
-    auto lower = [](std::string t) {
-        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
-    const std::string p = lower(part), v = lower(value);
-    if (p.size() > v.size() && p.compare(p.size() - v.size(), v.size(), v) == 0 && p[p.size() - v.size() - 1] == ' ')
-        return part;
-    return part + " " + value;
-}
-}  // namespace
-
 std::string CAnalysisFill::PartValueOf(const std::string& name, const std::string& what, const std::string& section) {
-    return PartValueName(name, what) + " of the " + section;
+    return NameOfValue(name, what, section);
 }
 
 bool CAnalysisFill::Names(const std::string& name) const {
@@ -174,9 +160,16 @@ void CAnalysisFill::FailOutside(const std::vector<forms::Outside>& found, const 
         if (o.missing)
             Fail(kNoValueMessage, what);
         else
-            Fail(kOutOfRangeMessage, what + " (" + o.range + ")");
+            Fail(kOutOfRangeMessage, what + " (" + o.range + (o.toPeriod ? PeriodSource() : "") + ")");
         NoteRefused(section);
     }
+}
+
+std::string CAnalysisFill::PeriodSource() const {
+    const double f = m_doc.GetRequirements()->GetSwitchingFrequency();
+    if (m_period == 1.0 / f)
+        return fw::Format(", the period at the switching frequency of the requirements of %.15g hertz", f);
+    return ", the longest period the analysis takes";
 }
 
 void CAnalysisFill::CheckLimits(double value, const forms::Limits& limits, const std::string& of,
@@ -201,7 +194,10 @@ void CAnalysisFill::NoteRefused(const std::string& section) { m_refusedSections.
 void CAnalysisFill::Fail(unsigned messageId, const std::string& arg, const std::string& arg2) {
     if (messageId == kOutOfRangeMessage && m_outsideRange.empty()) m_outsideRange = arg;
     const char* text = res::FindString(messageId);
-    std::string problem = fw::Substitute(text ? text : "", arg, arg2);
+    Refuse(messageId, fw::Substitute(text ? text : "", arg, arg2));
+}
+
+void CAnalysisFill::Refuse(unsigned messageId, std::string problem) {
     for (const RunRefusal& r : m_refusals)
         if (r.text == problem) return;
     if (m_problem.empty()) m_problem = problem;
@@ -254,9 +250,16 @@ void CAnalysisFill::CheckRunLimits() {
         forms::HoldToLeast(lenientCtl.GetComparator1(), forms::kComparatorLogic, context);
         forms::HoldToLeast(lenientCtl.GetComparator2(), forms::kComparatorSoftStart, context);
         const bool fastClock = clocked && clock > forms::kFastestSwitching;
+        // The frequency each limit follows is named with it: the clock only where it differs.
         for (const double at : {f, clocked ? clock : f})
             if (!fastSwitching && !(fastClock && at == clock))
-                lenientCtl.ForEachSwitchDelayPastLimit(lenientPri, at, [this](UINT message) { Fail(message, ""); });
+                lenientCtl.ForEachSwitchDelayPastLimit(
+                    lenientPri, at,
+                    [this](UINT message, const std::string& figures) {
+                        Refuse(message, DelayLimitText(message, figures));
+                    },
+                    at == f ? CControlSection::kRequiredFrequencyName
+                            : std::string("frequency of the Sawtooth Clock of the control section"));
         // Past the delay rule, the edges' timing: its resolution against the period.
         if (fastClock) {
             Fail(kFastSwitchingMessage,

@@ -163,6 +163,9 @@ private:
                            const std::string& section, const std::string& name);
     // A part's value as CheckForm and FailOutside name it.
     static std::string PartValueOf(const std::string& name, const std::string& what, const std::string& section);
+    // What a range ending at the switching period follows, with its figure: the requirements'
+    // frequency, or while that is refused the longest period the run takes.
+    std::string PeriodSource() const;
     // Refuses the run on each value found outside its form, named as CheckForm names it.
     void FailOutside(const std::vector<part_forms::Outside>& found, const std::string& section,
                      const std::string& name);
@@ -180,8 +183,13 @@ private:
     // The points of a core saturation characteristic or a transient table against the ranges
     // of the editor of one point.
     void CheckSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
+    // The names the checks give a characteristic's points, for ValueName, also where the table
+    // is refused whole.
+    void NameSaturationPoints(const CCoreSatChar& characteristic, const std::string& part);
     // Records a refusal; the first is the run's problem.
     void Fail(unsigned messageId, const std::string& arg, const std::string& arg2 = {});
+    // The same with the whole text made already (a section's message with its figures).
+    void Refuse(unsigned messageId, std::string problem);
     // Each names its part or source for the messages.
     void FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
                              const std::string& part);

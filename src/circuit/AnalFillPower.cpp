@@ -120,8 +120,8 @@ void CAnalysisFill::FillPrimaryInput() {
 
     // Switch SW1 (both switches of the two-switch variants).
     const CTransistorFE& sw1 = pri.GetSwitchSW1();
-    const std::string sw1Name = PartTitle(r.secondSwitchOn ? LossPart::kPrimarySwitches : LossPart::kPrimarySwitch1);
-    const std::string sw2Name = PartTitle(LossPart::kPrimarySwitch2);
+    const std::string sw1Name = pri.SwitchTitle(1);
+    const std::string sw2Name = pri.SwitchTitle(2);
     CControlSection& ctl = *m_doc.GetControlSection();
     const double pwmDelay = ctl.GetComparator1().m_dDelay;
     const double limitDelay = LimitComparatorDelay(ctl);

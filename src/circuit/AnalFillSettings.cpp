@@ -96,18 +96,27 @@ void CAnalysisFill::FillAnalysisSettings() {
     s.sweepFactor = std::pow(10.0, 1.0 / std::max(1, stim.m_nPointsPerDecade));
     s.stimulusAmplitude = stim.m_dAmplitude;
     if (cfg.IsFrequencyDomain()) {
-        // The sweep's editor holds it to the switching frequency; while that is refused, to the
-        // highest the run takes.
+        // The sweep's editor holds it to the switching frequency; while that is refused (by its
+        // range or as faster than the run follows), to the widest any frequency the run takes
+        // gives, so that the switching frequency is named and not the sweep it moved.
         const forms::Limits& fLimits = forms::kSwitchingFrequency;
-        const bool held = std::isfinite(f) && f >= fLimits.min && f <= fLimits.max;
-        const double top = held ? f : fLimits.max;
+        const double fastest = std::min(fLimits.max, forms::kFastestSwitching);
+        const bool held = std::isfinite(f) && f >= fLimits.min && f <= fastest;
+        const double top = held ? f : fastest;
         const double bottom = (held ? f : fLimits.min) / 1000000.0;
+        // The range's source and its figure go with the refusal.
+        const std::string at = held ? fw::Format("%.15g hertz", f)
+                                    : fw::Format("%.15g hertz, itself refused: the widest range the analysis takes", f);
         if (forms::OutsideRange(stim.m_dStartFrequency, bottom, top))
-            Fail(kSweepRangeMessage, "sweep start frequency of the analysis settings (" +
-                                         forms::RangeText(stim.m_dStartFrequency, bottom, top, "hertz") + ")");
+            Fail(kSweepRangeMessage,
+                 "sweep start frequency of the analysis settings (" +
+                     forms::RangeText(stim.m_dStartFrequency, bottom, top, "hertz") + ")",
+                 at);
         if (forms::OutsideRange(stim.m_dStopFrequency, 1.0, top))
-            Fail(kSweepRangeMessage, "sweep stop frequency of the analysis settings (" +
-                                         forms::RangeText(stim.m_dStopFrequency, 1.0, top, "hertz") + ")");
+            Fail(kSweepRangeMessage,
+                 "sweep stop frequency of the analysis settings (" +
+                     forms::RangeText(stim.m_dStopFrequency, 1.0, top, "hertz") + ")",
+                 at);
         CheckValue(stim.m_nPointsPerDecade, 1, CFreqDomainStimulusCfg::kMaxPointsPerDecade,
                    "sweep points per decade of the analysis settings", "", sec);
         CheckValue(stim.m_dAmplitude, 0.000001, 1000.0, "stimulus amplitude of the analysis settings", "", sec);

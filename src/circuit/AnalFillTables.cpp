@@ -45,8 +45,19 @@ bool TakesRefusedInductance(const CCoreSatChar& characteristic, double zeroCurre
 
 }  // namespace
 
+void CAnalysisFill::NameSaturationPoints(const CCoreSatChar& characteristic, const std::string& part) {
+    for (int i = 0; i < characteristic.m_arPoints.GetCount(); ++i) {
+        const CObCurrentInductance* p = characteristic.m_arPoints.GetPointAt(i);
+        if (!p) continue;
+        const std::string of = fw::Format(" of point %d of the core saturation characteristic of ", i + 1) + part;
+        m_valueNames[&p->m_dCurrent] = forms::kSaturationCurrent.what + of;
+        m_valueNames[&p->m_dInductance] = forms::kSaturationInductance.what + of;
+    }
+}
+
 void CAnalysisFill::FillSaturationTable(int index, const CCoreSatChar& characteristic, double zeroCurrentInductance,
                                         const std::string& part) {
+    NameSaturationPoints(characteristic, part);
     if (TakesRefusedInductance(characteristic, zeroCurrentInductance))
         m_doc.GetTable(index)->Clear();
     else if (!BuildSaturationTable(*m_doc.GetTable(index), characteristic, zeroCurrentInductance))
@@ -57,6 +68,7 @@ void CAnalysisFill::FillSaturationTable(int index, const CCoreSatChar& character
 
 void CAnalysisFill::FillLineSaturationTable(int index, const CCoreSatChar& characteristic,
                                             double zeroCurrentInductance, const std::string& part) {
+    NameSaturationPoints(characteristic, part);
     if (TakesRefusedInductance(characteristic, zeroCurrentInductance))
         m_doc.GetTable3(index)->Clear();
     else if (!BuildSaturationTable(*m_doc.GetTable3(index), characteristic, zeroCurrentInductance))
@@ -76,6 +88,14 @@ void CAnalysisFill::CheckSaturationPoints(const CCoreSatChar& characteristic, co
 
 void CAnalysisFill::FillTransientTable(int blockIndex, const CObArrayTimeMagnitude& transient,
                                        const std::string& source, const char* unit) {
+    // Named as the checks below name them, also where a point stops the table first.
+    for (int i = 0; i < transient.GetCount(); ++i) {
+        if (const CObTimeMagnitude* p = transient.GetPointAt(i)) {
+            const std::string of = fw::Format(" of point %d of the transient table of ", i + 1) + source;
+            m_valueNames[&p->m_dTime] = forms::kTransientTime.what + of;
+            m_valueNames[&p->m_dMagnitude] = "magnitude" + of;
+        }
+    }
     TimeMagnitudeTable101& table = *m_doc.GetTable101(blockIndex);
     table.Clear();
     double previous = -1.0;

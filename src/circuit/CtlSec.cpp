@@ -9,8 +9,10 @@
 #include "circuit/PriSec.h"
 #include "circuit/Require.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Format.h"
 #include "records/Record.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 fw::RegisterClass<CControlSection> g_register("CControlSection");
@@ -208,11 +210,17 @@ void CControlSection::CheckSwitchDelays(BOOL report, double switchingFrequency) 
     const CPrimarySection* primary = doc ? doc->GetPrimarySection() : nullptr;
     if (!primary || primary->GetTopology() == kTopologyNotChosen) return;
     // The delays sum the switches' times and the comparators' delays against the period.
-    ForEachSwitchDelayPastLimit(*primary, switchingFrequency, [&](UINT message) {
+    ForEachSwitchDelayPastLimit(*primary, switchingFrequency, [&](UINT message, const std::string& figures) {
         if (KnockOnOfRefused({"primary section", "control section", kEveryScope})) return;
         m_bValid = 0;
-        if (report) ReportMessage(message, TRUE);
+        if (report) ReportText(DelayLimitText(message, figures).c_str(), TRUE);
     });
+}
+
+std::string DelayFigures(const std::vector<SwitchTime>& terms, double limit, const std::string& frequencyName,
+                         double frequency) {
+    return SumOfTimes(terms) + fw::Format(", at or above the limit of %.15g seconds", limit) +
+           ", a tenth of the period at the " + frequencyName + fw::Format(" (%.15g hertz).", frequency);
 }
 
 void CControlSection::CheckChosen(BOOL report) {
@@ -236,9 +244,17 @@ void CControlSection::CheckChosen(BOOL report) {
     // against: the design is invalid and says so once.
     const double target = CurrentRequirements().GetSwitchingFrequency();
     const bool targetOk = std::isfinite(target) && target > 0.0;
-    // The frequency and the clock against each other.
+    // The frequency and the clock against each other, each named with its figure.
     auto frequencies = [&] {
-        if (!KnockOnOfRefused({"control section", kEveryScope})) fail(52226);
+        if (KnockOnOfRefused({"control section", kEveryScope})) return;
+        m_bValid = 0;
+        if (!report) return;
+        // Two frequencies that differ in their last digits are shown to them.
+        const double clock = m_SawtoothClock.m_dFrequency;
+        const char* digits = fw::Format("%.15g", target) == fw::Format("%.15g", clock) ? "%.17g" : "%.15g";
+        ReportMessageWithReason(52226, "The switching frequency of the requirements (" + fw::Format(digits, target) +
+                                           " hertz), the frequency of the Sawtooth Clock of the control section (" +
+                                           fw::Format(digits, clock) + " hertz).");
     };
     if (targetOk)
         CheckSwitchDelays(report, target);

@@ -4,7 +4,9 @@
 // others keep their values.
 #pragma once
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "circuit/PriSec.h"
 #include "circuit/Section.h"
@@ -48,10 +50,13 @@ public:
     BOOL IsLimitSourceChoke() const;
 
     // The delay rule: each switching edge of the primary's switches, with its comparator's
-    // delay, must stay below a tenth of the period at switchingFrequency. Calls past with the
-    // message of each edge at or past that limit, in the order the check shows them.
+    // delay, must stay below a tenth of the period at switchingFrequency (named by frequencyName).
+    // Calls past with the message of each edge at or past that limit, in the order the check
+    // shows them, and the figures that break it (DelayFigures).
     template <class Past>
-    void ForEachSwitchDelayPastLimit(const CPrimarySection& primary, double switchingFrequency, Past past) const;
+    void ForEachSwitchDelayPastLimit(const CPrimarySection& primary, double switchingFrequency, Past past,
+                                     const std::string& frequencyName = kRequiredFrequencyName) const;
+    static inline const std::string kRequiredFrequencyName = "switching frequency of the requirements";
 
     CCapacitor& GetCapacitor4() { return m_Capacitor4; }
     CCapacitor& GetCapacitor5() { return m_Capacitor5; }
@@ -138,24 +143,38 @@ private:
     CCapacitor m_CapacitorISCL;  // Current Limit Sense Filter Capacitor
 };
 
+// The figures of an edge past the delay limit: each time with its figure, their sum, and the limit
+// with the frequency it follows, "... = 1.01e-005 seconds, at or above the limit ...".
+std::string DelayFigures(const std::vector<SwitchTime>& terms, double limit, const std::string& frequencyName,
+                         double frequency);
+// The rule's message with its figures, as Problem Check and Start both show it.
+inline std::string DelayLimitText(UINT message, const std::string& figures) { return WithFigures(message, figures); }
+
 template <class Past>
 void CControlSection::ForEachSwitchDelayPastLimit(const CPrimarySection& primary, double switchingFrequency,
-                                                  Past past) const {
+                                                  Past past, const std::string& frequencyName) const {
     const double limit = 0.1 / switchingFrequency;
     const CTransistorFE& sw1 = primary.GetSwitchSW1();
     const CTransistorFE& sw2 = primary.GetSwitchSW2();
     const bool clampSwitch = primary.HasClampSwitch();
-    const double pwmDelay = m_Comparator1.m_dDelay;
-    const double limitDelay = (GetTopology() == HYSTERETIC_CURRENT ? m_Comparator1 : m_Comparator2).m_dDelay;
-    auto test = [&](double sum, UINT message) {
-        if (sum >= limit) past(message);
+    const bool hysteretic = GetTopology() == HYSTERETIC_CURRENT;
+    const CComparator& pwm = m_Comparator1;
+    const CComparator& limiter = hysteretic ? m_Comparator1 : m_Comparator2;
+    const SwitchTimes t1 = TimesOf(sw1, primary.SwitchTitle(1), "primary section");
+    const SwitchTimes t2 = TimesOf(sw2, primary.SwitchTitle(2), "primary section");
+    const SwitchTime pwmTerm{"Comparator PWM", "delay", "control section", pwm.m_dDelay};
+    const SwitchTime limiterTerm{hysteretic ? "Comparator PWM" : "Comparator PWM2", "delay", "control section",
+                                 limiter.m_dDelay};
+    auto test = [&](const SwitchTime& a, const SwitchTime& b, const SwitchTime& comparator, UINT message) {
+        if (a.seconds + b.seconds + comparator.seconds >= limit)
+            past(message, DelayFigures({a, b, comparator}, limit, frequencyName, switchingFrequency));
     };
-    test(sw1.m_dTurnOnDelay + sw1.m_dRiseTime + pwmDelay, 52139);
-    test(sw1.m_dTurnOffDelay + sw1.m_dFallTime + pwmDelay, 52137);
+    test(t1.onDelay, t1.rise, pwmTerm, 52139);
+    test(t1.offDelay, t1.fall, pwmTerm, 52137);
     if (clampSwitch) {
-        test(sw2.m_dTurnOnDelay + sw2.m_dRiseTime + pwmDelay, 52141);
-        test(sw2.m_dTurnOffDelay + sw2.m_dFallTime + pwmDelay, 52140);
+        test(t2.onDelay, t2.rise, pwmTerm, 52141);
+        test(t2.offDelay, t2.fall, pwmTerm, 52140);
     }
-    test(sw1.m_dTurnOffDelay + sw1.m_dFallTime + limitDelay, 52138);
-    if (clampSwitch) test(sw2.m_dTurnOnDelay + sw2.m_dRiseTime + limitDelay, 52142);
+    test(t1.offDelay, t1.fall, limiterTerm, 52138);
+    if (clampSwitch) test(t2.onDelay, t2.rise, limiterTerm, 52142);
 }

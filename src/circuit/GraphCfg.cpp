@@ -30,7 +30,9 @@ void CGraphCfg::InitDefaults() {
     m_nGridColor = GRID_LIGHT_GRAY;
 }
 
-void CGraphCfg::Serialize(fw::Archive& ar) {
+void CGraphCfg::Serialize(fw::Archive& ar) { Serialize(ar, ""); }
+
+void CGraphCfg::Serialize(fw::Archive& ar, const std::string& graph) {
     if (ar.IsStoring()) {
         WriteRecordHeader(ar, m_strTag, 0);
         fw::StoreFields(ar, FieldsOf(*this));
@@ -41,7 +43,7 @@ void CGraphCfg::Serialize(fw::Archive& ar) {
 
     const CGraphCfg defaults;
     bool damaged = false;
-    const char* const section = "graph settings";
+    const std::string section = graph.empty() ? "graph settings" : "graph settings of " + graph;
     auto fixInt = [&](int32_t& v, int32_t lo, int32_t hi, int32_t def, const char* field) {
         damaged |= !CheckRead(v, InRange(v, lo, hi), def, section, field);
     };

@@ -30,6 +30,8 @@ public:
     // 0-50 or a colour or grid code outside its buttons, read from a file, is
     // damage (52080, code 2702) and takes its default.
     void Serialize(fw::Archive& ar) override;
+    // The same; a value a read replaces is named as of the graph so named ("Time 2 Graph").
+    void Serialize(fw::Archive& ar, const std::string& graph);
     // Every field, the tag included.
     CGraphCfg& operator=(const CGraphCfg& other);
     BOOL operator!=(const CGraphCfg& other) const;

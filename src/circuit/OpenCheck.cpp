@@ -25,17 +25,12 @@ NumberVisitor NameReplaced(const std::string& section, const CAnalysisFill* name
         double read = 0.0;
         if (!TakeNonFiniteRead(&number, read)) return;
         std::string named = names ? names->ValueName(&number) : std::string();
-        if (named.empty() && names && names->Names(field + " of the " + section)) named = field + " of the " + section;
-        if (named.empty()) {
-            NoteReplacedValue(section, field, read, number);
-            return;
-        }
-        const std::string readText = "The " + named + ": read " + fw::Format("%.15g", read);
-        if (names->Refused(named)) {
+        if (named.empty()) named = NameOfValue("", field, section);
+        if (names && names->Refused(named)) {
             number = part_forms::kNotSetMark;
-            NoteReplacedLine(readText + ", left without a value");
+            NoteReplacedNamed(named, read, "left without a value");
         } else {
-            NoteReplacedLine(readText + ", used " + fw::Format("%.15g", number));
+            NoteReplacedNamed(named, read, "used " + fw::Format("%.15g", number));
         }
     };
 }

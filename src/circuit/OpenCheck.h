@@ -16,9 +16,9 @@ bool ReportOpenedValues(CPwrQuorraDoc& doc);
 // Forgets what an earlier read noted, before a file is read.
 void ForgetReplacedValues();
 // While the file is still being read (the document holds it): names each number that the read
-// replaced with its default because the file held no number there (NaN, infinity). A number
-// Problem Check names is named as it names it ("The Line Inductance of the line source"); any
-// other by its section, part and field, as each loader names what it replaced.
+// replaced with its default because the file held no number there (NaN, infinity). Every value
+// is named as Problem Check names values (NameOfValue: "The Line Inductance of the line source"),
+// by Problem Check's own name where it has one.
 void NameNonFiniteNumbers(CPwrQuorraDoc& doc, CDesignRecords& design);
 // The sections of a design: those of the whole design, then each output's in turn.
 std::vector<CSection*> SectionsOf(CDesignRecords& design);

@@ -12,8 +12,10 @@
 #include "circuit/LinRec.h"
 #include "circuit/Require.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Format.h"
 #include "records/Record.h"
 #include "records/Utils.h"
+#include "resources/StringTable.h"
 
 namespace {
 fw::RegisterClass<CPrimarySection> g_register("CPrimarySection");
@@ -348,12 +350,19 @@ void CPrimarySection::CheckChosen(const CRequirements& requirements, BOOL report
         if (!KnockOnOfRefused(sources)) fail(message);
     };
     if (HasClampSwitch()) {
-        const CTransistorFE& sw1 = m_SwitchSW1;
-        const CTransistorFE& sw2 = m_SwitchSW2;
-        if (sw2.m_dTurnOnDelay + sw2.m_dRiseTime < sw1.m_dTurnOffDelay + sw1.m_dFallTime)
-            failUnlessKnockOn(52030, {"primary section"});
-        if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < sw2.m_dTurnOffDelay + sw2.m_dFallTime)
-            failUnlessKnockOn(52030, {"primary section"});
+        // Each named with the times that overlap.
+        auto cross = [&](const SwitchTimes& on, const SwitchTimes& off) {
+            if (!(on.onDelay.seconds + on.rise.seconds < off.offDelay.seconds + off.fall.seconds)) return;
+            if (KnockOnOfRefused({"primary section"})) return;
+            m_bValid = 0;
+            if (report)
+                ReportText(WithFigures(52030, CrossConductionFigures(on.onDelay, on.rise, off.offDelay, off.fall)).c_str(),
+                           TRUE);
+        };
+        const SwitchTimes sw1 = TimesOf(m_SwitchSW1, SwitchTitle(1), "primary section");
+        const SwitchTimes sw2 = TimesOf(m_SwitchSW2, SwitchTitle(2), "primary section");
+        cross(sw2, sw1);
+        cross(sw1, sw2);
     }
 
     const double vin = EstimateInputVoltage();
@@ -389,4 +398,38 @@ void CPrimarySection::ForEachPartNumber(const NumberVisitor& visit) {
                           "Current Sense Diode", "Reset Diode", "Clamp Resistor", "Sense Resistor", PartTitle(LossPart::kPowerTransformer),
                           PartTitle(LossPart::kPrimarySense), "SW2", "SW1"},
                visit);
+}
+
+const char* CPrimarySection::SwitchTitle(int n) const {
+    if (n == 2) return PartTitle(LossPart::kPrimarySwitch2);
+    const bool twoSwitch = GetTopology() == TWO_SWITCH_XFMR || GetTopology() == TWO_SWITCH_RESISTOR;
+    return PartTitle(twoSwitch ? LossPart::kPrimarySwitches : LossPart::kPrimarySwitch1);
+}
+
+SwitchTimes TimesOf(const CTransistorFE& t, const char* part, const std::string& section) {
+    return {{part, "turn on delay", section, t.m_dTurnOnDelay},
+            {part, "rise time", section, t.m_dRiseTime},
+            {part, "turn off delay", section, t.m_dTurnOffDelay},
+            {part, "fall time", section, t.m_dFallTime}};
+}
+
+std::string SumOfTimes(const std::vector<SwitchTime>& times) {
+    std::string text;
+    double sum = 0.0;
+    for (const SwitchTime& t : times) {
+        text += (text.empty() ? "" : " + ") + NameOfValue(t.part, t.field, t.section) +
+                fw::Format(" (%.15g seconds)", t.seconds);
+        sum += t.seconds;
+    }
+    return text + fw::Format(" = %.15g seconds", sum);
+}
+
+std::string CrossConductionFigures(const SwitchTime& onDelay, const SwitchTime& rise, const SwitchTime& offDelay,
+                                   const SwitchTime& fall) {
+    return SumOfTimes({onDelay, rise}) + ", below " + SumOfTimes({offDelay, fall}) + ".";
+}
+
+std::string WithFigures(UINT message, const std::string& figures) {
+    const char* text = res::FindString(message);
+    return std::string(text ? text : "") + "\n" + figures;
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "circuit/Section.h"
 #include "records/DbParts.h"
@@ -16,6 +18,28 @@ class CRequirements;
 
 constexpr UINT kModulePriSec = 56069;
 constexpr const char* kPrimarySectionTag = "<PRIMARY_SECTION_DATA>";
+
+// One time of a switching rule's sum: the part, field and section it belongs to (named as Problem
+// Check names values, and only when the rule is broken) and its figure.
+struct SwitchTime {
+    const char* part;
+    const char* field;
+    std::string section;
+    double seconds;
+};
+// "<time> (<figure> seconds) + ... = <sum> seconds".
+std::string SumOfTimes(const std::vector<SwitchTime>& times);
+// Two switches that may conduct at once: one turns on (delay and rise time) before the other is
+// off (delay and fall time), both sums with their figures.
+std::string CrossConductionFigures(const SwitchTime& onDelay, const SwitchTime& rise, const SwitchTime& offDelay,
+                                   const SwitchTime& fall);
+// A message as written, then on a line of its own the figures that break its rule.
+std::string WithFigures(UINT message, const std::string& figures);
+// The four times of a switch's edges, in the order its editor shows them.
+struct SwitchTimes {
+    SwitchTime onDelay, rise, offDelay, fall;
+};
+SwitchTimes TimesOf(const CTransistorFE& t, const char* part, const std::string& section);
 
 class CPrimarySection : public CSection {
 public:
@@ -72,6 +96,9 @@ public:
     };
     WindingArrangement GetWindingArrangement(const CRequirements& requirements) const;
 
+    // Switch 1 or 2 as its editor titles it: one record stands for both switches of the
+    // two-switch variants.
+    const char* SwitchTitle(int n) const;
     // TRUE for the two active-clamp variants, which have a second switch.
     BOOL HasClampSwitch() const {
         return (GetTopology() == ACTIVE_CLAMP_XFMR || GetTopology() == ACTIVE_CLAMP_RESISTOR) ? TRUE : FALSE;

@@ -107,20 +107,26 @@ void CSecondarySection::CheckChosen(BOOL report) {
     if (!m_bSynchronous || !primary) return;
     // The timings sum the switches' and the transistor rectifiers' times.
     const std::string own = "secondary section of output " + std::to_string(outputShown);
-    auto cross = [&](UINT message) {
-        if (!KnockOnOfRefused({"primary section", own})) fail(message);
+    // Each named with the times that overlap.
+    auto cross = [&](UINT message, const SwitchTimes& on, const SwitchTimes& off) {
+        if (!(on.onDelay.seconds + on.rise.seconds < off.offDelay.seconds + off.fall.seconds)) return;
+        if (KnockOnOfRefused({"primary section", own})) return;
+        m_bValid = 0;
+        if (report)
+            ReportText(WithFigures(message, CrossConductionFigures(on.onDelay, on.rise, off.offDelay, off.fall)).c_str(),
+                       TRUE);
     };
-    const CTransistorFE& q1 = m_TransistorRectifier1;
-    const CTransistorFE& q2 = m_TransistorRectifier2;
+    const SwitchTimes q1 = TimesOf(m_TransistorRectifier1, "Transistor Rectifier 1", own);
+    const SwitchTimes q2 = TimesOf(m_TransistorRectifier2, "Transistor Rectifier 2", own);
     if (primary->HasClampSwitch()) {
-        const CTransistorFE& sw2 = primary->GetSwitchSW2();
-        if (q1.m_dTurnOnDelay + q1.m_dRiseTime < sw2.m_dTurnOffDelay + sw2.m_dFallTime) cross(52031);
-        if (sw2.m_dTurnOnDelay + sw2.m_dRiseTime < q1.m_dTurnOffDelay + q1.m_dFallTime) cross(52031);
+        const SwitchTimes sw2 = TimesOf(primary->GetSwitchSW2(), primary->SwitchTitle(2), "primary section");
+        cross(52031, q1, sw2);
+        cross(52031, sw2, q1);
     }
     if (p != kTopologyNotChosen && GetTopology() == 0) {
-        const CTransistorFE& sw1 = primary->GetSwitchSW1();
-        if (q2.m_dTurnOnDelay + q2.m_dRiseTime < sw1.m_dTurnOffDelay + sw1.m_dFallTime) cross(52133);
-        if (sw1.m_dTurnOnDelay + sw1.m_dRiseTime < q2.m_dTurnOffDelay + q2.m_dFallTime) cross(52133);
+        const SwitchTimes sw1 = TimesOf(primary->GetSwitchSW1(), primary->SwitchTitle(1), "primary section");
+        cross(52133, q2, sw1);
+        cross(52133, sw1, q2);
     }
 }
 

@@ -59,26 +59,27 @@ void CFreqDomainStimulusCfg::Serialize(fw::Archive& ar) {
 
     const CFreqDomainStimulusCfg defaults;
     bool damaged = false;
-    const char* const section = "frequency settings";
+    // Named as Problem Check names the sweep: values of the run's settings.
+    const char* const section = "analysis settings";
     // A one-point sweep (start = stop) is the frequency settings' own and runs. A pair that is
     // no sweep goes back whole.
     const bool sweep = IsFinitePositive(m_dStartFrequency) && IsFinitePositive(m_dStopFrequency) &&
                        m_dStartFrequency <= m_dStopFrequency;
-    damaged |= !CheckRead(m_dStartFrequency, sweep, defaults.m_dStartFrequency, section, "start frequency");
-    damaged |= !CheckRead(m_dStopFrequency, sweep, defaults.m_dStopFrequency, section, "stop frequency");
+    damaged |= !CheckRead(m_dStartFrequency, sweep, defaults.m_dStartFrequency, section, "sweep start frequency");
+    damaged |= !CheckRead(m_dStopFrequency, sweep, defaults.m_dStopFrequency, section, "sweep stop frequency");
     damaged |= !CheckRead(m_nPointsPerDecade, InRange(m_nPointsPerDecade, 1, kMaxPointsPerDecade),
-                          defaults.m_nPointsPerDecade, section, "points per decade");
-    damaged |= !CheckRead(m_dAmplitude, IsFinitePositive(m_dAmplitude), defaults.m_dAmplitude, section, "amplitude");
+                          defaults.m_nPointsPerDecade, section, "sweep points per decade");
+    damaged |= !CheckRead(m_dAmplitude, IsFinitePositive(m_dAmplitude), defaults.m_dAmplitude, section, "stimulus amplitude");
     for (int w = 0; w < kChoiceCount; ++w) {
         int32_t& choice = m_nChoice[size_t(w)];
         damaged |= !CheckRead(choice, InRange(choice, 0, ChoiceLimit(w)), int32_t(0), section,
-                              "choice " + std::to_string(w + 1));
+                              "sweep plot choice " + std::to_string(w + 1));
     }
     // The phase axis runs from the maximum down 360 degrees.
     for (int p = 0; p < kPhaseCount; ++p) {
         double& phase = m_dMaxPhase[size_t(p)];
         damaged |= !CheckRead(phase, bool(std::isfinite(phase)), defaults.m_dMaxPhase[size_t(p)], section,
-                              "maximum phase " + std::to_string(p + 1));
+                              "sweep maximum phase " + std::to_string(p + 1));
     }
     if (damaged) LogDamagedValue(kModuleStimulus, 4302);
 }

@@ -1,8 +1,11 @@
 #include "circuit/USData.h"
 
 #include "circuit/LoadCheck.h"
+#include "circuit/SetupForms.h"
 #include "platform/core/Fields.h"
 #include "records/Record.h"
+
+namespace forms = part_forms;
 
 namespace {
 fw::RegisterClass<CUSData> g_register("CUSData");
@@ -41,23 +44,24 @@ void CUSData::Serialize(fw::Archive& ar) {
     // for hours.
     const CUSData defaults;
     bool damaged = false;
-    const char* const section = "user specified data";
+    // Named as Problem Check names them: values of the run's settings.
+    const char* const section = "analysis settings";
     auto fix = [&damaged, section](auto& value, bool sound, auto fallback, const char* field) {
         damaged |= !CheckRead(value, sound, fallback, section, field);
     };
     auto isFactor = [](double f) { return f > 0.0 && f < 1.0; };
-    fix(m_dOffResistance, IsFinitePositive(m_dOffResistance), defaults.m_dOffResistance, "off resistance");
-    fix(m_nIterationLimit, InRange(m_nIterationLimit, 5, 1000), defaults.m_nIterationLimit, "iteration limit");
+    fix(m_dOffResistance, IsFinitePositive(m_dOffResistance), defaults.m_dOffResistance, forms::kOffResistance.what);
+    fix(m_nIterationLimit, InRange(m_nIterationLimit, 5, 1000), defaults.m_nIterationLimit, forms::kIterationLimit.what);
     fix(m_nStabilizationCycles, InRange(m_nStabilizationCycles, 0, 10000), defaults.m_nStabilizationCycles,
-        "stabilization cycles");
+        forms::kStabilizationCycles.what);
     fix(m_nDataSampling, InRange(m_nDataSampling, SAMPLING_NONE, SAMPLING_PEAK), defaults.m_nDataSampling,
         "data sampling");
-    fix(m_dLargeStepFactor, isFactor(m_dLargeStepFactor), defaults.m_dLargeStepFactor, "large step factor");
+    fix(m_dLargeStepFactor, isFactor(m_dLargeStepFactor), defaults.m_dLargeStepFactor, forms::kLargeStepFactor.what);
     fix(m_dLargeStepLowerLimit, IsFinitePositive(m_dLargeStepLowerLimit), defaults.m_dLargeStepLowerLimit,
-        "large step lower limit");
-    fix(m_dSmallStepFactor, isFactor(m_dSmallStepFactor), defaults.m_dSmallStepFactor, "small step factor");
+        forms::kLargeStepLowerLimit.what);
+    fix(m_dSmallStepFactor, isFactor(m_dSmallStepFactor), defaults.m_dSmallStepFactor, forms::kSmallStepFactor.what);
     fix(m_dSmallStepLowerLimit, IsFinitePositive(m_dSmallStepLowerLimit), defaults.m_dSmallStepLowerLimit,
-        "small step lower limit");
+        forms::kSmallStepLowerLimit.what);
     if (damaged) LogDamagedValue(kModuleUSData, 5602);
 }
 

@@ -102,10 +102,10 @@ constexpr Row<FE> kTransistorFERows[] = {
     {&FE::m_dOnResistance, "on resistance", kOhms, 1e-6, 100000.0},
     {&FE::m_dOnResistanceTempCoef, "temperature coefficient of on resistance", kPerKelvin, -100.0, 100.0},
     {&FE::m_dBreakdownVoltage, "breakdown voltage", kVolts, 0.1, 100000.0},
-    {&FE::m_dTurnOnDelay, "turn on delay", kSeconds, 0, 0, UpToPeriod<FE>},
-    {&FE::m_dRiseTime, "rise time", kSeconds, 0, 0, UpToPeriod<FE>},
-    {&FE::m_dTurnOffDelay, "turn off delay", kSeconds, 0, 0, UpToPeriod<FE>},
-    {&FE::m_dFallTime, "fall time", kSeconds, 0, 0, UpToPeriod<FE>},
+    {&FE::m_dTurnOnDelay, "turn on delay", kSeconds, 0, 0, UpToPeriod<FE>, nullptr, false, nullptr, true},
+    {&FE::m_dRiseTime, "rise time", kSeconds, 0, 0, UpToPeriod<FE>, nullptr, false, nullptr, true},
+    {&FE::m_dTurnOffDelay, "turn off delay", kSeconds, 0, 0, UpToPeriod<FE>, nullptr, false, nullptr, true},
+    {&FE::m_dFallTime, "fall time", kSeconds, 0, 0, UpToPeriod<FE>, nullptr, false, nullptr, true},
     {&FE::m_dBodyDiodeForwardVoltage, "body diode forward voltage", kVolts, 0.0, 5.0},
     {&FE::m_dBodyDiodeResistance, "body diode resistance", kOhms, 1e-6, 10000.0},
     {&FE::m_dSourceInductance, "source lead inductance", kHenries, 1e-9, 0.001},
@@ -142,7 +142,8 @@ constexpr Row<Saw> kSawtoothClockRows[] = {
 };
 
 constexpr Row<CComparator> kDelayRow = {&CComparator::m_dDelay, "delay", kSeconds, 0, 0,
-                                    [](const CComparator&, const FormContext& c) { return Bounds{1e-10, c.period}; }};
+                                    [](const CComparator&, const FormContext& c) { return Bounds{1e-10, c.period}; },
+                                    nullptr, false, nullptr, true};
 constexpr Row<CComparator> kComparatorRows[] = {kDelayRow};
 // The logic level's range follows its unit.
 constexpr Row<CComparator> kComparatorLogicRows[] = {

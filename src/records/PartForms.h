@@ -57,6 +57,7 @@ struct Row {
     bool (*checked)(const Part&) = nullptr;  // checked only while this holds
     bool open = false;                       // the bounds themselves are outside
     double Part::*after = nullptr;           // the field the bounds or the condition follow
+    bool toPeriod = false;                   // the upper bound is the switching period
 
     Bounds BoundsFor(const Part& part, const FormContext& context) const {
         return follows ? follows(part, context) : Bounds{min, max};
@@ -96,6 +97,7 @@ constexpr Form<Part> MakeForm(const Row<Part> (&rows)[N]) {
 struct Outside {
     std::string what, range;
     bool missing = false;
+    bool toPeriod = false;  // the range ends at the switching period
 };
 // True for a value that is no number the run can use: NaN, infinite or the not-set mark.
 bool Unusable(double value);
@@ -127,7 +129,7 @@ std::vector<Outside> AllOutside(const Part& part, const Form<Part>& form, const 
         if (Unusable(v))
             found.push_back({r.what, "", true});
         else if (r.Outside(v, b))
-            found.push_back({r.what, r.Text(v, b, *r.unit ? r.unit : partUnit)});
+            found.push_back({r.what, r.Text(v, b, *r.unit ? r.unit : partUnit), false, r.toPeriod && !followsRefused});
     }
     return found;
 }

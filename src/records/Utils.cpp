@@ -1,6 +1,7 @@
 #include "records/Utils.h"
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -246,9 +247,28 @@ void WarnUnnamedNonFinite() {
     if (any) WarnFileCorrupted();
 }
 
+std::string NameOfValue(const std::string& part, const std::string& field, const std::string& section) {
+    auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::string named = part;
+    const std::string p = lower(part), f = lower(field);
+    const bool partSaysIt = p.size() > f.size() && p.compare(p.size() - f.size(), f.size(), f) == 0 &&
+                            p[p.size() - f.size() - 1] == ' ';
+    if (part.empty())
+        named = field;
+    else if (!partSaysIt && !field.empty())
+        named += " " + field;
+    return section.empty() ? named : named + " of the " + section;
+}
+
 void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used) {
-    NoteReplacedLine(section + " " + field + ": read " + fw::Format("%.15g", read) + ", used " +
-                     fw::Format("%.15g", used));
+    NoteReplacedNamed(NameOfValue("", field, section), read, "used " + fw::Format("%.15g", used));
+}
+
+void NoteReplacedNamed(const std::string& name, double read, const std::string& outcome) {
+    NoteReplacedLine("The " + name + ": read " + fw::Format("%.15g", read) + ", " + outcome);
 }
 
 void NoteReplacedLine(const std::string& line) {

@@ -83,12 +83,21 @@ void HoldReplacedChoice(const int32_t* field, int32_t read);
 bool TakeReplacedChoice(const int32_t* field, int32_t& read);
 void WarnUnnamedNonFinite();
 
-// Records one replaced value of the file being read.
+// A value as every message names it: its part (when it has one), its field and the section
+// where it is edited, "Capacitor Out1 ESR of the first stage output filter of output 1". A part
+// named after its one value names that value once ("Line Inductance of the line source").
+std::string NameOfValue(const std::string& part, const std::string& field, const std::string& section);
+
+// Records one replaced value of the file being read, named by NameOfValue.
 void NoteReplacedValue(const std::string& section, const std::string& field, double read, double used);
-// Records what the read replaced where no number says it, as one whole line.
+// The same for a value already named (NameOfValue): what the read did with it ("used 1", "left
+// without a value").
+void NoteReplacedNamed(const std::string& name, double read, const std::string& outcome);
+// Records what the read replaced that no one number says, as one whole line that opens with the
+// name of what it replaced.
 void NoteReplacedLine(const std::string& line);
-// The replaced values noted since the last call, one line each ("line voltage AC frequency:
-// read nan, used 0"), and forgets them.
+// The replaced values noted since the last call, one line each ("The AC frequency of the line
+// source: read nan, used 0"), and forgets them.
 std::vector<std::string> TakeReplacedValues();
 
 void AppendToLog(std::string& text);

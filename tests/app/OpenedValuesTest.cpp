@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <regex>
+#include <sstream>
 
 #include "AppFixture.h"
 #include "app/DesignDoc.h"
@@ -73,34 +75,35 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
         // Each loader names what it replaces.
         {"switching frequency not a number",
          [nan](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = nan; },
-         kReplaced + "requirements switching frequency: read nan, used 100000", ""},
+         kReplaced + "The switching frequency of the requirements: read nan, used 100000", ""},
         {"output target voltage infinite",
          [](CPwrQuorraDoc& d) {
              d.GetRequirements()->GetOutput(0)->m_dTargetVoltage = std::numeric_limits<double>::infinity();
          },
-         kReplaced + "requirements output 1 target voltage: read inf, used 5", ""},
+         kReplaced + "The output 1 target voltage of the requirements: read inf, used 5", ""},
         {"iteration limit of 3 and a step factor not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetUSData()->m_nIterationLimit = 3;
              d.GetUSData()->m_dSmallStepFactor = nan;
          },
-         kReplaced + "user specified data iteration limit: read 3, used 50\nuser specified data small step factor: "
-                     "read nan, used 0.98",
+         kReplaced + "The iteration limit of the analysis settings: read 3, used 50\nThe small time step attenuation "
+                     "factor of the analysis settings: read nan, used 0.98",
          ""},
         {"analysis kind 99 and time not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetAnalysisConfig()->m_nAnalysisKind = 99;
              d.GetAnalysisConfig()->m_dTime = nan;
          },
-         kReplaced + "analysis settings time: read nan, used 0.001\nanalysis settings analysis kind: read 99, used 1",
+         kReplaced + "The analysis time of the analysis settings: read nan, used 0.001\nThe analysis kind of the analysis "
+                     "settings: read 99, used 1",
          ""},
         {"sweep from 1000 down to 10 Hz",
          [](CPwrQuorraDoc& d) {
              d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 1000.0;
              d.GetAnalysisConfig()->GetStimulusCfg().m_dStopFrequency = 10.0;
          },
-         kReplaced + "frequency settings start frequency: read 1000, used 1\nfrequency settings stop frequency: read "
-                     "10, used 100",
+         kReplaced + "The sweep start frequency of the analysis settings: read 1000, used 1\nThe sweep stop frequency "
+                     "of the analysis settings: read 10, used 100",
          ""},
         {"graph trace color 42 and Y maximum not a number",
          [nan](CPwrQuorraDoc& d) {
@@ -108,18 +111,19 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              d.GetAnalysisConfig()->GetGraphCfg(0)->m_dYMax = nan;
          },
          // The maximum's default is below the design's minimum, so the pair goes back whole.
-         kReplaced + "graph settings trace color: read 42, used 2\ngraph settings Y minimum: read 10, used "
-                     "0\ngraph settings Y maximum: read nan, used 1",
+         kReplaced + "The trace color of the graph settings of Time 1 Graph: read 42, used 2\nThe Y minimum of the "
+                     "graph settings of Time 1 Graph: read 10, used 0\nThe Y maximum of the graph settings of Time 1 "
+                     "Graph: read nan, used 1",
          ""},
         // A section that a replaced value leaves not chosen is not complete: Start is not offered,
         // and Problem Check and a run both name the section.
         {"line source type 7",
          [](CPwrQuorraDoc& d) { d.GetLineFilter()->SetLineSourceType(7); },
-         kReplaced + "line filter line source type: read 7, used 999", "Problem:  Line Source has not been chosen.",
+         kReplaced + "The line source type of the line filter: read 7, used 999", "Problem:  Line Source has not been chosen.",
          "Problem:  Line Source has not been chosen."},
         {"load network variant 40",
          [](CPwrQuorraDoc& d) { d.GetLoadNetwork1()->SetTopology(40); },
-         kReplaced + "load network of output 1 variant: read 40, used 999", "Problem:  Load Network 1 has not been chosen.",
+         kReplaced + "The variant of the load network of output 1: read 40, used 999", "Problem:  Load Network 1 has not been chosen.",
          "Problem:  Load Network 1 has not been chosen."},
         // A part's number that the file holds as no number at all: named as Problem Check names it,
         // the part as its editor titles it and the number as the editor's form labels it.
@@ -145,7 +149,7 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
          [nan](CPwrQuorraDoc& d) {
              d.GetOutputChoke1()->GetInductorOut1().m_CoreSatChar.m_arPoints.AddCopy(0, CObCurrentInductance(nan, 1e-4));
          },
-         kReplaced + "output choke of output 1 Inductor Out1 core saturation point 1 current: read nan, used 0", ""},
+         kReplaced + "The current of point 1 of the core saturation characteristic of Inductor Out1 of output 1: read nan, used 0", ""},
         {"power transformer winding resistance not a number",
          [nan](CPwrQuorraDoc& d) {
              d.GetPrimarySection()->GetPowerTransformer().m_dDcResistance[CPwrTransformer::kSecondary1] = nan;
@@ -163,13 +167,31 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
              point.m_dMagnitude = nan;
              d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient.AddCopy(0, point);
          },
-         kReplaced + "voltage error amplifier Voltage Source VRef transient point 1 magnitude: read nan, used 0", ""},
+         kReplaced + "The magnitude of point 1 of the transient table of VRef of the voltage error amplifier: read nan, used 0", ""},
         {"sense transformer coupling not a number",
          [nan](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetCurrentSenseTransformer().m_dCoupling = nan; },
-         kReplaced + "primary section Current Sense Transformer coupling coefficient: read nan, used 1", ""},
+         kReplaced + "The Current Sense Transformer coupling coefficient of the primary section: read nan, used 1", ""},
         {"unused output's load resistor not a number",
          [nan](CPwrQuorraDoc& d) { d.GetLoadNetwork3()->GetResistorLoad2().m_dResistance = nan; },
-         kReplaced + "load network of output 3 Resistor Load2 resistance: read nan, used 1e-005", ""},
+         kReplaced + "The Resistor Load2 resistance of the load network of output 3: read nan, used 1e-005", ""},
+        // The same naming for a transformer's turns, a run setting and a frequency kind's graph.
+        {"transformer primary turns not a number",
+         [nan](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().m_dTurns[CPwrTransformer::kPrimary] = nan; },
+         kReplaced + "The Power Transformer primary turns of the primary section: read nan, used 1", ""},
+        {"large step lower limit minus infinity",
+         [](CPwrQuorraDoc& d) { d.GetUSData()->m_dLargeStepLowerLimit = -std::numeric_limits<double>::infinity(); },
+         kReplaced + "The large time step lower limit of the analysis settings: read -inf, used 1e-007", ""},
+        {"a voltage loop graph's Y range upside down",
+         [](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->GetGraphCfg(9)->m_dYMin = 10.0;
+             d.GetAnalysisConfig()->GetGraphCfg(9)->m_dYMax = -90.0;
+         },
+         kReplaced + "The Y minimum of the graph settings of Voltage Loop Response Graph 2: read 10, used 0\nThe Y "
+                     "maximum of the graph settings of Voltage Loop Response Graph 2: read -90, used 1",
+         ""},
+        {"an amplifier graph's trace color 9",
+         [](CPwrQuorraDoc& d) { d.GetAnalysisConfig()->GetGraphCfg(23)->m_nTraceColor = 9; },
+         kReplaced + "The trace color of the graph settings of Amplifier Graph 4: read 9, used 2", ""},
         {"feedback weight not a number",
          [nan](CPwrQuorraDoc& d) { d.GetVoltageFeedbackNetwork()->m_dOutputWeight[0] = nan; },
          kReplaced + "The output 1 weight of the voltage feedback network: read nan, used 100", ""},
@@ -187,6 +209,15 @@ TEST_F(OpenedValuesTest, AValueNoEditorStoresIsNamedAndTheDesignOpensModified) {
         ui_.sink.Clear();
         ASSERT_NE(app_.OpenDocumentFile(path), nullptr);
         EXPECT_EQ(ui_.sink.boxes, c.atOpen.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.atOpen});
+        // One naming for every line: the value as Problem Check names values, what was read, what
+        // took its place.
+        if (!ui_.sink.boxes.empty()) {
+            std::istringstream lines(ui_.sink.boxes[0].substr(ui_.sink.boxes[0].find('\n') + 1));
+            const std::regex oneNaming(R"(The [^:]+ of the [^:]+: read \S+, (used \S+|left without a value))");
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_TRUE(std::regex_match(line, oneNaming)) << line;
+            }
+        }
         EXPECT_TRUE(Doc().IsModified());
         EXPECT_EQ(Doc().Design().GetCircuitComplete() != FALSE, c.atCheck.empty());
         ui_.sink.Clear();

@@ -125,7 +125,7 @@ TEST_F(ProblemCheckWalk, TheListNamesTheRefusedValuesNotTheirKnockOns) {
              d.GetPrimarySection()->GetSwitchSW1().m_dFallTime = 2.0;
          },
          {"switching frequency of the requirements (", "Field Effect Transistor SW1 and SW2 fall time of the primary section (2 seconds; from 1e-009 to 1 "
-                                                       "seconds)"}},
+                                                       "seconds, the longest period the analysis takes)"}},
         {"a 1 GHz design, in range but past the edges' timing: the delays' limit follows its period",
          BuildFirstConfiguration, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 1e9; },
          {"switching frequency of the requirements (1000000000 hertz; at most 20000000 hertz)"}},
@@ -685,6 +685,102 @@ TEST_F(ProblemCheckWalk, PuttingRightEachListedValueLeavesTheNextListedForStart)
     RecordProperty("designs", designs);
     RecordProperty("steps", steps);
     EXPECT_GT(steps, designs);
+}
+
+// One value changed from a working design: Problem Check's first entry names that value with its
+// figure, beside the other values of the rule it breaks and the limit with what the limit follows;
+// no entry names a range that only followed it. Start names the same first.
+TEST_F(ProblemCheckWalk, TheFirstEntryNamesTheChangedValueWithTheFiguresOfItsRule) {
+    const std::string fixtures = std::string(PQ_FIXTURES_DIR) + "/app/first-entry/";
+    auto sw1 = [](CPwrQuorraDoc& d) -> CTransistorFE& { return d.GetPrimarySection()->GetSwitchSW1(); };
+    auto voltageLoopAt = [](double f) {
+        return [f](CPwrQuorraDoc& d) {
+            d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
+            d.GetRequirements()->m_dSwitchingFrequency = f;
+            d.GetControlSection()->GetSawtoothClock().m_dFrequency = f;
+        };
+    };
+    const struct {
+        const char* name;
+        std::string file;  // a reproducer; empty: build and spoil
+        void (*build)(CPwrQuorraDoc&);
+        std::function<void(CPwrQuorraDoc&)> spoil;
+        std::vector<std::string> first;   // words of the first entry, the changed value and its figure last
+        std::vector<std::string> absent;  // words of no entry
+    } cases[] = {
+        {"SW1's fall time 9.9 us", fixtures + "first_config_sw1_fall_time_9.9us.SEF", nullptr, nullptr,
+         {"Primary SW1 turn off delay exceeds delay limit.\n",
+          "Field Effect Transistor SW1 and SW2 turn off delay of the primary section (1e-008 seconds) + Field Effect "
+          "Transistor SW1 and SW2 fall time of the primary section (9.9e-006 seconds) + Comparator PWM delay of the "
+          "control section (1e-008 seconds) = 9.92e-006 seconds, at or above the limit of 1e-006 seconds, a tenth of "
+          "the period at the switching frequency of the requirements (100000 hertz)."},
+         {}},
+        {"a sweep design switched at 1 GHz", fixtures + "j04118_one_loop-vm.SEF", nullptr, nullptr,
+         {"switching frequency of the requirements (1000000000 hertz; at most 20000000 hertz)"}, {"sweep start"}},
+        {"SW1's turn on delay", "", BuildPeakCurrent, [&](CPwrQuorraDoc& d) { sw1(d).m_dTurnOnDelay = 1e-6; },
+         {"Primary SW1 turn on delay exceeds delay limit.", "limit of 1e-006 seconds",
+          "Field Effect Transistor SW1 and SW2 turn on delay of the primary section (1e-006 seconds)"},
+         {}},
+        {"the PWM comparator's delay", "", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetComparator1().m_dDelay = 2e-6; },
+         {"Primary SW1 turn on delay exceeds delay limit.", "Comparator PWM delay of the control section (2e-006 seconds)"},
+         {}},
+        {"the current-limit comparator's delay", "", BuildPeakCurrent,
+         [](CPwrQuorraDoc& d) { d.GetControlSection()->GetComparator2().m_dDelay = 2e-6; },
+         {"Primary SW1 turn off current limit delay exceeds delay limit.",
+          "Comparator PWM2 delay of the control section (2e-006 seconds)"},
+         {}},
+        {"the clamp switch's fall time", "", BuildActiveClamp,
+         [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW2().m_dFallTime = 5e-6; },
+         {"Switch Timing enables cross conduction", "below Field Effect Transistor SW2 turn off delay",
+          "Field Effect Transistor SW2 fall time of the primary section (5e-006 seconds)"},
+         {}},
+        // The limit follows the frequency: the frequency and its figure are named with it.
+        {"the switching frequency past the delays", "", BuildFirstConfiguration,
+         [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency = 3.4e6; },
+         {"Primary SW1 turn on delay exceeds delay limit.", "switching frequency of the requirements (3400000 hertz)"},
+         {}},
+        // The sweep's range follows the switching frequency, named with its figure; past what the
+        // run follows, the frequency alone.
+        {"a sweep design switched at 2 MHz", "", BuildClosedLoopVoltageMode, voltageLoopAt(2e6),
+         {"sweep start frequency of the analysis settings (1 hertz; from 2 to 2000000 hertz)",
+          "switching frequency of the requirements (2000000 hertz)"},
+         {}},
+        {"a sweep design switched at 30 MHz", "", BuildClosedLoopVoltageMode,
+         [](CPwrQuorraDoc& d) {
+             d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
+             d.GetRequirements()->m_dSwitchingFrequency = 3e7;
+         },
+         {"switching frequency of the requirements (30000000 hertz; at most 20000000 hertz)"}, {"sweep start"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file.empty()) {
+            Make(c.build, c.spoil);
+        } else {
+            Design().SetModifiedFlag(FALSE);
+            ASSERT_NE(app_.OpenDocumentFile(c.file), nullptr);
+        }
+        ui_.sink.Clear();
+        Frame().OnAnalysisProblemCheck();
+        ASSERT_FALSE(ui_.sink.boxes.empty());
+        const std::string first = ui_.sink.boxes.front();
+        for (const std::string& words : c.first) {
+            EXPECT_NE(first.find(words), std::string::npos) << first;
+        }
+        std::string boxes;
+        for (const std::string& b : ui_.sink.boxes) boxes += b + "\n--\n";
+        for (const std::string& words : c.absent) {
+            EXPECT_EQ(boxes.find(words), std::string::npos) << boxes;
+        }
+        // Start's first refusal names the same value.
+        const std::vector<RunRefusal> refusals = Design().JudgeRun();
+        ASSERT_FALSE(refusals.empty());
+        EXPECT_NE(refusals.front().text.find(c.first.back()), std::string::npos) << refusals.front().text;
+        if (Design().GetCircuitComplete()) {
+            EXPECT_EQ(StartRefusal(), refusals.front().text);
+        }
+    }
 }
 
 }  // namespace

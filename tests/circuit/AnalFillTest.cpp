@@ -704,8 +704,8 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              d.GetAnalysisConfig()->GetStimulusCfg().m_dStartFrequency = 0.5;
          },
          "the sweep start frequency of the analysis settings (0.5 hertz; from 1 to 1000000 hertz) lies outside the range\nthat "
-         "the Setup of the Analysis dialog allows at the switching frequency of the requirements.\nEnter it again "
-         "there."},
+         "the Setup of the Analysis dialog allows at the switching frequency of the requirements (1000000 hertz).\nEnter "
+         "it again there."},
         {"sweep stop above the switching frequency",
          [](CPwrQuorraDoc& d) {
              d.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_VOLTAGE_LOOP);
@@ -713,11 +713,12 @@ TEST_F(AnalFillTest, AValueNoPartEditorStoresRefusesTheRunNamingIt) {
              d.GetAnalysisConfig()->GetStimulusCfg().m_dStopFrequency = 60000.0;
          },
          "the sweep stop frequency of the analysis settings (60000 hertz; from 1 to 50000 hertz) lies outside the range\nthat "
-         "the Setup of the Analysis dialog allows at the switching frequency of the requirements.\nEnter it again "
-         "there."},
+         "the Setup of the Analysis dialog allows at the switching frequency of the requirements (50000 hertz).\nEnter "
+         "it again there."},
         {"switch delay past the period",
          [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetSwitchSW1().m_dTurnOnDelay = 2e-5; },
-         "the Field Effect Transistor SW1 and SW2 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 seconds)" + outside},
+         "the Field Effect Transistor SW1 and SW2 turn on delay of the primary section (2e-005 seconds; from 1e-009 to 1e-005 "
+         "seconds, the period at the switching frequency of the requirements of 100000 hertz)" + outside},
         // The point editors' ranges: a transient point, a core saturation point.
         {"transient time of 2e6 s",
          [](CPwrQuorraDoc& d) { AddTransientPoint(d.GetVoltageErrorAmp()->GetVoltageSourceVRef().m_Transient, 2e6, 1.0); },

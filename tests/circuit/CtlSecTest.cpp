@@ -101,19 +101,28 @@ TEST_F(ControlSection, SwitchDelaysAgainstTheLimit) {
         double pwm;
         double pwm2;
         std::vector<UINT> messages;
+        std::string figures = "";  // the first box's figures, after its message
     };
     const double l = 1e-6;
     const double b = 0.999e-6;
     const Case cases[] = {
         {"all below", 0, 6, {b, 0, b, 0}, {0, b, 0, b}, 0, 0, {}},
-        {"SW1 turn on", 0, 6, {0.5 * l, 0.5 * l, 0, 0}, {0, 0, 0, 0}, 0, 0, {52139}},
+        {"SW1 turn on", 0, 6, {0.5 * l, 0.5 * l, 0, 0}, {0, 0, 0, 0}, 0, 0, {52139},
+         "Field Effect Transistor SW1 turn on delay of the primary section (5e-007 seconds) + Field Effect Transistor "
+         "SW1 rise time of the primary section (5e-007 seconds) + Comparator PWM delay of the control section (0 "
+         "seconds) = 1e-006 seconds, at or above the limit of 1e-006 seconds, a tenth of the period at the switching "
+         "frequency of the requirements (100000 hertz)."},
         {"SW1 turn off", 0, 6, {0, 0, 0.5 * l, 0.5 * l}, {0, 0, 0, 0}, 0, 0, {52137, 52138}},
         {"SW2 turn on", 4, 7, {0, 0, 0, 0}, {0, l, 0, 0}, 0, 0, {52141, 52142}},
         {"SW2 turn off", 0, 6, {0, 0, 0, 0}, {0, 0, l, 0}, 0, 0, {52140}},
         {"PWM comparator", 2, 6, {0, 0, 0, 0}, {0, 0, 0, 0}, l, 0, {52139, 52137, 52141, 52140}},
-        {"current-limit comparator", 1, 7, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, l, {52138, 52142}},
+        {"current-limit comparator", 1, 7, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, l, {52138, 52142},
+         "Field Effect Transistor SW1 turn off delay of the primary section (0 seconds) + Field Effect Transistor SW1 "
+         "fall time of the primary section (0 seconds) + Comparator PWM2 delay of the control section (1e-006 seconds)"},
+        {"two switches", 0, 0, {0, 0, l, 0}, {0, 0, 0, 0}, 0, 0, {52137, 52138},
+         "Field Effect Transistor SW1 and SW2 turn off delay of the primary section (1e-006 seconds)"},
         {"hysteretic limits with PWM", 3, 6, {0, 0, 0, 0}, {0, 0, 0, 0}, l, 0,
-         {52139, 52137, 52141, 52140, 52138, 52142}},
+         {52139, 52137, 52141, 52140, 52138, 52142}, "Comparator PWM delay of the control section (1e-006 seconds)"},
         {"hysteretic ignores PWM2", 3, 6, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, l, {}},
         {"no clamp switch", 0, 8, {0, 0, 0, 0}, {l, l, l, l}, 0, 0, {}},
         {"primary not chosen", 0, 999, {l, l, l, l}, {l, l, l, l}, l, l, {}},
@@ -128,7 +137,13 @@ TEST_F(ControlSection, SwitchDelaysAgainstTheLimit) {
         Ctl().GetComparator2().m_dDelay = c.pwm2;
         Ctl().GetSawtoothClock().m_dBlankingDutyRatio = 0.0;
         Check();
-        EXPECT_EQ(sink_.boxes, Boxes(c.messages));
+        // Each message as it is written, then the figures that break its rule.
+        ASSERT_EQ(sink_.boxes.size(), c.messages.size());
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_EQ(sink_.boxes[i].rfind(Msg(c.messages[i]) + "\n", 0), 0u) << sink_.boxes[i];
+        if (!c.figures.empty()) {
+            EXPECT_NE(sink_.boxes[0].find(c.figures, Msg(c.messages[0]).size()), std::string::npos) << sink_.boxes[0];
+        }
         EXPECT_EQ(Ctl().IsValid(), c.messages.empty() ? 1 : 0);
     }
 }
@@ -139,14 +154,17 @@ TEST_F(ControlSection, ClockFrequencyMustEqualTheTarget) {
         double target;
         double clock;
         size_t messages;
+        const char* figures = "";  // the two frequencies as the box gives them
     };
     const Case cases[] = {
         {0, 100000.0, 100000.0, 0},
-        {2, 100000.0, 100000.0 * (1 + 1e-15), 1},
-        {4, 100000.0, 0.0, 1},
+        // Shown to the digit where they differ.
+        {2, 100000.0, 100000.0 * (1 + 1e-15), 1, "(100000 hertz), the frequency of the Sawtooth Clock of the control "
+                                                 "section (100000.00000000012 hertz)."},
+        {4, 100000.0, 0.0, 1, "(100000 hertz), the frequency of the Sawtooth Clock of the control section (0 hertz)."},
         {3, 100000.0, 50000.0, 0},  // hysteretic mode has no clock test
-        {1, 0.0, 0.0, 1},           // no switching period at all: said once
-        {3, -5.0, 100000.0, 1},
+        {1, 0.0, 0.0, 1, "(0 hertz), the frequency of the Sawtooth Clock of the control section (0 hertz)."},  // said once
+        {3, -5.0, 100000.0, 1, "(-5 hertz), the frequency of the Sawtooth Clock of the control section (100000 hertz)."},
     };
     doc_.primarySection.SetTopology(0);
     for (const Case& c : cases) {
@@ -156,7 +174,10 @@ TEST_F(ControlSection, ClockFrequencyMustEqualTheTarget) {
         doc_.requirements.m_dSwitchingFrequency = c.target;
         Ctl().GetSawtoothClock().m_dFrequency = c.clock;
         Check();
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>(c.messages, Msg(52226)));
+        // The message as written, then both frequencies with their figures.
+        ASSERT_EQ(sink_.boxes.size(), c.messages);
+        for (const std::string& box : sink_.boxes)
+            EXPECT_EQ(box, Msg(52226) + "\nThe switching frequency of the requirements " + c.figures);
         EXPECT_EQ(Ctl().IsValid(), c.messages == 0 ? 1 : 0);
     }
 }

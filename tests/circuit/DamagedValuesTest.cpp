@@ -192,8 +192,8 @@ TEST_F(DamagedValues, VariantsPastTheirListLeaveTheSectionNotChosen) {
         EXPECT_EQ(Boxes(52080), 0);
         const std::vector<std::string> named = TakeReplacedValues();
         ASSERT_EQ(named.size(), 1u);
-        EXPECT_NE(named[0].find("variant: read " + std::to_string(c.variant) + ", used 999"), std::string::npos)
-            << named[0];
+        EXPECT_EQ(named[0].rfind("The variant of the ", 0), 0u) << named[0];
+        EXPECT_NE(named[0].find(": read " + std::to_string(c.variant) + ", used 999"), std::string::npos) << named[0];
         EXPECT_EQ(c.section(*doc).GetTopology(), kTopologyNotChosen);
         EXPECT_FALSE(c.section(*doc).IsValid());
         // Left not chosen, the section refuses the run as Problem Check names it.
@@ -253,7 +253,8 @@ TEST_F(DamagedValues, ADamagedEquationRecordIsNamedByItsGraphAndVariable) {
         Spoil spoil;
         std::string named;
     };
-    const std::string kGraph2 = "Time 2 Graph (\"Output ripple\"), Variable 2 \"< v12 > * ( 2 + 3 )\": ";
+    const std::string kGraph2 =
+        "The variable 2 equation of the analysis settings (Time 2 Graph (\"Output ripple\"), Variable 2 \"< v12 > * ( 2 + 3 )\"): ";
     const std::string kDropped = "; the variable was dropped";
     const Case cases[] = {
         {"left count above the entries", 2, [](CEquation& e) { e.m_nLeftParens = 3; },
@@ -283,10 +284,12 @@ TEST_F(DamagedValues, ADamagedEquationRecordIsNamedByItsGraphAndVariable) {
          kGraph2 + "entry 1 is of kind 4, which no entry has" + kDropped},
         // Each variable by its own graph; an untitled graph by its number alone.
         {"variable 1", 1, [](CEquation& e) { e.m_nLastEntry = 9; },
-         "Time 1 Graph (\"Output voltage\"), Variable 1 \"< v12 > * ( 2 + 3 )\": its last entry is of kind 9, which "
+         "The variable 1 equation of the analysis settings (Time 1 Graph (\"Output voltage\"), Variable 1 \"< v12 > * ( 2 + "
+         "3 )\"): its last entry is of kind 9, which "
          "the editor does not make" + kDropped},
         {"variable 4, its graph untitled", 4, [](CEquation& e) { e.GetTokens().TokenAt(6)->m_nKind = 7; },
-         "Time 4 Graph, Variable 4 \"< v12 > * ( 2 + 3 )\": entry 7 is of kind 7, which no entry has" + kDropped},
+         "The variable 4 equation of the analysis settings (Time 4 Graph, Variable 4 \"< v12 > * ( 2 + 3 )\"): entry 7 is of "
+         "kind 7, which no entry has" + kDropped},
     };
     const char* const titles[] = {"Output voltage", "Output ripple", "Switch current", ""};
     for (const Case& c : cases) {
@@ -339,8 +342,8 @@ TEST_F(DamagedValues, AChoiceOfWhatACurrentSourceSensesIsNamed) {
     EXPECT_TRUE(sink_.boxes.empty());
     const std::string used = std::to_string(CCrntSensSource::SENSE_PRIMARY_SWITCH);
     EXPECT_EQ(TakeReplacedValues(),
-              (std::vector<std::string>{"control section Feedback Current Source VIS sensed current: read 7, used " + used,
-                                        "control section Limit Current Source VISCL sensed current: read -1, used " + used}));
+              (std::vector<std::string>{"The Feedback Current Source VIS sensed current of the control section: read 7, used " + used,
+                                        "The Limit Current Source VISCL sensed current of the control section: read -1, used " + used}));
     EXPECT_EQ(doc->GetControlSection()->GetFeedbackCurrentSourceVIS().m_iSensedCurrent,
               CCrntSensSource::SENSE_PRIMARY_SWITCH);
     EXPECT_EQ(doc->GetControlSection()->GetLimitCurrentSourceVISCL().m_iSensedCurrent,

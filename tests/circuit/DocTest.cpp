@@ -444,7 +444,7 @@ TEST_F(DocTest, ARefusedFileShowsOnlyItsRefusal) {
     sink.Clear();
     EXPECT_TRUE(doc->OnOpenDocument(whole));
     EXPECT_TRUE(sink.boxes.empty());
-    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"requirements switching frequency: read 0, used 100000"});
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"The switching frequency of the requirements: read 0, used 100000"});
 
     sink.Clear();
     EXPECT_FALSE(Load(*doc, {}));

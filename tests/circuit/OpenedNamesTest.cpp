@@ -91,6 +91,13 @@ TEST_F(OpenedNames, AValueReadAsNoNumberIsNamedAsProblemCheckNamesItAndSurvivesA
          {"The " + kShorted + ": read nan, left without a value"},
          kNoValue + kShorted + ".",
          kSummaryNoValue},
+        // A limit pair of a frequency kind's graph goes back whole, named by its graph.
+        {"j00012_noval_hy-choke-k2",
+         {"The Y minimum of the graph settings of Voltage Loop Response Graph 2: read -inf, used 0",
+          "The Y maximum of the graph settings of Voltage Loop Response Graph 2: read -90, used 1"},
+         {},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -98,7 +98,7 @@ TEST_F(OutputChoke, DamagedRecords) {
     ASSERT_TRUE(Load(c, Store(stored)));
     EXPECT_EQ(c.GetOutputNumber(), 2);
     EXPECT_TRUE(sink_.boxes.empty());
-    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"output choke of output 3 output number: read 0, used 2"});
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"The output number of the output choke of output 3: read 0, used 2"});
     EXPECT_EQ(Logged().back(), Code(kModuleOutChk, 905));
 }
 

@@ -85,7 +85,7 @@ TEST_F(FirstStageFilter, DamagedRecords) {
     EXPECT_EQ(f.GetCurrentSenseTransformer().m_strName, "T Sense");
     EXPECT_TRUE(sink_.boxes.empty());
     EXPECT_EQ(TakeReplacedValues(),
-              std::vector<std::string>{"first stage output filter of output 4 output number: read 0, used 3"});
+              std::vector<std::string>{"The output number of the first stage output filter of output 4: read 0, used 3"});
     EXPECT_EQ(Logged().back(), Code(kModuleOutFil1, 1003));
 }
 

@@ -138,20 +138,35 @@ TEST_F(PrimaryCheck, MissingConnectionReportedOnce) {
     EXPECT_TRUE(Primary().IsValid());
 }
 
+// The clamp's cross conduction, with the times that overlap: the switch turning on (its delay 0,
+// its rise 10 ns) before the other is off (10 ns and 10 ns).
+const std::string kSW2OnFirst =
+    "Problem:  Switch Timing enables cross conduction\nbetween clamp switch and main primary switch.\nField Effect "
+    "Transistor SW2 turn on delay of the primary section (0 seconds) + Field Effect Transistor SW2 rise time of the "
+    "primary section (1e-008 seconds) = 1e-008 seconds, below Field Effect Transistor SW1 turn off delay of the primary "
+    "section (1e-008 seconds) + Field Effect Transistor SW1 fall time of the primary section (1e-008 seconds) = 2e-008 "
+    "seconds.";
+const std::string kSW1OnFirst =
+    "Problem:  Switch Timing enables cross conduction\nbetween clamp switch and main primary switch.\nField Effect "
+    "Transistor SW1 turn on delay of the primary section (0 seconds) + Field Effect Transistor SW1 rise time of the "
+    "primary section (1e-008 seconds) = 1e-008 seconds, below Field Effect Transistor SW2 turn off delay of the primary "
+    "section (1e-008 seconds) + Field Effect Transistor SW2 fall time of the primary section (1e-008 seconds) = 2e-008 "
+    "seconds.";
+
 TEST_F(PrimaryCheck, CrossConductionOfTheActiveClamp) {
     struct Case {
         WORD topology;
         double sw1[4];
         double sw2[4];
-        size_t messages;
+        std::vector<std::string> boxes;
     };
     const double t = 1e-8;
     const Case cases[] = {
-        {6, {t, t, t, t}, {t, t, t, t}, 0},      // equal sums pass
-        {7, {t, t, t, t}, {0, t, t, t}, 1},      // SW2 on before SW1 off
-        {6, {0, t, t, t}, {t, t, t, t}, 1},      // SW1 on before SW2 off
-        {7, {0, t, t, t}, {0, t, t, t}, 2},      // both
-        {8, {0, t, t, t}, {0, t, t, t}, 0},      // no clamp switch
+        {6, {t, t, t, t}, {t, t, t, t}, {}},                        // equal sums pass
+        {7, {t, t, t, t}, {0, t, t, t}, {kSW2OnFirst}},             // SW2 on before SW1 off
+        {6, {0, t, t, t}, {t, t, t, t}, {kSW1OnFirst}},             // SW1 on before SW2 off
+        {7, {0, t, t, t}, {0, t, t, t}, {kSW2OnFirst, kSW1OnFirst}},  // both
+        {8, {0, t, t, t}, {0, t, t, t}, {}},                        // no clamp switch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("topology " + std::to_string(c.topology));
@@ -160,8 +175,8 @@ TEST_F(PrimaryCheck, CrossConductionOfTheActiveClamp) {
         SetTiming(Primary().GetSwitchSW1(), c.sw1[0], c.sw1[1], c.sw1[2], c.sw1[3]);
         SetTiming(Primary().GetSwitchSW2(), c.sw2[0], c.sw2[1], c.sw2[2], c.sw2[3]);
         Check();
-        EXPECT_EQ(sink_.boxes, std::vector<std::string>(c.messages, Msg(52030)));
-        EXPECT_EQ(Primary().IsValid(), c.messages == 0 ? 1 : 0);
+        EXPECT_EQ(sink_.boxes, c.boxes);
+        EXPECT_EQ(Primary().IsValid(), c.boxes.empty() ? 1 : 0);
     }
 }
 
@@ -172,11 +187,11 @@ TEST_F(PrimaryCheck, EveryTestRunsInOrder) {
     Xfmr().m_Connections[X::kEndB] = X::kNotConnected;
     SetTarget(1, 10.0);
     Check();
-    EXPECT_EQ(sink_.boxes, (std::vector<std::string>{Msg(52165), Msg(52030), Msg(52030), Unreached(1)}));
+    EXPECT_EQ(sink_.boxes, (std::vector<std::string>{Msg(52165), kSW2OnFirst, kSW1OnFirst, Unreached(1)}));
 
     Xfmr().m_dTurns[X::kPrimary] = 0.0;
     Check();
-    EXPECT_EQ(sink_.boxes, Boxes({52167, 52165, 52030, 52030}));
+    EXPECT_EQ(sink_.boxes, (std::vector<std::string>{Msg(52167), Msg(52165), kSW2OnFirst, kSW1OnFirst}));
 
     // Without the report flag the verdict is the same and nothing is shown.
     sink_.Clear();

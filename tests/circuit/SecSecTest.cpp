@@ -104,11 +104,26 @@ TEST_F(SecondarySection, CrossConductionWithSynchronousRectifiers) {
         SetTiming(sec_.GetTransistorRectifier1(), c.q1[0], c.q1[1], c.q1[2], c.q1[3]);
         SetTiming(sec_.GetTransistorRectifier2(), c.q2[0], c.q2[1], c.q2[2], c.q2[3]);
         Check();
-        std::vector<std::string> expected;
-        for (UINT id : c.messages) expected.push_back(Msg(id));
-        EXPECT_EQ(sink_.boxes, expected);
+        // Each message as written, then the times that overlap.
+        ASSERT_EQ(sink_.boxes.size(), c.messages.size());
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_EQ(sink_.boxes[i].rfind(Msg(c.messages[i]) + "\n", 0), 0u) << sink_.boxes[i];
         EXPECT_EQ(sec_.IsValid(), c.messages.empty() ? 1 : 0);
     }
+    // The rectifier named by its output, the clamp switch by the primary section.
+    doc_.primarySection.SetTopology(6);
+    sec_.SetSynchronous(1);
+    SetTiming(sec_.GetTransistorRectifier1(), 0, t, t, t);
+    SetTiming(sec_.GetTransistorRectifier2(), t, t, t, t);
+    SetTiming(doc_.primarySection.GetSwitchSW2(), t, t, t, 3 * t);
+    Check();
+    EXPECT_EQ(sink_.boxes,
+              std::vector<std::string>{
+                  Msg(52031) +
+                  "\nTransistor Rectifier 1 turn on delay of the secondary section of output 3 (0 seconds) + Transistor "
+                  "Rectifier 1 rise time of the secondary section of output 3 (1e-008 seconds) = 1e-008 seconds, below "
+                  "Field Effect Transistor SW2 turn off delay of the primary section (1e-008 seconds) + Field Effect "
+                  "Transistor SW2 fall time of the primary section (3e-008 seconds) = 4e-008 seconds."});
 }
 
 TEST_F(SecondarySection, DefaultsKeepTopologyAndOutput) {
@@ -169,7 +184,7 @@ TEST_F(SecondarySection, StoredOutputNumberMustMatchThePosition) {
     EXPECT_EQ(into.GetOutputNumber(), 1);
     EXPECT_EQ(into.GetDiodeRectifier2().m_strName, "D Rect 2");
     EXPECT_TRUE(sink_.boxes.empty());
-    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"secondary section of output 2 output number: read 2, used 1"});
+    EXPECT_EQ(TakeReplacedValues(), std::vector<std::string>{"The output number of the secondary section of output 2: read 2, used 1"});
     EXPECT_EQ(Logged().back(), Code(kModuleSecSec, 1303));
 }
 

@@ -102,7 +102,7 @@ void SetFrequency(CPwrQuorraDoc& doc, double f) {
         return;
     }
     bool past = false;
-    ctl.ForEachSwitchDelayPastLimit(pri, f, [&](unsigned) { past = true; });
+    ctl.ForEachSwitchDelayPastLimit(pri, f, [&](unsigned, const std::string&) { past = true; });
     if (!past || !(f > nominal)) return;
     const double share = nominal / f;
     ScaleSwitchTimes(pri.GetSwitchSW1(), share);
