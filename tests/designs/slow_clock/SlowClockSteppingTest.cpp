@@ -208,8 +208,11 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                                            Case{"passive_clamp", 8.0, 60, false},
                                            Case{"first_config", 12.0, 60, false}),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                             return std::string(i.param.design) + "_div" +
-                                    std::to_string(int(std::lround(i.param.divisor * 100.0))) +
+                             const long hundredths = std::lround(i.param.divisor * 100.0);
+                             const std::string divisor = hundredths % 100 == 0 ? std::to_string(hundredths / 100)
+                                                                              : std::to_string(hundredths / 100) + "p" +
+                                                                                    std::to_string(hundredths % 100);
+                             return std::string(i.param.design) + "_div" + divisor +
                                     (i.param.inductances != 1.0 ? "_L" + std::to_string(int(i.param.inductances)) : "") +
                                     (i.param.kind ? "_steady" : "");
                          });
