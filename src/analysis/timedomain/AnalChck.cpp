@@ -62,6 +62,8 @@ struct CoreWalkWatch {
     double onTime = 0.0;        // the last whole on-time (s)
     double previousOnTime = 0.0;
     double lastGrowth = 0.0;    // the last turn-on's growth of the core's current (A)
+    double onCurrent = 0.0;     // magnetizing current at the last turn-on (A), any reset
+    double heldUntil = 0.0;     // run time past which a switch still on is held on (s)
 };
 CoreWalkWatch g_coreWalk;
 // Set when the first step had no measured period to judge: the run decides at its end, on
@@ -141,6 +143,16 @@ void CheckBreakdownVoltages(int32_t firstStep) {
 // bulk through its turns) can be outrun by a long duty for good; the clamps and the resonant
 // reset raise their reset voltage with the core's current until it balances (a passive
 // clamp charging from zero lets the core walk for a few start-up cycles, and that ends by itself).
+namespace {
+
+// As many whole periods as a walk takes turn-ons (the measured period or the set one, the longer).
+double HeldOnSpan(const AnalysisContext& ctx) {
+    const double period = std::fmax(ctx.stepState.switchingPeriod, ctx.pSettings->switchingPeriodSetting);
+    return period > 0.0 ? kCoreWalkTurnOns * period : 0.0;
+}
+
+}  // namespace
+
 void CheckCoreWalk(int32_t firstStep) {
     const AnalysisContext* ctx = GetAnalysisContext();
     if (!ctx) return;
@@ -149,6 +161,12 @@ void CheckCoreWalk(int32_t firstStep) {
     if (firstStep) {
         w = CoreWalkWatch{};
         w.lastState = p.switchState;
+        // A run that starts with the switch on (a steady state's start) counts its hold from here.
+        if (p.switchState == 2) {
+            w.turnOnTime = ctx->stepState.time;
+            w.onCurrent = p.magnetizingCurrent;
+            w.heldUntil = w.turnOnTime + HeldOnSpan(*ctx);
+        }
     }
     const int32_t topology = ctx->pPrimaryInput->topology;
     const bool fixedReset = !IsResonantReset(topology) && !IsActiveClamp(topology) && !IsPassiveClamp(topology);
@@ -171,10 +189,19 @@ void CheckCoreWalk(int32_t firstStep) {
         w.growing = grew ? w.growing + 1 : 0;
         w.lastGrowth = w.lastState == 1 && std::isfinite(growth) ? growth : 0.0;
         w.lastOnCurrent = w.lastState == 1 ? im : 0.0;
+        w.onCurrent = im;
         w.turnOnTime = t;
+        w.heldUntil = t + HeldOnSpan(*ctx);
     }
     w.lastState = p.switchState;
-    if (w.warned || w.growing < kCoreWalkTurnOns) return;
+    if (w.warned) return;
+    // A drive held on (a duty of 1) gives no turn-on to judge: the switch on through as many
+    // whole periods as a walk takes turn-ons, the core's current still rising, leaves no time
+    // for any reset, whatever the primary.
+    const double im = p.magnetizingCurrent;
+    const bool heldOn = p.switchState == 2 && w.turnOnTime >= 0.0 && w.heldUntil > w.turnOnTime &&
+                        t > w.heldUntil && std::isfinite(im) && im > w.onCurrent && im > 0.0;
+    if (!heldOn && w.growing < kCoreWalkTurnOns) return;
     w.warned = 1;
     ReportMessage(kCoreWalkWarning, TRUE);
 }

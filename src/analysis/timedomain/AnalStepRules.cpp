@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -384,11 +385,27 @@ void ProposeSourcePhaseStep(StepStateRec& step, int32_t on, double amplitude, do
     step.LimitTimeStep(kPi / (10.0 * a), 0, 0);
 }
 
+// Steps to a period of the reset capacitor's ring with the leakage (below).
+constexpr double kLeakageRingSteps = 200.0;
+
+// The shortest ring of the reset capacitor C with the primary's leakage behind an output's
+// conducting winding: Lp - Mps²/Ls, the primary's inductance with that winding's flux held.
+double LeakageRingPeriod(const TransformerParams& t, int32_t outputs, double c) {
+    double least = 0.0;
+    for (int32_t j = std::min(outputs, kMaxOutputs) - 1; j >= 0; --j) {
+        if (!(t.ls[j] > 0.0)) continue;
+        const double l = t.lp - t.mps[j] * t.mps[j] / t.ls[j];
+        if (l > 0.0 && (least == 0.0 || l < least)) least = l;
+    }
+    return least > 0.0 ? 2.0 * std::numbers::pi * std::sqrt(least * c) : 0.0;
+}
+
 // The reset capacitor of the resonant reset: land where its current would charge the winding
 // back to zero (the winding voltage over its rate, at most half the bulk), and in the reset
 // interval follow its current's fall to zero.
 void ResetCapacitorStepLimits(AnalysisContext& ctx) {
     StepStateRec& step = ctx.stepState;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& pri = ctx.primary;
     const StepWatch* w = ctx.engine.watch.primary;
     const double v = pri.primaryWindingVoltage;
@@ -409,12 +426,24 @@ void ResetCapacitorStepLimits(AnalysisContext& ctx) {
     if (pri.switchState == 1) st.resetRingBegun = 1;
     else if (!ResetInterval(pri.switchState)) st.resetRingBegun = 0;
     const double largest = ctx.pSettings->initialTimeStep;
-    // The turn-off transition steps at a sixteenth: the output's node ramps down with the
+    // The turn-off transition steps at a thirty-second: the output's node ramps down with the
     // winding, and backward Euler loses s·h²/2 of the node's area per step, (Von - Voff)·h/2
-    // a period, 0.13 % of the output there; the hand-over that follows sets the ring's
-    // amplitude.
-    if (pri.switchState == 3 && !st.resetRingBegun) step.LimitTimeStep(largest / 16.0, 0, 0);
+    // a period, 0.07 % of the output there; the hand-over that follows sets the ring's
+    // amplitude (with ten times the design's inductances, at a sixteenth the line power stood 1 %
+    // off the circuit's at 1/1.27 of the clock).
+    if (pri.switchState == 3 && !st.resetRingBegun) step.LimitTimeStep(largest / 32.0, 0, 0);
     else if (ResetInterval(pri.switchState)) step.LimitTimeStep(largest / 4.0, 0, 0);
+    // While an output's forward rectifier conducts the capacitor rings with the leakage, and the
+    // circuit's ring, lightly damped, lasts until the next turn-on, which meets it at a phase the
+    // clock sets. Backward Euler damps it away within a few periods at the reset's quarter step
+    // (30-36 steps to its period near the design's own clock), and the turn-on then meets a ring
+    // the circuit still has: the line power jumped from +1.5 % to -0.8 % of the circuit's from one
+    // clock to the next a tenth below the design's. Followed at kLeakageRingSteps a period, it
+    // keeps its phase: within 0.8 % from the design's clock to half of it.
+    if (pri.switchState == 3 && Known(pi.clampCapacitance) && pi.clampCapacitance > 0.0) {
+        const double ring = LeakageRingPeriod(ctx.engine.xfmr, ctx.pSettings->outputCount, pi.clampCapacitance);
+        if (ring > 0.0) step.LimitTimeStep(ring / kLeakageRingSteps, 0, 0);
+    }
     if (pri.switchState == 1) {
         const double i = pri.resetCapacitorCurrent, r = w[kWatchResetCapacitorCurrent].rate;
         if (Known(i) && r < -kStalledRate) step.LimitTimeStep(i <= 0.0 ? 2.0 * i / r : -i / r, 0, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <vector>
 
@@ -568,7 +569,7 @@ TEST_F(StepSetUp, StepRulesPropose) {
 
     // The resonant reset, its winding at 5 V falling at 1 V/ns after the turn-off (the forward
     // rectifier on: state 3): the step lands where it would reach zero; further off it takes a
-    // sixteenth of the largest step while the turn-off transition lasts. Once the ring has begun
+    // thirty-second of the largest step while the turn-off transition lasts. Once the ring has begun
     // (state 1), and in its ring-back (state 3 again), a quarter; in the ring the capacitor's
     // current, 0.1 A falling at 10 A/us, ends in 10 ns. The next turn-on starts a transition
     // again.
@@ -581,8 +582,8 @@ TEST_F(StepSetUp, StepRulesPropose) {
         return choose();
     };
     ctx_->inputCapacitor.inputVoltage = 48.0;
-    EXPECT_NEAR(reset(3, 5.0, -1e9), 5e-9, 1e-20);
-    EXPECT_NEAR(reset(3, 20.0, -1e9), 6.25e-9, 1e-20);
+    EXPECT_NEAR(reset(3, 2.0, -1e9), 2e-9, 1e-20);
+    EXPECT_NEAR(reset(3, 20.0, -1e9), 3.125e-9, 1e-20);
     EXPECT_NEAR(reset(1, -20.0, -1e6), 2.5e-8, 1e-20);
     pri.resetCapacitorCurrent = 0.1;
     st.watch.primary[kWatchResetCapacitorCurrent] = {0.1, -1e7, 1};
@@ -590,7 +591,27 @@ TEST_F(StepSetUp, StepRulesPropose) {
     st.watch.primary[kWatchResetCapacitorCurrent] = {};
     EXPECT_NEAR(reset(3, 2.0, 1e6), 2.5e-8, 1e-20);
     EXPECT_NEAR(reset(2, 48.0, 0.0), 1e-7, 1e-20);
-    EXPECT_NEAR(reset(3, 20.0, -1e6), 6.25e-9, 1e-20);
+    EXPECT_NEAR(reset(3, 20.0, -1e6), 3.125e-9, 1e-20);
+    // With its reset capacitor, 6.8 nF, and a transformer of 300 uH and 10 uH coupled 0.99, whose
+    // primary sees Lp - Mps²/Ls = 300 uH·(1 - 0.99²) = 5.97 uH behind the conducting secondary,
+    // the ring-back follows that ring at 200 steps a period: 2·pi·sqrt(5.97 uH·6.8 nF)/200.
+    {
+        TransformerParams& t = st.xfmr;
+        const TransformerParams kept = t;
+        const int32_t outputs = ctx_->pSettings->outputCount;
+        const double capacitance = ctx_->pPrimaryInput->clampCapacitance;
+        t.lp = 300e-6;
+        t.ls[0] = 10e-6;
+        t.mps[0] = -0.99 * std::sqrt(300e-6 * 10e-6);
+        ctx_->pSettings->outputCount = 1;
+        ctx_->pPrimaryInput->clampCapacitance = 6.8e-9;
+        const double ring = 2.0 * std::numbers::pi * std::sqrt(300e-6 * (1.0 - 0.99 * 0.99) * 6.8e-9);
+        EXPECT_NEAR(reset(1, -20.0, -1e6), 2.5e-8, 1e-20);  // the magnetising ring: a quarter
+        EXPECT_NEAR(reset(3, 2.0, 1e6), ring / 200.0, 1e-15);  // its ring-back
+        t = kept;
+        ctx_->pSettings->outputCount = outputs;
+        ctx_->pPrimaryInput->clampCapacitance = capacitance;
+    }
     pri.switchState = 0;
     ctx_->pPrimaryInput->topology = 1;
     quiet();

@@ -11,6 +11,7 @@
 
 #include "analysis/timedomain/AnalFigures.h"
 #include "designs/AnalHeadless.h"
+#include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
 #include "designs/EdgeScan.h"
@@ -108,6 +109,52 @@ INSTANTIATE_TEST_SUITE_P(CoreWalk, CoreWalkSteady,
                          [](const ::testing::TestParamInfo<SteadyWalk>& info) {
                              return std::string(info.param.init == CAnalysisConfig::INIT_FAST ? "fast" : "precise") +
                                     (info.param.duty > 0.5 ? "_past_reset_limit" : "_resetting");
+                         });
+
+// A drive held on through whole periods (a duty of 1) has no turn-on to judge a walk at, and the
+// core never resets: the turn-on says so as its steady state does. A clocked loop's sawtooth
+// always ends the pulse (its rising share is below 100 %); hysteretic control has no such end:
+// hysteretic_caps as stored before its sense's bias (V Bias 1 V through 10 kohm onto 10 ohm, a
+// sense diode without drop) sticks its drive on, its primary at some hundred amperes. The design
+// as it is regulates and says nothing.
+struct HeldOn {
+    bool storedBeforeBias;
+    bool says;
+};
+
+void PrintTo(const HeldOn& c, std::ostream* os) {
+    *os << "hysteretic_caps" << (c.storedBeforeBias ? " as stored before its sense's bias" : "");
+}
+
+class CoreWalkHeldOn : public ::testing::TestWithParam<HeldOn> {};
+
+TEST_P(CoreWalkHeldOn, ADriveHeldOnSaysTheCoreDoesNotReset) {
+    const HeldOn& c = GetParam();
+    std::string problem;
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("hysteretic_caps", &problem);
+    ASSERT_TRUE(doc) << problem;
+    if (c.storedBeforeBias) {
+        C1StgOutputFilter& f1 = *doc->Get1StgOutputFilter1();
+        f1.GetResistorCapSense().m_dResistance = 10.0;
+        f1.GetResistorBias1().m_dResistance = 10e3;
+        f1.GetVoltageSourceVBias().m_dDCMagnitude = 1.0;
+        f1.GetCurrentSenseDiode().m_dForwardVoltage = 0.0;
+    }
+    doc->GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_TURN_ON);
+    doc->CheckAllSections();
+    CRunFigures fig(0.0);
+    const HeadlessRun run = RunDesignHeadless(*doc, 300, &fig, nullptr);
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    std::string all;
+    for (const std::string& m : run.messages) all += m + "\n";
+    EXPECT_EQ(fig.Duty() > 0.999, c.says) << fig.Duty();
+    EXPECT_EQ(std::count(run.messages.begin(), run.messages.end(), std::string(res::FindString(58700))), c.says ? 1 : 0)
+        << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(HystereticCaps, CoreWalkHeldOn, ::testing::Values(HeldOn{true, true}, HeldOn{false, false}),
+                         [](const ::testing::TestParamInfo<HeldOn>& info) {
+                             return std::string(info.param.storedBeforeBias ? "stored_before_its_bias" : "as_designed");
                          });
 
 }  // namespace

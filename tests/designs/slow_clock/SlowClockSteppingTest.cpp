@@ -76,7 +76,7 @@ double SaidShare(const std::string& note) {
 }
 
 SlowClockRun RunAtClock(const char* design, double divisor, double cycles, double stepShare,
-                        const Change& change = {}) {
+                        const Change& change = {}, int32_t kind = 0) {
     SlowClockRun r;
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> own = OpenRegressionDesign(design, &problem);
@@ -85,7 +85,7 @@ SlowClockRun RunAtClock(const char* design, double divisor, double cycles, doubl
         return r;
     }
     const double f = own->GetRequirements()->m_dSwitchingFrequency / divisor;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(EdgeCell{design, "frequency", f, 0, cycles}, &problem);
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEdgeCell(EdgeCell{design, "frequency", f, kind, cycles}, &problem);
     if (!doc) {
         r.run.problem = problem;
         return r;
@@ -120,6 +120,7 @@ struct Case {
     bool says;       // the run says its figures are the stepping's
     const char* ring = "";  // what it names
     double inductances = 1.0;  // the transformer's inductances scaled
+    int32_t kind = 0;          // 0 turn-on, 1 steady state
 };
 
 // The largest steps to the ring's period and the period (us) a note names.
@@ -139,6 +140,7 @@ constexpr const char* kLeakage = "the hand-over of the output current through th
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.design << " at 1/" << c.divisor << " of its clock";
     if (c.inductances != 1.0) *os << ", its transformer's inductances times " << c.inductances;
+    if (c.kind) *os << ", steady state";
 }
 
 class SlowClock : public ::testing::TestWithParam<Case> {};
@@ -146,27 +148,31 @@ class SlowClock : public ::testing::TestWithParam<Case> {};
 TEST_P(SlowClock, TheFiguresAreTheCircuitsOrTheRunSaysHowFarOff) {
     const Case& c = GetParam();
     const Change change{c.inductances};
-    const SlowClockRun run = RunAtClock(c.design, c.divisor, c.cycles, 1.0, change);
+    const SlowClockRun run = RunAtClock(c.design, c.divisor, c.cycles, 1.0, change, c.kind);
     ASSERT_EQ(run.run.ran, 1) << run.run.problem;
-    const SlowClockRun fine = RunAtClock(c.design, c.divisor, c.cycles, kReferenceShare, change);
+    const SlowClockRun fine = RunAtClock(c.design, c.divisor, c.cycles, kReferenceShare, change, c.kind);
     ASSERT_EQ(fine.run.ran, 1) << fine.run.problem;
     ASSERT_GT(fine.line, 0.0);
     const double lineError = 100.0 * (run.line - fine.line) / fine.line;
     const double outputError = 100.0 * (run.output - fine.output) / fine.output;
     const double efficiencyError = 100.0 * (fine.efficiency - run.efficiency) / fine.efficiency;
-    if (!c.says) {
-        EXPECT_LT(run.said, 0.0) << run.note;
+    const std::string errors = "line " + std::to_string(lineError) + " %, output " + std::to_string(outputError) +
+                               " %, efficiency " + std::to_string(efficiencyError) + " % low";
+    // Within a per cent of the circuit or a note whose share is true; where the error is far past
+    // a per cent, the note.
+    if (!c.says && run.said < 0.0) {
         EXPECT_LT(fine.said, 0.0) << fine.note;
-        EXPECT_LT(std::fabs(lineError), 1.0);
-        EXPECT_LT(std::fabs(outputError), 1.0);
-        EXPECT_LT(std::fabs(efficiencyError), 1.0);
+        EXPECT_LT(std::fabs(lineError), 1.0) << errors;
+        EXPECT_LT(std::fabs(outputError), 1.0) << errors;
+        EXPECT_LT(std::fabs(efficiencyError), 1.0) << errors;
         return;
     }
-    ASSERT_GE(run.said, 0.0) << "efficiency " << efficiencyError << " % low, no note";
+    ASSERT_GE(run.said, 0.0) << errors << ", no note";
+    EXPECT_GT(run.said, 0.5 * efficiencyError) << errors << "\n" << run.note;
+    EXPECT_LT(run.said, 2.0 * efficiencyError) << errors << "\n" << run.note;
+    if (!c.says) return;
     EXPECT_NE(run.note.find(c.ring), std::string::npos) << run.note;
     EXPECT_GT(std::fmax(efficiencyError, std::fabs(lineError)), 1.0);
-    EXPECT_GT(run.said, 0.5 * efficiencyError) << run.note;
-    EXPECT_LT(run.said, 2.0 * efficiencyError) << run.note;
     // The shorter step damps the ring in proportion (it may still say so, by an eighth).
     EXPECT_LT(std::fmax(fine.said, 0.0), 0.25 * run.said) << fine.note;
     // The ring it names is the design's: its period from the parts, and the largest steps to it.
@@ -177,25 +183,38 @@ TEST_P(SlowClock, TheFiguresAreTheCircuitsOrTheRunSaysHowFarOff) {
 }
 
 // The two rings at their designs' own clocks, where the error begins to pass a per cent
-// (active_clamp at a quarter: 1.5 %, resonant_reset at a half: 1.3 %, its line power 2 %) and far
-// below; a passive clamp, whose resistor damps its ring, and a two-switch stage, which has none,
-// far below theirs. active_clamp with its transformer's inductances ten times the design's
-// (3 mH, the couplings kept) at a quarter and an eighth of its clock: the leakage's hand-over at
-// the switch's turn-off takes most of its 1.7 % and 3.0 % (the note says 1.7 % and 2.8 %).
+// (active_clamp at a quarter: 1.5 %) and far below; a passive clamp, whose resistor damps its
+// ring, and a two-switch stage, which has none, far below theirs. active_clamp with its
+// transformer's inductances ten times the design's (3 mH, the couplings kept) at a quarter and an
+// eighth of its clock: the leakage's hand-over at the switch's turn-off takes most of its 1.7 %
+// and 3.0 % (the note says 1.7 % and 2.8 %). resonant_reset just below its own clock, both kinds
+// and with ten times its inductances: the turn-on meets the reset capacitor's ring with the
+// leakage at a phase each clock sets, and the line power once jumped from +1.5 % to -0.8 % of
+// the circuit's a tenth of the clock apart, silent; at a half it is within 0.6 % now.
 INSTANTIATE_TEST_SUITE_P(Clocks, SlowClock,
                          ::testing::Values(Case{"active_clamp", 1.0, 100, false},
                                            Case{"active_clamp", 4.0, 60, true, kClampRing},
                                            Case{"active_clamp", 8.0, 60, true, kClampRing},
                                            Case{"resonant_reset", 1.0, 100, false},
-                                           Case{"resonant_reset", 2.0, 60, true, kResetRing},
+                                           Case{"resonant_reset", 1.12, 300, false},
+                                           Case{"resonant_reset", 1.33, 300, false},
+                                           Case{"resonant_reset", 1.47, 300, false, "", 1.0, 1},
+                                           Case{"resonant_reset", 1.27, 300, false, "", 10.0},
+                                           Case{"resonant_reset", 1.63, 300, false, "", 10.0, 1},
+                                           Case{"resonant_reset", 2.0, 60, false},
                                            Case{"resonant_reset", 6.0, 60, true, kResetRing},
                                            Case{"active_clamp", 4.0, 60, true, kLeakage, 10.0},
                                            Case{"active_clamp", 8.0, 60, true, kLeakage, 10.0},
                                            Case{"passive_clamp", 8.0, 60, false},
                                            Case{"first_config", 12.0, 60, false}),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                             return std::string(i.param.design) + "_div" + std::to_string(int(i.param.divisor)) +
-                                    (i.param.inductances != 1.0 ? "_L" + std::to_string(int(i.param.inductances)) : "");
+                             const long hundredths = std::lround(i.param.divisor * 100.0);
+                             const std::string divisor = hundredths % 100 == 0 ? std::to_string(hundredths / 100)
+                                                                              : std::to_string(hundredths / 100) + "p" +
+                                                                                    std::to_string(hundredths % 100);
+                             return std::string(i.param.design) + "_div" + divisor +
+                                    (i.param.inductances != 1.0 ? "_L" + std::to_string(int(i.param.inductances)) : "") +
+                                    (i.param.kind ? "_steady" : "");
                          });
 
 // A ring shorter than two largest steps, which no step of the run can follow: the designs'
