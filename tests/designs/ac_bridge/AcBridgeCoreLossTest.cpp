@@ -75,14 +75,15 @@ INSTANTIATE_TEST_SUITE_P(AcBridgeCoreLoss, AcBridgePastPeak,
                          });
 
 // Near the transformer's peak (some 2780 W over a trial's line periods) the output rides the
-// 800 Hz bulk ripple down to nothing at its trough and back: at 2862 W it runs at 3.9 V over the
-// line period of its 12.6 V. A trial is judged stopped by its outputs over whole line periods, not
-// at the one phase its windows end on, where 2862 W was refused naming 1294 W.
+// 800 Hz bulk ripple down to nothing at its trough and back: at 2780 W it runs at some 4 V over
+// the line period of its 12.6 V. A trial is judged stopped by its outputs over whole line periods,
+// not at the one phase its windows end on, where 2862 W was refused naming 1294 W (2862 W now lies
+// past the most the transformer takes, which the refusal names).
 TEST(AcBridgeCoreLoss, ALossTakenWhileTheOutputDipsToNothingEachLineCycleRuns) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE,
                                                           [](CPwrQuorraDoc& d) {
-                                                              d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 2862.0;
+                                                              d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 2780.0;
                                                           },
                                                           &problem);
     ASSERT_TRUE(doc) << problem;
