@@ -817,7 +817,8 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         // most so far is no peak.
         const bool peaked = r.peak > 0.0;
         const bool narrowing = r.golden || r.confirming || r.again;
-        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance)) {
+        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance) &&
+            NamedCoreLoss(r) < r.loss) {
             root = &r;
             named = part;
         }
