@@ -2,6 +2,7 @@
 // naming the most it takes running; one it takes while running runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -49,7 +50,8 @@ class AcBridgePastPeak : public testing::TestWithParam<PastPeak> {};
 // after the run blamed the run's length.
 // 3197 W: the trials, 11-13 line periods each, spend the search's periods before its section's
 // best point is measured settled; none took more than some 2780 W, and the run held that point,
-// took 2785 W and failed its own check.
+// took 2785 W and failed its own check. 2847.84 W: its search, too, runs out narrowing on the
+// top; it ran, its resistance within the run's check's 3 % of it, while 3300 W named 2792 W.
 TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
     const PastPeak c = GetParam();
     std::string problem;
@@ -69,9 +71,9 @@ TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcBridgeCoreLoss, AcBridgePastPeak,
-                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}),
+                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}, PastPeak{2847.84, 2790.0}),
                          [](const testing::TestParamInfo<PastPeak>& i) {
-                             return fw::Format("Loss%.0fW", i.param.loss);
+                             return fw::Format("Loss%.0fW", std::floor(i.param.loss));
                          });
 
 // Near the transformer's peak (some 2780 W over a trial's line periods) the output rides the
