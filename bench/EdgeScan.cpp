@@ -635,7 +635,22 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        else if (argv[k][0] == '-') {
+            // (--help included: a word the scan does not know is no design to run.)
+            std::fprintf(stderr,
+                         "usage: pq_edge_scan [--jobs N] [--only VARIANT,...] [--frequencies HZ,...] "
+                         "[--points FILE] [DESIGN ...]\n");
+            return 2;
+        }
         else designs.push_back(argv[k]);
+    }
+    // Each design named must open: a misspelt one would scan as rows of refusals.
+    for (const std::string& d : designs) {
+        std::string problem;
+        if (!OpenEdgeCell({d, "nominal", 0.0, 1, 0.0}, &problem)) {
+            std::fprintf(stderr, "pq_edge_scan: no design %s (%s)\n", d.c_str(), problem.c_str());
+            return 2;
+        }
     }
     if (designs.empty()) {
         for (const RegressionDesign& d : RegressionDesigns()) designs.push_back(d.name);

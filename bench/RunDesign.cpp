@@ -106,7 +106,8 @@ struct ExportRun {
     int64_t steps = 0;
 };
 
-ExportRun RunWithExport(CPwrQuorraDoc& doc, double cycles, CRunFigures& fig, const std::string& exportPath) {
+ExportRun RunWithExport(CPwrQuorraDoc& doc, double cycles, CRunFigures& fig, const std::string& exportPath,
+                        const TimeStepObserver& also = nullptr) {
     ExportRun result;
     HeadlessProgram program;
     CAppServices* previousApp = SetAppServices(&program);
@@ -124,6 +125,7 @@ ExportRun RunWithExport(CPwrQuorraDoc& doc, double cycles, CRunFigures& fig, con
         // The line's period is the run's own: the powers' window is set at its first step.
         if (steps == 0) fig = CRunFigures(FigureWindowStart(end), PowerWindowStart(end, FigureWindowStart(end), SourcesPeriod(c)));
         fig.Observe(c);
+        if (also) also(c);
         ++steps;
     });
     // Timed from the start, as the engine-only run: the fill before it is not the run's work.
@@ -208,16 +210,22 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
     HeadlessRun run;
     StepEnergyLedger ledger;
     DeviceExcess excess;
+    // The devices and the step losses are watched on the run's steps however it runs (with an
+    // export, on the worker's).
+    bool windowSet = false;
+    TimeStepObserver observer = nullptr;
+    if (devices || energy)
+        observer = [&excess, &ledger, &windowSet, devices, energy](const AnalysisContext& c) {
+            // The devices' record is the stepping thread's own: an exported run's worker records
+            // from its first step's end on (that step ends at rest).
+            if (devices && !windowSet) RecordStepEndDevices(true);
+            if (devices) excess.See(c);
+            if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
+            if (energy) ledger.Observe(c);
+        };
+    RecordStepEndDevices(devices);
     if (exportPath.empty()) {
-        bool windowSet = false;
-        TimeStepObserver observer = nullptr;
         bool cut = stepShare == 1.0;
-        if (devices) observer = [&excess](const AnalysisContext& c) { excess.See(c); };
-        else if (energy)
-            observer = [&ledger, &windowSet](const AnalysisContext& c) {
-                if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
-                ledger.Observe(c);
-            };
         // The largest step is set before the first step; the first step's end shortens it.
         if (!cut) {
             TimeStepObserver inner = observer;
@@ -226,17 +234,16 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
                 if (inner) inner(c);
             };
         }
-        RecordStepEndDevices(devices);
         run = RunDesignHeadless(*doc, cycles, &fig, nullptr, observer);
-        RecordStepEndDevices(false);
-        if (devices) excess.Finish();
     } else {
-        const ExportRun e = RunWithExport(*doc, cycles, fig, exportPath);
+        const ExportRun e = RunWithExport(*doc, cycles, fig, exportPath, observer);
         run.ran = e.ran;
         run.seconds = e.seconds;
         run.steps = e.steps;
         if (!e.ran) run.problem = "the run or its export failed";
     }
+    RecordStepEndDevices(false);
+    if (devices) excess.Finish();
     if (!run.ran) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), run.problem.empty() ? "the run failed" : run.problem.c_str());
         return 1;
@@ -389,7 +396,11 @@ int main(int argc, char** argv) {
         return failures ? 1 : 0;
     }
     if (!design.empty()) {
-        if (stepShare != 1.0 && !exportPath.empty()) return Usage();
+        if (stepShare != 1.0 && !exportPath.empty()) {
+            // The exported run is the program's own, whose steps are its own.
+            std::fprintf(stderr, "pq_run_design: --step-share cannot be used with --export\n");
+            return Usage();
+        }
         return RunOne(design, BaseName(design), cycles, exportPath, kind, energy, devices, stepShare);
     }
     if (!exportPath.empty() || kind >= 0 || energy || devices || stepShare != 1.0) return Usage();

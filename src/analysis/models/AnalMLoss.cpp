@@ -618,8 +618,16 @@ bool RestartCoreLossRoot(CoreLossRoot* r) {
 }
 
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c) {
-    const CoreLossRoot::State state = SeekRoot(r, c);
+    CoreLossRoot::State state = SeekRoot(r, c);
     r->moved = false;
+    // A refusal whose figure would not lie below the loss it refuses (ac_bridge's transformer at
+    // 2780 W named 2797 W, a trial on its way up the top having taken 2783 W): a trial took the
+    // loss within the tolerance the figure is named with, and the run holds the best one, its
+    // own check saying what it took.
+    if (state == CoreLossRoot::kBeyondReach && r->restarts == 0 && r->best > 0.0 && !(NamedCoreLoss(*r) < r->loss)) {
+        r->resistance = r->best;
+        state = r->state = CoreLossRoot::kFound;
+    }
     if (r->restarts == 0) {
         if (state == CoreLossRoot::kBeyondReach && PeakUnsure(*r) && RestartCoreLossRoot(r)) return r->state;
         return state;

@@ -716,6 +716,15 @@ std::string WattsText(double watts) {
     return watts >= 1e3 && watts < 1e7 ? fw::Format("%.0f W", watts) : fw::Format("%.3g W", watts);
 }
 
+// The most a part takes as the messages give it: rounded down, so that the figure a user enters
+// runs (closed_loop's choke named 61.3 W for 61.285 W, and 61.3 W was refused).
+std::string MostWattsText(double watts) {
+    if (!(watts > 0.0) || !std::isfinite(watts)) return WattsText(watts);
+    const double unit = watts >= 1e3 && watts < 1e7 ? 1.0 : std::pow(10.0, std::floor(std::log10(watts)) - 2.0);
+    // (The nudge keeps a figure that is a whole number of units, 61.2 W, from reading 61.1 W.)
+    return WattsText(std::floor(watts / unit * (1.0 + 1e-12)) * unit);
+}
+
 }  // namespace
 
 LossPart LineInductorPart(const LineSourceInputRec& li, int k) {
@@ -738,7 +747,7 @@ void ReportCoreLossBeyondReach(LossPart part, int32_t output, int32_t phase, dou
     // A transformer's resistance lies across its primary winding.
     const bool primary = part == LossPart::kPowerTransformer || part == LossPart::kPrimarySense || part == LossPart::kCapacitorSense;
     ReportTextFirstBox(fw::Substitute(res::FindString(primary ? kPrimaryCoreLossMessage : kWindingCoreLossMessage),
-                                      LossPartName(part, output, phase), WattsText(most)));
+                                      LossPartName(part, output, phase), MostWattsText(most)));
 }
 
 int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time) {
@@ -766,7 +775,7 @@ int32_t StepCoreLossSearch(AnalysisContext& ctx, CoreLossSearch* s, double time)
     });
     if (refused && root->state == CoreLossRoot::kStepped) {
         ReportMessage1(kModuleAnalCalc, 5914, FALSE);
-        const std::string text = fw::Substitute(res::FindString(kSteppedCoreLossMessage), PartName(named), WattsText(root->below));
+        const std::string text = fw::Substitute(res::FindString(kSteppedCoreLossMessage), PartName(named), MostWattsText(root->below));
         ReportTextFirstBox(ReplaceMark(text, "%3", WattsText(root->above)));
         return 2;
     }
@@ -800,15 +809,16 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         }
         if (r.bracketed) return;
         TakeSettledSectionPeak(&r);
-        // Without one, where the search narrows on its peak and no trial, loose or settled, came
-        // within the run's own check of the loss: the best point held is one the check fails
-        // (ac_bridge's transformer at 3197 W, its trials 11-13 line periods each, ran out before
-        // its section's best point was measured settled, ran with that point and took 2785 W; at
-        // 2862 W, 2784 W at most, it runs). On its way to a root, the most so far is no peak.
+        // Without one, where the search narrows on its peak and no trial, loose or settled, took
+        // the loss within the search's tolerance, the one its refusal's figure is named with: the
+        // best point held would carry a loss above that figure by up to the run's check's 3 %
+        // (ac_bridge's transformer named 2792 W at 3300 W while 2847.84 W ran; ac_doubler's choke
+        // 18.5 W while 18.87 W ran, its resistance taking 18.44 W). On its way to a root, the
+        // most so far is no peak.
         const bool peaked = r.peak > 0.0;
         const bool narrowing = r.golden || r.confirming || r.again;
-        const double below = peaked ? std::exp(-kCoreLossTolerance) : 1.0 - kCoreLossCheckShare;
-        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * below) {
+        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance) &&
+            NamedCoreLoss(r) < r.loss) {
             root = &r;
             named = part;
         }
@@ -981,7 +991,7 @@ int32_t KeepChokeLossesInHystereticWindow(AnalysisContext& ctx, CoreLossSearch* 
             ReportMessage1(kModuleAnalCalc, 5914, FALSE);
             const std::string text = fw::Substitute(res::FindString(kChokeLossPastHystereticWindowMessage),
                                                     LossPartName(LossPart::kChoke, j + 1),
-                                                    WattsText(most));
+                                                    MostWattsText(most));
             ReportTextFirstBox(ReplaceMark(text, "%3", fw::Format("%.3g V", w.band)));
             return 1;
         }

@@ -2,6 +2,7 @@
 // naming the most it takes running; one it takes while running runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -49,7 +50,8 @@ class AcBridgePastPeak : public testing::TestWithParam<PastPeak> {};
 // after the run blamed the run's length.
 // 3197 W: the trials, 11-13 line periods each, spend the search's periods before its section's
 // best point is measured settled; none took more than some 2780 W, and the run held that point,
-// took 2785 W and failed its own check.
+// took 2785 W and failed its own check. 2847.84 W: its search, too, runs out narrowing on the
+// top; it ran, its resistance within the run's check's 3 % of it, while 3300 W named 2792 W.
 TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
     const PastPeak c = GetParam();
     std::string problem;
@@ -69,20 +71,21 @@ TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcBridgeCoreLoss, AcBridgePastPeak,
-                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}),
+                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}, PastPeak{2847.84, 2790.0}),
                          [](const testing::TestParamInfo<PastPeak>& i) {
-                             return fw::Format("Loss%.0fW", i.param.loss);
+                             return fw::Format("Loss%.0fW", std::floor(i.param.loss));
                          });
 
 // Near the transformer's peak (some 2780 W over a trial's line periods) the output rides the
-// 800 Hz bulk ripple down to nothing at its trough and back: at 2862 W it runs at 3.9 V over the
-// line period of its 12.6 V. A trial is judged stopped by its outputs over whole line periods, not
-// at the one phase its windows end on, where 2862 W was refused naming 1294 W.
+// 800 Hz bulk ripple down to nothing at its trough and back: at 2780 W it runs at some 4 V over
+// the line period of its 12.6 V. A trial is judged stopped by its outputs over whole line periods,
+// not at the one phase its windows end on, where 2862 W was refused naming 1294 W (2862 W now lies
+// past the most the transformer takes, which the refusal names).
 TEST(AcBridgeCoreLoss, ALossTakenWhileTheOutputDipsToNothingEachLineCycleRuns) {
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE,
                                                           [](CPwrQuorraDoc& d) {
-                                                              d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 2862.0;
+                                                              d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 2780.0;
                                                           },
                                                           &problem);
     ASSERT_TRUE(doc) << problem;

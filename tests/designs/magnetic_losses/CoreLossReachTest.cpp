@@ -166,6 +166,47 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
                              return std::string(info.param.design) + "_" + std::to_string(int(info.param.refused)) + "W";
                          });
 
+// The figure a refusal names is a loss that runs, and a loss above it is refused: one tolerance
+// for both. The figure is rounded down (closed_loop's choke named 61.3 W for 61.285 W, and 61.3 W
+// was refused naming 61.3 W; current_limit's transformer 4.05 W likewise), and a search that runs
+// out while narrowing on its top carries nothing beyond the figure it would name (the run's own
+// check passes a resistance that takes a loss within 3 %, and ac_bridge's transformer named
+// 2792 W while 2847.84 W ran).
+struct EdgeCase {
+    const char* design;
+    LossPart part;
+    DesignEdit (*edit)(double);
+    double far;  // W: a loss past the part's reach
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.design << " at " << c.far << " W"; }
+
+class RefusalEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(RefusalEdge, TheFigureNamedRunsAndALossAboveItIsRefused) {
+    const EdgeCase& c = GetParam();
+    const std::string part = LossPartName(c.part, c.part == LossPart::kChoke ? 1 : 0);
+    const uint32_t message = c.part == LossPart::kChoke ? kWindingMessage : 58994;
+    const Outcome far = RunWith(c.design, 20, c.edit(c.far));
+    const double named = Named(far.run, part, message);
+    ASSERT_GT(named, 0.0) << AllMessages(far.run);
+    const Outcome at = RunWith(c.design, 20, c.edit(named));
+    EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
+    EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+    // A hundredth above it lies past the figure before it was rounded down.
+    const Outcome above = RunWith(c.design, 20, c.edit(1.01 * named));
+    const double again = Named(above.run, part, message);
+    EXPECT_GT(again, 0.0) << 1.01 * named << " W: " << AllMessages(above.run);
+    EXPECT_LE(again, 1.01 * named);
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreLossReach, RefusalEdge,
+                         ::testing::Values(EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 500.0},
+                                           EdgeCase{"current_limit", LossPart::kPowerTransformer, &TransformerLoss, 10.0}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) {
+                             return std::string(info.param.design) + "_" + std::to_string(int(info.param.far)) + "W";
+                         });
+
 // The search's trials are no part of the run: where their clock passed the run's end a step landed
 // there, the comparator's cycle took another course, and 0.3 mW on the capacitor-sense transformer
 // was refused naming 2.6e-5 W in a run of 500 periods while it runs in one of 2000. The run's own
