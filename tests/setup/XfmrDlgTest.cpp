@@ -18,6 +18,17 @@ using W = CPwrTransformer;
 int Shorted(int earlier, int later) { return IDC_XFMR_SHORTED_INDUCTANCE + W::PairIndex(earlier, later); }
 int CouplingBox(int earlier, int later) { return IDC_XFMR_COUPLING + W::PairIndex(earlier, later); }
 
+// A current sense transformer whose values all lie in their ranges.
+CTransformer ASenseTransformer() {
+    CTransformer ct;
+    ct.m_dPrimaryTurns = ct.m_dSecondaryTurns = 1;
+    ct.m_dPrimaryDcResistance = ct.m_dSecondaryDcResistance = 0.1;
+    ct.m_dPrimaryAcResistance = ct.m_dSecondaryAcResistance = 0.1;
+    ct.m_dPrimaryInductance = ct.m_dSecondaryInductance = 1e-3;
+    ct.m_dSecondaryShortedInductance = 1e-5;
+    return ct;
+}
+
 class XfmrDlg : public DialogTest {
 protected:
     CRequirements req_;
@@ -247,12 +258,7 @@ TEST_F(XfmrDlg, TwoValuesThatDoNotGoTogetherAreNamedAtOkAndEitherCanBeMended) {
         SCOPED_TRACE(c.name);
         ui.sink.Clear();
         CPwrTransformer rec = pt_;
-        CTransformer ct;
-        ct.m_dPrimaryTurns = ct.m_dSecondaryTurns = 1;
-        ct.m_dPrimaryDcResistance = ct.m_dSecondaryDcResistance = 0.1;
-        ct.m_dPrimaryAcResistance = ct.m_dSecondaryAcResistance = 0.1;
-        ct.m_dPrimaryInductance = ct.m_dSecondaryInductance = 1e-3;
-        ct.m_dSecondaryShortedInductance = 1e-5;
+        CTransformer ct = ASenseTransformer();
         std::unique_ptr<fw::Dialog> dlg;
         if (c.form == IDD_PWR_TRANSFORMER_RESET)
             dlg.reset(new CPwrTransformerResetDlg(&rec, &req_, c.form, nullptr, nullptr));
@@ -478,12 +484,7 @@ TEST_F(XfmrDlg, AFocusCheckDoesNotReenterThroughItsMessageBox) {
 // The message of a failed check on leaving a box stands for the OK click
 // that moved the focus; what the user does next is handled as usual.
 TEST_F(XfmrDlg, AFailedFocusCheckTakesOnlyTheClickThatMovedTheFocus) {
-    CTransformer ct;
-    ct.m_dPrimaryTurns = ct.m_dSecondaryTurns = 1;
-    ct.m_dPrimaryDcResistance = ct.m_dSecondaryDcResistance = 0.1;
-    ct.m_dPrimaryAcResistance = ct.m_dSecondaryAcResistance = 0.1;
-    ct.m_dPrimaryInductance = ct.m_dSecondaryInductance = 1e-3;
-    ct.m_dSecondaryShortedInductance = 1e-5;
+    CTransformer ct = ASenseTransformer();
     CTransformerDlg dlg(&ct, IDD_TRANSFORMER, nullptr, nullptr);
     std::vector<size_t> boxes;
     std::vector<int> beeps;
