@@ -175,7 +175,13 @@
 // rectifier's breakdown at -(Vbr' + Vf2)), so with L the windings' inductances and mutuals and
 // v their voltages the currents move in straight lines, L·di/dt = v, a winding whose rectifier
 // stops at zero current dropping out (held at zero) and one whose open voltage passes a clamp
-// joining it. The primary's current falls from i (above) to zero over these spans and the
+// joining it. The drain's rise from 0 V to Vbr charges C: C·dVd/dt = ip, so
+//     i² = I² + 2·C·∫ (dip/dt)(Vd) dVd   over 0..Vbr,
+// the primary's rate with the drain at Vd and the windings held as they are there (below V0 the
+// reset winding is still open and the secondary alone holds the core near zero, so the drain
+// rises about the bulk, not V0: at 100 pF and 250 V on reset_winding the circuit's breakdown
+// takes 0.78 W, the ring about V0 alone 0.96 W). The primary's current falls from i to zero
+// over the spans and the
 // breakdown carries Q = Σ (i0·Δt + ½·(di/dt)·Δt²). With the reset winding alone that is the
 // L'·i²/(2·(Vbr - V0)) above; with the secondary held beside it the primary's rest is lower,
 // nearer the bulk (reset_winding at its 2 uH and 2 uH: about 72 V, not V0 = 96.4 V), and with
@@ -440,13 +446,16 @@ constexpr int32_t kRingWindings = kMaxOutputs + 2;
 struct RingWindings {
     int32_t n = 2;
     double l[kRingWindings][kRingWindings] = {};  // inductances and mutuals (H)
-    double current[kRingWindings] = {};  // when the drain reaches the breakdown (A); the primary's above zero
+    double current[kRingWindings] = {};  // at the cut (A); the primary's above zero
     double held[kRingWindings] = {};     // voltage while it conducts forward (the primary: Vbulk - Vbr)
     double forward[kRingWindings] = {};  // the forward current's sign (the primary's +1)
     double reverse[kRingWindings] = {};  // voltage held backwards in its rectifier's breakdown; 0: none
+    double capacitance = 0.0;            // at the drain (F)
+    double breakdown = 0.0;              // Vbr (V)
 };
-// The charge the breakdown carries (C); infinite where the primary's current does not come back.
-double RingBreakdownCharge(const RingWindings& w);
+// The charge the breakdown carries (C); infinite where the primary's current does not come back;
+// 0 where the drain's rise stops short of the breakdown, at `peak` (V) where given.
+double RingBreakdownCharge(const RingWindings& w, double* peak = nullptr);
 
 // The reset winding as the centre winding of the transformer terms (the secondaries unchanged).
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r);

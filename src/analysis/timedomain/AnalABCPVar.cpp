@@ -395,13 +395,15 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             energy->ring = SplitTurnOffRing(ringEnergy, ringRest, energy->capacitance, energy->breakdown);
             if (energy->hand && energy->ring.taken > 0.0 && opening > 0.0 && ringEnergy > 0.0) {
                 // Through the breakdown every conducting winding is held (AnalMPri.h): the
-                // primary from what the capacitance leaves it, the centre and each output whose
-                // forward rectifier carries its choke at the edge from their currents there.
+                // primary, the centre and each output whose forward rectifier carries its choke at
+                // the edge, from their currents there.
                 RingWindings ring;
                 int32_t at[kMaxOutputs];
                 ring.n = 2;
                 ring.l[0][0] = w.lo, ring.l[1][1] = w.lc, ring.l[0][1] = ring.l[1][0] = w.mco;
-                ring.current[0] = opening * std::sqrt(std::fmin(energy->ring.taken / ringEnergy, 1.0));
+                ring.current[0] = opening;
+                ring.capacitance = energy->capacitance;
+                ring.breakdown = energy->breakdown;
                 ring.held[0] = energy->bulk - energy->breakdown;
                 ring.forward[0] = 1.0;
                 ring.current[1] = *centre;
@@ -424,8 +426,11 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
                                           ? f * (energy->rectifierBreakdown[j] + energy->freewheelDrop[j])
                                           : 0.0;
                 }
-                const double charge = RingBreakdownCharge(ring);
+                double peak = 0.0;
+                const double charge = RingBreakdownCharge(ring, &peak);
                 if (std::isfinite(charge)) energy->ring.dissipated = energy->breakdown * charge;
+                // With the windings held on its way up the drain may stop short of it.
+                if (charge == 0.0 && peak > 0.0) energy->ring = {peak, 0.0, 0.0};
             }
             const double ringLeakage = 2.0 * ringEnergy / (opening * opening);
             for (int32_t j = 0; j < w.n; ++j) {
