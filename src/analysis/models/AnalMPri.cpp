@@ -287,7 +287,7 @@ double RingBreakdownCharge(const RingWindings& w, double* peak) {
     if (w.capacitance > 0.0) {
         // The drain's rise to the breakdown: C·dVd/dt = i, so d(i²)/dVd = 2·C·di/dt, the primary's
         // rate with the drain at Vd (a straight line in Vd for one set of held windings).
-        constexpr int32_t kSlices = 16;
+        constexpr int32_t kSlices = 8;
         const double bulk = w.held[0] + w.breakdown, slice = w.breakdown / kSlices;
         double square = i[0] * i[0];
         for (int32_t k = 0; k < kSlices; ++k) {

@@ -251,6 +251,7 @@ struct CutWindings {
 // Where the energy the flux-keeping cut leaves over goes (AnalMPri.h, "The switch's turn-off").
 struct CutEnergy {
     bool hand = false;          // hand it to the centre (the turn-off)
+    bool breakdownCharge = true;  // what the switch's breakdown takes, stepped through the ring
     double rest = 0.0;          // V0 (V)
     double capacitance = 0.0;   // at the drain (F)
     double breakdown = 0.0;     // the switch's (V); 0: none given
@@ -393,7 +394,8 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
                 clamped = true;
             }
             energy->ring = SplitTurnOffRing(ringEnergy, ringRest, energy->capacitance, energy->breakdown);
-            if (energy->hand && energy->ring.taken > 0.0 && opening > 0.0 && ringEnergy > 0.0) {
+            if (energy->hand && energy->breakdownCharge && energy->ring.taken > 0.0 && opening > 0.0 &&
+                ringEnergy > 0.0) {
                 // Through the breakdown every conducting winding is held (AnalMPri.h): the
                 // primary, the centre and each output whose forward rectifier carries its choke at
                 // the edge, from their currents there.
@@ -454,7 +456,7 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             // The centre takes what returns, the kept secondaries' linkage held (unit: 1/Lc'
             // on the centre, each kept secondary's share beside it).
             const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0],
-                                                               energy->lost - energy->ring.taken - taken)
+                                                               std::fmax(energy->lost - energy->ring.taken - taken, 0.0))
                                               : 0.0;
             if (delta != 0.0)
                 for (int32_t r = 0; r < size; ++r) change[r] += unit[r] / unit[0] * delta;
@@ -593,6 +595,8 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
     if (off) {
         if (!Cuts(pri.primaryWindingCurrent)) return;
         CutEnergy energy = TurnOffEnergy(ctx);
+        // (What the breakdown takes moves the centre alone, not the forward currents.)
+        energy.breakdownCharge = false;
         CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx), t.lp}, pri.primaryWindingCurrent, &centre,
                      secondary, nullptr, swung, &energy);
     } else {

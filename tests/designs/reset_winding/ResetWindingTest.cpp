@@ -180,7 +180,7 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
                            "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V, "
                            "which takes 0.0286 W",
                            true},
-                          {20e-6, 20e-6, 25.45, "up to 9917 V on its 0.2 pF",
+                          {20e-6, 20e-6, 25.45, "up to 9914 V on its 0.2 pF",
                            "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V",
                            true}};
     for (const Case& c : cases) {
@@ -201,7 +201,7 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         // The graphs show the drain at the reset's level: the run names the ring's peak (the
         // closed form's, AnalMPri.h; ½·L'·Ip² on the switch's and the primary winding's 0.1 pF
         // each); at 20 uH, the ring clamped by the forward rectifier's breakdown on the primary's
-        // leakage to the secondary and the reset winding, 9917 V (the circuit's 9886 V), just short
+        // leakage to the secondary and the reset winding, 9914 V (the circuit's 9886 V), just short
         // of the switch's 10 kV with the secondary held on the drain's way up.
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_NE(run.messages[0].find(c.ring), std::string::npos) << run.messages[0];
