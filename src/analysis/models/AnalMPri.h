@@ -181,20 +181,24 @@
 // reset winding is still open and the secondary alone holds the core near zero, so the drain
 // rises about the bulk, not V0: at 100 pF and 250 V on reset_winding the circuit's breakdown
 // takes 0.78 W, the ring about V0 alone 0.96 W). The primary's current falls from i to zero
-// over the spans and the
-// breakdown carries Q = Σ (i0·Δt + ½·(di/dt)·Δt²). With the reset winding alone that is the
-// L'·i²/(2·(Vbr - V0)) above; with the secondary held beside it the primary's rest is lower,
-// nearer the bulk (reset_winding at its 2 uH and 2 uH: about 72 V, not V0 = 96.4 V), and with
-// 20 uH to the reset winding and a tight secondary the primary falls against the secondary's
-// clamp until that lets go, where V0 near a 150 V rating would have made Q ten times the
-// circuit's. Where the primary's current never comes back the breakdown takes it all.
-// The energy: the windings give the breakdown (Vbr - Vbulk)·Q and the bulk Vbulk·Q through
-// the primary; the run keeps the windings' energy in the reset winding and hands it the cut's
-// E less Vbr·Q (E - Vbr·Q below zero takes from what the reset winding would return; no more
-// than it holds), so the bulk gives Vbulk·Q as the reset's returning the less, its average the
-// circuit's.
+// over the spans and the breakdown carries Q = Σ (i0·Δt + ½·(di/dt)·Δt²). With the reset winding
+// alone that is the L'·i²/(2·(Vbr - V0)) above; with the secondary held beside it the primary's
+// rest is lower, nearer the bulk (reset_winding at its 2 uH and 2 uH: about 72 V, not
+// V0 = 96.4 V), and with 20 uH to the reset winding and a tight secondary the primary falls
+// against the secondary's clamp until that lets go: at 150 V, V0 near the rating made the named
+// watts 16 times the circuit's. (Where the primary's current would not come back, the form
+// about V0 stands.)
+// The energy: of Vbr·Q the leakage gives Ebd and the bulk the rest, Vbulk·Q through the primary
+// and the remainder as the reset's returning the less; the core's state after the ring is the
+// one without the breakdown. The run hands the centre E - Ebd as below, and takes Vbr·Q - Ebd
+// from the centre's own linkage ψc = Lc·ic + Σ Mcs·is (the other windings' currents kept, the
+// magnetising energy the reset would return), δ from ψc·δ + ½·Lc·δ² = -(Vbr·Q - Ebd), no more
+// than it holds: the reset returns that much less (and ends a little earlier than the circuit's),
+// the line's average the circuit's. (Taken
+// along the hand-over below instead, with a secondary kept, Lc' is the 2 uH leakage alone, and
+// the secondary's current ran away: 105 W out of 7 W in.)
 // The run keeps one of the two primary windings conducting, so it does not step the body
-// diode's 60 ns: it hands E - Vbr·Q to the centre (the reset winding) instead, whose rectifier
+// diode's 60 ns: it hands E - Ebd to the centre (the reset winding) instead, whose rectifier
 // returns it to the bulk over the reset. With the kept secondaries' linkage held, the centre's
 // own inductance is Lc' = Lc - mcs'·Css⁻¹·mcs, and the energy it takes from a change δ of its
 // current ic is Lc'·(ic·δ + ½·δ²):
