@@ -455,9 +455,8 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             taken = std::fmin(taken, room);
             // The centre takes what returns, the kept secondaries' linkage held (unit: 1/Lc'
             // on the centre, each kept secondary's share beside it).
-            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0],
-                                                               std::fmax(energy->lost - energy->ring.taken - taken, 0.0))
-                                              : 0.0;
+            const double returned = std::fmax(energy->lost - energy->ring.taken - taken, 0.0);
+            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0], returned) : 0.0;
             if (delta != 0.0)
                 for (int32_t r = 0; r < size; ++r) change[r] += unit[r] / unit[0] * delta;
             // Beyond the leakage's share the bulk gives the switch's breakdown, through the

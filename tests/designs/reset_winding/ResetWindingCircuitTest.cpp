@@ -342,7 +342,8 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
         {150.0, 20e-6, 20e-6, 2e-6, 100e-12}, {1e4, 20e-6, 20e-6, 20e-6, 0.1e-12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rating << " V, " << c.pr << "/" << c.sr << "/" << c.ps << " H, " << c.drain << " F");
+        SCOPED_TRACE(testing::Message() << c.rating << " V, " << c.pr << "/" << c.sr << "/" << c.ps << " H, "
+                                        << c.drain << " F");
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
         BuildResetWinding(doc);
