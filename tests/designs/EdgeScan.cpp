@@ -181,6 +181,7 @@ struct Peaks {
     double source = 0.0, line = 0.0, lineInductance = 0.0, lineResistance = 0.0, bulkCapacitance = 0.0;
     double primary = 0.0, lp = 0.0, resetCapacitance = 0.0, turns = 0.0, resetTurns = 0.0;
     double bulk = 0.0;
+    double ring = 0.0;  // the reset winding's turn-off ring on the switch, between the steps
     bool doubled = false;  // two bulk capacitors in series, the line charging each to its peak
     static double Of(double x) { return std::isfinite(x) && x != NOT_SET ? std::fabs(x) : 0.0; }
     void See(const AnalysisContext& c) {
@@ -198,6 +199,7 @@ struct Peaks {
         doubled = c.pSettings->inputCapacitorVariant == 2 || c.pSettings->inputCapacitorVariant == 3;
         bulk = std::max(bulk, Of(cap.capacitorVoltage1) + (doubled ? Of(cap.capacitorVoltage2) : 0.0));
         primary = std::max(primary, Of(c.primary.primaryWindingCurrent));
+        ring = std::max(ring, Of(c.engine.turnOffRingPeak));
         this->lp = Of(c.engine.xfmr.lp);
         const PrimaryInputRec& pi = *c.pPrimaryInput;
         resetCapacitance = pi.hasClampCapacitor || IsResonantReset(pi.topology) ? Of(pi.clampCapacitance) : 0.0;
@@ -219,7 +221,9 @@ struct Peaks {
         f.ringCurrent = primary;
         f.ringImpedance = resetCapacitance > 0.0 && lp > 0.0 ? std::sqrt(lp / resetCapacitance) : 0.0;
         f.resetBound = f.bulkBound + f.ringCurrent * f.ringImpedance;
-        f.primaryBound = f.bulkBound + f.resetBound;
+        // (The leakage's ring at a reset winding's turn-off, the drawn circuit's peak, up to the
+        // switch's breakdown: reset_winding's start-up rings it to its 10 kV.)
+        f.primaryBound = std::max(f.bulkBound + f.resetBound, ring);
         f.secondaryBound = turns * (f.resetBound + 2.0 * f.bulkBound);
         f.resetRectifierBound = resetTurns > 0.0 ? f.bulkBound * (1.0 + resetTurns) : 0.0;
         f.lineInductance = lineInductance;

@@ -213,8 +213,118 @@ double RectifierBreakdownTaken(const RectifierBreakdown& r, double returned, dou
 }
 
 double HandOverChange(double current, double inductance, double energy) {
-    if (!(energy > 0.0) || !(inductance > 0.0) || !std::isfinite(inductance) || current == 0.0) return 0.0;
-    return std::copysign(std::sqrt(current * current + 2.0 * energy / inductance), current) - current;
+    if (!(energy != 0.0) || !(inductance > 0.0) || !std::isfinite(inductance) || current == 0.0) return 0.0;
+    const double square = current * current + 2.0 * energy / inductance;
+    return std::copysign(std::sqrt(std::fmax(square, 0.0)), current) - current;
+}
+
+double RingBreakdownCharge(const RingWindings& w, double* peak) {
+    constexpr int32_t kForward = 0, kOpen = 1, kBackward = 2;
+    const int32_t n = std::clamp(w.n, int32_t{1}, kRingWindings);
+    int32_t state[kRingWindings];
+    double i[kRingWindings], rate[kRingWindings];
+    for (int32_t k = 0; k < n; ++k) {
+        i[k] = w.current[k];
+        // A winding carrying nothing forward starts open; the solve below lets it take up.
+        state[k] = k == 0 || w.current[k] * w.forward[k] > 0.0 ? kForward : kOpen;
+    }
+    if (!(i[0] > 0.0)) return 0.0;
+    // The held windings' rates from their voltages (v: 0 the clamps, 1 a unit on the primary
+    // alone), the open ones' currents fixed. False where the held set is singular.
+    double primary = w.held[0];  // the primary's voltage: the drain at the breakdown, or on its way
+    const auto solve = [&](int32_t v, double* out) {
+        double a[kRingWindings][kRingWindings + 1] = {};
+        int32_t index[kRingWindings], m = 0;
+        for (int32_t k = 0; k < n; ++k)
+            if (state[k] != kOpen) index[m++] = k;
+        for (int32_t r = 0; r < m; ++r) {
+            for (int32_t c = 0; c < m; ++c) a[r][c] = w.l[index[r]][index[c]];
+            const int32_t k = index[r];
+            a[r][m] = v == 1   ? (k == 0 ? 1.0 : 0.0)
+                      : k == 0 ? primary
+                      : state[k] == kBackward ? w.reverse[k] : w.held[k];
+        }
+        for (int32_t k = 0; k < m; ++k) {
+            int32_t pivot = k;
+            for (int32_t r = k + 1; r < m; ++r)
+                if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
+            if (!(std::fabs(a[pivot][k]) > 0.0)) return false;
+            for (int32_t c = 0; c <= m; ++c) std::swap(a[k][c], a[pivot][c]);
+            for (int32_t r = 0; r < m; ++r) {
+                if (r == k) continue;
+                const double f = a[r][k] / a[k][k];
+                for (int32_t c = k; c <= m; ++c) a[r][c] -= f * a[k][c];
+            }
+        }
+        for (int32_t k = 0; k < n; ++k) out[k] = 0.0;
+        for (int32_t r = 0; r < m; ++r) out[index[r]] = a[r][m] / a[r][r];
+        return true;
+    };
+    // Which windings conduct, with the primary at its voltage and the currents as they stand.
+    const auto settle = [&] {
+        bool settled = false;
+        for (int32_t pass = 0; pass < 2 * kRingWindings && !settled; ++pass) {
+            if (!solve(0, rate)) return false;
+            settled = true;
+            for (int32_t k = 1; k < n; ++k) {
+                const double f = w.forward[k];
+                if (state[k] == kOpen) {
+                    // Its open voltage, the others' rates through the mutuals, against its clamps
+                    // (in the forward sense a clamp's voltage drives the current forward, -f·v).
+                    double v = 0.0;
+                    for (int32_t c = 0; c < n; ++c) v += w.l[k][c] * rate[c];
+                    if (-f * v > -f * w.held[k]) state[k] = kForward, settled = false;
+                    else if (w.reverse[k] != 0.0 && -f * v < -f * w.reverse[k]) state[k] = kBackward, settled = false;
+                } else if (state[k] == kForward && !(i[k] * f > 0.0) && !(rate[k] * f > 0.0)) {
+                    state[k] = kOpen, i[k] = 0.0, settled = false;
+                } else if (state[k] == kBackward && !(i[k] * f < 0.0) && !(rate[k] * f < 0.0)) {
+                    state[k] = kOpen, i[k] = 0.0, settled = false;
+                }
+            }
+        }
+        return true;
+    };
+    if (w.capacitance > 0.0) {
+        // The drain's rise to the breakdown: C·dVd/dt = i, so d(i²)/dVd = 2·C·di/dt, the primary's
+        // rate with the drain at Vd (a straight line in Vd for one set of held windings).
+        constexpr int32_t kSlices = 8;
+        const double bulk = w.held[0] + w.breakdown, slice = w.breakdown / kSlices;
+        double square = i[0] * i[0];
+        for (int32_t k = 0; k < kSlices; ++k) {
+            primary = bulk - (k + 0.5) * slice;
+            if (!settle()) return INFINITY;
+            const double next = square + 2.0 * w.capacitance * rate[0] * slice;
+            if (!(next > 0.0)) {
+                // The current ends within this slice: the drain's peak, short of the breakdown.
+                if (peak) *peak = (k + square / (square - next)) * slice;
+                return 0.0;
+            }
+            square = next;
+        }
+        i[0] = std::sqrt(square);
+        primary = w.held[0];
+    }
+    double charge = 0.0;
+    // Each span ends one winding's conduction or the breakdown's.
+    for (int32_t span = 0; span < 4 * kRingWindings; ++span) {
+        if (!settle()) return INFINITY;
+        // The first winding to reach zero ends the span.
+        if (!(rate[0] < 0.0)) return INFINITY;
+        double dt = -i[0] / rate[0];
+        int32_t ending = 0;
+        for (int32_t k = 1; k < n; ++k) {
+            if (state[k] == kOpen || i[k] == 0.0 || !(i[k] * rate[k] < 0.0)) continue;
+            const double t = -i[k] / rate[k];
+            if (t < dt) dt = t, ending = k;
+        }
+        charge += i[0] * dt + 0.5 * rate[0] * dt * dt;
+        if (ending == 0) return charge;
+        for (int32_t k = 0; k < n; ++k)
+            if (state[k] != kOpen) i[k] += rate[k] * dt;
+        i[ending] = 0.0;
+        state[ending] = kOpen;
+    }
+    return charge;
 }
 
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r) {

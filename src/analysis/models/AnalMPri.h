@@ -163,8 +163,40 @@
 //     Eback = ½·C·(Vbr - V0)² - ½·C·V0² = ½·C·Vbr·(Vbr - 2·V0),    Ebd = E - Eback
 // (Ebd = E with no capacitance; no breakdown given and no capacitance: the peak is unbounded).
 // The leakage's current i falls through the breakdown against Vbr - V0, a charge
-// Q = L'·i²/(2·(Vbr - V0)), so the breakdown dissipates Vbr·Q = Ebd·Vbr/(Vbr - V0): V0·Q of it
-// comes through the other windings from the bulk, which the run leaves out (1 % at 10 kV).
+// Q = L'·i²/(2·(Vbr - V0)), so the breakdown dissipates Vbr·Q = Ebd·Vbr/(Vbr - V0): Ebd of it
+// from the leakage and V0·Q through the windings from the bulk, Vbulk·Q by the primary and
+// (V0 - Vbulk)·Q that the reset winding returns the less.
+// That holds while the reset winding alone takes what the primary drops. In the circuit an
+// output's forward rectifier still carries its choke when the drain passes the bulk; its
+// freewheel rectifier catches the choke, and with both on the winding is held at
+// vs = Vf1 - Vf2 (about 0 V) until its forward current has fallen to zero. Through the
+// breakdown every winding is then held at a fixed voltage (the primary at Vbulk - Vbr, the
+// reset winding at -(Vbulk + Vf), each such secondary at vs; one driven backwards past its
+// rectifier's breakdown at -(Vbr' + Vf2)), so with L the windings' inductances and mutuals and
+// v their voltages the currents move in straight lines, L·di/dt = v, a winding whose rectifier
+// stops at zero current dropping out (held at zero) and one whose open voltage passes a clamp
+// joining it. The drain's rise from 0 V to Vbr charges C: C·dVd/dt = ip, so
+//     i² = I² + 2·C·∫ (dip/dt)(Vd) dVd   over 0..Vbr,
+// the primary's rate with the drain at Vd and the windings held as they are there (below V0 the
+// reset winding is still open and the secondary alone holds the core near zero, so the drain
+// rises about the bulk, not V0: at 100 pF and 250 V on reset_winding the circuit's breakdown
+// takes 0.78 W, the ring about V0 alone 0.96 W). The primary's current falls from i to zero
+// over the spans and the breakdown carries Q = Σ (i0·Δt + ½·(di/dt)·Δt²). With the reset winding
+// alone that is the L'·i²/(2·(Vbr - V0)) above; with the secondary held beside it the primary's
+// rest is lower, nearer the bulk (reset_winding at its 2 uH and 2 uH: about 72 V, not
+// V0 = 96.4 V), and with 20 uH to the reset winding and a tight secondary the primary falls
+// against the secondary's clamp until that lets go: at 150 V, V0 near the rating made the named
+// watts 16 times the circuit's. (Where the primary's current would not come back, the form
+// about V0 stands.)
+// The energy: of Vbr·Q the leakage gives Ebd and the bulk the rest, Vbulk·Q through the primary
+// and the remainder as the reset's returning the less; the core's state after the ring is the
+// one without the breakdown. The run hands the centre E - Ebd as below, and takes Vbr·Q - Ebd
+// from the centre's own linkage ψc = Lc·ic + Σ Mcs·is (the other windings' currents kept, the
+// magnetising energy the reset would return), δ from ψc·δ + ½·Lc·δ² = -(Vbr·Q - Ebd), no more
+// than it holds: the reset returns that much less (and ends a little earlier than the circuit's),
+// the line's average the circuit's. (Taken
+// along the hand-over below instead, with a secondary kept, Lc' is the 2 uH leakage alone, and
+// the secondary's current ran away: 105 W out of 7 W in.)
 // The run keeps one of the two primary windings conducting, so it does not step the body
 // diode's 60 ns: it hands E - Ebd to the centre (the reset winding) instead, whose rectifier
 // returns it to the bulk over the reset. With the kept secondaries' linkage held, the centre's
@@ -407,8 +439,27 @@ RectifierBreakdown SplitRectifierBreakdown(const RectifierBreakdownCut& c);
 double RectifierBreakdownTaken(const RectifierBreakdown& r, double returned, double leakage, double rest,
                                double bodyDiodeDrop, double breakdown);
 // The centre's change of current δ that hands it the energy (J), from its current ic (A) and
-// Lc' (H); 0 where that cannot be (no current, no inductance).
+// Lc' (H); 0 where that cannot be (no current, no inductance). An energy below zero takes from
+// it, down to none.
 double HandOverChange(double current, double inductance, double energy);
+
+// The switch's breakdown through the turn-off's ring with every conducting winding held (see
+// "The switch's turn-off"): winding 0 the primary, 1 the centre, then the secondaries; all in
+// the step's terms (each winding's voltage and current in the sense of its own L·di/dt).
+constexpr int32_t kRingWindings = kMaxOutputs + 2;
+struct RingWindings {
+    int32_t n = 2;
+    double l[kRingWindings][kRingWindings] = {};  // inductances and mutuals (H)
+    double current[kRingWindings] = {};  // at the cut (A); the primary's above zero
+    double held[kRingWindings] = {};     // voltage while it conducts forward (the primary: Vbulk - Vbr)
+    double forward[kRingWindings] = {};  // the forward current's sign (the primary's +1)
+    double reverse[kRingWindings] = {};  // voltage held backwards in its rectifier's breakdown; 0: none
+    double capacitance = 0.0;            // at the drain (F)
+    double breakdown = 0.0;              // Vbr (V)
+};
+// The charge the breakdown carries (C); infinite where the primary's current does not come back;
+// 0 where the drain's rise stops short of the breakdown, at `peak` (V) where given.
+double RingBreakdownCharge(const RingWindings& w, double* peak = nullptr);
 
 // The reset winding as the centre winding of the transformer terms (the secondaries unchanged).
 TransformerParams ResetWindingAsCentre(const TransformerParams& t, const ResetWindingParams& r);

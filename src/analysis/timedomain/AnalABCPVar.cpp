@@ -251,6 +251,7 @@ struct CutWindings {
 // Where the energy the flux-keeping cut leaves over goes (AnalMPri.h, "The switch's turn-off").
 struct CutEnergy {
     bool hand = false;          // hand it to the centre (the turn-off)
+    bool breakdownCharge = true;  // what the switch's breakdown takes, stepped through the ring
     double rest = 0.0;          // V0 (V)
     double capacitance = 0.0;   // at the drain (F)
     double breakdown = 0.0;     // the switch's (V); 0: none given
@@ -259,6 +260,7 @@ struct CutEnergy {
     double centreClamp = 0.0;   // the centre's voltage while its rectifier returns (V)
     double rectifierBreakdown[kMaxOutputs] = {};  // each forward rectifier's (V); 0: none given
     double freewheelDrop[kMaxOutputs] = {};       // (V)
+    double forwardDrop[kMaxOutputs] = {};         // each forward rectifier's (V)
     double lost = 0.0;          // out: what the flux-keeping cut leaves over (J)
     TurnOffRing ring;           // out
     double rectifierTaken[kMaxOutputs] = {};      // out: what each forward rectifier's breakdown takes (J)
@@ -392,6 +394,46 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
                 clamped = true;
             }
             energy->ring = SplitTurnOffRing(ringEnergy, ringRest, energy->capacitance, energy->breakdown);
+            if (energy->hand && energy->breakdownCharge && energy->ring.taken > 0.0 && opening > 0.0 &&
+                ringEnergy > 0.0) {
+                // Through the breakdown every conducting winding is held (AnalMPri.h): the
+                // primary, the centre and each output whose forward rectifier carries its choke at
+                // the edge, from their currents there.
+                RingWindings ring;
+                int32_t at[kMaxOutputs];
+                ring.n = 2;
+                ring.l[0][0] = w.lo, ring.l[1][1] = w.lc, ring.l[0][1] = ring.l[1][0] = w.mco;
+                ring.current[0] = opening;
+                ring.capacitance = energy->capacitance;
+                ring.breakdown = energy->breakdown;
+                ring.held[0] = energy->bulk - energy->breakdown;
+                ring.forward[0] = 1.0;
+                ring.current[1] = *centre;
+                ring.held[1] = energy->centreClamp;
+                ring.forward[1] = *centre + change[0] < 0.0 ? -1.0 : 1.0;
+                for (int32_t j = 0; j < w.n; ++j) {
+                    const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+                    if (!(rs.rectifier1On || rs.switchPathAOn) || !(secondary[j] * paths.forward[j] > 0.0)) continue;
+                    const int32_t k = ring.n++;
+                    at[k - 2] = j;
+                    const double f = paths.forward[j];
+                    ring.l[k][k] = t.ls[j];
+                    ring.l[0][k] = ring.l[k][0] = w.mos[j];
+                    ring.l[1][k] = ring.l[k][1] = w.mcs[j];
+                    for (int32_t q = 2; q < k; ++q) ring.l[q][k] = ring.l[k][q] = t.mss[at[q - 2]][j];
+                    ring.current[k] = secondary[j];
+                    ring.forward[k] = f;
+                    ring.held[k] = -f * (energy->forwardDrop[j] - energy->freewheelDrop[j]);
+                    ring.reverse[k] = energy->rectifierBreakdown[j] > 0.0
+                                          ? f * (energy->rectifierBreakdown[j] + energy->freewheelDrop[j])
+                                          : 0.0;
+                }
+                double peak = 0.0;
+                const double charge = RingBreakdownCharge(ring, &peak);
+                if (std::isfinite(charge)) energy->ring.dissipated = energy->breakdown * charge;
+                // With the windings held on its way up the drain may stop short of it.
+                if (charge == 0.0 && peak > 0.0) energy->ring = {peak, 0.0, 0.0};
+            }
             const double ringLeakage = 2.0 * ringEnergy / (opening * opening);
             for (int32_t j = 0; j < w.n; ++j) {
                 energy->rectifierTaken[j] =
@@ -413,11 +455,24 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
             taken = std::fmin(taken, room);
             // The centre takes what returns, the kept secondaries' linkage held (unit: 1/Lc'
             // on the centre, each kept secondary's share beside it).
-            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0],
-                                                               energy->lost - energy->ring.taken - taken)
-                                              : 0.0;
+            const double returned = std::fmax(energy->lost - energy->ring.taken - taken, 0.0);
+            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0], returned) : 0.0;
             if (delta != 0.0)
                 for (int32_t r = 0; r < size; ++r) change[r] += unit[r] / unit[0] * delta;
+            // Beyond the leakage's share the bulk gives the switch's breakdown, through the
+            // primary and as the reset's returning the less: the centre alone gives it up, from
+            // its linkage (the magnetising energy the reset would return), the secondaries kept.
+            const double more = energy->hand ? energy->ring.dissipated - energy->ring.taken : 0.0;
+            if (more > 0.0 && w.lc > 0.0) {
+                double linkage = w.lc * (*centre + change[0]);
+                for (int32_t j = 0; j < w.n; ++j) {
+                    int32_t r = 1;
+                    while (r < size && index[r] != j) ++r;
+                    const bool dropped = r == size && !kept[j] && paths.conducting[j] != 0;
+                    linkage += w.mcs[j] * (dropped ? 0.0 : r < size ? secondary[j] + change[r] : secondary[j]);
+                }
+                change[0] += HandOverChange(linkage / w.lc, w.lc, -more);
+            }
         }
         *centre += change[0];
         for (int32_t r = 1; r < size; ++r) secondary[index[r]] += change[r];
@@ -450,6 +505,7 @@ CutEnergy TurnOffEnergy(const AnalysisContext& ctx) {
         if (!ri) continue;
         e.rectifierBreakdown[j] = Given(ri->rectifier1BreakdownVoltage);
         e.freewheelDrop[j] = Given(ri->forwardVoltage);
+        e.forwardDrop[j] = Given(ri->diodeDrop);
     }
     return e;
 }
@@ -538,6 +594,8 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
     if (off) {
         if (!Cuts(pri.primaryWindingCurrent)) return;
         CutEnergy energy = TurnOffEnergy(ctx);
+        // (What the breakdown takes moves the centre alone, not the forward currents.)
+        energy.breakdownCharge = false;
         CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx), t.lp}, pri.primaryWindingCurrent, &centre,
                      secondary, nullptr, swung, &energy);
     } else {

@@ -25,7 +25,7 @@ constexpr double kCoreWalkGrowth = 0.01;
 int32_t g_breakdownReported[kBreakdownCheckCount] = {};
 // The message each check reported this run (0: none yet).
 UINT g_breakdownReportedId[kBreakdownCheckCount] = {};
-// The checks of the parts in the circuit, in their order: the run's first step visits all 71
+// The checks of the parts in the circuit, in their order: the run's first step visits all 72
 // and keeps these, and the other steps look at these only (a run keeps its circuit).
 BreakdownCheck g_present[kBreakdownCheckCount];
 int32_t g_presentCount = 0;

@@ -43,7 +43,7 @@ enum class BreakdownCompare {
     kReverse,           // V <= -R (only a reverse voltage counts)
 };
 
-// One of the 71 checks as it stands at this step: its place in the order (0..70), its
+// One of the 72 checks as it stands at this step: its place in the order (0..71), its
 // message, whether its part is in the circuit, the present voltage and the rating, and where
 // the run keeps those two.
 struct BreakdownCheck {
@@ -56,7 +56,7 @@ struct BreakdownCheck {
     const double* voltageAt;
     const double* ratingAt;
 };
-constexpr int32_t kBreakdownCheckCount = 71;
+constexpr int32_t kBreakdownCheckCount = 72;
 
 // Visits the checks in their order. A per-output or per-phase check beyond the run's count
 // is visited with its guard false, so every check keeps its place.
@@ -156,6 +156,10 @@ void ForEachBreakdownCheck(const AnalysisContext& ctx, Visit&& visit) {
     check(51000, led, ctx.control.optoOutputStageVoltage, ci.ledBreakdownVoltage, C::kReverse);
     check(51038, pi.turnOnFlagA != 0, p.clampSwitchAux4, pi.clampSwitchBreakdownVoltage, C::kMagnitudeAtLeast);
     check(51039, pi.switch1On != 0, p.switch1VoltageCopy, pi.switchBreakdownVoltage, C::kMagnitudeAtLeast);
+    // The reset winding's turn-off ring, faster than the run steps, drives the drain to its peak
+    // between steps (AnalMPri.h): the switch is past its rating where that reaches it.
+    check(51039, pi.switch1On && (pi.topology == 2 || pi.topology == 3) && pi.switchBreakdownVoltage > 0.0,
+          ctx.engine.turnOffRingPeak, pi.switchBreakdownVoltage, C::kMagnitudeAtLeast);
     check(51040, pi.switch1On && pi.secondSwitchOn, p.switch2Voltage, pi.switchBreakdownVoltage,
           C::kMagnitudeAtLeast);
 

@@ -297,12 +297,13 @@ DrainRing StepDrainRing(double lp, double lr, double m, double current, double v
 // What the drawn circuit does with the primary's leakage energy at the turn-off, against the
 // ring's closed forms (AnalMPri.h, "The switch's turn-off"): the drain rings to the peak they
 // give, comes back onto the body diode, and the energy returns to the bulk; past the breakdown
-// the breakdown dissipates Ebd·Vbr/(Vbr - V0). What is left in the reset winding once the body
+// the breakdown dissipates Vbr times the charge of the ring with both windings held. What is left
+// in the reset winding once the body
 // diode lets go, together with what the primary and the reset winding returned to the bulk on
 // the way (the windings' energy before, less the breakdown's and the diodes'), is what the run
 // hands the reset winding: the cut's energy less the breakdown's share. reset_winding at its
 // 2 uH of leakage to the reset winding and ten times it, with a breakdown the ring reaches and
-// one it does not.
+// one it does not, and 100 pF at the drain.
 TEST(ResetWindingTurnOff, DrainRingReturnsTheLeakagesEnergy) {
     struct Case {
         const char* name;
@@ -313,6 +314,7 @@ TEST(ResetWindingTurnOff, DrainRingReturnsTheLeakagesEnergy) {
         {"2 uH, 12 kV past the peak", 0.99, 2e-13, 1.2e4},
         {"2 uH, a 5 kV breakdown", 0.99, 2e-13, 5e3},
         {"20 uH, a 10 kV breakdown", 0.9, 2e-13, 1e4},
+        {"2 uH, 100 pF, a 200 V breakdown", 0.99, 1e-10, 200.0},
     };
     const double lp = 200e-6, lr = 200e-6, vb = 48.0, vf = 0.7, current = 3.157;
     for (const Case& c : cases) {
@@ -324,7 +326,21 @@ TEST(ResetWindingTurnOff, DrainRingReturnsTheLeakagesEnergy) {
         const DrainRing o = StepDrainRing(lp, lr, m, current, vb, c.c, c.vbr);
         EXPECT_NEAR(o.peak, ring.peak, 0.005 * ring.peak);
         EXPECT_NEAR(o.primaryEnd, 0.0, 1e-3);
-        EXPECT_NEAR(o.breakdown, ring.dissipated, 0.01 * energy);
+        // The breakdown's charge with both windings held, from the primary's current at the cut
+        // and the drain's rise on the capacitance, the reset winding open below V0 (at 100 pF the
+        // ring about V0 from 0 V alone would read 5 % high).
+        RingWindings held;
+        held.l[0][0] = lp, held.l[1][1] = lr, held.l[0][1] = held.l[1][0] = m;
+        held.current[0] = current;
+        held.held[0] = vb - c.vbr, held.held[1] = -(vb + vf);
+        held.forward[0] = held.forward[1] = 1.0;
+        held.capacitance = c.c, held.breakdown = c.vbr;
+        double peak = 0.0;
+        const double charge = c.vbr > 0.0 ? RingBreakdownCharge(held, &peak) : 0.0;
+        EXPECT_NEAR(c.vbr * charge, o.breakdown, 0.01 * energy);
+        if (charge == 0.0 && c.vbr > 0.0) {
+            EXPECT_NEAR(peak, o.peak, 0.005 * o.peak);
+        }
         if (c.vbr == 0.0 || c.vbr > ring.peak) {
             EXPECT_EQ(ring.taken, 0.0);
         } else {

@@ -29,7 +29,7 @@ struct Case {
     Kind kind;
 };
 
-// The 71 checks in the order the run makes them.
+// The 72 checks in the order the run makes them.
 std::vector<Case> AllChecks() {
     std::vector<Case> c;
     auto pi = [](AnalysisContext& x) -> PrimaryInputRec& { return *x.pPrimaryInput; };
@@ -78,6 +78,9 @@ std::vector<Case> AllChecks() {
                  Kind::kMagnitudeAtLeast});
     c.push_back({51039, [=](AnalysisContext& x) { pi(x).switch1On = 1; },
                  [](AnalysisContext& x) -> double& { return x.primary.switch1VoltageCopy; },
+                 [=](AnalysisContext& x) -> double& { return pi(x).switchBreakdownVoltage; }, Kind::kMagnitudeAtLeast});
+    c.push_back({51039, [=](AnalysisContext& x) { pi(x).switch1On = 1, pi(x).topology = 2; },
+                 [](AnalysisContext& x) -> double& { return x.engine.turnOffRingPeak; },
                  [=](AnalysisContext& x) -> double& { return pi(x).switchBreakdownVoltage; }, Kind::kMagnitudeAtLeast});
     c.push_back({51040, [=](AnalysisContext& x) { pi(x).switch1On = 1, pi(x).secondSwitchOn = 1; },
                  [](AnalysisContext& x) -> double& { return x.primary.switch2Voltage; },
@@ -200,7 +203,7 @@ protected:
     AnalysisContext* ctx_ = nullptr;
 };
 
-TEST_F(StepChecks, ThereAreSeventyOneChecks) {
+TEST_F(StepChecks, ThereAreSeventyTwoChecks) {
     int count = 0;
     ForEachBreakdownCheck(*ctx_, [&](const BreakdownCheck& c) { EXPECT_EQ(c.order, count++); });
     EXPECT_EQ(count, kBreakdownCheckCount);
@@ -277,8 +280,10 @@ TEST_F(StepChecks, ChecksRunInTheirOrder) {
         if (c.enable) c.enable(*ctx_);
         c.rating(*ctx_) = 10.0;
         c.voltage(*ctx_) = c.kind == Kind::kReverse ? -20.0 : 20.0;
-        // The bulk capacitors' held values are their voltages again: each capacitor shows once.
-        if (c.id != 51034 && c.id != 51052 && c.id != 51053) expected.push_back(Text(c.id));
+        // The bulk capacitors' held values are their voltages again, and the switch's ring peak
+        // is its drain again: each part shows once.
+        const bool again = c.id == 51039 && !expected.empty() && expected.back() == Text(51039);
+        if (c.id != 51034 && c.id != 51052 && c.id != 51053 && !again) expected.push_back(Text(c.id));
     }
     ctx_->pSettings->inputCapacitorVariant = 3;
     CheckBreakdownVoltages(1);

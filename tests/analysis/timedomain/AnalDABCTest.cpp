@@ -173,6 +173,10 @@ TEST_P(AssemblyOracle, StepMatchesNodalSolution) {
         p.resetDiodeOn = 1;
         p.resetWindingNominal = 150e-6;
         p.resetWindingResistance = 0.031;
+        // No capacitance at the drain: the ring's energy goes to the switch's breakdown whole, and
+        // one far above the bulk draws nothing more from it through the windings, so that the
+        // step starts from the flux-keeping cut alone.
+        p.switchBreakdownVoltage = 1e12;
         p.resetTurns = 8.0;
         p.couplingPriReset = 0.985;
         p.couplingResetSec1 = 0.96;

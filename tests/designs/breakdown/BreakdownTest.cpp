@@ -144,8 +144,11 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
         doc.CheckAllSections();
         HeadlessRun run = RunDesignHeadless(doc, kCycles, nullptr, nullptr);
         ASSERT_EQ(run.ran, 1) << run.problem;
-        // (The reset winding's note of its drain's ring at the turn-off is no breakdown.)
+        // (The reset winding's note of its drain's ring at the turn-off is no breakdown, and the
+        // switch its start-up's ring drives past 10 kV is another part.)
         std::erase_if(run.messages, IsTurnOffRingNote);
+        const std::string sw = res::FindString(51039);
+        std::erase_if(run.messages, [&](const std::string& m) { return m.rfind(sw, 0) == 0; });
         ASSERT_EQ(run.messages.size(), 1u);
         const Reported r = Parse(run.messages[0]);
         EXPECT_EQ(r.part, res::FindString(row.message));
@@ -159,10 +162,13 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
 // every voltage of a run: no other regression design shows anything through its start-up, the
 // core losses of magnetic_losses included (held at their operating point's resistances), but
 // the note that a start-up ended before the core losses reached their operating point, and
-// reset_winding's of its drain's ring at the turn-off (8.7 kV, short of the switch's 10 kV).
+// reset_winding's of its drain's ring at the turn-off (8.7 kV, short of the switch's 10 kV, in
+// the steady state; the start-up's larger currents ring it past 10 kV, and the switch is
+// reported there).
 TEST(BreakdownDesign, AdequateRatingsReportNothing) {
     const std::string note = res::FindString(59011);
     const std::string opening = note.substr(0, note.find(':'));
+    const std::string sw = res::FindString(51039);
     for (const RegressionDesign& d : RegressionDesigns()) {
         if (std::string(d.name) == "breakdown") continue;
         SCOPED_TRACE(d.name);
@@ -170,6 +176,7 @@ TEST(BreakdownDesign, AdequateRatingsReportNothing) {
         ASSERT_EQ(run.ran, 1) << run.problem;
         for (const std::string& m : run.messages) {
             if (IsTurnOffRingNote(m)) continue;
+            if (std::string(d.name) == "reset_winding" && m.rfind(sw, 0) == 0) continue;
             EXPECT_EQ(m.substr(0, opening.size()), opening) << m;
         }
     }

@@ -22,6 +22,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "resources/StringTable.h"
 #include "support/NodalOracle.h"
 
 namespace {
@@ -66,6 +67,7 @@ struct CircuitPower {
     double numerical = 0.0;  // W: the steps' own damping
     double drainPeak = 0.0;  // V
     double secondaryBreakdown = 0.0;  // W: taken by the forward and freewheel rectifiers' breakdowns
+    double switchBreakdown = 0.0;     // W: taken by the switch's breakdown
     double output = 0.0;     // W: the load's
 };
 
@@ -117,7 +119,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
 
     CircuitPower result;
     const double tMeasure = (periods - measured) * x.period, tEnd = periods * x.period;
-    double t = 0.0, h = kMinStep, gained = 0.0, given = 0.0, damped = 0.0, broken = 0.0;
+    double t = 0.0, h = kMinStep, gained = 0.0, given = 0.0, damped = 0.0, broken = 0.0, switchBroken = 0.0;
     bool measuring = false;
     std::vector<double> v(NODES, 0.0), vc(caps.size());
     double iNew[5];
@@ -209,6 +211,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                 for (size_t k = 0; k < caps.size(); ++k) damped += 0.5 * caps[k].c * std::pow(vc[k] - caps[k].v, 2);
                 for (size_t k = 2; k < 4; ++k)
                     if (d[k].state == BREAKDOWN) broken += d[k].v * d[k].i * step;
+                if (d[0].state == BREAKDOWN) switchBroken += d[0].v * d[0].i * step;
                 result.drainPeak = std::max(result.drainPeak, v[DRAIN]);
                 result.output += v[OUT] * v[OUT] / x.rload * step;
             }
@@ -226,6 +229,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
     result.line = (given - gained) / span;
     result.numerical = damped / span;
     result.secondaryBreakdown = broken / span;
+    result.switchBreakdown = switchBroken / span;
     result.output /= span;
     return result;
 }
@@ -238,6 +242,9 @@ struct EngineRun {
     StartPoint start{};
     double ringPeak = 0.0;  // V, as the run's warning names it
     double rectifierBreakdown = 0.0;  // W the warning books to the forward rectifier's breakdown
+    double switchBreakdown = 0.0;     // W the warning books to the switch's breakdown
+    std::string text;
+    std::vector<std::string> boxes;  // the run's other messages
 };
 
 // The number that follows `mark` in the text; 0 where it is not there.
@@ -268,10 +275,17 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     EXPECT_EQ(run.ran, 1) << run.problem;
     e.start.lineCurrent = fig.InputCurrentAverage();
     e.linePower = fig.InputPower();
-    const std::string text = run.messages.empty() ? std::string() : run.messages[0];
+    // The drain ring's note among the run's messages (a breakdown box may come first).
+    std::string text;
+    for (const std::string& m : run.messages) {
+        if (m.find("rings the drain") != std::string::npos) text = m;
+        else e.boxes.push_back(m);
+    }
     e.ringPeak = After(text, "up to ");
     if (e.ringPeak == 0.0) e.ringPeak = After(text, "up to its breakdown voltage of ");
     e.rectifierBreakdown = After(text, "which takes ");
+    e.switchBreakdown = After(text, "The breakdown takes ");
+    e.text = text;
     return e;
 }
 
@@ -305,6 +319,54 @@ TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
         EXPECT_NEAR(engine.ringPeak, circuit.drainPeak, 0.025 * circuit.drainPeak);
         // What the run books to the forward rectifier's breakdown is the circuit's.
         EXPECT_NEAR(engine.rectifierBreakdown, circuit.secondaryBreakdown, 0.002 * circuit.line);
+    }
+}
+
+
+// The switch's breakdown inside the turn-off's ring (AnalMPri.h, "The switch's turn-off"): where
+// the ring reaches the rating the breakdown takes the leakage's energy and what the bulk gives
+// through the windings while the primary's current falls against every winding held. The run's
+// line power is the drawn circuit's within 1 %, the watts its note names within 10 % of what the
+// circuit's breakdown takes, and the switch is reported past its rating, from ratings near the
+// reset's level to 10 kV, leakages to the reset winding of 0.2-20 uH and 0.2-100 pF at the drain.
+TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
+    struct Case {
+        double rating;  // V
+        double pr, sr, ps;  // H: primary to reset, secondary to reset, primary to secondary, the other shorted
+        double drain;   // F, the switch's output capacitance
+    };
+    const Case cases[] = {
+        {150.0, 20e-6, 20e-6, 2e-6, 0.1e-12}, {200.0, 2e-6, 2e-6, 2e-6, 0.1e-12},
+        {600.0, 2e-6, 2e-6, 2e-6, 0.1e-12},   {400.0, 20e-6, 20e-6, 20e-6, 0.1e-12},
+        {1000.0, 0.2e-6, 2e-6, 2e-6, 0.1e-12}, {250.0, 2e-6, 2e-6, 2e-6, 100e-12},
+        {150.0, 20e-6, 20e-6, 2e-6, 100e-12}, {1e4, 20e-6, 20e-6, 20e-6, 0.1e-12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rating << " V, " << c.pr << "/" << c.sr << "/" << c.ps << " H, "
+                                        << c.drain << " F");
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildResetWinding(doc);
+        CPwrTransformer& x = doc.GetPrimarySection()->GetPowerTransformer();
+        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kReset) = c.pr;
+        x.ShortedInductance(CPwrTransformer::kPrimary + 1, CPwrTransformer::kReset) = c.sr;
+        x.ShortedInductance(CPwrTransformer::kPrimary, CPwrTransformer::kPrimary + 1) = c.ps;
+        OutputEnables enables;
+        enables.flags = {1, 0, 0, 0};
+        ASSERT_TRUE(x.ComputeCoupling(enables, TRUE));
+        doc.GetPrimarySection()->GetSwitchSW1().m_dBreakdownVoltage = c.rating;
+        doc.GetPrimarySection()->GetSwitchSW1().m_dOutputCapacitance = c.drain;
+        const EngineRun engine = RunEngine(doc);
+        ASSERT_GT(engine.start.output, 5.0);
+        const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
+        ASSERT_GT(circuit.switchBreakdown, 0.0) << "the ring reaches the rating";
+        EXPECT_LT(circuit.numerical, 0.004 * circuit.line);
+        EXPECT_NEAR(engine.linePower, circuit.line, 0.01 * circuit.line);
+        EXPECT_NEAR(engine.switchBreakdown, circuit.switchBreakdown, 0.1 * circuit.switchBreakdown) << engine.text;
+        const std::string box = res::FindString(51039);
+        EXPECT_EQ(std::count_if(engine.boxes.begin(), engine.boxes.end(),
+                                [&](const std::string& b) { return b.compare(0, box.size(), box) == 0; }),
+                  1);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "resources/StringTable.h"
 #include "designs/ForwardClosedForm.h"
 
 namespace {
@@ -170,13 +171,18 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         double circuit;    // W
         const char* ring;  // what the run says of the drain's ring
         const char* rectifier;  // and of the forward rectifier's breakdown, where the ring reaches it
+        bool switchPast;        // the switch reported past its 10 kV by some turn-off's ring
     };
-    const Case cases[] = {{0.2e-6, 2e-6, 24.50, "up to 3215 V on its 0.2 pF", nullptr},
+    // (At 2 uH the start-up's larger currents ring the drain past 10 kV before the steady state's
+    // 8749 V.)
+    const Case cases[] = {{0.2e-6, 2e-6, 24.50, "up to 3215 V on its 0.2 pF", nullptr, false},
                           {2e-6, 2e-6, 24.52, "up to 8749 V on its 0.2 pF",
                            "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V, "
-                           "which takes 0.0286 W"},
-                          {20e-6, 20e-6, 25.45, "up to its breakdown voltage of 10000 V on its 0.2 pF",
-                           "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V"}};
+                           "which takes 0.0286 W",
+                           true},
+                          {20e-6, 20e-6, 25.45, "up to 9914 V on its 0.2 pF",
+                           "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V",
+                           true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shorted);
         CPwrQuorraDoc doc;
@@ -185,14 +191,18 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         SetResetWindingLeakage(doc, c.shorted, c.secondary);
         doc.CheckAllSections();
         CRunFigures fig(0.0);
-        const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
+        HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr);
         ASSERT_EQ(run.ran, 1) << run.problem;
+        const std::string past = res::FindString(51039);
+        EXPECT_EQ(std::erase_if(run.messages, [&](const std::string& m) { return m.rfind(past, 0) == 0; }),
+                  c.switchPast ? 1u : 0u);
         EXPECT_NEAR(fig.InputPower(), c.circuit, 0.01 * c.circuit);
         EXPECT_NEAR(fig.OutputAverage(), 10.692, 0.001 * 10.692);
         // The graphs show the drain at the reset's level: the run names the ring's peak (the
         // closed form's, AnalMPri.h; ½·L'·Ip² on the switch's and the primary winding's 0.1 pF
         // each); at 20 uH, the ring clamped by the forward rectifier's breakdown on the primary's
-        // leakage to the secondary and the reset winding, the switch's 10 kV, which it just reaches.
+        // leakage to the secondary and the reset winding, 9914 V (the circuit's 9886 V), just short
+        // of the switch's 10 kV with the secondary held on the drain's way up.
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_NE(run.messages[0].find(c.ring), std::string::npos) << run.messages[0];
         EXPECT_EQ(run.messages[0].find("forward rectifier") != std::string::npos, c.rectifier != nullptr)

@@ -513,7 +513,11 @@ TEST(EdgeCells, AResetWindingsCutLeavesNoRectifierPastItsKneeOrBackwards) {
         const EdgeFigures r = RunEdgeCell({"reset_winding", c.variant, c.value, c.kind, c.cycles});
         ASSERT_TRUE(r.ran) << r.problem;
         ExpectNoRectifierPastItsKneeOrBackwards(r);
-        EXPECT_TRUE(NewBoxes(r, EdgeFigures{}).empty()) << NewBoxes(r, EdgeFigures{}).front();
+        // (The start-up's turn-off rings the switch to its 10 kV: a breakdown the circuit puts there.)
+        for (const std::string& b : NewBoxes(r, EdgeFigures{})) {
+            std::string why;
+            EXPECT_TRUE(BreakdownsWithinCircuit({&r}, b, &why)) << b;
+        }
     }
 }
 
