@@ -145,6 +145,13 @@
 // impulse of L·I/h through every winding: a spike that grows as the step shrinks.
 // The reset then holds the primary at -(Vbulk + Vf)·Np/Nr, so the switch sees about
 // Vbulk·(1 + Np/Nr) while the core resets.
+// With a core-loss conductance g across the primary, referred to the reset winding as
+// g·Lp/Lr while that carries the core, the rectifier carries Ir - g·Vr and stops where the
+// winding's own current Ir has fallen to g·(Vbulk + Vf): the core's current then runs on through
+// the resistance, not the rectifier. It is handed to the primary as any centre's change is
+// (Ip = Ir·Mpr/Lp), the primary at -Ip/g falling from the reset's level with the time constant
+// Lp·g; the secondaries see the reset's polarity and stay off. Dropped there, the secondary
+// took the core's current back with both its rectifiers on.
 //
 // The switch's turn-off. Keeping every conducting winding's linkage while the primary's current
 // I stops leaves over the energy of the primary's leakage to them,

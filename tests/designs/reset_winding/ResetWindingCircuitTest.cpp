@@ -35,6 +35,7 @@ struct DrawnCircuit {
     double cswitch, cprimary, creset, csecondary, cjReset, cj1, cj2;
     double lchoke, rchoke, cout, resr, rload;
     double period, duty;
+    double coreConductance = 0.0;  // S: the core loss's resistance across the primary's terminals
 };
 
 DrawnCircuit FromRecords(const AnalysisContext& ctx) {
@@ -144,6 +145,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                 o.Resistor(BULK, CB, x.rbulk);
                 b[1] = o.Inductor(BULK, PW, x.lp, il[1]);
                 o.Resistor(PW, DRAIN, x.rp);
+                if (x.coreConductance > 0.0) o.Resistor(BULK, DRAIN, 1.0 / x.coreConductance);
                 o.Resistor(DRAIN, SW, on ? x.ron : 1.0 / kOpen);
                 o.Resistor(SW, 0, x.rsense);
                 b[2] = o.Inductor(RDOT, RW, x.lr, il[2]);
@@ -238,6 +240,7 @@ struct EngineRun {
     StartPoint start{};
     double ringPeak = 0.0;  // V, as the run's warning names it
     double rectifierBreakdown = 0.0;  // W the warning books to the forward rectifier's breakdown
+    double outputPower = 0.0;  // W
 };
 
 // The number that follows `mark` in the text; 0 where it is not there.
@@ -256,6 +259,8 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     StartPoint before{};
     const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
         if (first) first = false, e.circuit = FromRecords(ctx);
+        // The core loss's resistance the run holds (found before its first step).
+        e.circuit.coreConductance = ctx.engine.loss.primaryConductance;
         // The last step before a turn-on, the run's last one taken.
         const bool wasOff = off;
         off = std::fabs(ctx.primary.switch1Current) < 1e-3;
@@ -268,6 +273,7 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     EXPECT_EQ(run.ran, 1) << run.problem;
     e.start.lineCurrent = fig.InputCurrentAverage();
     e.linePower = fig.InputPower();
+    e.outputPower = fig.OutputPower();
     const std::string text = run.messages.empty() ? std::string() : run.messages[0];
     e.ringPeak = After(text, "up to ");
     if (e.ringPeak == 0.0) e.ringPeak = After(text, "up to its breakdown voltage of ");
@@ -305,6 +311,34 @@ TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
         EXPECT_NEAR(engine.ringPeak, circuit.drainPeak, 0.025 * circuit.drainPeak);
         // What the run books to the forward rectifier's breakdown is the circuit's.
         EXPECT_NEAR(engine.rectifierBreakdown, circuit.secondaryBreakdown, 0.002 * circuit.line);
+    }
+}
+
+// A core loss on the transformer is a resistance across the primary's terminals, which the run
+// refers to the reset winding while that carries the core. Where the reset rectifier's current
+// ends, the magnetising current the resistance takes there goes on through it across the primary:
+// dropped at that edge, the core's current came back from the secondary, both its rectifiers on,
+// and the run gave out more power than its line (an efficiency of 2.9 at 10 W). From a loss the
+// reset interval barely carries to one past the lossless output's power the line gives the load
+// and the resistance what the drawn circuit with the same resistance takes. (The run is 1.5-2.3 %
+// low at 3-10 W: in the circuit the resistance across the primary also damps the drain's ring at
+// the turn-off and takes much of the leakage's energy, which the run hands to the reset winding.)
+TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit) {
+    for (const double watts : {3.0, 10.0, 30.0}) {
+        SCOPED_TRACE(watts);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildResetWinding(doc);
+        doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts;
+        doc.CheckAllSections();
+        const EngineRun engine = RunEngine(doc);
+        ASSERT_GT(engine.circuit.coreConductance, 0.0);
+        const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
+        EXPECT_LT(circuit.numerical, 0.002 * circuit.line);
+        EXPECT_NEAR(engine.linePower, circuit.line, 0.025 * circuit.line)
+            << "resistance " << 1.0 / engine.circuit.coreConductance << " ohm";
+        EXPECT_NEAR(engine.outputPower, circuit.output, 0.01 * circuit.output);
+        EXPECT_LT(engine.outputPower, engine.linePower - 0.9 * watts);
     }
 }
 
