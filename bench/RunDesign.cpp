@@ -46,6 +46,7 @@
 #include "designs/EdgeScan.h"
 #include "designs/SteadyStart.h"
 #include "designs/StepEnergy.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "graphs/GraphMgr.h"
 #include "graphs/GraphPageRun.h"
 #include "graphs/GraphTxt.h"
@@ -207,6 +208,7 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
     CRunFigures fig(0.0);
     HeadlessRun run;
     StepEnergyLedger ledger;
+    EnergyLedger balance;  // the run's own, over its core-loss check's last window
     DeviceExcess excess;
     if (exportPath.empty()) {
         bool windowSet = false;
@@ -214,9 +216,10 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
         bool cut = stepShare == 1.0;
         if (devices) observer = [&excess](const AnalysisContext& c) { excess.See(c); };
         else if (energy)
-            observer = [&ledger, &windowSet](const AnalysisContext& c) {
+            observer = [&ledger, &windowSet, &balance](const AnalysisContext& c) {
                 if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
                 ledger.Observe(c);
+                balance = CoreLossEnergyLedger(c);
             };
         // The largest step is set before the first step; the first step's end shortens it.
         if (!cut) {
@@ -267,6 +270,11 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
             ledger.span > 0.0 ? ledger.transformerCommutation / ledger.span : 0.0,
             ledger.Power(StepEnergyLedger::kChoke), ledger.Power(StepEnergyLedger::kOutputCapacitor),
             ledger.Power(StepEnergyLedger::kBulkCapacitor));
+    if (energy && balance.measured)
+        std::printf("design=%s ledger_line=%.6g ledger_outputs=%.6g ledger_core=%.6g ledger_stored=%.4g ledger_gap=%.4g "
+                    "ledger_gap_share=%.4g\n",
+                    name.c_str(), balance.line, balance.outputs, balance.core, balance.stored, balance.Gap(),
+                    balance.line != 0.0 ? balance.Gap() / std::fabs(balance.line) : 0.0);
     return 0;
 }
 

@@ -169,6 +169,10 @@ struct MagneticLossStore {
         HeldPoint earlier, beforeLast, atEnd, afterFrom;
         // V: the bulk's voltage (its capacitors' in series) at each mark taken
         double bulk[5] = {};
+        // J: what the line gave and the outputs' loads took from the first mark on, and at each
+        // mark those and the energy stored in the bulk, the chokes and the output capacitors
+        double lineEnergy = 0.0, outputEnergy = 0.0;
+        double lineAt[5] = {}, outputAt[5] = {}, storedAt[5] = {};
     } check;
 };
 
