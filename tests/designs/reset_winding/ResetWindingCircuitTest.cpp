@@ -320,11 +320,12 @@ TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
 // dropped at that edge, the core's current came back from the secondary, both its rectifiers on,
 // and the run gave out more power than its line (an efficiency of 2.9 at 10 W). From a loss the
 // reset interval barely carries to one past the lossless output's power the line gives the load
-// and the resistance what the drawn circuit with the same resistance takes. (The run is 1.5-2.3 %
-// low at 3-10 W: in the circuit the resistance across the primary also damps the drain's ring at
-// the turn-off and takes much of the leakage's energy, which the run hands to the reset winding.)
+// and the resistance what the drawn circuit with the same resistance takes. The resistance across
+// the primary also damps the drain's ring at the turn-off (Q = R·sqrt(C/L') from 0.01 at 30 W to
+// about 1.5 at 0.3 W): handing all the ring's return to the reset winding, the run read 1.5-2.3 %
+// low at 3-10 W.
 TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit) {
-    for (const double watts : {3.0, 10.0, 30.0}) {
+    for (const double watts : {0.3, 3.0, 10.0, 30.0}) {
         SCOPED_TRACE(watts);
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
@@ -335,7 +336,7 @@ TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit)
         ASSERT_GT(engine.circuit.coreConductance, 0.0);
         const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
         EXPECT_LT(circuit.numerical, 0.002 * circuit.line);
-        EXPECT_NEAR(engine.linePower, circuit.line, 0.025 * circuit.line)
+        EXPECT_NEAR(engine.linePower, circuit.line, 0.01 * circuit.line)
             << "resistance " << 1.0 / engine.circuit.coreConductance << " ohm";
         EXPECT_NEAR(engine.outputPower, circuit.output, 0.01 * circuit.output);
         EXPECT_LT(engine.outputPower, engine.linePower - 0.9 * watts);
