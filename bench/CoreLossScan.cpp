@@ -256,6 +256,8 @@ Result Run(const std::string& design, const std::string& part, double watts, int
         for (int p = 0; p < count; ++p) {
             const WindingLoss& w = *slots[p];
             energy[p] += w.conductance * w.voltagePrev * w.voltagePrev * h;
+            // (The transformer's resistance also takes a share of the turn-off's ring, booked at its step.)
+            if (&w == &c.engine.loss.primary) energy[p] += c.engine.turnOffCoreBooked;
         }
         if (count > 0) r.resistance = slots[0]->parallelResistance;
     });

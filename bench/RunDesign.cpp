@@ -46,6 +46,7 @@
 #include "designs/EdgeScan.h"
 #include "designs/SteadyStart.h"
 #include "designs/StepEnergy.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "graphs/GraphMgr.h"
 #include "graphs/GraphPageRun.h"
 #include "graphs/GraphTxt.h"
@@ -209,19 +210,20 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
     CRunFigures fig(0.0);
     HeadlessRun run;
     StepEnergyLedger ledger;
+    EnergyLedger balance;  // the run's own, over its core-loss check's last window
     DeviceExcess excess;
     // The devices and the step losses are watched on the run's steps however it runs (with an
     // export, on the worker's).
     bool windowSet = false;
     TimeStepObserver observer = nullptr;
     if (devices || energy)
-        observer = [&excess, &ledger, &windowSet, devices, energy](const AnalysisContext& c) {
+        observer = [&excess, &ledger, &balance, &windowSet, devices, energy](const AnalysisContext& c) {
             // The devices' record is the stepping thread's own: an exported run's worker records
             // from its first step's end on (that step ends at rest).
             if (devices && !windowSet) RecordStepEndDevices(true);
             if (devices) excess.See(c);
             if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
-            if (energy) ledger.Observe(c);
+            if (energy) ledger.Observe(c), balance = CoreLossEnergyLedger(c);
         };
     RecordStepEndDevices(devices);
     if (exportPath.empty()) {
@@ -274,6 +276,11 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
             ledger.span > 0.0 ? ledger.transformerCommutation / ledger.span : 0.0,
             ledger.Power(StepEnergyLedger::kChoke), ledger.Power(StepEnergyLedger::kOutputCapacitor),
             ledger.Power(StepEnergyLedger::kBulkCapacitor));
+    if (energy && balance.measured)
+        std::printf("design=%s ledger_line=%.6g ledger_outputs=%.6g ledger_core=%.6g ledger_stored=%.4g ledger_gap=%.4g "
+                    "ledger_gap_share=%.4g\n",
+                    name.c_str(), balance.line, balance.outputs, balance.core, balance.stored, balance.Gap(),
+                    balance.line != 0.0 ? balance.Gap() / std::fabs(balance.line) : 0.0);
     return 0;
 }
 

@@ -169,6 +169,10 @@ struct MagneticLossStore {
         HeldPoint earlier, beforeLast, atEnd, afterFrom;
         // V: the bulk's voltage (its capacitors' in series) at each mark taken
         double bulk[5] = {};
+        // J: what the line gave and the outputs' loads took from the first mark on, and at each
+        // mark those and the energy stored in the bulk, the chokes and the output capacitors
+        double lineEnergy = 0.0, outputEnergy = 0.0;
+        double lineAt[5] = {}, outputAt[5] = {}, storedAt[5] = {};
     } check;
 };
 
@@ -275,6 +279,10 @@ struct EngineStore {
     // peak (V; infinite where nothing bounds it, 0 before any) and what the breakdown takes (J).
     double turnOffRingPeak = 0.0;
     double turnOffRingTaken = 0.0;
+    // J: what the transformer's core-loss resistance takes of the last turn-off's ring, booked to
+    // its loss with the step's integrals (AnalMPri.h)
+    double turnOffCoreTaken = 0.0;
+    double turnOffCoreBooked = 0.0;  // J: that share as the step just taken booked it (0: none)
     double turnOffRectifierTaken[kMaxOutputs] = {};  // each output's forward rectifier's breakdown (J)
     void IdleEdgeTimers() {
         onEdgeTimer = offEdgeTimer = clampOnEdgeTimer = clampOffEdgeTimer = -1.0;

@@ -573,6 +573,7 @@ int32_t RunFrequencySweep(const SweepDriver& d) {
             }
             ++step.stepCount;
             if (!DetermineTimeStepAfterStep()) return StepFailed(d, ctx, d.afterStepCode - 5, 6);
+            MarkCoreLossCheck(ctx);
             step.LimitTimeStep(st.windowEnd - step.time, 0, 0);
         }
         d.evaluate(ctx, st, n, &converged);

@@ -19,6 +19,7 @@ constexpr UINT kNotReachedBeforeChangeMessage = 59090;
 constexpr UINT kNotCarriedBeforeChangeMessage = 59091;
 // The run's end past the change, where the converter runs at another point.
 constexpr UINT kHeldPastChangeMessage = 59092;
+constexpr UINT kEnergyGapMessage = 59130;
 
 HeldPointHook g_hook = nullptr;
 
@@ -46,6 +47,21 @@ double BulkVoltage(const AnalysisContext& ctx) {
 }
 
 bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
+
+// J in the bulk's capacitors, each output's choke and first capacitor.
+double StoredEnergy(const AnalysisContext& ctx) {
+    const auto half = [](double c, double x) { return std::isfinite(c) && std::isfinite(x) ? 0.5 * c * x * x : 0.0; };
+    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
+    const double cb = ctx.pLineSourceInput ? ctx.pLineSourceInput->outputCapacitance : 0.0;
+    double e = half(cb, ctx.inputCapacitor.capacitorVoltage1);
+    if (variant == 2 || variant == 3) e += half(cb, ctx.inputCapacitor.capacitorVoltage2);
+    for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
+        e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
+        if (ctx.pOutputFilterInput[k])
+            e += half(ctx.pOutputFilterInput[k]->capACapacitance, ctx.outputFilter[k].capacitorVoltage1);
+    }
+    return e;
+}
 
 // Every held winding with its places in the two integral records, its entered loss and its part
 // (output, line phase). Only the skim, the second stage's two and the capacitor-sense
@@ -138,9 +154,27 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
         // A window begins where the step ended.
         c.marks[mark] = now;
         c.bulk[mark] = BulkVoltage(ctx);
+        c.lineAt[mark] = c.lineEnergy;
+        c.outputAt[mark] = c.outputEnergy;
+        c.storedAt[mark] = StoredEnergy(ctx);
         c.taken = mark + 1;
         c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
+}
+
+void AddStepEnergy(AnalysisContext& ctx) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    const double h = ctx.stepState.inverseTimeStepTermA;
+    const int32_t phases = ctx.pSettings->linePhaseCount >= 1 && ctx.pSettings->linePhaseCount <= kMaxLinePhases
+                               ? ctx.pSettings->linePhaseCount
+                               : 1;
+    // Each step's end values held over it, as the held resistances' squares are.
+    double line = 0.0, out = 0.0;
+    for (int32_t p = 0; p < phases; ++p) line += ctx.linePhase[p].lineVoltage * ctx.lineStep.sol.phaseCurrent[p];
+    for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k)
+        out += ctx.outputFilter[k].outputVoltage * ctx.loadNetwork[k].loadCurrent;
+    c.lineEnergy += line * h;
+    c.outputEnergy += out * h;
 }
 
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
@@ -173,10 +207,47 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
 
 std::string HeldLossPartName(const HeldLossFigure& f) { return LossPartName(f.part, f.output, f.phase); }
 
+EnergyLedger CoreLossEnergyLedger(const AnalysisContext& ctx) {
+    EnergyLedger l;
+    HeldLossFigure figures[kMaxHeldLosses];
+    const int32_t count = HeldLossFigures(ctx, figures);
+    const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    if (count == 0) return l;
+    // The last window, as the held resistances' figures take it.
+    const bool ended = c.taken >= 4;
+    const double span = (ended ? c.marks[3] : ctx.stepState.time) - c.marks[2];
+    if (!(span > 0.0)) return l;
+    const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
+    const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
+    const double stored = (ended ? c.storedAt[3] : StoredEnergy(ctx)) - c.storedAt[2];
+    l.measured = true;
+    l.span = span;
+    l.line = line / span;
+    l.outputs = out / span;
+    l.stored = stored / span;
+    for (int32_t i = 0; i < count; ++i) l.core += figures[i].taken;
+    return l;
+}
+
 int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
     HeldLossFigure figures[kMaxHeldLosses];
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    // A run that makes energy carries no core loss, whatever its resistances took.
+    const EnergyLedger ledger = CoreLossEnergyLedger(ctx);
+    if (!ledger.Closes()) {
+        const char* text = res::FindString(kEnergyGapMessage);
+        if (!text) {
+            ReportMessage(kEnergyGapMessage, TRUE);
+        } else {
+            std::string all = fw::Substitute(text, Watts(ledger.line), Watts(ledger.outputs));
+            all = ReplaceMark(std::move(all), "%3", Watts(ledger.core));
+            all = ReplaceMark(std::move(all), "%4", Watts(ledger.stored));
+            all = ReplaceMark(std::move(all), "%5", Watts(ledger.Gap()));
+            ReportText(all.c_str(), TRUE);
+        }
+        return 1;
+    }
     const bool turnOn = ctx.pSettings->analysisKind == 0;
     // The bulk over the later window, to the check's end.
     const double bulkEnd = c.taken >= 4 ? c.bulk[3] : BulkVoltage(ctx);

@@ -31,9 +31,31 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFr
                         double checkEnd = 1e300, double pastFrom = 1e300);
 // A mark passed (the step's time at or beyond the next one).
 void TakeCoreLossMark(AnalysisContext& ctx);
+// The step's line and load energies into the ledger (from the first mark on).
+void AddStepEnergy(AnalysisContext& ctx);
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
+    if (ctx.engine.loss.check.taken > 0) AddStepEnergy(ctx);
     if (ctx.stepState.time >= ctx.engine.loss.check.nextMark) TakeCoreLossMark(ctx);
 }
+
+// The run's energy over the check's last window, which every run holding a core loss closes:
+// the line gives the outputs' loads, the core losses, the change of the energy stored in the
+// bulk, the chokes and the output capacitors, and every other part's loss, which cannot be
+// below zero. Where the line gives less than the first four by more than this share of what it
+// gives, the run made energy somewhere and carries no core loss.
+constexpr double kEnergyLedgerShare = 0.005;
+struct EnergyLedger {
+    bool measured = false;
+    double span = 0.0;    // s
+    double line = 0.0;    // W
+    double outputs = 0.0; // W
+    double core = 0.0;    // W, what the held resistances took
+    double stored = 0.0;  // W, the stored energy's change over the window
+    // W: what the line falls short of the outputs, the core losses and the stored energy's gain
+    double Gap() const { return outputs + core + stored - line; }
+    bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * std::fabs(line)); }
+};
+EnergyLedger CoreLossEnergyLedger(const AnalysisContext& ctx);
 
 // What one held resistance took over the run's last window.
 struct HeldLossFigure {

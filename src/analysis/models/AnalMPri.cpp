@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/models/AnalMLoss.h"
 
@@ -210,6 +211,13 @@ double RectifierBreakdownTaken(const RectifierBreakdown& r, double returned, dou
     }
     if (last > 0.0) charge = r.rate < 0.0 ? charge + last * last / (2.0 * -r.rate) : INFINITY;
     return breakdown * charge;
+}
+
+double TurnOffRingCoreShare(double conductance, double capacitance, double leakage) {
+    if (!(conductance > 0.0)) return 0.0;
+    if (!(capacitance > 0.0) || !(leakage > 0.0)) return 1.0;
+    const double q = std::sqrt(capacitance / leakage) / conductance;
+    return 1.0 - std::exp(-std::numbers::pi / q);
 }
 
 double HandOverChange(double current, double inductance, double energy) {

@@ -145,6 +145,13 @@
 // impulse of L·I/h through every winding: a spike that grows as the step shrinks.
 // The reset then holds the primary at -(Vbulk + Vf)·Np/Nr, so the switch sees about
 // Vbulk·(1 + Np/Nr) while the core resets.
+// With a core-loss conductance g across the primary, referred to the reset winding as
+// g·Lp/Lr while that carries the core, the rectifier carries Ir - g·Vr and stops where the
+// winding's own current Ir has fallen to g·(Vbulk + Vf): the core's current then runs on through
+// the resistance, not the rectifier. It is handed to the primary as any centre's change is
+// (Ip = Ir·Mpr/Lp), the primary at -Ip/g falling from the reset's level with the time constant
+// Lp·g; the secondaries see the reset's polarity and stay off. Dropped there, the secondary
+// took the core's current back with both its rectifiers on.
 //
 // The switch's turn-off. Keeping every conducting winding's linkage while the primary's current
 // I stops leaves over the energy of the primary's leakage to them,
@@ -241,6 +248,16 @@
 // 9.6 uJ a period in the forward rectifier's 100 V breakdown, 0.96 W, as the drawn circuit; at its
 // own 2 uH only the way back reaches it, 0.029 W (the circuit's 0.026 W), and at 5 and 8 uH the
 // run takes 0.58 and 0.60 W against the circuit's 0.42 and 0.59 W.
+// A core-loss resistance R = 1/g across the primary lies across the ring's capacitance and damps
+// it: the ring's energy decays as exp(-t/(R·C)) over the half period π·sqrt(L'·C) it takes to come
+// back to the body diode, so the resistance takes the share
+//     1 - exp(-π/Q),   Q = R·sqrt(C/L')
+// of what would return (all of it with no capacitance, where L' empties into R within L'/R; an
+// overdamped ring, Q below ½, nearly all). The run books that to the core's loss and hands the
+// rest to the centre. reset_winding with 3-30 W on its transformer (Q 0.01-0.11, L' 2 uH in
+// 0.2 pF) read 1.5-2.3 % low in line power, handing the whole return to the reset winding, against
+// the drawn circuit with the resistance held; the resistance took 0.5 W more there than the run
+// booked to it.
 // At the turn-on the reset rectifier's current stops into its own capacitance and 100 V-class
 // breakdown, which a reset that still conducts at the turn-on rings past: that cut drops its E.
 //
@@ -438,6 +455,9 @@ RectifierBreakdown SplitRectifierBreakdown(const RectifierBreakdownCut& c);
 // current does not come back.
 double RectifierBreakdownTaken(const RectifierBreakdown& r, double returned, double leakage, double rest,
                                double bodyDiodeDrop, double breakdown);
+// The share of the ring's energy a core-loss conductance g (S) across the primary takes, the drain's
+// capacitance C (F) ringing with the leakage L' (H); see "The switch's turn-off".
+double TurnOffRingCoreShare(double conductance, double capacitance, double leakage);
 // The centre's change of current δ that hands it the energy (J), from its current ic (A) and
 // Lc' (H); 0 where that cannot be (no current, no inductance). An energy below zero takes from
 // it, down to none.

@@ -529,6 +529,15 @@ int32_t AccumulateTransformerWindings(AnalysisContext& ctx) {
                             : pri.primaryWindingVoltage;
     if (l.primaryOn && !AccumulateWindingStep(&l.primary, nullptr, pri.primaryWindingCurrent, core, h))
         return Failed(5927, kPrimaryWindingMessage);
+    // What its resistance took of the turn-off's ring, as the square its voltage would have had.
+    double& ring = ctx.engine.turnOffCoreTaken;
+    ctx.engine.turnOffCoreBooked = 0.0;
+    if (ring > 0.0 && l.primaryOn && l.primary.conductance > 0.0) {
+        l.primary.squareVoltageIntegral += ring / l.primary.conductance;
+        l.primary.heldSquareIntegral += ring / l.primary.conductance;
+        ctx.engine.turnOffCoreBooked = ring;
+    }
+    ring = 0.0;
     if (l.resetOn && !AccumulateWindingStep(&l.reset, nullptr, pri.resetWindingCurrent, pri.resetWindingVoltage, h))
         return Failed(5928, kPrimaryWindingMessage);
     for (int32_t j = ctx.pSettings->outputCount - 1; j >= 0; --j) {

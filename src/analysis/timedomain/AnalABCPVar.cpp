@@ -261,7 +261,9 @@ struct CutEnergy {
     double rectifierBreakdown[kMaxOutputs] = {};  // each forward rectifier's (V); 0: none given
     double freewheelDrop[kMaxOutputs] = {};       // (V)
     double forwardDrop[kMaxOutputs] = {};         // each forward rectifier's (V)
+    double coreConductance = 0.0;  // S: the transformer's core-loss resistance across the primary
     double lost = 0.0;          // out: what the flux-keeping cut leaves over (J)
+    double coreTaken = 0.0;     // out: what that resistance takes of the ring (J)
     TurnOffRing ring;           // out
     double rectifierTaken[kMaxOutputs] = {};      // out: what each forward rectifier's breakdown takes (J)
 };
@@ -453,10 +455,14 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
                 }
             }
             taken = std::fmin(taken, room);
+            // A core-loss resistance across the primary damps the ring on its way back (AnalMPri.h).
+            const double left = std::fmax(energy->lost - energy->ring.taken - taken, 0.0);
+            energy->coreTaken = left * TurnOffRingCoreShare(energy->coreConductance, energy->capacitance, ringLeakage);
             // The centre takes what returns, the kept secondaries' linkage held (unit: 1/Lc'
             // on the centre, each kept secondary's share beside it).
-            const double returned = std::fmax(energy->lost - energy->ring.taken - taken, 0.0);
-            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0], returned) : 0.0;
+            const double delta = energy->hand ? HandOverChange(*centre + change[0], 1.0 / unit[0],
+                                                               left - energy->coreTaken)
+                                              : 0.0;
             if (delta != 0.0)
                 for (int32_t r = 0; r < size; ++r) change[r] += unit[r] / unit[0] * delta;
             // Beyond the leakage's share the bulk gives the switch's breakdown, through the
@@ -500,6 +506,7 @@ CutEnergy TurnOffEnergy(const AnalysisContext& ctx) {
     e.bulk = vin;
     e.bodyDiodeDrop = Given(pi.switch1DiodeParamA);
     e.centreClamp = -(vin + Given(pi.sectionQuantityParamJ));
+    e.coreConductance = ctx.engine.loss.primaryConductance;
     for (int32_t j = 0; j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
         const SecondaryRectifierInputRec* ri = ctx.pSecondaryRectifierInput[j];
         if (!ri) continue;
@@ -549,6 +556,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
                          &st.resetCurrentPrev, st.secondaryCurrentPrev, ended, nullptr, &energy);
             st.turnOffRingPeak = energy.ring.peak;
             st.turnOffRingTaken = energy.ring.dissipated;
+            st.turnOffCoreTaken = energy.coreTaken;
             for (int32_t j = 0; j < n; ++j) st.turnOffRectifierTaken[j] = energy.rectifierTaken[j];
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.

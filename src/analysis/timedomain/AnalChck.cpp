@@ -682,7 +682,10 @@ int32_t KeepCurrentsContinuous() {
         // Behind a core-loss resistance the winding keeps its current, now through the resistance.
         if (!(st.loss.centreConductance > 0.0)) p.primaryWindingCurrent = 0.0;
         p.transformerPrimaryCurrent = 0.0;
-        p.resetWindingCurrent = 0.0;
+        // So does a reset winding's, the resistance referred to it: the step's set-up hands it to
+        // the primary, across which the resistance lies (dropped, the core's current came back
+        // from the secondary and the run gave out more than its line).
+        if (!(st.loss.centreConductance > 0.0) || !IsResetWinding(pi.topology)) p.resetWindingCurrent = 0.0;
         p.resetRectifierAnodeToCathodeCurrent = 0.0;
         p.diode1Current = 0.0;
         p.diode2Current = 0.0;

@@ -341,7 +341,7 @@ int32_t RunTimeDomainAnalysis() {
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
     ring.Start(ctx, kRingWindow * set.endTime);
-    ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = 0.0;
+    ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
 
     do {

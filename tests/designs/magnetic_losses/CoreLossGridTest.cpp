@@ -100,6 +100,8 @@ CellRun RunCell(const GridCell& c, int32_t kind, double watts) {
         const double h = ctx.stepState.inverseTimeStepTermA;
         span += h;
         energy += w.conductance * w.voltagePrev * w.voltagePrev * h;
+        // (The transformer's resistance also takes a share of the turn-off's ring, booked at its step.)
+        if (&w == &ctx.engine.loss.primary) energy += ctx.engine.turnOffCoreBooked;
     });
     if (span > 0.0) r.taken = energy / span;
     return r;

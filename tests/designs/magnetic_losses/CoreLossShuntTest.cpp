@@ -141,7 +141,8 @@ TEST(CoreLossShunts, APrimarySenseCoreLossBeyondItsWindingStopsTheRun) {
 // by (Nr/Np)² = Lr/Lp: a quarter of Rp with Vb across it for D·T/2 takes 2·D·Vb²/Rp, the
 // on-time D·Vb²/Rp, together c/Rp = 1.5 W (within 2 %). Referred by the inverse ratio it took
 // (1 + 1/8)·D·Vb²/Rp, 0.56 W; with c from the open primary's own voltage, which misses what
-// the leakage takes while the output rectifiers commutate, 1.77 W.
+// the leakage takes while the output rectifiers commutate, 1.77 W. (With the share of the turn-off's
+// ring the resistance damps, booked at the turn-off's step: AnalMPri.h.)
 TEST(CoreLossShunts, ResetWindingOfHalfThePrimarysTurns) {
     const ShuntRun r = RunShunted(
         "reset_winding",
@@ -157,7 +158,8 @@ TEST(CoreLossShunts, ResetWindingOfHalfThePrimarysTurns) {
         [](const AnalysisContext& c) {
             const PrimaryStateRec& p = c.primary;
             const double v = p.switchState == 1 ? p.resetWindingVoltage : p.primaryWindingVoltage;
-            return c.engine.loss.centreConductance * v * v;
+            return c.engine.loss.centreConductance * v * v +
+                   c.engine.turnOffCoreBooked / c.stepState.inverseTimeStepTermA;
         });
     ASSERT_EQ(r.run.ran, 1) << r.run.problem;
     // (But the note of the drain's ring at the turn-off, which the run does not step.)

@@ -36,6 +36,7 @@ struct DrawnCircuit {
     double cswitch, cprimary, creset, csecondary, cjReset, cj1, cj2;
     double lchoke, rchoke, cout, resr, rload;
     double period, duty;
+    double coreConductance = 0.0;  // S: the core loss's resistance across the primary's terminals
 };
 
 DrawnCircuit FromRecords(const AnalysisContext& ctx) {
@@ -146,6 +147,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                 o.Resistor(BULK, CB, x.rbulk);
                 b[1] = o.Inductor(BULK, PW, x.lp, il[1]);
                 o.Resistor(PW, DRAIN, x.rp);
+                if (x.coreConductance > 0.0) o.Resistor(BULK, DRAIN, 1.0 / x.coreConductance);
                 o.Resistor(DRAIN, SW, on ? x.ron : 1.0 / kOpen);
                 o.Resistor(SW, 0, x.rsense);
                 b[2] = o.Inductor(RDOT, RW, x.lr, il[2]);
@@ -245,6 +247,7 @@ struct EngineRun {
     double switchBreakdown = 0.0;     // W the warning books to the switch's breakdown
     std::string text;
     std::vector<std::string> boxes;  // the run's other messages
+    double outputPower = 0.0;  // W
 };
 
 // The number that follows `mark` in the text; 0 where it is not there.
@@ -263,6 +266,8 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     StartPoint before{};
     const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
         if (first) first = false, e.circuit = FromRecords(ctx);
+        // The core loss's resistance the run holds (found before its first step).
+        e.circuit.coreConductance = ctx.engine.loss.primaryConductance;
         // The last step before a turn-on, the run's last one taken.
         const bool wasOff = off;
         off = std::fabs(ctx.primary.switch1Current) < 1e-3;
@@ -281,6 +286,7 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
         if (m.find("rings the drain") != std::string::npos) text = m;
         else e.boxes.push_back(m);
     }
+    e.outputPower = fig.OutputPower();
     e.ringPeak = After(text, "up to ");
     if (e.ringPeak == 0.0) e.ringPeak = After(text, "up to its breakdown voltage of ");
     e.rectifierBreakdown = After(text, "which takes ");
@@ -367,6 +373,35 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
         EXPECT_EQ(std::count_if(engine.boxes.begin(), engine.boxes.end(),
                                 [&](const std::string& b) { return b.compare(0, box.size(), box) == 0; }),
                   1);
+    }
+}
+
+// A core loss on the transformer is a resistance across the primary's terminals, which the run
+// refers to the reset winding while that carries the core. Where the reset rectifier's current
+// ends, the magnetising current the resistance takes there goes on through it across the primary:
+// dropped at that edge, the core's current came back from the secondary, both its rectifiers on,
+// and the run gave out more power than its line (an efficiency of 2.9 at 10 W). From a loss the
+// reset interval barely carries to one past the lossless output's power the line gives the load
+// and the resistance what the drawn circuit with the same resistance takes. The resistance across
+// the primary also damps the drain's ring at the turn-off (Q = R·sqrt(C/L') from 0.01 at 30 W to
+// about 1.5 at 0.3 W): handing all the ring's return to the reset winding, the run read 1.5-2.3 %
+// low at 3-10 W.
+TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit) {
+    for (const double watts : {0.3, 3.0, 10.0, 30.0}) {
+        SCOPED_TRACE(watts);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildResetWinding(doc);
+        doc.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts;
+        doc.CheckAllSections();
+        const EngineRun engine = RunEngine(doc);
+        ASSERT_GT(engine.circuit.coreConductance, 0.0);
+        const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
+        EXPECT_LT(circuit.numerical, 0.002 * circuit.line);
+        EXPECT_NEAR(engine.linePower, circuit.line, 0.01 * circuit.line)
+            << "resistance " << 1.0 / engine.circuit.coreConductance << " ohm";
+        EXPECT_NEAR(engine.outputPower, circuit.output, 0.01 * circuit.output);
+        EXPECT_LT(engine.outputPower, engine.linePower - 0.9 * watts);
     }
 }
 
