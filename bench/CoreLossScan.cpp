@@ -812,7 +812,20 @@ int main(int argc, char** argv) {
             std::printf("design=%s part=%s loss=%s kind=%s ", argv[1], argv[2], argv[3], argv[4]);
             PrintMachine(r);
             return 0;
+        } else if (a[0] == '-') {
+            // (--help included: a word the scan does not know is no design to scan.)
+            std::fprintf(stderr, "usage: pq_core_loss_scan [-j N] [--time] [--per-decade N] [--phase F] "
+                                 "[--points FILE] [DESIGN ...]\n");
+            return 2;
         } else only.push_back(a);
+    }
+    // Each design named must be a regression design: a misspelt one would scan nothing and pass.
+    for (const std::string& name : only) {
+        const std::vector<RegressionDesign>& all = RegressionDesigns();
+        if (std::none_of(all.begin(), all.end(), [&](const RegressionDesign& d) { return d.name == name; })) {
+            std::fprintf(stderr, "pq_core_loss_scan: no regression design %s\n", name.c_str());
+            return 2;
+        }
     }
     return Grid(threads, only, timing, perDecade, phase, points);
 }
