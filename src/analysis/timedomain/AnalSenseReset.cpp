@@ -64,7 +64,13 @@ void SenseResetWatch::Take(const AnalysisContext& ctx) {
         peakGain_ = 0.0;
     }
     if (!started_ || !(h > 0.0)) return;
-    const SenseTransformer ct = SteppedSenseTransformer(ctx);
+    // Its windings change only where the core saturates.
+    if (!haveCt_ || ctx.primary.senseXfmrInductance != lp_) {
+        ct_ = SteppedSenseTransformer(ctx);
+        lp_ = ctx.primary.senseXfmrInductance;
+        haveCt_ = true;
+    }
+    const SenseTransformer& ct = ct_;
     if (!(ct.magnetizingInductance > 0.0)) return;  // an ideal core: the run's is the circuit's
     const double iw = SteppedSenseWinding(ctx, ct);
     double g = 0.0;

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "analysis/models/AnalMPri.h"
+
 class AnalysisContext;
 
 class SenseResetWatch {
@@ -47,6 +49,9 @@ private:
     double periodRun_ = 0.0, periodCircuit_ = 0.0, peakGain_ = 0.0;
     double runPeak_ = 0.0, circuitPeak_ = 0.0, coreCurrent_ = 0.0;
     int32_t periods_ = 0;
+    SenseTransformer ct_{};
+    double lp_ = 0.0;
+    bool haveCt_ = false;
 };
 
 // Share by which the run's sensed peak may be off the circuit's before the run says so.
