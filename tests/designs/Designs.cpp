@@ -46,6 +46,7 @@ const std::vector<RegressionDesign>& RegressionDesigns() {
         {"hysteretic_caps", &BuildHystereticCaps},
         {"magnetic_losses", &BuildMagneticLosses},
         {"sense_droop", &BuildSenseDroop},
+        {"sense_loop", &BuildSenseLoop},
     };
     return designs;
 }

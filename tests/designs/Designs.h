@@ -141,6 +141,8 @@ struct MagneticLosses {
 void SetMagneticLosses(CPwrQuorraDoc& doc, const MagneticLosses& losses);
 void BuildMagneticLosses(CPwrQuorraDoc& doc);
 void BuildSenseDroop(CPwrQuorraDoc& doc);
+// The peak-current design whose loop senses the switch current through a current transformer.
+void BuildSenseLoop(CPwrQuorraDoc& doc);
 
 class CCrntVoltSource;
 // Output 1's load as the resistor (with 1 nH) beside a current source of sourceCurrent DC,

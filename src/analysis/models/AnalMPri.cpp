@@ -144,6 +144,18 @@ double SenseMagnetizingCurrent(const SenseTransformer& ct, int32_t state, double
     return (r * winding + ct.ratio * ct.rectifierDrop + x * magnetizingPrev) / (x + r);
 }
 
+double SensePairMagnetizingCurrent(const SenseTransformer& ct, double s, double magnetizingPrev, double winding,
+                                   double* gain) {
+    const double x = ct.magnetizingInductance * s, r = Reflected(ct), d = ct.ratio * ct.rectifierDrop;
+    const double drive = x * (winding - magnetizingPrev);
+    if (!(x > 0.0) || !(drive > d || drive < -d)) {
+        *gain = 0.0;
+        return winding;
+    }
+    *gain = x / (x + r);
+    return (r * winding + std::copysign(d, drive) + x * magnetizingPrev) / (x + r);
+}
+
 double SenseCoreVoltage(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,
                         double magnetizing, double secondary) {
     if (state == kSenseConducting)

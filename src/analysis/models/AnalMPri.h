@@ -404,6 +404,25 @@ double SenseCoreVoltage(const SenseTransformer& ct, int32_t state, double s, dou
                         double magnetizing, double secondary);
 // The rectifier's anode-to-cathode voltage.
 double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double coreVoltage, double secondary);
+// The circuit as drawn, whose rectifier is an anti-parallel pair, beside the run's one path:
+// the winding carries Iw whatever the switch, and the pair conducts whichever way the core's
+// voltage drives the secondary past the drop (seen from the primary, r = n²·R, d = n·Vf):
+//     Lm·dIm/dt = r·(Iw - Im) + d·sign(Iw - Im),   or Im = Iw while |Lm·dIw/dt| <= d.
+// In the off-time (Iw = 0) Im returns through the burden and the second diode,
+// Lm·dIm/dt = -(r·Im + d), and reaches 0 after τ·ln(1 + r·Im/d), τ = Lm/r (Lm·Im/d as r -> 0,
+// never with d = 0). Where that exceeds the off-time the core enters the next on-time still
+// holding current, and in the periodic state a DC magnetising current Im settles that the
+// burden's current n·(Iw - Im) lacks: over a period with Im nearly constant (τ ≫ T) the core's
+// volt-seconds balance, D·(r·(<Iw>on - Im) + d) = (1 - D)·(r·Im + d), so
+//     Im ≈ D·<Iw>on - d·(1 - 2·D)/r   (at least 0),
+// and the sensed peak is low by n·Rs·Im. The watch (AnalSenseReset.h) steps the exact piecewise
+// solution beside the run with backward Euler, x = Lm·s:
+//     forward   x·(Iw - Imprev) > d:    Im = (r·Iw + d + x·Imprev)/(x + r)
+//     backward  x·(Iw - Imprev) < -d:   Im = (r·Iw - d + x·Imprev)/(x + r)
+//     blocked   otherwise:              Im = Iw
+// and *gain, dIm/dImprev (x/(x + r) conducting, 0 blocked), carries the period's map's slope.
+double SensePairMagnetizingCurrent(const SenseTransformer& ct, double s, double magnetizingPrev, double winding,
+                                   double* gain);
 
 // The two-switch stage's rectifiers while its switches are on (see the header): their currents
 // x (rectifier 2, return to the high-side source) and y (rectifier 1, low-side drain to the

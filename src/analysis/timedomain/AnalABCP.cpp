@@ -69,7 +69,8 @@ double SenseTerminalVoltage(const PrimaryStateRec& pri) {
 // that form no transformer, leave the magnetising inductance NOT_SET.
 // After the solve (lookUp false) it takes the primary inductance the step took. state: the
 // rectifier's in the step to come.
-SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp, int32_t state = kSenseCoreReset) {
+// Its windings' resistances, the burden, the rectifier and the core loss.
+SenseTransformer SenseTransformerParts(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const InductorLoss* loss = ctx.engine.loss.primarySense;
     SenseTransformer ct{InductorResistance(loss[kLossPrimarySenseWinding], pi.senseXfmrWindingResistance),
@@ -78,6 +79,12 @@ SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp, int32_t s
                         pi.senseSeriesResistance};
     ct.rectifierDrop = pi.senseDiodeOn ? pi.senseRectifierForwardVoltage : 0.0;
     ct.coreConductance = loss[kLossPrimarySenseWinding].on ? loss[kLossPrimarySenseWinding].conductance : 0.0;
+    return ct;
+}
+
+SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp, int32_t state = kSenseCoreReset) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    SenseTransformer ct = SenseTransformerParts(ctx);
     TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
     if (!table || table->count < 1) return ct;
     const double l0 = table->points[0].magnitude;
@@ -198,6 +205,23 @@ int32_t ComputePrimaryInductance() {
 }
 
 }  // namespace
+
+SenseTransformer SteppedSenseTransformer(const AnalysisContext& ctx) {
+    SenseTransformer ct = SenseTransformerParts(ctx);
+    const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
+    if (!table || table->count < 1) return ct;
+    const double lp = ctx.primary.senseXfmrInductance;
+    if (!SetSenseTransformerWindings(lp, lp / table->points[0].magnitude * ctx.pPrimaryInput->senseXfmrSecondaryNominal,
+                                     ctx.pPrimaryInput->senseXfmrCoupling, &ct))
+        ct.magnetizingInductance = 0.0;
+    return ct;
+}
+
+double SteppedSenseWinding(const AnalysisContext& ctx, const SenseTransformer& ct) {
+    const double current =
+        IsResonantReset(ctx.pPrimaryInput->topology) ? ctx.engine.primaryCurrent : ctx.primary.switch1Current;
+    return SenseWindingCurrent(ct, current, ctx.primary.senseXfmrVoltage);
+}
 
 int32_t CalcPrimarySectionQuantitiesPass1() {
     AnalysisContext& ctx = Ctx();

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "analysis/models/AnalMPri.h"
+
 class AnalysisContext;
 struct EslEdgeFlux;
 struct EslStepDecay;
@@ -43,6 +45,10 @@ int32_t SumReflectedSecondaryCurrents();
 int32_t UpdateSenseRectifier();
 // The step lands where its falling current ends.
 void ProposeSenseRectifierEnd(StepStateRec& step);
+// The primary's current sense transformer as the step just taken had it, and its winding's current
+// in that step.
+SenseTransformer SteppedSenseTransformer(const AnalysisContext& ctx);
+double SteppedSenseWinding(const AnalysisContext& ctx, const SenseTransformer& ct);
 
 // The sense resistor's voltage as the control sees it, for the current it carried in this
 // step: R·I and its ESL's voltage. The step hands a switch's current over at once, where the

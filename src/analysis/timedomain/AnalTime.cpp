@@ -23,6 +23,7 @@
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalRingStep.h"
+#include "analysis/timedomain/AnalSenseReset.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 
@@ -341,6 +342,8 @@ int32_t RunTimeDomainAnalysis() {
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
     ring.Start(ctx, kRingWindow * set.endTime);
+    SenseResetWatch senseReset;
+    senseReset.Start(ctx, kRingWindow * set.endTime);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
 
@@ -360,6 +363,7 @@ int32_t RunTimeDomainAnalysis() {
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
         ring.Observe(ctx);
+        senseReset.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -380,6 +384,7 @@ int32_t RunTimeDomainAnalysis() {
         if (ctx.steadyStateUnsettled || ctx.loadSourceHeld || (leftPoint && tenths.Moving(ctx)) || !repeat->Settled())
             ReportMessage(kSteadyStateUnsettled, TRUE);
         ring.Report();
+        senseReset.Report(ctx);
         ReportTurnOffRing(ctx);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());

@@ -131,6 +131,50 @@ TEST(SenseTransformerWindings, RefusesWindingsThatTransferNothing) {
 // currents (a saturated core's 80 A, a walking core's -3 A) the loop must give the oracle's
 // winding voltage, and the rectifiers the oracle's currents; with a bulk rung below the return
 // and one well above it. With neither on it is the plain switch-on loop.
+// The drawn pair in the off-time (Iw = 0): the core's current returns through the burden and the
+// second diode, Lm·dIm/dt = -(r·Im + d), r = n²·R, d = n·Vf, and reaches 0 at
+// τ·ln(1 + r·Im0/d), τ = Lm/r (Lm·Im0/d without a burden, never without a drop); there the pair
+// blocks and the core keeps none. In the on-time the same with the winding's current and the
+// first diode: Im relaxes towards Iw + d/r. Short steps against those closed forms.
+TEST(SensePair, CoreReturnsThroughTheBurdenAndTheSecondDiode) {
+    struct Case {
+        double rs, vf, iw, im0;
+    } const cases[] = {{10.0, 0.7, 0.0, 0.05}, {10.0, 0.0, 0.0, 0.05}, {0.0, 0.7, 0.0, 0.05},
+                       {10.0, 0.1, 2.0, 0.0}, {100.0, 0.7, 2.0, 0.3}};
+    for (const Case& c : cases) {
+        SenseTransformer ct{0.0, 0.0, c.rs, 0.0, 0.0};
+        ASSERT_TRUE(SetSenseTransformerWindings(1e-6, 1e-2, 1.0, &ct));
+        ct.rectifierDrop = c.vf;
+        const double lm = ct.magnetizingInductance, r = ct.ratio * ct.ratio * c.rs, d = ct.ratio * c.vf;
+        const double h = 1e-10, span = 10e-6;
+        double im = c.im0, gain = 1.0, ended = -1.0;
+        for (double t = h; t <= span + 0.5 * h; t += h) {
+            double g = 0.0;
+            im = SensePairMagnetizingCurrent(ct, 1.0 / h, im, c.iw, &g);
+            gain *= g;
+            if (ended < 0.0 && im == c.iw) ended = t;
+        }
+        SCOPED_TRACE(c.rs);
+        SCOPED_TRACE(c.vf);
+        if (c.iw > 0.0) {
+            // Rising towards Iw + d/r (Iw + d·t/Lm without a burden) from Im0.
+            const double target = c.iw + d / r, tau = lm / r;
+            EXPECT_NEAR(im, target + (c.im0 - target) * std::exp(-span / tau), 1e-4 * std::fabs(im - c.im0));
+            EXPECT_NEAR(gain, std::exp(-span / tau), 1e-3);
+            continue;
+        }
+        const double reset = r > 0.0 ? (d > 0.0 ? lm / r * std::log(1.0 + r * c.im0 / d) : INFINITY) : lm * c.im0 / d;
+        if (reset > span) {
+            EXPECT_LT(ended, 0.0);
+            EXPECT_NEAR(im, c.im0 * std::exp(-span * r / lm), 1e-4 * c.im0);
+        } else {
+            EXPECT_NEAR(ended, reset, 2e-3 * reset);
+            EXPECT_EQ(im, 0.0);
+            EXPECT_EQ(gain, 0.0);  // a core that reset forgets where it began
+        }
+    }
+}
+
 TEST(TwoSwitchOnLoop, RectifiersBesideTheSwitchesAreTheCircuits) {
     const double ron = 0.2, vf = 0.7, rd = 0.02;
     const BranchPair sense{0.1, 0.3};
