@@ -89,6 +89,9 @@ int32_t SenseResetWatch::Report(const AnalysisContext& ctx) const {
     if (periods_ <= 0 || !(runPeak_ > 0.0) || !(circuitPeak_ > 0.0)) return 0;
     const double off = runPeak_ / circuitPeak_ - 1.0;
     if (!(std::fabs(off) >= kSenseResetShare)) return 0;
+    // Only the current the drawn core keeps is this note's to name: where it resets, what is
+    // left between the two peaks is no reset's (a burden of micro-ohms reads nanovolts).
+    if (!(scale_ * coreCurrent_ >= kSenseResetShare * circuitPeak_)) return 0;
     const char* text = res::FindString(kSenseResetMessage);
     if (!text) {
         ReportMessage(kSenseResetMessage, TRUE);
