@@ -511,7 +511,8 @@ int PrintCircuitBoxes(const std::string& design, const std::string& part, double
     const EdgeFigures f = RunEdgeCell({design, "loss:" + part, watts, kind, periods});
     for (const std::string& b : f.boxes) {
         std::string why;
-        const bool own = BreakdownsWithinCircuit({&f}, b, &why) || ClockFarFromTarget(f, b, &why);
+        const bool own = BreakdownsWithinCircuit({&f}, b, &why) || ClockFarFromTarget(f, b, &why) ||
+                         SenseCoreKeepsCurrent(f, b, &why);
         std::printf("box=%d\t%s\t%s\n", own ? 1 : 0, OneLine(b).c_str(), why.c_str());
     }
     return 0;

@@ -450,8 +450,10 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // the primary, which takes half an ampere of the capacitors' current from the sense, and the
     // comparator, seeing less ripple, switches every 61 us (the grid's CircuitWarning cell).
     // Where the run's periods lie within the factor the warning is the projection's: a box.
+    // So is the note that the primary's sense core would not reset, where the run's duty lets
+    // the drawn core keep a current at the note's drop and peak.
     const auto farClock = [&](const std::string& b, std::string* why) {
-        return ClockFarFromTarget(r.on, b, why);
+        return ClockFarFromTarget(r.on, b, why) || SenseCoreKeepsCurrent(r.on, b, why);
     };
     // So is a steady state's note that it ran a load's or the line's sine at the nearest frequency
     // whose periods hold whole switching periods (load_source at 46.3 kHz: its 5 kHz sine at

@@ -643,6 +643,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             f.bulkPower = 0.5 * peaks.bulkCapacitance * (before * before - last * last) / m.span[1];
     }
     f.periodSpread = m.periods > 1 && m.peakMost > 0.0 ? (m.peakMost - m.peakLeast) / m.peakMost : 0.0;
+    f.duty = fig.Duty();
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
     return f;
@@ -706,6 +707,24 @@ bool ClockFarFromTarget(const EdgeFigures& f, const std::string& box, std::strin
                   1e6 * t, p / t, far ? "" : ": the projection's warning, not the circuit's");
     *why = n;
     return far;
+}
+
+bool SenseCoreKeepsCurrent(const EdgeFigures& f, const std::string& box, std::string* why) {
+    if (box.find("would not reset through the") == std::string::npos) return false;
+    // "... the <diode> (Vd V) and the <burden> (R ohm) ... the circuit's sensed peak is Vpk V"
+    const size_t volts = box.find(" V) and the ");
+    const size_t open = volts == std::string::npos ? volts : box.rfind('(', volts);
+    const size_t peakAt = box.find("sensed peak is ");
+    if (open == std::string::npos || peakAt == std::string::npos) return false;
+    const double vd = std::atof(box.c_str() + open + 1);
+    const double vpk = std::atof(box.c_str() + peakAt + 15);
+    const double d = f.duty;
+    const bool keeps = d > 0.0 && vpk * d > vd * (1.0 - 2.0 * d);
+    char n[240];
+    std::snprintf(n, sizeof n, "at a duty of %.4g the sense core takes up to %.4g V·T and gives back at least %.4g V·T%s", d,
+                  (vd + vpk) * d, vd * (1.0 - d), keeps ? "" : ": it resets, the note is not the circuit's");
+    *why = n;
+    return keeps;
 }
 
 namespace {

@@ -93,6 +93,7 @@ struct EdgeFigures {
     // The spread of the primary's peak current from one switching period to the next over the
     // last tenth, against the largest (0: every period alike).
     double periodSpread = 0.0;
+    double duty = 0.0;           // the run's duty over its figures' window
     double linePower = 0.0;      // W
     double outputPower = 0.0;    // W
     // The most a non-synchronous output rectifier's voltage passed its knee plus its
@@ -172,6 +173,12 @@ bool BreakdownsWithinCircuit(std::initializer_list<const EdgeFigures*> runs, con
 // target (the warning's measure, a factor of 2); *why: those periods, either way. False for
 // any other box (why left empty).
 bool ClockFarFromTarget(const EdgeFigures& f, const std::string& box, std::string* why);
+// The note that the primary's sense core would not reset through its diode and burden in the
+// off-time is the circuit's own where the run's duty D lets it: the core takes at most
+// (Vd + Vpk)·D a period (Vpk its sensed peak) and gives back at least Vd·(1 - D), so it keeps a
+// current only where Vpk·D > Vd·(1 - 2·D), the note's own drop and peak against the run's duty;
+// *why: those figures, either way. False for any other box (why left empty).
+bool SenseCoreKeepsCurrent(const EdgeFigures& f, const std::string& box, std::string* why);
 
 // How far the voltage of output j's rectifier at position p (0 forward, 1 freewheel) passed its
 // knee plus its resistance's drop at the larger of its and its choke's current, less 0.1 V

@@ -341,4 +341,28 @@ TEST(EdgeHarness, ABoxIsTheCircuitsOwnOnlyWhereTheRunsFiguresBearItOut) {
     std::string other;
     EXPECT_FALSE(ClockFarFromTarget(far, clamp, &other));
     EXPECT_TRUE(other.empty());
+
+    // The sense core's note with a 0.7 V drop and a 1.57 V peak: the core keeps a current only
+    // above a duty of 0.7 / (1.57 + 1.4) = 0.2357.
+    const std::string sense =
+        "Warning:  In the off-time the core of the Current Sense Transformer of the primary section would not reset "
+        "through the Current Sense Diode of the primary section (0.7 V) and the Sense Resistor of the primary section "
+        "(10 ohm), where the run resets it at each turn-off: ... For the switch current of this run the circuit's "
+        "sensed peak is 1.57 V; the run reads 1.597 V, 1.7 % above the circuit's.";
+    struct Duty {
+        double duty;
+        bool own;
+    };
+    for (const Duty& d : {Duty{0.24, true}, Duty{0.236, true}, Duty{0.235, false}, Duty{0.1, false}, Duty{0.0, false}}) {
+        EdgeFigures f;
+        f.duty = d.duty;
+        std::string w;
+        EXPECT_EQ(SenseCoreKeepsCurrent(f, sense, &w), d.own) << d.duty << " " << w;
+        EXPECT_FALSE(w.empty());
+    }
+    EdgeFigures keeps;
+    keeps.duty = 0.5;
+    std::string notSense;
+    EXPECT_FALSE(SenseCoreKeepsCurrent(keeps, clamp, &notSense));
+    EXPECT_TRUE(notSense.empty());
 }
