@@ -138,6 +138,7 @@ void PrintFigures(const EdgeFigures& f) {
         std::replace(s.begin(), s.end(), ' ', '_');
         return s;
     };
+    std::printf("duty=%.6g ", f.duty);
     std::printf("outs_before=%.9g,%.9g,%.9g,%.9g ", f.outputsBefore[0], f.outputsBefore[1], f.outputsBefore[2],
                 f.outputsBefore[3]);
     std::printf("outs=%.9g,%.9g,%.9g,%.9g targets=%.6g,%.6g,%.6g,%.6g ", f.outputs[0], f.outputs[1], f.outputs[2],
@@ -190,6 +191,7 @@ EdgeFigures ParseFigures(const std::string& line) {
     f.windowPeriods = std::atoi(field("periods").c_str());
     f.windowPeriod = std::atof(field("period").c_str());
     f.targetPeriod = std::atof(field("target_period").c_str());
+    f.duty = std::atof(field("duty").c_str());
     f.bulkPower = std::atof(field("bulk_power").c_str());
     f.periodSpread = std::atof(field("spread").c_str());
     f.linePower = std::atof(field("line").c_str());

@@ -247,6 +247,7 @@ struct Windows {
     double peakMost = 0.0, peakLeast = 0.0;
     int periods = 0;           // whole periods seen in the window
     double firstOn = 0.0, lastOn = 0.0;  // s: the window's first and last turn-on
+    double onTime = 0.0, window = 0.0;   // s: the drive on over the figures' window, and its span
     double target = 0.0;       // s: hysteretic control's target period
     bool started = false;
     int32_t state = -1;
@@ -298,6 +299,11 @@ void Measure(const AnalysisContext& c, Windows& m) {
         }
         const double i = std::fabs(c.primary.primaryWindingCurrent);
         if (std::isfinite(i)) m.peak = std::max(m.peak, i);
+        // (A drive held on through the window has no period, yet a duty: 1.)
+        if (h > 0.0) {
+            m.window += h;
+            if (state == 2) m.onTime += h;
+        }
     }
     m.state = state;
 }
@@ -643,7 +649,7 @@ EdgeFigures RunEdgeCell(const EdgeCell& cell) {
             f.bulkPower = 0.5 * peaks.bulkCapacitance * (before * before - last * last) / m.span[1];
     }
     f.periodSpread = m.periods > 1 && m.peakMost > 0.0 ? (m.peakMost - m.peakLeast) / m.peakMost : 0.0;
-    f.duty = fig.Duty();
+    f.duty = m.window > 0.0 ? m.onTime / m.window : fig.Duty();
     f.linePower = fig.InputPower();
     f.outputPower = fig.OutputPower();
     return f;

@@ -93,7 +93,7 @@ struct EdgeFigures {
     // The spread of the primary's peak current from one switching period to the next over the
     // last tenth, against the largest (0: every period alike).
     double periodSpread = 0.0;
-    double duty = 0.0;           // the run's duty over its figures' window
+    double duty = 0.0;           // the drive's on-share over the figures' window
     double linePower = 0.0;      // W
     double outputPower = 0.0;    // W
     // The most a non-synchronous output rectifier's voltage passed its knee plus its
