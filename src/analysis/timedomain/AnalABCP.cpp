@@ -82,6 +82,18 @@ SenseTransformer SenseTransformerParts(const AnalysisContext& ctx) {
     return ct;
 }
 
+// The windings at the magnetising inductance lp: the secondary saturates in the ratio lp / l0 of
+// the core's table, l0 its point at 0 A. False (the magnetising inductance NOT_SET) where they
+// form no transformer.
+bool SetSenseTransformerWindingsAt(const AnalysisContext& ctx, const TimeMagnitudeTable& table, double lp,
+                                   SenseTransformer* ct) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const double ls = lp / table.points[0].magnitude * pi.senseXfmrSecondaryNominal;
+    if (SetSenseTransformerWindings(lp, ls, pi.senseXfmrCoupling, ct)) return true;
+    ct->magnetizingInductance = NOT_SET;
+    return false;
+}
+
 SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp, int32_t state = kSenseCoreReset) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     SenseTransformer ct = SenseTransformerParts(ctx);
@@ -106,12 +118,9 @@ SenseTransformer SenseTransformerOf(AnalysisContext& ctx, bool lookUp, int32_t s
         }
         ctx.primary.senseXfmrInductanceSlope = slope;
     }
-    const double ls = lp / l0 * pi.senseXfmrSecondaryNominal;
-    if (!SetSenseTransformerWindings(lp, ls, pi.senseXfmrCoupling, &ct)) {
-        ct.magnetizingInductance = NOT_SET;
-        return ct;
-    }
+    if (!SetSenseTransformerWindingsAt(ctx, *table, lp, &ct)) return ct;
     ctx.primary.senseXfmrInductance = lp;
+    const double ls = lp / l0 * pi.senseXfmrSecondaryNominal;
     ctx.primary.senseXfmrInductance2 = pi.senseXfmrCoupling * std::sqrt(lp * ls);  // the mutual
     return ct;
 }
@@ -210,10 +219,7 @@ SenseTransformer SteppedSenseTransformer(const AnalysisContext& ctx) {
     SenseTransformer ct = SenseTransformerParts(ctx);
     const TimeMagnitudeTable* table = ctx.pTable[kSenseXfmrTable];
     if (!table || table->count < 1) return ct;
-    const double lp = ctx.primary.senseXfmrInductance;
-    if (!SetSenseTransformerWindings(lp, lp / table->points[0].magnitude * ctx.pPrimaryInput->senseXfmrSecondaryNominal,
-                                     ctx.pPrimaryInput->senseXfmrCoupling, &ct))
-        ct.magnetizingInductance = 0.0;
+    SetSenseTransformerWindingsAt(ctx, *table, ctx.primary.senseXfmrInductance, &ct);
     return ct;
 }
 
