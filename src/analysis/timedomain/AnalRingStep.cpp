@@ -133,7 +133,7 @@ double RingStepWatch::RingPeriod() const { return 2.0 * std::numbers::pi * std::
 double RingStepWatch::RingDampingWith(double c) const {
     if (turnOffs_ <= 0 || !(span_ > 0.0) || !(c > 0.0) || !(lm_ > 0.0)) return 0.0;
     const double h = largest_;
-    const double perSecond = turnOffs_ / span_, off = offTime_ / turnOffs_, s = swing_ / turnOffs_;
+    const double perSecond = turnOffs_ / span_, off = OffTime(), s = swing_ / turnOffs_;
     const double w = 1.0 / std::sqrt(lm_ * c);
     if (resonant_) {
         const double energy = 0.5 * lm_ * 0.25 * s * s;
@@ -150,12 +150,20 @@ double RingStepWatch::RingDampingWith(double c) const {
 // the ring's part r in place of the whole measured, r <= share·(line - damping + r).
 //   Against the runs at the designs' own capacitances the model reads the ring's part within a
 // quarter (resonant_reset 0.153 W for 0.122, active_clamp 0.049 for 0.053).
+double RingStepWatch::LeastRingCapacitance() const {
+    const double pi2 = std::numbers::pi * std::numbers::pi;
+    return resonant_ ? largest_ * largest_ / (pi2 * lm_) : OffTime() * OffTime() / lm_;
+}
+
+double RingStepWatch::MostRingCapacitance() const {
+    const double pi2 = std::numbers::pi * std::numbers::pi;
+    return resonant_ ? OffTime() * OffTime() / (pi2 * lm_) : 1e6 * OffTime() * OffTime() / lm_;
+}
+
 double RingStepWatch::CapacitanceFor(double share) const {
     const double line = LinePower(), damping = Damping();
     if (turnOffs_ <= 0 || !(line > 0.0) || !(share > 0.0 && share < 1.0)) return 0.0;
-    const double off = offTime_ / turnOffs_, pi2 = std::numbers::pi * std::numbers::pi;
-    double lo = resonant_ ? largest_ * largest_ / (pi2 * lm_) : off * off / lm_;
-    double hi = resonant_ ? off * off / (pi2 * lm_) : 1e6 * lo;
+    double lo = LeastRingCapacitance(), hi = MostRingCapacitance();
     auto within = [&](double c) {
         const double ring = RingDampingWith(c);
         return ring <= share * (line - damping + ring);
@@ -199,7 +207,6 @@ int32_t RingStepWatch::Report() const {
         // not show as the circuit's capacitance would, and to the model's approximations; or,
         // where none does, what decides it.
         const double advised = CapacitanceFor(0.8 * kRingDampingShare);
-        const double pi2 = std::numbers::pi * std::numbers::pi;
         std::string advice = ".";
         const char* with = res::FindString(kShortRingCapacitance);
         const char* without = res::FindString(kShortRingNoCapacitance);
@@ -211,18 +218,17 @@ int32_t RingStepWatch::Report() const {
             // Shown up (a larger capacitance takes less) where that stays in the ring's range.
             double shown = std::strtod(fw::Format("%.3g", advised).c_str(), nullptr);
             if (shown < advised) shown = std::strtod(fw::Format("%.3g", advised * 1.005).c_str(), nullptr);
-            const double off = turnOffs_ > 0 ? offTime_ / turnOffs_ : 0.0;
-            if (resonant_ && shown > off * off / (pi2 * lm_)) shown = advised;
+            if (resonant_ && shown > MostRingCapacitance()) shown = advised;
             const double ring = 2.0 * std::numbers::pi * std::sqrt(lm_ * shown);
             advice = fw::Substitute(with, fw::Format("%.3g", shown), fw::Format("%.3g", ring * 1e6));
             advice = ReplaceMark(std::move(advice), "%3", fw::Format("%.0f", ring / largest_));
             advice = ReplaceMark(std::move(advice), "%4", fw::Format("%.2g", shareWith(shown)));
         } else if (turnOffs_ > 0 && without) {
-            const double off = offTime_ / turnOffs_;
-            // The least: at the reset's largest capacitance, the clamp's far one.
-            const double best = resonant_ ? off * off / (pi2 * lm_) : 1e6 * off * off / lm_;
+            // The least: at the most capacitance whose ring the circuit uses.
+            const double best = MostRingCapacitance();
             const double least = RingDampingWith(best);
-            advice = fw::Substitute(without, fw::Format("%.3g", swing_ / turnOffs_), fw::Format("%.0f", off / largest_));
+            advice = fw::Substitute(without, fw::Format("%.3g", swing_ / turnOffs_),
+                                    fw::Format("%.0f", OffTime() / largest_));
             advice = ReplaceMark(std::move(advice), "%3", fw::Format("%.3g", least));
             advice = ReplaceMark(std::move(advice), "%4", fw::Format("%.2g", shareWith(best)));
         }

@@ -66,6 +66,11 @@ public:
     int32_t Report() const;
 
 private:
+    // The window's mean off-time (s; 0 before a turn-off) and the capacitances where the
+    // circuit's ring is the one RingDampingWith models (F, least and most).
+    double OffTime() const { return turnOffs_ > 0 ? offTime_ / turnOffs_ : 0.0; }
+    double LeastRingCapacitance() const;
+    double MostRingCapacitance() const;
     bool Inside(const AnalysisContext& ctx) const;
     void Take(const AnalysisContext& ctx);
 
