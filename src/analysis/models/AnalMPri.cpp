@@ -144,16 +144,53 @@ double SenseMagnetizingCurrent(const SenseTransformer& ct, int32_t state, double
     return (r * winding + ct.ratio * ct.rectifierDrop + x * magnetizingPrev) / (x + r);
 }
 
-double SensePairMagnetizingCurrent(const SenseTransformer& ct, double s, double magnetizingPrev, double winding,
-                                   double* gain) {
-    const double x = ct.magnetizingInductance * s, r = Reflected(ct), d = ct.ratio * ct.rectifierDrop;
-    const double drive = x * (winding - magnetizingPrev);
-    if (!(x > 0.0) || !(drive > d || drive < -d)) {
+double SensePairMagnetizingCurrent(const SenseTransformer& ct, double s, double magnetizingPrev, double windingPrev,
+                                   double winding, double* gain) {
+    const double lm = ct.magnetizingInductance;
+    if (!(lm > 0.0) || !(s > 0.0)) {
         *gain = 0.0;
         return winding;
     }
-    *gain = x / (x + r);
-    return (r * winding + std::copysign(d, drive) + x * magnetizingPrev) / (x + r);
+    const double h = 1.0 / s, rate = Reflected(ct) / lm, d = ct.ratio * ct.rectifierDrop / lm;
+    const double a = (winding - windingPrev) * s;
+    // u = Iw - Im over a stretch t conducting with sign σ: u·E + k·t·(1 - E)/q, q = t/τ.
+    auto along = [rate](double u, double k, double t, double* e) {
+        const double q = t * rate, lost = -std::expm1(-q);
+        *e = 1.0 - lost;
+        return u * *e + k * t * (q > 1e-6 ? lost / q : 1.0 - 0.5 * q);
+    };
+    double u = windingPrev - magnetizingPrev, e = 0.0;
+    if (u == 0.0) {
+        // Blocked: the core carries the winding's current while its voltage stays within the drop.
+        if (!(std::fabs(a) > d)) {
+            *gain = 0.0;
+            return winding;
+        }
+        u = along(0.0, a - std::copysign(d, a), h, &e);
+        *gain = 0.0;
+        return winding - u;
+    }
+    const double sign = u > 0.0 ? 1.0 : -1.0, k = a - sign * d;
+    if (k * u < 0.0) {
+        // The diode's current comes to zero at t* = τ·ln(1 + z), z = -u/(τ·k).
+        const double z = -u * rate / k;
+        const double cross = -u / k * (z > 1e-6 ? std::log1p(z) / z : 1.0 - 0.5 * z);
+        if (cross < h) {
+            if (!(std::fabs(a) > d)) {
+                *gain = 0.0;
+                return winding;
+            }
+            // The other diode takes over from there, k' = a + σ·d; t* moves by -1/(k·(1 + z))
+            // per ampere of u0, and the stretch after it by k' per second of t*.
+            const double next = a + sign * d;
+            u = along(0.0, next, h - cross, &e);
+            *gain = next * e / (k * (1.0 + z));
+            return winding - u;
+        }
+    }
+    u = along(u, k, h, &e);
+    *gain = e;
+    return winding - u;
 }
 
 double SenseCoreVoltage(const SenseTransformer& ct, int32_t state, double s, double magnetizingPrev,

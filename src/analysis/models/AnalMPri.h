@@ -415,14 +415,21 @@ double SenseRectifierVoltage(const SenseTransformer& ct, int32_t state, double c
 // burden's current n·(Iw - Im) lacks: over a period with Im nearly constant (τ ≫ T) the core's
 // volt-seconds balance, D·(r·(<Iw>on - Im) + d) = (1 - D)·(r·Im + d), so
 //     Im ≈ D·<Iw>on - d·(1 - 2·D)/r   (at least 0),
-// and the sensed peak is low by n·Rs·Im. The watch (AnalSenseReset.h) steps the exact piecewise
-// solution beside the run with backward Euler, x = Lm·s:
-//     forward   x·(Iw - Imprev) > d:    Im = (r·Iw + d + x·Imprev)/(x + r)
-//     backward  x·(Iw - Imprev) < -d:   Im = (r·Iw - d + x·Imprev)/(x + r)
-//     blocked   otherwise:              Im = Iw
-// and *gain, dIm/dImprev (x/(x + r) conducting, 0 blocked), carries the period's map's slope.
-double SensePairMagnetizingCurrent(const SenseTransformer& ct, double s, double magnetizingPrev, double winding,
-                                   double* gain);
+// and the sensed peak is low by n·Rs·Im. The watch (AnalSenseReset.h) steps that piecewise
+// circuit exactly for the winding's current linear over each step, Iw0 to Iw at the rate a
+// (the run's steps are long against its ramps: its value at the step's end held over the step
+// puts the switch current's mean, and so the kept current, high by the ramp's rise times half a
+// step, 0.18 points of the share on the 0.7 V preset at a 26 V line). With u = Iw - Im, the pair
+// conducts with the sign σ of u, and u relaxes at τ = Lm/r towards τ·k, k = a - σ·d/Lm:
+//     u(t) = u0·E + k·τ·(1 - E),   E = exp(-t/τ)   (u0 + k·t without a burden);
+// where k has the other sign u reaches zero at t* = τ·ln(1 + z), z = -u0/(τ·k) (-u0/k without
+// a burden), and the pair blocks, Im = Iw, while |Lm·a| <= d; past it the other diode conducts
+// from u = 0 with k' = a + σ·d/Lm. *gain, dIm/dImprev, carries the period's map's slope: E, 0
+// where the pair blocked, and across a change of diode k'·E'/(k·(1 + z)), the change's time
+// moving with Im0 (the winding's rise through a kept current at each turn-on: without it the
+// map's slope was 0.1 % off, its fixed point 4 % off on the 26 V line, where 1 - slope is 1 %).
+double SensePairMagnetizingCurrent(const SenseTransformer& ct, double s, double magnetizingPrev, double windingPrev,
+                                   double winding, double* gain);
 
 // The two-switch stage's rectifiers while its switches are on (see the header): their currents
 // x (rectifier 2, return to the high-side source) and y (rectifier 1, low-side drain to the

@@ -73,8 +73,11 @@ void SenseResetWatch::Take(const AnalysisContext& ctx) {
     const SenseTransformer& ct = ct_;
     if (!(ct.magnetizingInductance > 0.0)) return;  // an ideal core: the run's is the circuit's
     const double iw = SteppedSenseWinding(ctx, ct);
+    const double iwPrev = haveWinding_ ? iwPrev_ : iw;
+    iwPrev_ = iw;
+    haveWinding_ = true;
     double g = 0.0;
-    im_ = SensePairMagnetizingCurrent(ct, 1.0 / h, im_, iw, &g);
+    im_ = SensePairMagnetizingCurrent(ct, 1.0 / h, im_, iwPrev, iw, &g);
     gain_ *= g;
     scale_ = ct.senseResistance * ct.ratio;
     const double circuit = scale_ * (iw - im_);

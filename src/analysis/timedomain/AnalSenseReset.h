@@ -50,8 +50,8 @@ private:
     double runPeak_ = 0.0, circuitPeak_ = 0.0, coreCurrent_ = 0.0;
     int32_t periods_ = 0;
     SenseTransformer ct_{};
-    double lp_ = 0.0;
-    bool haveCt_ = false;
+    double lp_ = 0.0, iwPrev_ = 0.0;
+    bool haveCt_ = false, haveWinding_ = false;
 };
 
 // Share by which the run's sensed peak may be off the circuit's before the run says so.

@@ -150,7 +150,7 @@ TEST(SensePair, CoreReturnsThroughTheBurdenAndTheSecondDiode) {
         double im = c.im0, gain = 1.0, ended = -1.0;
         for (double t = h; t <= span + 0.5 * h; t += h) {
             double g = 0.0;
-            im = SensePairMagnetizingCurrent(ct, 1.0 / h, im, c.iw, &g);
+            im = SensePairMagnetizingCurrent(ct, 1.0 / h, im, c.iw, c.iw, &g);
             gain *= g;
             if (ended < 0.0 && im == c.iw) ended = t;
         }
