@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
@@ -16,14 +18,29 @@
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "records/DbParts.h"
+#include "support/NodalOracle.h"
 
 namespace {
+
+// The drawn pair's parts as entered: the transformer's windings, the diodes' drop at the run's
+// temperature and resistance, the burden.
+struct DrawnPair {
+    double lp = 0.0, ls = 0.0, k = 0.0, rsec = 0.0;  // H, H, -, ohm
+    double vf = 0.0, rd = 0.0, burden = 0.0;         // V, ohm, ohm
+};
+
+struct SwitchSample {
+    double t, current;
+    bool on;
+};
 
 struct SenseRun {
     HeadlessRun run;
     double output = 0.0, control = 0.0, primaryPeak = 0.0, switchMean = 0.0;
     double runPeak = 0.0, circuitPeak = 0.0;  // the watch's: the burden's peak in the run, the drawn pair's
     std::string warning;                       // the sense core's, if the run gave it
+    DrawnPair pair;
+    std::vector<SwitchSample> window;          // the switch's current at each step of the window
 };
 
 struct Variant {
@@ -57,6 +74,7 @@ SenseRun RunSenseLoop(const Variant& v, int kind, double cycles) {
         watch.Observe(c);
         const double t = c.stepState.time;
         if (t >= FigureWindowStart(c.pSettings->endTime)) {
+            r.window.push_back({t, c.primary.switch1Current, c.stepState.driveOn != 0});
             span += t - last;
             area += (t - last) * c.primary.switch1Current;
         }
@@ -70,7 +88,81 @@ SenseRun RunSenseLoop(const Variant& v, int kind, double cycles) {
     r.circuitPeak = watch.CircuitPeak();
     for (const std::string& m : r.run.messages)
         if (m.find("would not reset") != std::string::npos) r.warning = m;
+    const CTransformer& ct = pri.GetCurrentSenseTransformer();
+    r.pair = {ct.m_dPrimaryInductance, ct.m_dSecondaryInductance, ct.m_dCoupling, ct.m_dSecondaryAcResistance,
+              doc.ScaleToOperatingTemp(pri.GetCurrentSenseDiode()), pri.GetCurrentSenseDiode().m_dDynamicResistance,
+              pri.GetSenseResistor().m_dResistance};
     return r;
+}
+
+// The drawn pair on the nodal oracle over one period of the run's switch current, samples
+// w[k0..k1] joined by straight lines and each cut into `cuts` steps: the switch current into
+// the primary winding, coupled to the secondary, which drives the burden through one diode or
+// the other (each its drop and resistance while it conducts, open while it blocks). From the
+// secondary's current at the period's start, its current at the end; the burden's peak (V).
+double DrawnPairPeriod(const DrawnPair& p, const std::vector<SwitchSample>& w, size_t k0, size_t k1, int cuts,
+                       double secondary, double* peak) {
+    const double m = p.k * std::sqrt(p.lp * p.ls);
+    double primary = w[k0].current;
+    int state = 0;  // 1 the first diode conducts, -1 the second, 0 both block
+    *peak = 0.0;
+    for (size_t k = k0 + 1; k <= k1; ++k) {
+        const double h = (w[k].t - w[k - 1].t) / cuts;
+        if (!(h > 0.0)) continue;
+        for (int j = 1; j <= cuts; ++j) {
+            const double now = w[k - 1].current + (w[k].current - w[k - 1].current) * j / cuts;
+            double burden = 0.0, next = secondary;
+            for (int tries = 0; tries < 4; ++tries) {
+                test_support::NodalOracle o(1.0 / h);
+                const int top = o.Node(), dot = o.Node(), anode = o.Node(), sense = o.Node();
+                const int l1 = o.Inductor(top, 0, p.lp, primary);
+                const int l2 = o.Inductor(dot, 0, p.ls, secondary);
+                o.Mutual(l1, l2, m);
+                o.CurrentSource(0, top, now);
+                o.Resistor(dot, anode, p.rsec);
+                o.Resistor(sense, 0, p.burden);
+                int diode = -1;
+                if (state != 0) {
+                    const int x = o.Node();
+                    diode = o.VoltageSource(anode, x, state * p.vf);
+                    o.Resistor(x, sense, p.rd);
+                }
+                if (!o.Solve()) return NAN;
+                burden = o.V(sense);
+                next = o.Current(l2);
+                const double across = o.V(anode) - o.V(sense);
+                const int was = state;
+                if (state == 0 && std::fabs(across) > p.vf) state = across > 0.0 ? 1 : -1;
+                else if (state != 0 && o.Current(diode) * state < 0.0) state = 0;
+                if (state == was) break;
+            }
+            primary = now;
+            secondary = next;
+            *peak = std::max(*peak, burden);
+        }
+    }
+    return secondary;
+}
+
+// The drawn pair's periodic burden peak (V) over the run's last whole period: the period's map
+// of the secondary's current is affine between changes of the diodes' course, so a few secant
+// steps reach its fixed point.
+double DrawnPairPeak(const SenseRun& r, int cuts) {
+    std::vector<size_t> ons;
+    for (size_t k = 1; k < r.window.size(); ++k)
+        if (r.window[k].on && !r.window[k - 1].on) ons.push_back(k - 1);
+    if (ons.size() < 2) return NAN;
+    const size_t k0 = ons[ons.size() - 2], k1 = ons.back();
+    double peak = 0.0, x0 = 0.0;
+    double f0 = DrawnPairPeriod(r.pair, r.window, k0, k1, cuts, x0, &peak) - x0;
+    double x1 = x0 + f0;
+    for (int i = 0; i < 8; ++i) {
+        const double f1 = DrawnPairPeriod(r.pair, r.window, k0, k1, cuts, x1, &peak) - x1;
+        if (std::fabs(f1) <= 1e-12 || f1 == f0) break;
+        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+        x0 = x1, f0 = f1, x1 = x2;
+    }
+    return peak;
 }
 
 // The figure a warning states after `mark` (V or per cent).
@@ -110,9 +202,11 @@ TEST(SenseLoop, TheLoopEndsEachPulseOnTheTransformersReadingInBothKinds) {
 }
 
 // Where the drawn circuit's core would not reset, the run names it with the circuit's sensed
-// peak; the watch's share (the run's peak over the circuit's, less 1) is held in each case. Seen
-// from the primary r = n²·R ≈ 1 mohm per 10 ohm of burden, d = n·Vf, τ = Lm/r. With Im nearly
-// constant over a period the core's volt-seconds balance, D·(r·(<Iw>on - Im) + d) = (1 - D)·(r·Im + d):
+// peak. Each cell's figures are held against the pair as drawn, stepped on the nodal oracle over
+// the run's last period of switch current (DrawnPairPeak): the watch's peak within 0.005 % of it,
+// the warning where the run's reading is 1 % or more off it. Seen from the primary r = n²·R ≈
+// 1 mohm per 10 ohm of burden, d = n·Vf, τ = Lm/r. With Im nearly constant over a period the
+// core's volt-seconds balance, D·(r·(<Iw>on - Im) + d) = (1 - D)·(r·Im + d):
 //     Im = D·<Iw>on - (d/r)·(1 - 2·D),   at least 0,
 // and the burden reads n·Rs·(Ipk - Im - the on-time's rise).
 // - 0 V, 10 ohm: Im = D·<Iw>on, the switch current's mean, 0.53 A at 48 V; 0.1 V/A·(2.97 - 0.53
@@ -125,42 +219,55 @@ TEST(SenseLoop, TheLoopEndsEachPulseOnTheTransformersReadingInBothKinds) {
 // - 0.7 V preset: d/r = 7 A, the on-time's rise (1.9 + 7 A)·2.35 us/1 ms = 0.021 A returns in
 //   3 us of the 7.6 us off-time: no share.
 // - 0.1 V: d/r = 1 A; the rise (1.9 + 1 A)·2.35 us/1 ms = 0.0068 A against the off-time's
-//   (1 A)·7.6 us/1 ms = 0.0076 A: the core just resets, no share.
-// - 0.7 V at a 26 V line, D = 0.44: d/r·(1 - 2·D) = 0.85 A nearly cancels D·<Iw>on, and the
-//   balance leaves Im ≈ 0.027 A, 0.9 % of the 0.279 V peak: below the 1 % the run says so from.
+//   (1 A)·7.6 us/1 ms = 0.0076 A: the core just resets, no share (from 0.098 V down it keeps
+//   a current: 1.4 % at 0.09 V).
+// - 0.15 V at a 2.6 ohm load: d/r = 1.5 A, (1 - 2·D) = 0.54, D·<Iw>on = 0.88 A: Im ≈ 0.07 A
+//   (0.059 A stepped), the run 1.3 % above.
+// - 0.7 V about a 26 V line, D = 0.43-0.44: d/r·(1 - 2·D) = 0.85 A nearly cancels D·<Iw>on, and
+//   what is left moves 9 points of the share a volt of the line (dIm/dD = <Iw>on + 2·d/r,
+//   16 A): 0.72 % at 26 V, 0.90 % at 25.98 V, 1.16 % at 25.95 V. Stepped with the switch
+//   current at each step's end held over the step, the mean is high by the on-time's ramp times
+//   half a step, and the share 0.18 points high: 25.98 V would warn.
 struct ResetCase {
     const char* name;
     Variant variant;
     bool warns;
-    double share;        // per cent, the run's reading above the circuit's
-    double tolerance;    // per cent points
     double circuitPeak;  // V, the pair as drawn on its own operating point; 0 where not held
 };
 
 TEST(SenseLoop, TheRunSaysWhereTheDrawnCoreWouldNotReset) {
     const ResetCase cases[] = {
-        {"0.7 V preset", {}, false, 0.0, 0.1, 0.0},
-        {"0 V", {0.0}, true, 21.6, 2.0, 0.2459},
-        {"0 V at a 2.6 ohm load", {0.0, 10.0, 48.0, 2.6}, true, 23.7, 2.0, 0.0},
-        {"0 V into 100 ohm", {0.0, 100.0}, true, 3.0, 0.5, 0.0},
-        {"0.1 V", {0.1}, false, 0.0, 0.1, 0.0},
-        {"0.7 V at a 26 V line", {0.7, 10.0, 26.0}, false, 0.9, 0.3, 0.0},
+        {"0.7 V preset", {}, false, 0.0},
+        {"0 V", {0.0}, true, 0.2459},
+        {"0 V at a 2.6 ohm load", {0.0, 10.0, 48.0, 2.6}, true, 0.0},
+        {"0 V into 100 ohm", {0.0, 100.0}, true, 0.0},
+        {"0.1 V", {0.1}, false, 0.0},
+        {"0.15 V at a 2.6 ohm load", {0.15, 10.0, 48.0, 2.6}, true, 0.0},
+        {"0.7 V at a 26 V line", {0.7, 10.0, 26.0}, false, 0.0},
+        {"0.7 V at a 25.98 V line", {0.7, 10.0, 25.98}, false, 0.0},
+        {"0.7 V at a 25.95 V line", {0.7, 10.0, 25.95}, true, 0.0},
     };
     for (const ResetCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SenseRun r = RunSenseLoop(c.variant, 1, 100.0);
         ASSERT_EQ(r.run.ran, 1) << r.run.problem;
         ASSERT_GT(r.circuitPeak, 0.0);
-        EXPECT_NEAR(100.0 * (r.runPeak / r.circuitPeak - 1.0), c.share, c.tolerance);
-        EXPECT_EQ(!r.warning.empty(), c.warns) << r.warning;
-        if (!c.warns) continue;
+        const double drawn = DrawnPairPeak(r, 200);
+        ASSERT_GT(drawn, 0.0);
+        EXPECT_NEAR(r.circuitPeak, drawn, 5e-5 * drawn);
+        const double share = 100.0 * (r.runPeak / drawn - 1.0);
+        EXPECT_EQ(std::fabs(share) >= 1.0, c.warns) << share;
+        EXPECT_EQ(!r.warning.empty(), c.warns) << share << " % " << r.warning;
+        if (r.warning.empty()) continue;
         // The message states the circuit's peak, the run's and the share, and names the parts.
         const double circuit = StatedAfter(r.warning, "sensed peak is ");
         const double run = StatedAfter(r.warning, "the run reads ");
-        EXPECT_NEAR(circuit, r.circuitPeak, 0.001 * circuit);
+        EXPECT_NEAR(circuit, drawn, 5e-4 * circuit);
         EXPECT_NEAR(run, r.runPeak, 0.001 * run);
-        EXPECT_NEAR(StatedAfter(r.warning, " V, "), 100.0 * (run / circuit - 1.0), 0.05 * c.share);
-        EXPECT_NE(r.warning.find("Current Sense Diode of the primary section (0 V)"), std::string::npos);
+        EXPECT_NEAR(StatedAfter(r.warning, " V, "), share, 0.05 * share);
+        char diode[80];
+        std::snprintf(diode, sizeof diode, "Current Sense Diode of the primary section (%g V)", c.variant.drop);
+        EXPECT_NE(r.warning.find(diode), std::string::npos);
         if (c.circuitPeak > 0.0) {
             EXPECT_NEAR(circuit, c.circuitPeak, 0.03 * c.circuitPeak);
         }
