@@ -175,6 +175,50 @@ TEST(SensePair, CoreReturnsThroughTheBurdenAndTheSecondDiode) {
     }
 }
 
+// A step is exact for the winding's current linear over it, so it is its own 1024 parts: the
+// turn-on's rise through a kept current (the first diode taking over from the second within the
+// step), the turn-off's fall, a long ramp, a reset that ends within the step, no burden, no drop
+// and a ramp within the drop (blocked throughout). Its gain is the slope of the step's map,
+// the change's time moving with the core's start included.
+TEST(SensePair, AStepIsItsOwnPartsAndItsGainTheSlopeOfIt) {
+    struct Case {
+        const char* name;
+        double rs, vf, h, im0, iw0, iw1;
+    } const cases[] = {
+        {"turn-on through a kept current", 10.0, 0.7, 1e-9, 0.02, 0.0, 0.05},
+        {"turn-off", 10.0, 0.7, 1e-9, 0.05, 2.86, 0.0},
+        {"a long ramp", 10.0, 0.7, 1e-7, 0.05, 2.0, 2.1},
+        {"a reset that ends within the step", 10.0, 0.1, 8e-6, 0.004, 0.0, 0.0},
+        {"no burden", 0.0, 0.7, 1e-9, 0.02, 0.0, 0.05},
+        {"no drop", 10.0, 0.0, 1e-7, 0.5, 0.0, 2.0},
+        {"a ramp within the drop", 10.0, 0.7, 1e-6, 0.01, 0.01, 0.010001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SenseTransformer ct{0.0, 0.0, c.rs, 1e-3, 0.01};
+        ASSERT_TRUE(SetSenseTransformerWindings(1e-6, 1e-2, 0.99, &ct));
+        ct.rectifierDrop = c.vf;
+        auto step = [&](double im0, int parts, double* gain) {
+            double im = im0, g = 1.0;
+            for (int j = 1; j <= parts; ++j) {
+                double gj = 0.0;
+                const double from = c.iw0 + (c.iw1 - c.iw0) * (j - 1) / parts, to = c.iw0 + (c.iw1 - c.iw0) * j / parts;
+                im = SensePairMagnetizingCurrent(ct, parts / c.h, im, from, to, &gj);
+                g *= gj;
+            }
+            *gain = g;
+            return im;
+        };
+        double gain = 0.0, gainParts = 0.0, unused = 0.0;
+        const double one = step(c.im0, 1, &gain), parts = step(c.im0, 1024, &gainParts);
+        EXPECT_NEAR(one, parts, 1e-9 * std::max(std::fabs(one), 1e-3));
+        EXPECT_NEAR(gain, gainParts, 1e-6);
+        const double delta = 1e-7;
+        const double slope = (step(c.im0 + delta, 1, &unused) - step(c.im0 - delta, 1, &unused)) / (2.0 * delta);
+        EXPECT_NEAR(gain, slope, 1e-5);
+    }
+}
+
 TEST(TwoSwitchOnLoop, RectifiersBesideTheSwitchesAreTheCircuits) {
     const double ron = 0.2, vf = 0.7, rd = 0.02;
     const BranchPair sense{0.1, 0.3};
