@@ -145,23 +145,30 @@ double DrawnPairPeriod(const DrawnPair& p, const std::vector<SwitchSample>& w, s
 }
 
 // The drawn pair's periodic burden peak (V) over the run's last whole period: the period's map
-// of the secondary's current is affine between changes of the diodes' course, so a few secant
-// steps reach its fixed point.
+// of the core's current, λ2/M (the secondary's flux over the mutual, continuous where the switch
+// current is not, a run's period not quite ending where it began), is affine between changes of
+// the diodes' course, so a few secant steps reach its fixed point.
 double DrawnPairPeak(const SenseRun& r, int cuts) {
     std::vector<size_t> ons;
     for (size_t k = 1; k < r.window.size(); ++k)
         if (r.window[k].on && !r.window[k - 1].on) ons.push_back(k - 1);
     if (ons.size() < 2) return NAN;
     const size_t k0 = ons[ons.size() - 2], k1 = ons.back();
-    double peak = 0.0, x0 = 0.0;
-    double f0 = DrawnPairPeriod(r.pair, r.window, k0, k1, cuts, x0, &peak) - x0;
-    double x1 = x0 + f0;
+    const double perAmpere = r.pair.ls / (r.pair.k * std::sqrt(r.pair.lp * r.pair.ls));  // Ls/M
+    double peak = 0.0;
+    const auto left = [&](double core) {
+        const double secondary = (core - r.window[k0].current) / perAmpere;
+        const double end = DrawnPairPeriod(r.pair, r.window, k0, k1, cuts, secondary, &peak);
+        return r.window[k1].current + perAmpere * end - core;
+    };
+    double x0 = 0.0, f0 = left(x0), x1 = x0 + f0;
     for (int i = 0; i < 8; ++i) {
-        const double f1 = DrawnPairPeriod(r.pair, r.window, k0, k1, cuts, x1, &peak) - x1;
+        const double f1 = left(x1);
         if (std::fabs(f1) <= 1e-12 || f1 == f0) break;
         const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
         x0 = x1, f0 = f1, x1 = x2;
     }
+    left(x1);
     return peak;
 }
 

@@ -433,11 +433,16 @@ const KneeCell kKneeCells[] = {
     {"active_clamp@6", "frequency", 1e6, 1, 2},
     {"active_clamp@6", "frequency", 37, 0, 4, "D.1, output 1|D.2, output 1"},
     {"resonant_reset@4", "nominal", 0.0, 0, 51},
-    {"resonant_reset@4", "frequency", 2.9e5, 0, 115},
-    {"resonant_reset@4", "frequency", 1e6, 0, 220},
+    // (Its sense path carries the reset's ring backwards in the off-time, and the drawn pair's
+    // core, τ = Lm/r of 0.12 s behind the 1e-6 ohm burden, settles off zero: -0.306 A at
+    // 290 kHz, 2.71 A at 1 MHz, 0.082 A with 0.3 W in its core, the pair on the nodal oracle
+    // over the run's last period within 0.001 % of the note's figures. The note is the circuit's.)
+    {"resonant_reset@4", "frequency", 2.9e5, 0, 115, "would not reset through the"},
+    {"resonant_reset@4", "frequency", 1e6, 0, 220, "would not reset through the"},
     // (The turn-on's note that the sense core's loss is not yet at its operating point is the
     // run's own.)
-    {"resonant_reset@4", "loss:psense", 0.3, 0, 68, "The run ended before the converter reached its operating point"},
+    {"resonant_reset@4", "loss:psense", 0.3, 0, 68,
+     "The run ended before the converter reached its operating point|would not reset through the"},
 };
 
 class DeviceKnees : public ::testing::TestWithParam<KneeCell> {};
