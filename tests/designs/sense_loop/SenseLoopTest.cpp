@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "analysis/timedomain/AnalSenseReset.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "records/DbParts.h"
 #include "support/NodalOracle.h"
 
@@ -50,22 +52,16 @@ struct Variant {
     double load = 5.0;      // ohm
 };
 
-SenseRun RunSenseLoop(const Variant& v, int kind, double cycles) {
-    CPwrQuorraDoc doc;
-    doc.OnNewDocument();
-    BuildSenseLoop(doc);
+// The design run with the watch beside it, the sense winding's path current recorded over the
+// figures' window (the resonant reset's carries its capacitor's current too).
+SenseRun RunSense(CPwrQuorraDoc& doc, int kind, double cycles) {
     CPrimarySection& pri = *doc.GetPrimarySection();
-    pri.GetCurrentSenseDiode().m_dForwardVoltage = v.drop;
-    pri.GetSenseResistor().m_dResistance = v.burden;
-    doc.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = v.line;
-    doc.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = v.load;
-    doc.CheckAllSections();
     if (kind == 1) doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_STEADY_STATE);
     CRunFigures fig(0.0);
     SenseRun r;
     SenseResetWatch watch;
     bool started = false;
-    double span = 0.0, area = 0.0, last = 0.0;
+    double span = 0.0, area = 0.0, last = 0.0, secondaryResistance = 0.0;
     r.run = RunDesignHeadless(doc, cycles, &fig, nullptr, [&](const AnalysisContext& c) {
         if (!started) {
             started = true;
@@ -74,7 +70,11 @@ SenseRun RunSenseLoop(const Variant& v, int kind, double cycles) {
         watch.Observe(c);
         const double t = c.stepState.time;
         if (t >= FigureWindowStart(c.pSettings->endTime)) {
-            r.window.push_back({t, c.primary.switch1Current, c.stepState.driveOn != 0});
+            // The secondary's resistance the run holds: its DC resistance, or with a loss means
+            // the one its AC resistance gives at the run's clock.
+            secondaryResistance = SteppedSenseTransformer(c).secondaryResistance;
+            const bool resonant = c.pPrimaryInput->topology == CPrimarySection::RESONANT_RESET_XFMR;
+            r.window.push_back({t, resonant ? c.engine.primaryCurrent : c.primary.switch1Current, c.stepState.driveOn != 0});
             span += t - last;
             area += (t - last) * c.primary.switch1Current;
         }
@@ -89,10 +89,23 @@ SenseRun RunSenseLoop(const Variant& v, int kind, double cycles) {
     for (const std::string& m : r.run.messages)
         if (m.find("would not reset") != std::string::npos) r.warning = m;
     const CTransformer& ct = pri.GetCurrentSenseTransformer();
-    r.pair = {ct.m_dPrimaryInductance, ct.m_dSecondaryInductance, ct.m_dCoupling, ct.m_dSecondaryAcResistance,
+    r.pair = {ct.m_dPrimaryInductance, ct.m_dSecondaryInductance, ct.m_dCoupling, secondaryResistance,
               doc.ScaleToOperatingTemp(pri.GetCurrentSenseDiode()), pri.GetCurrentSenseDiode().m_dDynamicResistance,
               pri.GetSenseResistor().m_dResistance};
     return r;
+}
+
+SenseRun RunSenseLoop(const Variant& v, int kind, double cycles) {
+    CPwrQuorraDoc doc;
+    doc.OnNewDocument();
+    BuildSenseLoop(doc);
+    CPrimarySection& pri = *doc.GetPrimarySection();
+    pri.GetCurrentSenseDiode().m_dForwardVoltage = v.drop;
+    pri.GetSenseResistor().m_dResistance = v.burden;
+    doc.GetLineFilter()->GetLineVoltage().m_dDCMagnitude = v.line;
+    doc.GetLoadNetwork1()->GetResistorLoad2().m_dResistance = v.load;
+    doc.CheckAllSections();
+    return RunSense(doc, kind, cycles);
 }
 
 // The drawn pair on the nodal oracle over one period of the run's switch current, samples
@@ -161,15 +174,20 @@ double DrawnPairPeak(const SenseRun& r, int cuts) {
         const double end = DrawnPairPeriod(r.pair, r.window, k0, k1, cuts, secondary, &peak);
         return r.window[k1].current + perAmpere * end - core;
     };
-    double x0 = 0.0, f0 = left(x0), x1 = x0 + f0;
-    for (int i = 0; i < 8; ++i) {
-        const double f1 = left(x1);
-        if (std::fabs(f1) <= 1e-12 || f1 == f0) break;
-        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
-        x0 = x1, f0 = f1, x1 = x2;
+    // P(x) - x falls with x (its slope lies in [-1, 0)): a bracket by doubling steps, then
+    // regula falsi with the Illinois halving, which the map's kinks do not stall.
+    double x0 = 0.0, f0 = left(x0), step = f0, x1 = x0 + step, f1 = left(x1);
+    for (int i = 0; i < 60 && f0 * f1 > 0.0; ++i) {
+        x0 = x1, f0 = f1, step *= 2.0;
+        x1 = x0 + step, f1 = left(x1);
     }
-    left(x1);
-    return peak;
+    for (int i = 0; i < 200 && std::fabs(f1) > 1e-13 && f0 * f1 < 0.0; ++i) {
+        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0), f2 = left(x2);
+        if (f2 * f1 < 0.0) x0 = x1, f0 = f1;
+        else f0 *= 0.5;
+        x1 = x2, f1 = f2;
+    }
+    return std::fabs(left(x1)) <= 1e-12 ? peak : NAN;
 }
 
 // The figure a warning states after `mark` (V or per cent).
@@ -278,6 +296,38 @@ TEST(SenseLoop, TheRunSaysWhereTheDrawnCoreWouldNotReset) {
         if (c.circuitPeak > 0.0) {
             EXPECT_NEAR(circuit, c.circuitPeak, 0.03 * c.circuitPeak);
         }
+    }
+}
+
+// The resonant reset sensed through its transformer into a 1e-6 ohm burden: its path carries the
+// reset's ring backwards in the off-time, which drives the second diode itself, and behind the
+// burden and the secondary's 0.8 ohm, τ = Lm/r = 9.8 uH/82 uohm = 0.12 s, so that the period's
+// map has the slope 0.9998 and the core settles where the diodes' volt-seconds balance: at
+// 290 kHz below zero (the circuit reading above the run), at 1 MHz 2.7 A above it. One step
+// to the fixed point from the window's running current (1/(1 - G) = 5000 times its miss) read
+// 54 A and a sensed peak below zero, and said nothing; so did a gate on the kept current above
+// zero at 290 kHz. Each within 0.01 % of the pair on the nodal oracle, warned where 1 % off it.
+TEST(SenseLoop, AResonantResetsRingDrivesTheSecondDiodeAndTheCoreSettlesWhereItsVoltSecondsBalance) {
+    struct Cell {
+        double frequency, cycles;
+        bool warns;
+        double share;  // per cent, the run's reading against the pair's
+    } const cells[] = {{2.9e5, 115, true, -9.4}, {1e6, 220, true, 202.0}};
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.frequency);
+        std::string problem;
+        const std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEdgeCell(EdgeCell{"resonant_reset@4", "frequency", c.frequency, 0, c.cycles}, &problem);
+        ASSERT_TRUE(doc) << problem;
+        const SenseRun r = RunSense(*doc, 0, c.cycles);
+        ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+        const double drawn = DrawnPairPeak(r, 50);
+        ASSERT_GT(drawn, 0.0);
+        EXPECT_NEAR(r.circuitPeak, drawn, 1e-4 * drawn);
+        const double share = 100.0 * (r.runPeak / drawn - 1.0);
+        EXPECT_NEAR(share, c.share, 0.01 * std::fabs(c.share));
+        EXPECT_EQ(!r.warning.empty(), c.warns) << share << " % " << r.warning;
+        EXPECT_NEAR(StatedAfter(r.warning, "sensed peak is "), drawn, 5e-4 * drawn);
     }
 }
 
