@@ -12,12 +12,12 @@
 // give. (One step from the running current, Im0 + (Im1 - Im0)/(1 - G), is exact only where the
 // diodes' course does not move with Im0; on resonant_reset sensed through its transformer, whose
 // path carries the reset's ring, τ = Lm/r is 0.12 s against a 1 us period, 1/(1 - G) is 5000,
-// and that step put the core at 54 A where the pair stepped on the nodal oracle keeps 2.82 A.)
+// and that step put the core at 54 A where the pair stepped on the nodal oracle keeps 2.71 A.)
 // The last whole period's peak against the run's own in it says how far the run's reading is
 // off, for the switch current the run has; the run says so from kSenseResetShare.
 //   Against the pair as drawn stepped on the nodal oracle over the same period of the run's
 // switch current (the reproducers at 3000 periods, the 0 V, 0.1 V, 0.15 V at 2.6 ohm and 0.7 V
-// at 26 V cells): within 0.003 % of its sensed peak.
+// at 26 V cells, resonant_reset at 290 kHz and 1 MHz): within 0.003 % of its sensed peak.
 //   A period of more steps than the watch keeps (kSenseResetSteps) takes that one step instead.
 //   Nothing allocates after Start; outside the window a step costs a comparison.
 #pragma once
