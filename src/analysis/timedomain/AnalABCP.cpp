@@ -253,13 +253,15 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
         st.senseTransformerConducting = st.senseRectifierState == kSenseConducting;
         const double windingPrev =
             SenseWindingCurrent(ct, SensePathCurrent(ctx.primary), SenseTerminalVoltage(ctx.primary));
-        // Leaving its reset, the core carries on the winding's current where the rectifier cannot
-        // (backwards, or held open): started from none, the core would take it in one step, or the
-        // rectifier carry it backwards (the resonant reset with 0.3 W in its sense core, whose loss
-        // shunt leaves the winding at -0.07 A as the path's current turns forward: held open, the
-        // rectifier at -420 V; put on, 1.6 % of its most backwards).
-        if (leaving && (windingPrev < 0.0 || st.senseRectifierState == kSenseHolding))
-            ctx.primary.senseXfmrCurrent = windingPrev;
+        // Leaving its reset, the core carries on a winding's current that the rectifier cannot,
+        // backwards: started from none, the core would take it in one step, or the rectifier carry
+        // it backwards (the resonant reset with 0.3 W in its sense core, whose loss shunt leaves the
+        // winding at -0.07 A as the path's current turns forward: held open, the rectifier at
+        // -420 V; put on, 1.6 % of its most backwards). Held open from the reset with a forward
+        // current (its conducting try ended backwards: the core's Lm·I/h short of the drop through
+        // the ratio), the core ends the step at the winding's current from either start, which
+        // moves that one step's core voltage alone.
+        if (leaving && windingPrev < 0.0) ctx.primary.senseXfmrCurrent = windingPrev;
         st.senseResistor = CalcSenseTransformerBranch(ct, st.senseRectifierState, StepFactor(),
                                                       SenseMagnetizing(ctx.primary), windingPrev);
         return Checked(st.senseResistor.z, st.senseResistor.e);

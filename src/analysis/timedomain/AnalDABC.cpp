@@ -711,8 +711,10 @@ thread_local uint32_t t_putAtStart = 0;
             // current. Blocked from the step's start, its core takes the switch path's current in
             // one step (the resonant reset's sense transformer: the consistency checks' codes).
             // (Past the trickle it ends below zero, so one that did not fall began below zero too.)
-            // One that fell further ran on where the circuit's rectifier blocks: judged.
-            if (id == kDeviceSense && on && !(put & bit) && m1 >= m0) continue;
+            // One that fell further ran on where the circuit's rectifier blocks: judged. (One this
+            // held step put has its start read in the state before the put, which its end does not
+            // have: never here.)
+            if (id == kDeviceSense && on && m1 >= m0) continue;
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
             if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);

@@ -106,6 +106,14 @@ TEST(SenseHold, TheBlockingRectifierSeesTheMutualsVoltage) {
 // the sense core it ended a step 0.67 mA backwards at 501 us, 1.4 % of its most, and the shunt
 // left the winding -0.07 A as the path's current turned forward: put on from a core at 0 A, the
 // rectifier ended that step 1.6 % of its most backwards.
+// With a 0.1 V diode into 100 ohm and 0.3 W in a 10 uH core, the conduction a turn-on brings in
+// begins below zero, the held step ending it within the trickle (0.41 % of its most at 21 us),
+// and the next step falls further: held to its own rule, which judges a fall only after the
+// step, the rectifier ran on to 1.37 % of its most backwards. The resonant reset with a 3 V diode
+// on a 10 nH core: where the path's current turns forward in the on-time (21.35 us), the core's
+// L·dI/dt stays below the drop, and the step that brings the rectifier in ends it backwards; not
+// judged, it ended 20.8 % of its most backwards, and its own rule then blocked it with the core
+// taking the current in one step, -51.9 V across it.
 TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
     struct Case {
         const char* name;
@@ -113,20 +121,28 @@ TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
         int32_t topology;      // the family's current transformer variant
         double senseCoreLoss;  // W (0: as built)
         double cycles;         // past the first such step
+        double drop = 0.0, burden = 0.0, coreInductance = 0.0;  // V, ohm, H (0: as built)
     };
     const Case cases[] = {
         {"sense_droop", &BuildSenseDroop, CPrimarySection::TWO_SWITCH_XFMR, 0.0, 5},
         {"resonant reset, 0.3 W in its sense core", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.3, 55},
         {"resonant reset", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.0, 55},
+        {"sense_droop, 0.1 V into 100 ohm, 0.3 W in a 10 uH core", &BuildSenseDroop, CPrimarySection::TWO_SWITCH_XFMR,
+         0.3, 3, 0.1, 100.0, 1e-5},
+        {"resonant reset, 3 V on a 10 nH core", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.0, 3, 3.0,
+         0.0, 1e-8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPwrQuorraDoc doc;
         BuildWithPrimary(doc, c.build, c.topology);
-        if (c.senseCoreLoss > 0.0) {
-            doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = c.senseCoreLoss;
-            doc.CheckAllSections();
-        }
+        CPrimarySection& pri = *doc.GetPrimarySection();
+        CTransformer& ct = pri.GetCurrentSenseTransformer();
+        if (c.senseCoreLoss > 0.0) ct.m_dCorePowerLoss = c.senseCoreLoss;
+        if (c.drop > 0.0) pri.GetCurrentSenseDiode().m_dForwardVoltage = c.drop;
+        if (c.burden > 0.0) pri.GetSenseResistor().m_dResistance = c.burden;
+        if (c.coreInductance > 0.0) ct.m_dPrimaryInductance = c.coreInductance;
+        doc.CheckAllSections();
         bool wasOn = false;
         double most = 0.0, worst = 0.0, worstAt = 0.0;
         int32_t comeOn = 0;  // steps that put it on
