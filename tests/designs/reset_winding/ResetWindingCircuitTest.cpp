@@ -47,7 +47,16 @@ struct DrawnCircuit {
     DrawnOutput out[kMaxOutputs]{};
     double kss[kMaxOutputs][kMaxOutputs]{};  // between secondaries
     double coreConductance = 0.0;  // S: the core loss's resistance across the primary's terminals
+    // A current-sense transformer in the switch's path in place of the sense resistor, taken as its
+    // windings' resistances and its burden referred to its primary: its magnetising current, which
+    // the run resets at each turn-off, and its diode's drop over the ratio (7 mV) left out.
+    bool senseTransformer = false;
+    double senseRatio = 1.0, burden = 0.0;
 };
+
+double SenseTransformerResistance(const DrawnCircuit& x, double primary, double secondary) {
+    return primary + (secondary + x.burden) / (x.senseRatio * x.senseRatio);
+}
 
 DrawnCircuit FromRecords(const AnalysisContext& ctx) {
     const LineSourceInputRec& l = *ctx.pLineSourceInput;
@@ -59,6 +68,12 @@ DrawnCircuit FromRecords(const AnalysisContext& ctx) {
                    p.sectionQuantityParamJ, p.runCheckParamC, p.resetRectifierBreakdownVoltage, p.stepSetupParamR,
                    p.primaryWindingCapacitance, p.resetWindingCapacitance, p.stepSetupParamH,
                    ctx.pSettings->switchingPeriodSetting, 0.25 /* the design's control: FirstConfigDesign.cpp */};
+    x.burden = p.senseResistance;
+    x.senseTransformer = p.topology == CPrimarySection::SINGLE_SWITCH_XFMR;
+    if (x.senseTransformer) {
+        x.senseRatio = p.senseXfmrSecondaryTurnsCount / p.senseXfmrPrimaryTurnsCount;
+        x.rsense = SenseTransformerResistance(x, p.senseXfmrWindingResistance, p.senseXfmrSecondaryResistance);
+    }
     // The line filter's series inductor, where it has one alone, carries the line's current.
     if (l.secondInductorOn) {
         x.lline += l.secondInductorInductance;
@@ -92,6 +107,10 @@ void HeldWindingResistances(const AnalysisContext& ctx, DrawnCircuit* x) {
     x->rr = ctx.engine.reset.rr;
     for (int j = 0; j < x->n; ++j) x->out[j].rs = ctx.engine.xfmr.rs[j];
     x->coreConductance = ctx.engine.loss.primaryConductance;
+    const InductorLoss* sense = ctx.engine.loss.primarySense;
+    if (x->senseTransformer && ctx.engine.loss.active)
+        x->rsense = SenseTransformerResistance(*x, sense[kLossPrimarySenseWinding].w.windingResistance,
+                                               sense[kLossPrimarySenseSecondary].w.windingResistance);
 }
 
 // Where a period starts: the switch about to turn on, the freewheel rectifiers carrying the
@@ -469,7 +488,11 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
 // a turn-off is the drawn circuit's, stepped with the resistances the run holds from the run's
 // state at the turn-on before: where the bulk stays below half the reset rectifier's rating
 // (past it, the drawn circuit's reset rectifier breaks down in the on-time, which the run does
-// not step), the turn-on run's 150th period (bulk 39 V) and the steady state's 100th (42 V).
+// not step), the turn-on run's 150th period (bulk 45 V) and the steady state's 100th (44 V):
+// within 0.2 %; without the mutuals between the secondaries in the breakdown's ring, 20 % high.
+// The primary's current-sense transformer is drawn as its windings' resistances (DrawnCircuit).
+// The run's line power over such a period is 10-14 % above the drawn circuit's, whose walking
+// core keeps more of it: not held here.
 TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
     struct Case {
         int32_t kind;
@@ -504,14 +527,14 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
                 lineAsDrawn = l.secondInductorOn && !l.firstInductorOn && !l.dampingInductorOn &&
                               !l.dampingResistorOn && !l.sourceOn && !l.inputCapacitorOn && !l.diode1Present;
             }
+            const double time = ctx.stepState.time;
             const int32_t was = state;
             state = ctx.primary.switchState;
             if (state == 1) {
                 if (was == 2 && !edges.empty())
-                    turnOffs.push_back({ctx.stepState.time, ctx.engine.turnOffRingTaken}),
-                        onTime = ctx.stepState.time - edges.back().time;
+                    turnOffs.push_back({time, ctx.engine.turnOffRingTaken}), onTime = time - edges.back().time;
                 HeldWindingResistances(ctx, &circuit);
-                last = {ctx.stepState.time, StartAt(ctx), circuit};
+                last = {time, StartAt(ctx), circuit};
             } else if (was == 1 && state == 2) {
                 edges.push_back(last);
             }
