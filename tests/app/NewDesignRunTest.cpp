@@ -2,6 +2,7 @@
 // source with 48 V entered, then every Setup section at the first variant its list offers, each
 // picture closed with OK so that the parts keep their presets. Problem Check names nothing of the
 // power transformer, Start takes the design, and a short turn-on runs to its end.
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "setup/RequireDg.h"
 #include "setup/SelctDlg.h"
 #include "setup/SetupMgr.h"
+#include "support/Golden.h"
+#include "support/ReadFile.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ struct NewDesign {
     const char* name;
     int outputs;
     WORD primaryVariant;
+    // The design as saved, a fixture that the engine's tests run; nullptr: none.
+    const char* fixture = nullptr;
 };
 void PrintTo(const NewDesign& row, std::ostream* os) { *os << row.name; }
 
@@ -108,6 +113,12 @@ TEST_P(NewDesignRun, ProblemCheckNamesNoTransformerAndATurnOnRuns) {
     MakeNewDesign(row);
     if (HasFailure()) return;
     CPwrQuorraDoc& design = Design();
+    if (row.fixture) {
+        const std::string path = (std::filesystem::temp_directory_path() / row.fixture).string();
+        ASSERT_TRUE(design.OnSaveDocument(path));
+        test_support::ExpectGolden("designs", row.fixture, test_support::ReadAll(path));
+        std::filesystem::remove(path);
+    }
     design.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_TURN_ON);
 
     ui_.sink.Clear();
@@ -130,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(FirstVariants, NewDesignRun,
                          ::testing::Values(NewDesign{"one_output", 1, 0}, NewDesign{"two_outputs", 2, 0},
                                            NewDesign{"three_outputs", 3, 0}, NewDesign{"four_outputs", 4, 0},
                                            NewDesign{"one_output_reset_winding", 1, CPrimarySection::SINGLE_SWITCH_XFMR},
+                                           NewDesign{"three_outputs_reset_winding", 3,
+                                                     CPrimarySection::SINGLE_SWITCH_XFMR,
+                                                     "reset_winding_three_outputs_preset.SEF"},
                                            NewDesign{"four_outputs_reset_winding", 4,
                                                      CPrimarySection::SINGLE_SWITCH_XFMR}),
                          [](const ::testing::TestParamInfo<NewDesign>& info) { return std::string(info.param.name); });

@@ -1,7 +1,8 @@
 // reset_winding's line power against its drawn circuit stepped on the nodal oracle: the bulk, the
-// three coupled windings, the switch with its body diode, output capacitance and breakdown, the
-// reset, forward and freewheel rectifiers each with its junction capacitance and breakdown, the
-// windings' capacitances, the choke, output capacitor and load, every value the design's records
+// coupled windings (the primary, the reset winding and each output's secondary), the switch with
+// its body diode, output capacitance and breakdown, the reset rectifier and each output's forward
+// and freewheel rectifiers, each with its junction capacitance and breakdown, the windings'
+// capacitances, each output's choke, output capacitor and load, every value the design's records
 // give. Started from the engine's operating point at a period's start, the circuit needs only a
 // few periods: its line power is what the line gives less what its stored energies gained.
 //
@@ -27,40 +28,98 @@
 
 namespace {
 
-// The drawn circuit's values, as the run's records hold them.
+// The drawn circuit's values, as the run's records hold them, for each of its outputs.
+struct DrawnOutput {
+    double ls, kps, krs, rs;
+    double vf1, rd1, bv1, vf2, rd2, bv2;
+    double csecondary, cj1, cj2;
+    double lchoke, rchoke, cout, resr, rload;
+};
+
 struct DrawnCircuit {
     double vin, rline, lline, cbulk, rbulk;
-    double lp, lr, ls, kpr, kps, krs, rp, rr, rs;
+    double lp, lr, kpr, rp, rr;
     double ron, rsense, vbody, rbody, bvSwitch;
-    double vreset, rreset, bvReset, vf1, rd1, bv1, vf2, rd2, bv2;
-    double cswitch, cprimary, creset, csecondary, cjReset, cj1, cj2;
-    double lchoke, rchoke, cout, resr, rload;
+    double vreset, rreset, bvReset;
+    double cswitch, cprimary, creset, cjReset;
     double period, duty;
+    int n = 1;
+    DrawnOutput out[kMaxOutputs]{};
+    double kss[kMaxOutputs][kMaxOutputs]{};  // between secondaries
     double coreConductance = 0.0;  // S: the core loss's resistance across the primary's terminals
+    // A current-sense transformer in the switch's path in place of the sense resistor, taken as its
+    // windings' resistances and its burden referred to its primary: its magnetising current, which
+    // the run resets at each turn-off, and its diode's drop over the ratio (7 mV) left out.
+    bool senseTransformer = false;
+    double senseRatio = 1.0, burden = 0.0;
 };
+
+double SenseTransformerResistance(const DrawnCircuit& x, double primary, double secondary) {
+    return primary + (secondary + x.burden) / (x.senseRatio * x.senseRatio);
+}
 
 DrawnCircuit FromRecords(const AnalysisContext& ctx) {
     const LineSourceInputRec& l = *ctx.pLineSourceInput;
     const PrimaryInputRec& p = *ctx.pPrimaryInput;
-    const SecondaryRectifierInputRec& s = *ctx.pSecondaryRectifierInput[0];
-    const OutputChokeInputRec& c = *ctx.pOutputChokeInput[0];
-    const OutputFilterInputRec& f = *ctx.pOutputFilterInput[0];
-    return {l.lineOffset, l.lineResistance, l.lineInductance, l.outputCapacitance, l.outputCapacitorResistance,
-            p.magnetizingInductanceNominal, p.resetWindingNominal, s.nominalWindingInductance, p.couplingPriReset,
-            p.couplingPriSec1, p.couplingResetSec1, p.primaryWindingResistance, p.resetWindingResistance,
-            s.windingResistance, p.primarySeriesResistance, p.senseResistance, p.switch1DiodeParamA,
-            p.switch1DiodeParamB, p.switchBreakdownVoltage, p.sectionQuantityParamJ, p.runCheckParamC,
-            p.resetRectifierBreakdownVoltage, s.diodeDrop, s.dynamicResistance, s.rectifier1BreakdownVoltage,
-            s.forwardVoltage, s.secondDynamicResistance, s.rectifier2BreakdownVoltage, p.stepSetupParamR,
-            p.primaryWindingCapacitance, p.resetWindingCapacitance, s.stepSetupParamC, p.stepSetupParamH,
-            s.stepSetupParamA, s.stepSetupParamB, c.inductance, c.windingResistance + c.seriesResistance,
-            f.capACapacitance, f.rippleResistance, ctx.pLoadNetworkInput[0]->resistance,
-            ctx.pSettings->switchingPeriodSetting, 0.25 /* the design's control: FirstConfigDesign.cpp */};
+    DrawnCircuit x{l.lineOffset, l.lineResistance, l.lineInductance, l.outputCapacitance, l.outputCapacitorResistance,
+                   p.magnetizingInductanceNominal, p.resetWindingNominal, p.couplingPriReset,
+                   p.primaryWindingResistance, p.resetWindingResistance, p.primarySeriesResistance,
+                   p.senseResistance, p.switch1DiodeParamA, p.switch1DiodeParamB, p.switchBreakdownVoltage,
+                   p.sectionQuantityParamJ, p.runCheckParamC, p.resetRectifierBreakdownVoltage, p.stepSetupParamR,
+                   p.primaryWindingCapacitance, p.resetWindingCapacitance, p.stepSetupParamH,
+                   ctx.pSettings->switchingPeriodSetting, 0.25 /* the design's control: FirstConfigDesign.cpp */};
+    x.burden = p.senseResistance;
+    x.senseTransformer = p.topology == CPrimarySection::SINGLE_SWITCH_XFMR;
+    if (x.senseTransformer) {
+        x.senseRatio = p.senseXfmrSecondaryTurnsCount / p.senseXfmrPrimaryTurnsCount;
+        x.rsense = SenseTransformerResistance(x, p.senseXfmrWindingResistance, p.senseXfmrSecondaryResistance);
+    }
+    // The line filter's series inductor, where it has one alone, carries the line's current.
+    if (l.secondInductorOn) {
+        x.lline += l.secondInductorInductance;
+        x.rline += l.secondInductorResistance;
+    }
+    x.n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const double kps[kMaxOutputs] = {p.couplingPriSec1, p.couplingPriSec2, p.couplingPriSec3, p.couplingPriSec4};
+    const double krs[kMaxOutputs] = {p.couplingResetSec1, p.couplingResetSec2, p.couplingResetSec3,
+                                     p.couplingResetSec4};
+    const double kss[6] = {p.couplingSec1Sec2, p.couplingSec1Sec3, p.couplingSec1Sec4,
+                           p.couplingSec2Sec3, p.couplingSec2Sec4, p.couplingSec3Sec4};
+    for (int j = 0, pair = 0; j < kMaxOutputs; ++j)
+        for (int k = j + 1; k < kMaxOutputs; ++k, ++pair) x.kss[j][k] = x.kss[k][j] = kss[pair];
+    for (int j = 0; j < x.n; ++j) {
+        const SecondaryRectifierInputRec& s = *ctx.pSecondaryRectifierInput[j];
+        const OutputChokeInputRec& c = *ctx.pOutputChokeInput[j];
+        const OutputFilterInputRec& f = *ctx.pOutputFilterInput[j];
+        x.out[j] = {s.nominalWindingInductance, kps[j], krs[j], s.windingResistance, s.diodeDrop,
+                    s.dynamicResistance, s.rectifier1BreakdownVoltage, s.forwardVoltage, s.secondDynamicResistance,
+                    s.rectifier2BreakdownVoltage, s.stepSetupParamC, s.stepSetupParamA, s.stepSetupParamB,
+                    c.inductance, c.windingResistance + c.seriesResistance, f.capACapacitance, f.rippleResistance,
+                    ctx.pLoadNetworkInput[j]->resistance};
+    }
+    return x;
 }
 
-// Where a period starts: the switch about to turn on, the core reset, the choke freewheeling.
+// The windings' resistances the run holds at this step: a winding with an AC resistance above
+// its DC one takes its effective resistance from the current it has carried (AnalMLoss.h).
+void HeldWindingResistances(const AnalysisContext& ctx, DrawnCircuit* x) {
+    x->rp = ctx.engine.xfmr.rp;
+    x->rr = ctx.engine.reset.rr;
+    for (int j = 0; j < x->n; ++j) x->out[j].rs = ctx.engine.xfmr.rs[j];
+    x->coreConductance = ctx.engine.loss.primaryConductance;
+    const InductorLoss* sense = ctx.engine.loss.primarySense;
+    if (x->senseTransformer && ctx.engine.loss.active)
+        x->rsense = SenseTransformerResistance(*x, sense[kLossPrimarySenseWinding].w.windingResistance,
+                                               sense[kLossPrimarySenseSecondary].w.windingResistance);
+}
+
+// Where a period starts: the switch about to turn on, the freewheel rectifiers carrying the
+// chokes, and the core reset or, where the reset winding still carries the core's current,
+// that current in it through its rectifier.
 struct StartPoint {
-    double bulk, lineCurrent, chokeCurrent, output;
+    double bulk = 0.0, lineCurrent = 0.0;
+    double chokeCurrent[kMaxOutputs] = {}, output[kMaxOutputs] = {};
+    double resetCurrent = 0.0;
 };
 
 struct CircuitPower {
@@ -69,37 +128,54 @@ struct CircuitPower {
     double drainPeak = 0.0;  // V
     double secondaryBreakdown = 0.0;  // W: taken by the forward and freewheel rectifiers' breakdowns
     double switchBreakdown = 0.0;     // W: taken by the switch's breakdown
-    double output = 0.0;     // W: the load's
+    double output = 0.0;     // W: the loads'
 };
 
 // Steps `periods` periods at a fixed duty and books the last `measured` of them.
 CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, int periods, int measured) {
     using test_support::NodalOracle;
-    enum { SRC = 1, LA, BULK, CB, PW, DRAIN, SW, RDOT, RW, SDOT, SW3, KN, CH, OUT, CO, NODES };
+    // Nodes: the line and the primary's, then six of each output's.
+    enum { SRC = 1, LA, BULK, CB, PW, DRAIN, SW, RDOT, RW, FIRST_OUTPUT };
+    enum { SDOT, SW3, KN, CH, OUT, CO, OUTPUT_NODES };
+    const int n = x.n, nodes = FIRST_OUTPUT + OUTPUT_NODES * n;
+    auto node = [](int j, int which) { return FIRST_OUTPUT + OUTPUT_NODES * j + which; };
     enum { OFF, FORWARD, BREAKDOWN };
     constexpr double kOpen = 1e-9;  // S: an open device's leak, so that no node floats
     constexpr double kBreakdownResistance = 0.01, kMinStep = 1e-12, kMaxStep = 2e-9;
     constexpr double kMaxSwing = 10.0, kMaxCurrentChange = 0.02;
-    // Inductors: line, primary (bulk to drain), reset (its rectifier's cathode to the bulk),
-    // secondary (forward rectifier's anode to the return), choke; the three windings coupled.
-    double il[5] = {start.lineCurrent, 0.0, 0.0, 0.0, start.chokeCurrent};
-    const double mpr = x.kpr * std::sqrt(x.lp * x.lr), mps = x.kps * std::sqrt(x.lp * x.ls),
-                 mrs = x.krs * std::sqrt(x.lr * x.ls);
-    const double l[5][5] = {{x.lline, 0, 0, 0, 0},
-                            {0, x.lp, mpr, mps, 0},
-                            {0, mpr, x.lr, mrs, 0},
-                            {0, mps, mrs, x.ls, 0},
-                            {0, 0, 0, 0, x.lchoke}};
+    // Inductors: line, primary (bulk to drain), reset (its rectifier's cathode to the bulk), each
+    // secondary (forward rectifier's anode to the return), each choke; the windings coupled.
+    const int windings = 3 + n, count = 3 + 2 * n;
+    std::vector<double> il(count, 0.0), iNew(count, 0.0);
+    std::vector<std::vector<double>> l(count, std::vector<double>(count, 0.0));
+    il[0] = start.lineCurrent;
+    il[2] = start.resetCurrent;
+    l[0][0] = x.lline;
+    l[1][1] = x.lp;
+    l[2][2] = x.lr;
+    l[1][2] = l[2][1] = x.kpr * std::sqrt(x.lp * x.lr);
+    for (int j = 0; j < n; ++j) {
+        const DrawnOutput& o = x.out[j];
+        const int s = 3 + j;
+        l[s][s] = o.ls;
+        l[1][s] = l[s][1] = o.kps * std::sqrt(x.lp * o.ls);
+        l[2][s] = l[s][2] = o.krs * std::sqrt(x.lr * o.ls);
+        for (int k = 0; k < j; ++k) l[3 + k][s] = l[s][3 + k] = x.kss[k][j] * std::sqrt(x.out[k].ls * o.ls);
+        l[windings + j][windings + j] = o.lchoke;
+        il[windings + j] = start.chokeCurrent[j];
+    }
     struct Cap {
         int a, b;
         double c, v;
     };
-    // Off state, core reset: drain at the bulk, every winding at 0 V, the freewheel rectifier on.
-    std::vector<Cap> caps = {{CB, 0, x.cbulk, start.bulk},   {CO, 0, x.cout, start.output},
-                             {DRAIN, SW, x.cswitch, start.bulk}, {BULK, DRAIN, x.cprimary, 0.0},
-                             {RDOT, BULK, x.creset, 0.0},     {SDOT, 0, x.csecondary, 0.0},
-                             {0, RDOT, x.cjReset, -start.bulk}, {SDOT, KN, x.cj1, x.vf2},
-                             {0, KN, x.cj2, x.vf2}};
+    // Off state: the drain at the bulk and every winding at 0 V, or, with the reset winding
+    // carrying the core, every winding at the reset's level referred to its turns.
+    const double level = start.resetCurrent > 0.0 ? start.bulk + x.vreset : 0.0;
+    std::vector<Cap> caps = {{CB, 0, x.cbulk, start.bulk},
+                             {DRAIN, SW, x.cswitch, start.bulk + level * std::sqrt(x.lp / x.lr)},
+                             {BULK, DRAIN, x.cprimary, -level * std::sqrt(x.lp / x.lr)},
+                             {RDOT, BULK, x.creset, -level},
+                             {0, RDOT, x.cjReset, level > 0.0 ? x.vreset : -start.bulk}};
     struct Diode {
         int a, c;
         double vf, r, bv;
@@ -107,13 +183,23 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
         double v, i;
     };
     std::vector<Diode> d = {{SW, DRAIN, x.vbody, x.rbody, x.bvSwitch, OFF, 0, 0},
-                            {0, RDOT, x.vreset, x.rreset, x.bvReset, OFF, 0, 0},
-                            {SDOT, KN, x.vf1, x.rd1, x.bv1, OFF, 0, 0},
-                            {0, KN, x.vf2, x.rd2, x.bv2, FORWARD, 0, 0}};
+                            {0, RDOT, x.vreset, x.rreset, x.bvReset, level > 0.0 ? FORWARD : OFF, 0, 0}};
+    for (int j = 0; j < n; ++j) {
+        const DrawnOutput& o = x.out[j];
+        const double secondary = -level * std::sqrt(o.ls / x.lr);
+        const bool freewheel = start.chokeCurrent[j] > 0.0;
+        const double kn = freewheel ? -o.vf2 : 0.0;
+        caps.push_back({node(j, CO), 0, o.cout, start.output[j]});
+        caps.push_back({node(j, SDOT), 0, o.csecondary, secondary});
+        caps.push_back({node(j, SDOT), node(j, KN), o.cj1, secondary - kn});
+        caps.push_back({0, node(j, KN), o.cj2, -kn});
+        d.push_back({node(j, SDOT), node(j, KN), o.vf1, o.rd1, o.bv1, OFF, 0, 0});
+        d.push_back({0, node(j, KN), o.vf2, o.rd2, o.bv2, freewheel ? FORWARD : OFF, 0, 0});
+    }
     auto stored = [&] {
         double w = 0.0;
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j) w += 0.5 * l[i][j] * il[i] * il[j];
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < count; ++j) w += 0.5 * l[i][j] * il[i] * il[j];
         for (const Cap& c : caps) w += 0.5 * c.c * c.v * c.v;
         return w;
     };
@@ -122,8 +208,8 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
     const double tMeasure = (periods - measured) * x.period, tEnd = periods * x.period;
     double t = 0.0, h = kMinStep, gained = 0.0, given = 0.0, damped = 0.0, broken = 0.0, switchBroken = 0.0;
     bool measuring = false;
-    std::vector<double> v(NODES, 0.0), vc(caps.size());
-    double iNew[5];
+    std::vector<double> v(nodes, 0.0), vc(caps.size());
+    std::vector<int> b(count), states(d.size());
     while (t < tEnd * (1.0 - 1e-12)) {
         if (!measuring && t >= tMeasure * (1.0 - 1e-12)) measuring = true, gained = -stored();
         const double m = std::floor(t / x.period + 1e-9);
@@ -132,17 +218,15 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
         if (!measuring && tMeasure < edge) edge = std::max(tMeasure, t + kMinStep);
         double step = std::min(h, edge - t);
         if (edge - t - step < 0.5 * kMinStep) step = edge - t;
-        std::vector<int> states;
-        for (const Diode& x1 : d) states.push_back(x1.state);
+        for (size_t k = 0; k < d.size(); ++k) states[k] = d[k].state;
         double iLine = 0.0;
         for (;;) {
             bool flipped = false, settled = false;
             for (int pass = 0; pass < 40 && !settled; ++pass) {
                 NodalOracle o(1.0 / step);
-                for (int n = 1; n < NODES; ++n) o.Node();
+                for (int k = 1; k < nodes; ++k) o.Node();
                 const int source = o.VoltageSource(SRC, 0, x.vin);
                 o.Resistor(SRC, LA, x.rline);
-                int b[5];
                 b[0] = o.Inductor(LA, BULK, x.lline, il[0]);
                 o.Resistor(BULK, CB, x.rbulk);
                 b[1] = o.Inductor(BULK, PW, x.lp, il[1]);
@@ -152,15 +236,17 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                 o.Resistor(SW, 0, x.rsense);
                 b[2] = o.Inductor(RDOT, RW, x.lr, il[2]);
                 o.Resistor(RW, BULK, x.rr);
-                b[3] = o.Inductor(SDOT, SW3, x.ls, il[3]);
-                o.Resistor(SW3, 0, x.rs);
-                b[4] = o.Inductor(KN, CH, x.lchoke, il[4]);
-                o.Resistor(CH, OUT, x.rchoke);
-                o.Resistor(OUT, CO, x.resr);
-                o.Resistor(OUT, 0, x.rload);
-                o.Mutual(b[1], b[2], mpr);
-                o.Mutual(b[1], b[3], mps);
-                o.Mutual(b[2], b[3], mrs);
+                for (int j = 0; j < n; ++j) {
+                    const DrawnOutput& w = x.out[j];
+                    b[3 + j] = o.Inductor(node(j, SDOT), node(j, SW3), w.ls, il[3 + j]);
+                    o.Resistor(node(j, SW3), 0, w.rs);
+                    b[windings + j] = o.Inductor(node(j, KN), node(j, CH), w.lchoke, il[windings + j]);
+                    o.Resistor(node(j, CH), node(j, OUT), w.rchoke);
+                    o.Resistor(node(j, OUT), node(j, CO), w.resr);
+                    o.Resistor(node(j, OUT), 0, w.rload);
+                }
+                for (int i = 1; i < windings; ++i)
+                    for (int k = i + 1; k < windings; ++k) o.Mutual(b[i], b[k], l[i][k]);
                 for (const Cap& c : caps) o.Capacitor(c.a, c.b, c.c, c.v);
                 for (const Diode& x1 : d) {
                     if (x1.state == FORWARD) {
@@ -177,8 +263,8 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                     ADD_FAILURE() << "singular at " << t;
                     return result;
                 }
-                for (int n = 1; n < NODES; ++n) v[n] = o.V(n);
-                for (int i = 0; i < 5; ++i) iNew[i] = o.Current(b[i]);
+                for (int k = 1; k < nodes; ++k) v[k] = o.V(k);
+                for (int i = 0; i < count; ++i) iNew[i] = o.Current(b[i]);
                 iLine = -o.Current(source);
                 settled = true;
                 for (Diode& x1 : d) {
@@ -197,9 +283,9 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
             double swing = 0.0, change = 0.0;
             for (size_t k = 0; k < caps.size(); ++k) {
                 vc[k] = v[caps[k].a] - v[caps[k].b];
-                if (k >= 2) swing = std::max(swing, std::fabs(vc[k] - caps[k].v));
+                if (caps[k].c < 1e-9) swing = std::max(swing, std::fabs(vc[k] - caps[k].v));
             }
-            for (int i = 0; i < 5; ++i) change = std::max(change, std::fabs(iNew[i] - il[i]));
+            for (int i = 0; i < count; ++i) change = std::max(change, std::fabs(iNew[i] - il[i]));
             // A device's edge or a fast swing is taken again shorter, down to the shortest step.
             if (step > 1.01 * kMinStep && (flipped || swing > kMaxSwing || change > kMaxCurrentChange)) {
                 step = std::max(kMinStep, step / 8.0);
@@ -208,16 +294,16 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
             }
             if (measuring) {
                 given += x.vin * iLine * step;
-                for (int i = 0; i < 5; ++i)
-                    for (int j = 0; j < 5; ++j) damped += 0.5 * l[i][j] * (iNew[i] - il[i]) * (iNew[j] - il[j]);
+                for (int i = 0; i < count; ++i)
+                    for (int j = 0; j < count; ++j) damped += 0.5 * l[i][j] * (iNew[i] - il[i]) * (iNew[j] - il[j]);
                 for (size_t k = 0; k < caps.size(); ++k) damped += 0.5 * caps[k].c * std::pow(vc[k] - caps[k].v, 2);
-                for (size_t k = 2; k < 4; ++k)
+                for (size_t k = 2; k < d.size(); ++k)
                     if (d[k].state == BREAKDOWN) broken += d[k].v * d[k].i * step;
                 if (d[0].state == BREAKDOWN) switchBroken += d[0].v * d[0].i * step;
                 result.drainPeak = std::max(result.drainPeak, v[DRAIN]);
-                result.output += v[OUT] * v[OUT] / x.rload * step;
+                for (int j = 0; j < n; ++j) result.output += std::pow(v[node(j, OUT)], 2) / x.out[j].rload * step;
             }
-            for (int i = 0; i < 5; ++i) il[i] = iNew[i];
+            il = iNew;
             for (size_t k = 0; k < caps.size(); ++k) caps[k].v = vc[k];
             t += step;
             const bool busy = flipped || swing > 0.5 * kMaxSwing || change > 0.5 * kMaxCurrentChange;
@@ -234,6 +320,21 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
     result.switchBreakdown = switchBroken / span;
     result.output /= span;
     return result;
+}
+
+// The engine's state at a step, as a period's start for the drawn circuit.
+StartPoint StartAt(const AnalysisContext& ctx) {
+    StartPoint p;
+    p.bulk = BulkCapacitorsVoltage(ctx);
+    p.lineCurrent = ctx.lineStep.sol.phaseCurrent[0];
+    for (int j = 0; j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
+        p.chokeCurrent[j] = ctx.outputChoke[j].chokeCurrent;
+        p.output[j] = ctx.outputFilter[j].capacitorVoltage;
+    }
+    const double reset = ctx.primary.resetWindingCurrent;
+    // (A core reset to a milliampere starts reset.)
+    p.resetCurrent = ctx.primary.switchState == 1 && reset > 1e-3 && reset != NOT_SET ? reset : 0.0;
+    return p;
 }
 
 // The engine from its steady state: its line power, its records and its state just before its
@@ -267,13 +368,12 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
         if (first) first = false, e.circuit = FromRecords(ctx);
         // The core loss's resistance the run holds (found before its first step).
-        e.circuit.coreConductance = ctx.engine.loss.primaryConductance;
+        HeldWindingResistances(ctx, &e.circuit);
         // The last step before a turn-on, the run's last one taken.
         const bool wasOff = off;
         off = std::fabs(ctx.primary.switch1Current) < 1e-3;
         if (off)
-            before = {BulkCapacitorsVoltage(ctx), 0.0, ctx.outputChoke[0].chokeCurrent,
-                      ctx.outputFilter[0].capacitorVoltage};
+            before = StartAt(ctx);
         else if (wasOff)
             e.start = before;
     });
@@ -316,7 +416,7 @@ TEST(ResetWindingCircuit, LinePowerIsTheDrawnCircuitsWithItsCapacitances) {
         BuildResetWinding(doc);
         SetResetWindingLeakage(doc, c.shorted, c.secondary);
         const EngineRun engine = RunEngine(doc);
-        ASSERT_GT(engine.start.output, 10.0);
+        ASSERT_GT(engine.start.output[0], 10.0);
         const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
         EXPECT_LT(circuit.numerical, 0.002 * circuit.line);
         EXPECT_NEAR(engine.linePower, circuit.line, 0.003 * circuit.line)
@@ -363,7 +463,7 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
         doc.GetPrimarySection()->GetSwitchSW1().m_dBreakdownVoltage = c.rating;
         doc.GetPrimarySection()->GetSwitchSW1().m_dOutputCapacitance = c.drain;
         const EngineRun engine = RunEngine(doc);
-        ASSERT_GT(engine.start.output, 5.0);
+        ASSERT_GT(engine.start.output[0], 5.0);
         const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
         ASSERT_GT(circuit.switchBreakdown, 0.0) << "the ring reaches the rating";
         EXPECT_LT(circuit.numerical, 0.004 * circuit.line);
@@ -373,6 +473,106 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
         EXPECT_EQ(std::count_if(engine.boxes.begin(), engine.boxes.end(),
                                 [&](const std::string& b) { return b.compare(0, box.size(), box) == 0; }),
                   1);
+    }
+}
+
+// A new design with the reset winding and three outputs, at every preset (the fixture is the
+// design the new-design dialogs leave, tests/app/NewDesignRunTest.cpp): no load, a duty of 0.9
+// against a reset that takes half a period, windings of 1 uohm with an AC resistance of 1 ohm,
+// and a bulk of 1 mF behind the line filter's 100 uH, which rings for milliseconds after the
+// start. The core walks until its windings' effective resistances (AnalMLoss.h) bound it: some
+// 50-70 A at each turn-off, whose ring in the 1 uH between the primary and the reset winding
+// meets the switch's 10 kV and drives the outputs' forward rectifiers into their 100 V
+// breakdowns. The warning names what the run booked at its last turn-off, per period, the
+// switch is named past its rating once, in both analysis kinds, and what the breakdown takes at
+// a turn-off is the drawn circuit's, stepped with the resistances the run holds from the run's
+// state at the turn-on before: where the bulk stays below half the reset rectifier's rating
+// (past it, the drawn circuit's reset rectifier breaks down in the on-time, which the run does
+// not step), the turn-on run's 150th period (bulk 45 V) and the steady state's 100th (44 V):
+// within 0.2 %; without the mutuals between the secondaries in the breakdown's ring, 20 % high.
+// The primary's current-sense transformer is drawn as its windings' resistances (DrawnCircuit).
+// The run's line power over such a period is 10-14 % above the drawn circuit's, whose walking
+// core keeps more of it: not held here.
+TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
+    struct Case {
+        int32_t kind;
+        double periods;  // 0: the design's own analysis time
+    };
+    for (const Case c : {Case{CAnalysisConfig::KIND_TURN_ON, 150.0}, Case{CAnalysisConfig::KIND_STEADY_STATE, 0.0}}) {
+        SCOPED_TRACE(c.kind);
+        std::string problem;
+        const std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(
+            std::string(PQ_SOURCE_DIR) + "/tests/fixtures/designs/reset_winding_three_outputs_preset.SEF", &problem);
+        ASSERT_TRUE(doc) << problem;
+        doc->GetAnalysisConfig()->SetAnalysisKind(c.kind);
+        doc->CheckAllSections();
+        // The state before each turn-on, and what each turn-off's breakdown took (J).
+        struct Edge {
+            double time;
+            StartPoint start;
+            DrawnCircuit circuit;
+        };
+        std::vector<Edge> edges;
+        std::vector<std::pair<double, double>> turnOffs;
+        DrawnCircuit circuit{};
+        Edge last{};
+        bool first = true, lineAsDrawn = false;
+        int32_t state = 0;
+        double onTime = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, c.periods, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            if (first) {
+                first = false, circuit = FromRecords(ctx);
+                // The line: its 48 V through the filter's inductor to the bulk, nothing else.
+                const LineSourceInputRec& l = *ctx.pLineSourceInput;
+                lineAsDrawn = l.secondInductorOn && !l.firstInductorOn && !l.dampingInductorOn &&
+                              !l.dampingResistorOn && !l.sourceOn && !l.inputCapacitorOn && !l.diode1Present;
+            }
+            const double time = ctx.stepState.time;
+            const int32_t was = state;
+            state = ctx.primary.switchState;
+            if (state == 1) {
+                if (was == 2 && !edges.empty())
+                    turnOffs.push_back({time, ctx.engine.turnOffRingTaken}), onTime = time - edges.back().time;
+                HeldWindingResistances(ctx, &circuit);
+                last = {time, StartAt(ctx), circuit};
+            } else if (was == 1 && state == 2) {
+                edges.push_back(last);
+            }
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        ASSERT_TRUE(lineAsDrawn);
+        ASSERT_GT(edges.size(), size_t(3));
+        ASSERT_FALSE(turnOffs.empty());
+
+        // The warning names the last turn-off's figure; the switch's box comes with it.
+        std::string note;
+        int boxes = 0;
+        const std::string box = res::FindString(51039);
+        for (const std::string& m : run.messages) {
+            if (m.find("rings the drain") != std::string::npos) note = m;
+            if (m.compare(0, box.size(), box) == 0) ++boxes;
+        }
+        const double period = circuit.period;
+        // (Three digits.)
+        EXPECT_NEAR(After(note, "The breakdown takes "), turnOffs.back().second / period,
+                    5e-3 * turnOffs.back().second / period)
+            << note;
+        EXPECT_EQ(After(note, "up to its breakdown voltage of "), circuit.bvSwitch);
+        EXPECT_EQ(boxes, 1);
+
+        // The last whole period's turn-off against the drawn circuit's.
+        const Edge& from = edges[edges.size() - 2];
+        double taken = 0.0;
+        for (const auto& [at, joules] : turnOffs)
+            if (at > from.time && at < edges.back().time) taken = joules;
+        DrawnCircuit drawn = from.circuit;
+        drawn.duty = onTime / period;
+        EXPECT_NEAR(drawn.duty, 0.9, 0.01);
+        ASSERT_GT(from.start.resetCurrent, 10.0) << "the core walks";
+        ASSERT_LT(2.0 * from.start.bulk, drawn.bvReset);
+        const CircuitPower one = StepDrawnCircuit(drawn, from.start, 1, 1);
+        EXPECT_NEAR(taken, one.switchBreakdown * period, 0.1 * one.switchBreakdown * period)
+            << "bulk " << from.start.bulk << " V, reset winding " << from.start.resetCurrent << " A";
     }
 }
 
