@@ -211,9 +211,9 @@ struct SenseLossRun {
     HeadlessRun run;
     double span = 0.0, energy = 0.0;
 };
-SenseLossRun RunSenseLoss(double loss) {
+SenseLossRun RunSenseLoss(double loss, int kind = CAnalysisConfig::KIND_STEADY_STATE) {
     SenseLossRun r;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind,
                                                           [loss](CPwrQuorraDoc& d) {
         d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = loss;
     }, &r.problem);
@@ -242,6 +242,24 @@ TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
     for (const std::string& m : r.run.messages) EXPECT_NE(m, unsettled);
     ASSERT_GT(r.span, 0.0);
     EXPECT_NEAR(r.energy / r.span, 1e-3, 0.03 * 1e-3);
+}
+
+// Near the most the capacitor sense transformer takes (some 1.47 mW) its resistance leaves the
+// comparator a sensed ripple close to its window. The steady state's start estimates the window's
+// slow filter and takes a Newton step from there; from 1.43 to 1.46 mW a trial period of that
+// estimate outgrew ten of the clock, and the run stopped with the comparator's hysteresis problem
+// (52083) where the turn-on with the same resistance ran and took the loss. Both kinds run.
+TEST(HystereticCaps, ASenseLossNearItsMostRunsInBothKinds) {
+    for (const double loss : {1.43e-3, 1.44e-3, 1.46e-3}) {
+        for (const int kind : {int(CAnalysisConfig::KIND_TURN_ON), int(CAnalysisConfig::KIND_STEADY_STATE)}) {
+            SCOPED_TRACE(std::to_string(loss) + " W, kind " + std::to_string(kind));
+            const SenseLossRun r = RunSenseLoss(loss, kind);
+            ASSERT_TRUE(r.opened) << r.problem;
+            ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+            ASSERT_GT(r.span, 0.0);
+            EXPECT_NEAR(r.energy / r.span, loss, 0.03 * loss);
+        }
+    }
 }
 
 // 10 uW on the capacitor sense transformer. With the sense rectifier let past its knee at steps'
