@@ -823,10 +823,14 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         // best point held would carry a loss above that figure by up to the run's check's 3 %
         // (ac_bridge's transformer named 2792 W at 3300 W while 2847.84 W ran; ac_doubler's choke
         // 18.5 W while 18.87 W ran, its resistance taking 18.44 W). On its way to a root, the
-        // most so far is no peak.
+        // most so far is no peak; but where every trial fell short of the loss by no more than the
+        // run's check passes, the check would carry what no trial took (ac_bridge's transformer:
+        // its walk up the flat top ran out at 2783.6 W, 1.3 % under 2820 W, and 2820 W ran while
+        // 3300 W named 2791 W).
         const bool peaked = r.peak > 0.0;
         const bool narrowing = r.golden || r.confirming || r.again;
-        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance) &&
+        const bool checkCarries = r.most >= (1.0 - kCoreLossCheckShare) * r.loss;
+        if ((peaked || narrowing || checkCarries) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance) &&
             NamedCoreLoss(r) < r.loss) {
             root = &r;
             named = part;

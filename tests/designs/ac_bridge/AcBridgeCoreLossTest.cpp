@@ -52,6 +52,9 @@ class AcBridgePastPeak : public testing::TestWithParam<PastPeak> {};
 // best point is measured settled; none took more than some 2780 W, and the run held that point,
 // took 2785 W and failed its own check. 2847.84 W: its search, too, runs out narrowing on the
 // top; it ran, its resistance within the run's check's 3 % of it, while 3300 W named 2792 W.
+// 2820 W: its walk up the flat top ran out of periods at 2783.6 W, 1.3 % short, still rising,
+// and the run's check carried it while 3300 W named 2791 W; every trial short of it by more than
+// the search's tolerance, it is refused naming what they took.
 TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
     const PastPeak c = GetParam();
     std::string problem;
@@ -71,7 +74,8 @@ TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcBridgeCoreLoss, AcBridgePastPeak,
-                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}, PastPeak{2847.84, 2790.0}),
+                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}, PastPeak{2847.84, 2790.0},
+                                         PastPeak{2820.0, 2790.0}),
                          [](const testing::TestParamInfo<PastPeak>& i) {
                              return fw::Format("Loss%.0fW", std::floor(i.param.loss));
                          });
