@@ -595,6 +595,30 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
     // The Newton step with the slope of the last two points.
     double slope = kSteepestSlope;
     if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);
+    // Flatter than the flattest the step takes, P levels off towards its top: the step of
+    // four times f crawls there, a smaller one the closer the loss lies to the top (ac_bridge's
+    // transformer: 0.03 in ln Rp a trial of 2,700 periods, and at 2797 W the search ran out 0.04
+    // short of its top, while at 2820 W it came within 0.01 and named 2797 W). Where the last
+    // three points bend over to a top within the search's tolerance of the loss or below it, the
+    // parabola through them steps on: to its root ahead where it reaches the loss, else to its
+    // top, where a point past the top opens the section about it. (A top well above the loss
+    // leaves the steps as they were: on its flat side a root's resistance moves far with the
+    // parabola's error in f, first_config's choke at 67 W took 3.76 ohm for the circuit's 4.)
+    if (slope > 0.5 * kFlattestSlope && slope < 0.0 && r->points >= 3 && std::isfinite(r->f[2]) && r->x[2] != x &&
+        r->x[2] != r->x[1] && (x - r->x[1]) * (r->x[1] - r->x[2]) > 0.0) {
+        const double s1 = (r->f[1] - r->f[2]) / (r->x[1] - r->x[2]);
+        const double q = (slope - s1) / (x - r->x[2]);
+        const double d = slope + q * (x - r->x[1]);  // the parabola's slope at x
+        const double ahead = x - r->x[1];
+        if (q < 0.0 && d * ahead > 0.0 && f - d * d / (4.0 * q) < kCoreLossTolerance) {
+            const double disc = d * d - 4.0 * q * f;
+            // Its root ahead (f < 0 below the loss: the nearer of the two), else its top.
+            const double t = disc >= 0.0 ? (-d + std::copysign(std::sqrt(disc), ahead)) / (2.0 * q) : -d / (2.0 * q);
+            const double newton = -f / kFlattestSlope;
+            if (t * ahead > 0.0 && std::fabs(t) > std::fabs(newton))
+                return Next(r, x + std::copysign(std::fmin(std::fabs(t), kUnmeasuredSpan), t));
+        }
+    }
     slope = std::fmin(std::fmax(slope, kSteepestSlope), kFlattestSlope);
     return Next(r, x - f / slope);
 }
