@@ -149,7 +149,30 @@ CoreLossRoot::State Refuse(CoreLossRoot* r) {
     return OpenSection(r, x - kFlatTopSpan, NAN, x, std::log(r->peak / r->loss), x + kFlatTopSpan, NAN, kFlatTopSpan);
 }
 
+// A section whose best point lies beside an end the converter does not run with (the trial
+// failed there, f = -inf) is no smooth top: P may rise up to that edge as steeply as it rose to
+// the best point, and a section closed at the golden width names a point as far below the edge's
+// most as that slope reaches over the gap (hysteretic_caps' capacitor sense transformer, whose
+// comparator stalls below some 0.65 mohm: 1.47 mW named 1.46 mW from 0.6598 mohm, 1.5 mW named
+// 1.47 mW from 0.6547 mohm, and 1.47 mW was refused). Such a section halves the gap towards the
+// edge until the slope reaches less than a fifth of the tolerance over it: the edge's most (the
+// probe to take there, or 0 where there is none).
+double EdgeProbe(const CoreLossRoot& r) {
+    const bool lowFailed = std::isinf(r.gfa) && r.gfa < 0.0, highFailed = std::isinf(r.gfb) && r.gfb < 0.0;
+    if (lowFailed == highFailed || !std::isfinite(r.gfm)) return 0.0;
+    const double other = lowFailed ? r.gb : r.ga, otherF = lowFailed ? r.gfb : r.gfa;
+    const double edge = lowFailed ? r.ga : r.gb;
+    if (!std::isfinite(otherF) || other == r.gm || std::fabs(edge - r.gm) < kClosedBracket) return 0.0;
+    const double slope = (r.gfm - otherF) / (r.gm - other);
+    if (!(std::fabs(slope) * std::fabs(edge - r.gm) > 0.2 * kCoreLossTolerance)) return 0.0;
+    return 0.5 * (r.gm + edge);
+}
+
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
+    if (r->gb - r->ga < kGoldenWidth) {
+        const double edge = EdgeProbe(*r);
+        if (edge != 0.0) return Next(r, edge);
+    }
     if (r->gb - r->ga < kGoldenWidth && r->topSection) {
         // Its best point may stand in a state it leaves later, as a confirmed one may: measured
         // again before it is named.

@@ -304,6 +304,32 @@ double FigureAfter(const std::string& text, const std::string& before, const cha
     return x;
 }
 
+// The sense transformer's most lies at the edge of the resistances the comparator runs with (it
+// stalls below some 0.65 mohm): P still rises there, and a section closed at its golden width named
+// 1.46 mW at 1.47 mW and 1.47 mW at 1.5 mW, so that 1.47 mW, named, was refused. Whatever the
+// loss beyond reach, the figure named runs in both kinds, and a hundredth above it is refused.
+TEST(HystereticCaps, ASenseLossAtItsEdgeIsNamedAFigureThatRuns) {
+    const auto named = [](const HeadlessRun& run) {
+        return run.steps == 0 && run.messages.size() == 1 ? FigureAfter(run.messages.front(), "the most one took was ", " W")
+                                                            : 0.0;
+    };
+    double most = 0.0;
+    for (const double far : {1.5e-3, 1e-2}) {
+        const SenseLossRun r = RunSenseLoss(far);
+        ASSERT_TRUE(r.opened) << r.problem;
+        SCOPED_TRACE(far);
+        ASSERT_GT(named(r.run), 0.0) << r.run.problem;
+        most = std::fmax(most, named(r.run));
+    }
+    for (const int kind : {int(CAnalysisConfig::KIND_TURN_ON), int(CAnalysisConfig::KIND_STEADY_STATE)}) {
+        SCOPED_TRACE(kind);
+        const SenseLossRun at = RunSenseLoss(most, kind);
+        EXPECT_EQ(at.run.ran, 1) << most << " W: " << at.run.problem;
+        const SenseLossRun above = RunSenseLoss(1.01 * most, kind);
+        EXPECT_GT(named(above.run), 0.0) << 1.01 * most << " W: " << above.run.problem;
+    }
+}
+
 // A loss inside a step of c (the converter running one way or another about one resistance) is
 // refused by the part's name with the two figures the trials closed on (59004). The one grid cell
 // found to reach it, hysteretic_caps' sense transformer at 4.841723675840999e-5 W, was refused so
