@@ -618,8 +618,8 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
     // The Newton step with the slope of the last two points.
     double slope = kSteepestSlope;
     if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);
-    // Flatter than the flattest the step takes, P levels off towards its top: the step of
-    // four times f crawls there, a smaller one the closer the loss lies to the top (ac_bridge's
+    // Flatter than half the flattest slope the step takes, P levels off towards its top: the step
+    // of four times f crawls there, a smaller one the closer the loss lies to the top (ac_bridge's
     // transformer: 0.03 in ln Rp a trial of 2,700 periods, and at 2797 W the search ran out 0.04
     // short of its top, while at 2820 W it came within 0.01 and named 2797 W). Where the last
     // three points bend over to a top within the search's tolerance of the loss or below it, the
