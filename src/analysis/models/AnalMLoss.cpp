@@ -149,7 +149,30 @@ CoreLossRoot::State Refuse(CoreLossRoot* r) {
     return OpenSection(r, x - kFlatTopSpan, NAN, x, std::log(r->peak / r->loss), x + kFlatTopSpan, NAN, kFlatTopSpan);
 }
 
+// A section whose best point lies beside an end the converter does not run with (the trial
+// failed there, f = -inf) is no smooth top: P may rise up to that edge as steeply as it rose to
+// the best point, and a section closed at the golden width names a point as far below the edge's
+// most as that slope reaches over the gap (hysteretic_caps' capacitor sense transformer, whose
+// comparator stalls below some 0.65 mohm: 1.47 mW named 1.46 mW from 0.6598 mohm, 1.5 mW named
+// 1.47 mW from 0.6547 mohm, and 1.47 mW was refused). Such a section halves the gap towards the
+// edge until the slope reaches less than a fifth of the tolerance over it: the edge's most (the
+// probe to take there, or 0 where there is none).
+double EdgeProbe(const CoreLossRoot& r) {
+    const bool lowFailed = std::isinf(r.gfa) && r.gfa < 0.0, highFailed = std::isinf(r.gfb) && r.gfb < 0.0;
+    if (lowFailed == highFailed || !std::isfinite(r.gfm)) return 0.0;
+    const double other = lowFailed ? r.gb : r.ga, otherF = lowFailed ? r.gfb : r.gfa;
+    const double edge = lowFailed ? r.ga : r.gb;
+    if (!std::isfinite(otherF) || other == r.gm || std::fabs(edge - r.gm) < kClosedBracket) return 0.0;
+    const double slope = (r.gfm - otherF) / (r.gm - other);
+    if (!(std::fabs(slope) * std::fabs(edge - r.gm) > 0.2 * kCoreLossTolerance)) return 0.0;
+    return 0.5 * (r.gm + edge);
+}
+
 CoreLossRoot::State SectionStep(CoreLossRoot* r) {
+    if (r->gb - r->ga < kGoldenWidth) {
+        const double edge = EdgeProbe(*r);
+        if (edge != 0.0) return Next(r, edge);
+    }
     if (r->gb - r->ga < kGoldenWidth && r->topSection) {
         // Its best point may stand in a state it leaves later, as a confirmed one may: measured
         // again before it is named.
@@ -595,6 +618,30 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
     // The Newton step with the slope of the last two points.
     double slope = kSteepestSlope;
     if (r->points >= 2 && r->x[1] != x && std::isfinite(r->f[1])) slope = (f - r->f[1]) / (x - r->x[1]);
+    // Flatter than half the flattest slope the step takes, P levels off towards its top: the step
+    // of four times f crawls there, a smaller one the closer the loss lies to the top (ac_bridge's
+    // transformer: 0.03 in ln Rp a trial of 2,700 periods, and at 2797 W the search ran out 0.04
+    // short of its top, while at 2820 W it came within 0.01 and named 2797 W). Where the last
+    // three points bend over to a top within the search's tolerance of the loss or below it, the
+    // parabola through them steps on: to its root ahead where it reaches the loss, else to its
+    // top, where a point past the top opens the section about it. (A top well above the loss
+    // leaves the steps as they were: on its flat side a root's resistance moves far with the
+    // parabola's error in f, first_config's choke at 67 W took 3.76 ohm for the circuit's 4.)
+    if (slope > 0.5 * kFlattestSlope && slope < 0.0 && r->points >= 3 && std::isfinite(r->f[2]) && r->x[2] != x &&
+        r->x[2] != r->x[1] && (x - r->x[1]) * (r->x[1] - r->x[2]) > 0.0) {
+        const double s1 = (r->f[1] - r->f[2]) / (r->x[1] - r->x[2]);
+        const double q = (slope - s1) / (x - r->x[2]);
+        const double d = slope + q * (x - r->x[1]);  // the parabola's slope at x
+        const double ahead = x - r->x[1];
+        if (q < 0.0 && d * ahead > 0.0 && f - d * d / (4.0 * q) < kCoreLossTolerance) {
+            const double disc = d * d - 4.0 * q * f;
+            // Its root ahead (f < 0 below the loss: the nearer of the two), else its top.
+            const double t = disc >= 0.0 ? (-d + std::copysign(std::sqrt(disc), ahead)) / (2.0 * q) : -d / (2.0 * q);
+            const double newton = -f / kFlattestSlope;
+            if (t * ahead > 0.0 && std::fabs(t) > std::fabs(newton))
+                return Next(r, x + std::copysign(std::fmin(std::fabs(t), kUnmeasuredSpan), t));
+        }
+    }
     slope = std::fmin(std::fmax(slope, kSteepestSlope), kFlattestSlope);
     return Next(r, x - f / slope);
 }

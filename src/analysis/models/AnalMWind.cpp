@@ -688,6 +688,21 @@ double Miss(const WindingLoss& w, double c, double loss) {
                                        : HUGE_VAL;
 }
 
+// How far a trial lies from what it is measured for: its loss, or, on an AC line, in a section
+// narrowing on a top far below the loss, the section's best point, to the search's tolerance at
+// least. There each trial settles afresh from the lossless point over whole line periods, and
+// the search's periods run out before its top is measured settled, so the section's most is the
+// figure a refusal names: measured to a share of the loss's miss alone, ac_bridge's transformer
+// at 3300 W read its top 2763-2777 W on its way up where it takes 2784 W settled, named 2791 W,
+// and 2797 W ran. (On a DC line the top is measured settled before a refusal names it, and the
+// section's probes measured so closely spent sense_droop's periods before it was.)
+double TrialMiss(const AnalysisContext& ctx, const CoreLossRoot& r, const WindingLoss& w, double c) {
+    const double miss = Miss(w, c, r.loss);
+    const bool acLine = std::fabs(ctx.pLineSourceInput->lineMagnitude) > 0.0;
+    if (!acLine || !r.golden || r.settled || !std::isfinite(r.gfm) || !std::isfinite(miss)) return miss;
+    return std::fmin(miss, std::fmax(std::fabs(miss - std::fabs(r.gfm)), kCoreLossTolerance));
+}
+
 }  // namespace
 
 int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* miss, CoreLossSearch* s) {
@@ -695,7 +710,7 @@ int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* m
     int32_t n = 0;
     ForEachCoreLoss(ctx, s ? s : &none, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
         c[n] = time > 0.0 ? w.heldSquareIntegral / time : 0.0;
-        if (miss) miss[n] = Miss(w, c[n], s ? r.loss : loss);
+        if (miss) miss[n] = s ? TrialMiss(ctx, r, w, c[n]) : Miss(w, c[n], loss);
         ++n;
     });
     return n;
@@ -705,7 +720,7 @@ void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss, CoreLos
     CoreLossSearch none;
     int32_t n = 0;
     ForEachCoreLoss(ctx, s ? s : &none, [&](CoreLossRoot& r, WindingLoss& w, double&, double loss, const SoughtPart&) {
-        miss[n] = Miss(w, c[n], s ? r.loss : loss);
+        miss[n] = s ? TrialMiss(ctx, r, w, c[n]) : Miss(w, c[n], loss);
         ++n;
     });
 }
@@ -823,10 +838,14 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
         // best point held would carry a loss above that figure by up to the run's check's 3 %
         // (ac_bridge's transformer named 2792 W at 3300 W while 2847.84 W ran; ac_doubler's choke
         // 18.5 W while 18.87 W ran, its resistance taking 18.44 W). On its way to a root, the
-        // most so far is no peak.
+        // most so far is no peak; but where every trial fell short of the loss by no more than the
+        // run's check passes, the check would carry what no trial took (ac_bridge's transformer:
+        // its walk up the flat top ran out at 2783.6 W, 1.3 % under 2820 W, and 2820 W ran while
+        // 3300 W named 2791 W).
         const bool peaked = r.peak > 0.0;
         const bool narrowing = r.golden || r.confirming || r.again;
-        if ((peaked || narrowing) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance) &&
+        const bool checkCarries = r.most >= (1.0 - kCoreLossCheckShare) * r.loss;
+        if ((peaked || narrowing || checkCarries) && r.most > 0.0 && r.most < r.loss * std::exp(-kCoreLossTolerance) &&
             NamedCoreLoss(r) < r.loss) {
             root = &r;
             named = part;

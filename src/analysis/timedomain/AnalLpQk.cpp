@@ -12,6 +12,7 @@
 #include "analysis/timedomain/AnalLoopShared.h"
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalTime.h"
+#include "platform/core/ReportSink.h"
 #include "records/Utils.h"
 
 namespace {
@@ -66,6 +67,33 @@ int32_t RunSettlingSteps(double settleTime, OutputAreas* areas) {
     return Settle<false, true>(settleTime, nullptr, nullptr, areas);
 }
 
+namespace {
+
+// The Newton step from an estimate of the start. Under hysteretic control the estimate is a
+// guess, not the converter: where the comparator stalls in a trial period from it (hysteretic_caps'
+// capacitor sense at 1.43-1.46 mW, its sensed ripple near the window, a period past ten of the
+// clock), the start goes on from `keep` with the run's status and messages as they were, and the
+// settling that follows runs the converter itself, which says so where it does stall.
+int32_t ShootFromEstimate(const loop_parts::AnalysisStateBlock& keep) {
+    AnalysisContext& ctx = *GetAnalysisContext();
+    if (ctx.pControlInput->controlMode != 3) return RunQuickShootingStep();
+    fw::BoxlessSink quiet(fw::GetReportSink());
+    const bool shown = FirstMessageShown();
+    const int32_t status = ctx.pParams->runStatus;
+    int32_t shot = 0;
+    {
+        fw::ScopedReportSink scope(&quiet);
+        shot = RunQuickShootingStep();
+    }
+    if (shot != 1) return shot;
+    loop_parts::LoadAnalysisSnapshot(keep);
+    ctx.pParams->runStatus = status;
+    if (!shown) ResetFirstMessageFlag();
+    return 0;
+}
+
+}  // namespace
+
 // The window's filter capacitor C8 carries (vIn - vRef - vc)/(Ra + Rb) (AnalMHyst.cpp); over a
 // periodic orbit its charge ends where it began, so with the capacitor slow against the period
 //     vc = mean(vIn - vRef) over whole periods.
@@ -93,7 +121,7 @@ int32_t BalanceHystereticFilter() {
     if (r != 0) return r;
     if (!(drive.closedTime > 0.0)) return 0;
     ctx.control.hystFiltered = drive.closedSum / drive.closedTime;
-    return RunQuickShootingStep();
+    return ShootFromEstimate(*start);
 }
 
 namespace {
@@ -174,7 +202,9 @@ int32_t RunQuickOperatingPoint() {
     // The sources at the phases the settling starts from: the state the steps solve over
     // their cycle is then the one the settling carries on.
     SetSourcePhases(settle);
-    if (const int32_t r = RunQuickShootingStep()) {
+    auto estimate = std::make_unique<loop_parts::AnalysisStateBlock>();
+    loop_parts::StoreAnalysisSnapshot(*estimate);
+    if (const int32_t r = ShootFromEstimate(*estimate)) {
         ReportMessage1(kModuleAnalLpQk, r == 1 ? 13407 : 13408, FALSE);
         return r;
     }

@@ -244,8 +244,10 @@ TEST(WindingLoss, TheCoreLossResistanceIsTheHighRootOrBeyondReach) {
         {"c rising as R falls, far beyond reach", belowLow.c, 100.0 * belowLow.pmax, 0.0, 22 + kTop, belowLow.pmax},
         // A converter that does not run with a resistance below 50 ohm (a bulk held below its
         // turn-off level): the walk goes up from the first resistance until one runs, and the
-        // most is sought above the failures, at their edge here.
-        {"the first resistance fails", [&](double r) { return r > 0.0 && r < 50.0 ? 0.0 : thevenin(r); }, 0.5 * pmax, 0.0, 15 + kTop},
+        // most is sought above the failures, at their edge here: P still rises towards it, and the
+        // section halves its gap to the edge until that rise is under a fifth of the tolerance,
+        // seven trials more.
+        {"the first resistance fails", [&](double r) { return r > 0.0 && r < 50.0 ? 0.0 : thevenin(r); }, 0.5 * pmax, 0.0, 22 + kTop},
         // The same below 30 ohm with c rising as R falls: the root lies above the failures.
         {"the first resistance fails below the root", [&](double r) { return r > 0.0 && r < 30.0 ? 0.0 : loop(r); }, 2.0,
          c0 / 4.0 * (1.0 + std::sqrt(1.0 + 8.0 * k / c0)), 8},

@@ -52,6 +52,9 @@ class AcBridgePastPeak : public testing::TestWithParam<PastPeak> {};
 // best point is measured settled; none took more than some 2780 W, and the run held that point,
 // took 2785 W and failed its own check. 2847.84 W: its search, too, runs out narrowing on the
 // top; it ran, its resistance within the run's check's 3 % of it, while 3300 W named 2792 W.
+// 2820 W: its walk up the flat top ran out of periods at 2783.6 W, 1.3 % short, still rising,
+// and the run's check carried it while 3300 W named 2791 W; every trial short of it by more than
+// the search's tolerance, it is refused naming what they took.
 TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
     const PastPeak c = GetParam();
     std::string problem;
@@ -71,10 +74,44 @@ TEST_P(AcBridgePastPeak, IsRefusedNamingTheMostItTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcBridgeCoreLoss, AcBridgePastPeak,
-                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}, PastPeak{2847.84, 2790.0}),
+                         testing::Values(PastPeak{100e3, 2749.0}, PastPeak{3197.0, 2780.0}, PastPeak{2847.84, 2790.0},
+                                         PastPeak{2820.0, 2790.0}),
                          [](const testing::TestParamInfo<PastPeak>& i) {
                              return fw::Format("Loss%.0fW", std::floor(i.param.loss));
                          });
+
+// The transformer's top is flat: some 2784 W settled over 0.045-0.051 ohm. Searches for losses
+// above it read it 2763-2784 W: a section's probes far below the loss were measured only to a
+// share of that miss (3300 W named 2791 W), and a walk up the top crawled at four times f a step
+// and ran out short (2820 W ran by the run's check, taking 2785 W; 2797 W was refused naming
+// 2794 W). Whatever the loss beyond reach, the figure named runs, and a watt above it is refused.
+TEST(AcBridgeCoreLoss, TheFigureNamedRunsAndAWattAboveItIsRefused) {
+    const auto run = [](double watts, double cycles) {
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_STEADY_STATE,
+                                                              [watts](CPwrQuorraDoc& d) {
+                                                                  d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = watts;
+                                                              },
+                                                              &problem);
+        EXPECT_TRUE(doc) << problem;
+        return doc ? RunDesignHeadless(*doc, cycles, nullptr, nullptr) : HeadlessRun{};
+    };
+    double most = 0.0;
+    for (const double far : {3300.0, 100e3}) {
+        const HeadlessRun r = run(far, 250.0);
+        SCOPED_TRACE(far);
+        const double named = NamedMost(r);
+        ASSERT_GT(named, 0.0) << AllMessages(r);
+        most = std::fmax(most, named);
+    }
+    const HeadlessRun at = run(most, 250.0);
+    EXPECT_EQ(NamedMost(at), 0.0) << most << " W: " << AllMessages(at);
+    EXPECT_EQ(at.ran, 1) << most << " W: " << AllMessages(at);
+    const HeadlessRun above = run(most + 1.0, 250.0);
+    const double again = NamedMost(above);
+    EXPECT_GT(again, 0.0) << most + 1.0 << " W: " << AllMessages(above);
+    EXPECT_LE(again, most + 1.0);
+}
 
 // Near the transformer's peak (some 2780 W over a trial's line periods) the output rides the
 // 800 Hz bulk ripple down to nothing at its trough and back: at 2780 W it runs at some 4 V over

@@ -211,9 +211,9 @@ struct SenseLossRun {
     HeadlessRun run;
     double span = 0.0, energy = 0.0;
 };
-SenseLossRun RunSenseLoss(double loss) {
+SenseLossRun RunSenseLoss(double loss, int kind = CAnalysisConfig::KIND_STEADY_STATE) {
     SenseLossRun r;
-    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", CAnalysisConfig::KIND_STEADY_STATE,
+    std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("hysteretic_caps", kind,
                                                           [loss](CPwrQuorraDoc& d) {
         d.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = loss;
     }, &r.problem);
@@ -242,6 +242,24 @@ TEST(HystereticCaps, ASenseCoreLossAtMilliohmsStartsSettled) {
     for (const std::string& m : r.run.messages) EXPECT_NE(m, unsettled);
     ASSERT_GT(r.span, 0.0);
     EXPECT_NEAR(r.energy / r.span, 1e-3, 0.03 * 1e-3);
+}
+
+// Near the most the capacitor sense transformer takes (some 1.47 mW) its resistance leaves the
+// comparator a sensed ripple close to its window. The steady state's start estimates the window's
+// slow filter and takes a Newton step from there; from 1.43 to 1.46 mW a trial period of that
+// estimate outgrew ten of the clock, and the run stopped with the comparator's hysteresis problem
+// (52083) where the turn-on with the same resistance ran and took the loss. Both kinds run.
+TEST(HystereticCaps, ASenseLossNearItsMostRunsInBothKinds) {
+    for (const double loss : {1.43e-3, 1.44e-3, 1.46e-3}) {
+        for (const int kind : {int(CAnalysisConfig::KIND_TURN_ON), int(CAnalysisConfig::KIND_STEADY_STATE)}) {
+            SCOPED_TRACE(std::to_string(loss) + " W, kind " + std::to_string(kind));
+            const SenseLossRun r = RunSenseLoss(loss, kind);
+            ASSERT_TRUE(r.opened) << r.problem;
+            ASSERT_EQ(r.run.ran, 1) << r.run.problem;
+            ASSERT_GT(r.span, 0.0);
+            EXPECT_NEAR(r.energy / r.span, loss, 0.03 * loss);
+        }
+    }
 }
 
 // 10 uW on the capacitor sense transformer. With the sense rectifier let past its knee at steps'
@@ -284,6 +302,32 @@ double FigureAfter(const std::string& text, const std::string& before, const cha
     double x = NAN;
     if (!fw::ParseDouble(text.substr(from, text.find(unit, from) - from), x)) return NAN;
     return x;
+}
+
+// The sense transformer's most lies at the edge of the resistances the comparator runs with (it
+// stalls below some 0.65 mohm): P still rises there, and a section closed at its golden width named
+// 1.46 mW at 1.47 mW and 1.47 mW at 1.5 mW, so that 1.47 mW, named, was refused. Whatever the
+// loss beyond reach, the figure named runs in both kinds, and a hundredth above it is refused.
+TEST(HystereticCaps, ASenseLossAtItsEdgeIsNamedAFigureThatRuns) {
+    const auto named = [](const HeadlessRun& run) {
+        return run.steps == 0 && run.messages.size() == 1 ? FigureAfter(run.messages.front(), "the most one took was ", " W")
+                                                            : 0.0;
+    };
+    double most = 0.0;
+    for (const double far : {1.5e-3, 1e-2}) {
+        const SenseLossRun r = RunSenseLoss(far);
+        ASSERT_TRUE(r.opened) << r.problem;
+        SCOPED_TRACE(far);
+        ASSERT_GT(named(r.run), 0.0) << r.run.problem;
+        most = std::fmax(most, named(r.run));
+    }
+    for (const int kind : {int(CAnalysisConfig::KIND_TURN_ON), int(CAnalysisConfig::KIND_STEADY_STATE)}) {
+        SCOPED_TRACE(kind);
+        const SenseLossRun at = RunSenseLoss(most, kind);
+        EXPECT_EQ(at.run.ran, 1) << most << " W: " << at.run.problem;
+        const SenseLossRun above = RunSenseLoss(1.01 * most, kind);
+        EXPECT_GT(named(above.run), 0.0) << 1.01 * most << " W: " << above.run.problem;
+    }
 }
 
 // A loss inside a step of c (the converter running one way or another about one resistance) is
