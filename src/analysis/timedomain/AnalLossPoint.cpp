@@ -12,6 +12,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalSrcCycle.h"
 #include "analysis/models/AnalInSS.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalFigures.h"
@@ -353,6 +354,9 @@ constexpr double kStoppedShare = 0.05;
 double g_windowOutputs[kMaxOutputs] = {};
 double g_losslessOutputs[kMaxOutputs] = {};
 
+// The first window of the search's trials that made energy (not measured: none).
+EnergyLedger g_trialMadeEnergy;
+
 void TakeWindowOutputs(const AnalysisContext& ctx, const OutputAreas& areas) {
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
         const double v = j < ctx.pSettings->outputCount && areas.time > 0.0 ? areas.area[j] / areas.time : 0.0;
@@ -559,10 +563,29 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         lineSpan = span;
         return true;
     };
-    // c over the last common period of line periods taken: 0, or 6 (as below).
+    // A trial whose window made energy carries no loss, whatever its resistances took there (the
+    // run's own ledger, AnalLossCheck.h): it failed, and took nothing. Judged on the window c is
+    // taken from, before its integrals are set to c.
+    bool made = false;
+    const auto makesEnergy = [&](double from, double storedFrom, const OutputAreas& areas) {
+        const double span = step.time - from;
+        if (!budget || !(span > 0.0)) return false;
+        EnergyLedger l;
+        l.measured = true;
+        l.span = span;
+        l.line = areas.lineEnergy / span;
+        l.outputs = areas.outputEnergy / span;
+        l.stored = (LedgerStoredEnergy(ctx) - storedFrom) / span;
+        l.core = HeldCoreLossPower(ctx, span);
+        if (l.Closes()) return false;
+        if (!g_trialMadeEnergy.measured) g_trialMadeEnergy = l;
+        return true;
+    };
+    // c over the last common period of line periods taken: 0, or 6 (as below), or 1 (made energy).
     const auto takeLines = [&](int32_t n) {
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
         if (budget && ConverterStopped(ctx)) return 6;
+        if (made) return 1;
         if (windows) *windows = n;
         *time = lineSpan;
         SetCoreLossMeasures(ctx, *time, lineC);
@@ -574,10 +597,12 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::fill(windowIntegrals, windowIntegrals + kMostCoreLosses, 0.0);
         windowTime = 0.0;
         OutputAreas areas;
+        const double storedFrom = LedgerStoredEnergy(ctx);
         for (int32_t j = 1; j < lines; ++j) {
             // The line period's end at the switching period's start nearest it.
             const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period, &areas);
             if (run != 0) return run == 2 ? 2 : 1;
+            made = makesEnergy(from, storedFrom, areas);
             if (linesStill(from)) {
                 if (budget) budget->Spend((step.time - from) / period);
                 TakeWindowOutputs(ctx, areas);
@@ -587,6 +612,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         // A window of line periods ends at the switching period's start nearest the common period's end.
         const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0), &areas);
         if (run != 0) return run == 2 ? 2 : 1;
+        made = makesEnergy(from, storedFrom, areas);
         TakeWindowOutputs(ctx, areas);
         if (budget) budget->Spend(measure);
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
@@ -721,6 +747,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         if (!(still || stateMoves) || n == most) {
             // Judged where c is taken: a converter that stops on its way and comes back runs there.
             if (budget && ConverterStopped(ctx)) return 6;
+            if (made) return 1;
             if (windows) *windows = n;
             // A root's point measured at full settling whose c still moves where the windows run
             // out took nothing there: its last window is no point to name or to steer a settled
@@ -871,8 +898,11 @@ int32_t FindCoreLossPoint() {
     auto search = std::make_unique<CoreLossSearch>();
     const int32_t losses = StartCoreLossSearch(ctx, search.get());
     if (losses == 0) return 0;
-    // The run refused, its message given.
+    g_trialMadeEnergy = EnergyLedger();
+    // The run refused, its message given; where a trial made energy, that too: the refusal's
+    // figure leaves such trials out.
     const auto refused = [&ctx] {
+        if (g_trialMadeEnergy.measured) ReportTrialEnergyGap(g_trialMadeEnergy);
         ctx.pParams->runStatus = 2;
         return 1;
     };
