@@ -173,6 +173,8 @@ struct MagneticLossStore {
         // mark those and the energy stored in the bulk, the chokes and the output capacitors
         double lineEnergy = 0.0, outputEnergy = 0.0;
         double lineAt[5] = {}, outputAt[5] = {}, storedAt[5] = {};
+        // s: the shortest last window the ledger judges, the sources' period (0: any)
+        double ledgerUnit = 0.0;
     } check;
 };
 

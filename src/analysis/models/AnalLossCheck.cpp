@@ -109,7 +109,10 @@ void Report(UINT id, const HeldLossFigure& f, double taken, double change) {
 }  // namespace
 
 double LedgerStoredEnergy(const AnalysisContext& ctx) {
-    const auto half = [](double c, double x) { return std::isfinite(c) && std::isfinite(x) ? 0.5 * c * x * x : 0.0; };
+    // A value the run has not written yet (a turn-on's rest before its first step) holds nothing.
+    const auto half = [](double c, double x) {
+        return std::isfinite(c) && std::isfinite(x) && c != NOT_SET && x != NOT_SET ? 0.5 * c * x * x : 0.0;
+    };
     const int32_t variant = ctx.pSettings->inputCapacitorVariant;
     const double cb = ctx.pLineSourceInput ? ctx.pLineSourceInput->outputCapacitance : 0.0;
     double e = half(cb, ctx.inputCapacitor.capacitorVoltage1);
@@ -127,9 +130,10 @@ StepEnergyFault g_stepEnergyFault = nullptr;
 void SetStepEnergyFault(StepEnergyFault fault) { g_stepEnergyFault = fault; }
 
 void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom, double checkEnd,
-                        double pastFrom) {
+                        double pastFrom, double ledgerUnit) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     c = MagneticLossStore::HeldCheck();
+    c.ledgerUnit = ledgerUnit;
     {
         // A run that fails before its end leaves none.
         const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
@@ -221,6 +225,11 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     const bool ended = c.taken >= 4;
     const double span = (ended ? c.marks[3] : ctx.stepState.time) - c.marks[2];
     if (!(span > 0.0)) return l;
+    // A window cut short of the sources' period by the run's start cannot be judged: the parts
+    // the ledger does not hold (a line filter, a clamp) give back over part of a line period what
+    // they took over another; from a turn-on's rest they only take.
+    const bool fromRest = ctx.pSettings->analysisKind == 0 && c.marks[2] <= 0.0;
+    if (span < c.ledgerUnit * (1.0 - 1e-6) && !fromRest) return l;
     const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
     const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];

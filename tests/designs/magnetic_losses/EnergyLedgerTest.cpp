@@ -23,6 +23,7 @@
 #include "analysis/timedomain/AnalLossPoint.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
+#include "circuit/LinFil.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "resources/StringTable.h"
@@ -138,17 +139,14 @@ struct PhantomCurrent {
     PhantomCurrent& operator=(const PhantomCurrent&) = delete;
 };
 
-struct EveryRunCase {
-    const char* design;
-    double periods;
-};
-
 // Designs of every primary (two switches, passive and active clamp, resonant reset, reset
 // winding), control (voltage mode, peak and average current, hysteretic on the choke and on the
 // capacitors, current limit, feed-forward), line (AC bridge and doubler, a line filter, a line
 // that drops out) and load (a step, a source) kind, and a converter the undervolt lockout
 // stops: each run from 30 periods (a turn-on's soft start, its last window the 16 periods the
-// check takes at least) to 400.
+// check takes at least) to 400. On an AC line a steady state shorter than the line's period
+// has no window the ledger can judge (the line filter gives back over part of a period what it
+// took over another), and says nothing; a turn-on is judged from its rest.
 class EnergyLedgerEveryRun : public testing::TestWithParam<const char*> {};
 
 TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
@@ -159,14 +157,28 @@ TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
             std::string problem;
             auto doc = OpenEditedDesign(design, kind, [](CPwrQuorraDoc&) {}, &problem);
             ASSERT_TRUE(doc) << problem;
+            CLineFilter& line = *doc->GetLineFilter();
+            // A line whose sine is 0 V (line_dropout's) is a DC line.
+            const double linePeriods = line.GetLineSourceType() == CLineFilter::SOURCE_DC ||
+                                               !(line.GetLineVoltage().m_dACPeakMagnitude > 0.0)
+                                           ? 0.0
+                                           : doc->GetRequirements()->m_dSwitchingFrequency /
+                                                 line.GetLineVoltage().m_dACFrequency;
             const HeadlessRun run = RunDesignHeadless(*doc, periods, nullptr, nullptr);
             ASSERT_EQ(run.ran, 1) << run.problem;
             const EnergyLedger l = LastRunEnergyLedger();
-            ASSERT_TRUE(l.measured);
+            EXPECT_FALSE(SaysGap(run));
+            const bool steady = kind == CAnalysisConfig::KIND_STEADY_STATE;
+            if (steady && periods < linePeriods) {
+                EXPECT_FALSE(l.measured);
+            }
+            if (!steady || periods >= 400.0) {
+                ASSERT_TRUE(l.measured);
+            }
+            if (!l.measured) continue;
             EXPECT_EQ(l.core, 0.0);
             EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
-            EXPECT_FALSE(SaysGap(run));
         }
 }
 
