@@ -24,6 +24,7 @@
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "circuit/LinFil.h"
+#include "circuit/LinRec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "resources/StringTable.h"
@@ -188,6 +189,39 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EnergyLedgerEveryRun,
                                          "hysteretic", "hysteretic_caps", "current_limit", "feed_forward",
                                          "ac_bridge", "ac_doubler", "line_filter", "line_dropout", "load_step",
                                          "load_source", "uvlo", "sync_rect", "four_outputs"));
+
+// Lines of two and three phases (each phase's source voltage times its current): ac_bridge's
+// bridge on 20 V peak a phase at 400 Hz, unfiltered, over four line periods, both kinds.
+TEST(EnergyLedgerEveryRun, ClosesOnLinesOfSeveralPhases) {
+    for (const WORD source : {CLineFilter::SOURCE_2_PHASE_AC, CLineFilter::SOURCE_3_PHASE_AC})
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::to_string(source) + " phases, kind " + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign(
+                "ac_bridge", kind,
+                [source](CPwrQuorraDoc& d) {
+                    CLineFilter& filter = *d.GetLineFilter();
+                    filter.SetLineSourceType(source);
+                    filter.SetTopology(CLineFilter::FILTER_NONE);
+                    filter.SetDefaults();
+                    filter.GetLineVoltage().m_dDCMagnitude = 0.0;
+                    filter.GetLineVoltage().m_dACPeakMagnitude = 20.0;
+                    filter.GetLineVoltage().m_dACFrequency = 400.0;
+                    CLineRectifier& rect = *d.GetLineRectifier();
+                    rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP);
+                    rect.SetDefaults();
+                },
+                &problem);
+            ASSERT_TRUE(doc) << problem;
+            const HeadlessRun run = RunDesignHeadless(*doc, 1000, nullptr, nullptr);
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured);
+            EXPECT_GT(l.line, 0.9 * l.outputs);
+            EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+        }
+}
 
 // The ledger is one-sided: energy made is seen where it exceeds what the parts lose (first_config
 // loses 1.7 W of the 24.6 W its line gives). A phantom 60 mA into its 48 V bulk makes some 2.9 W:
