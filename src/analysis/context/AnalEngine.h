@@ -175,6 +175,7 @@ struct MagneticLossStore {
         double lineAt[5] = {}, outputAt[5] = {}, storedAt[5] = {};
         // s: the shortest last window the ledger judges, the sources' period (0: any)
         double ledgerUnit = 0.0;
+        double linePower = 0.0;  // W: what the line gave at the last step's end
     } check;
 };
 

@@ -23,7 +23,7 @@ constexpr UINT kHeldPastChangeMessage = 59092;
 constexpr UINT kEnergyGapMessage = 59130;
 // The same in a run that holds no core loss.
 constexpr UINT kEnergyGapLosslessMessage = 59131;
-// A core-loss search's trial that made energy, where the search refused its loss.
+// A core-loss search's trial that took its losses and made energy.
 constexpr UINT kTrialEnergyGapMessage = 59132;
 
 // The last run's ledger as its end judged it (a test's and the bench's view; each run sets it,
@@ -117,10 +117,49 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
     const double cb = ctx.pLineSourceInput ? ctx.pLineSourceInput->outputCapacitance : 0.0;
     double e = half(cb, ctx.inputCapacitor.capacitorVoltage1);
     if (variant == 2 || variant == 3) e += half(cb, ctx.inputCapacitor.capacitorVoltage2);
+    // The line's side: the bulk's damping capacitors, and each phase's line inductance, filter
+    // inductors and capacitors. The bulk rings with them behind the line, and over a window they
+    // give back what they took (a fast stage's bulk ringing with the line's inductance read 2 % of
+    // 1406 W short of the line while the bulk gained what the inductance gave).
+    if (ctx.pLineSourceInput) {
+        const LineSourceInputRec& li = *ctx.pLineSourceInput;
+        if (variant == 1 || variant == 3) {
+            e += half(li.outputCapacitor2Capacitance, ctx.inputCapacitor.capSlot3Voltage);
+            if (variant == 3) e += half(li.outputCapacitor2Capacitance, ctx.inputCapacitor.capSlot4Voltage);
+        }
+        const int32_t count = ctx.pSettings->linePhaseCount;
+        for (int32_t p = 0; p < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++p) {
+            const LinePhaseStateRec& ph = ctx.linePhase[p];
+            e += half(li.lineInductance, ph.lineCurrentHeld) + half(ph.firstInductance, ph.firstInductorCurrent) +
+                 half(ph.secondInductance, ph.secondInductorCurrent) +
+                 half(ph.dampingInductance, ph.dampingBranchCurrent) +
+                 half(li.sourceBranchCapacitance, ph.filterCapVoltage) + half(li.inputCapacitance, ph.filterCapVoltage2);
+        }
+    }
+    // The reset capacitor of the resonant reset, the clamp's capacitor: a line step or a load
+    // step moves their charge over a window (both are backward-Euler branches).
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    if (pi.clampCapacitorOn) {
+        if (pi.topology == 5) e += half(pi.clampCapacitance, ctx.primary.capacitorVoltage);
+        else if (pi.topology >= 6 && pi.topology <= 9) e += half(pi.clampCapacitance, ctx.primary.clampCapacitorVoltage);
+    }
     for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
         e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
-        if (ctx.pOutputFilterInput[k])
-            e += half(ctx.pOutputFilterInput[k]->capACapacitance, ctx.outputFilter[k].capacitorVoltage1);
+        const OutputFilterInputRec* fi = ctx.pOutputFilterInput[k];
+        if (!fi) continue;
+        const OutputFilterStateRec& f = ctx.outputFilter[k];
+        e += half(fi->capACapacitance, f.capacitorVoltage1);
+        // The first stage's damping capacitor, and the second stage behind it: a load's step or
+        // a turn-on's overshoot gives their energy to the load (two_stage at 64 periods from
+        // rest: its 47 uF gave 8 W over the window, which the line was short of).
+        if (fi->sectionQuantityFlagA == 1 || fi->sectionQuantityFlagA == 3)
+            e += half(fi->sectionQuantityParamG, f.capA2Voltage);
+        if (fi->sectionQuantityFlagB != 0 && fi->hasCapB) {
+            e += half(f.secondInductance, f.secondInductorCurrent);
+            e += half(fi->capBCapacitance, f.capBVoltage);
+            if (fi->hasCapB2) e += half(fi->filterTermParamC, f.capB2Voltage);
+            if (fi->dampingInductorOn) e += half(f.dampingInductance, f.dampingInductorCurrent);
+        }
     }
     return e;
 }
@@ -134,6 +173,8 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFr
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     c = MagneticLossStore::HeldCheck();
     c.ledgerUnit = ledgerUnit;
+    // The line's power at the state the check starts from: a turn-on's rest gives none.
+    c.linePower = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
     {
         // A run that fails before its end leaves none.
         const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
@@ -180,9 +221,12 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
 void AddStepEnergy(AnalysisContext& ctx) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     const double h = ctx.stepState.inverseTimeStepTermA;
-    // Each step's end values held over it, as the held resistances' squares are.
-    c.lineEnergy += StepLinePower(ctx) * h;
-    c.outputEnergy += StepOutputPower(ctx) * h;
+    const double line = StepLinePower(ctx);
+    if (c.taken > 0) {
+        c.lineEnergy += 0.5 * (c.linePower + line) * h;
+        c.outputEnergy += StepOutputPower(ctx) * h;
+    }
+    c.linePower = line;
 }
 
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
@@ -233,6 +277,10 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
     const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];
+    // A line that takes energy back over the window is fed by stores the ledger does not hold (a
+    // core's magnetising energy handed back through the bulk as its walk turns, a drain's edge
+    // reversing the bulk's draw): their exchange, not the parts' losses, decides the window.
+    if (!(line > 0.0)) return l;
     l.measured = true;
     l.span = span;
     l.line = line / span;

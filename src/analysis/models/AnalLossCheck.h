@@ -35,12 +35,20 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFr
 // A mark passed (the step's time at or beyond the next one).
 void TakeCoreLossMark(AnalysisContext& ctx);
 // W at the present step's end: what the line gives (each phase's source voltage times its
-// current) and what the outputs' loads take; the ledger holds each over its step.
+// current) and what the outputs' loads take. The ledger takes the line's over a step as the mean
+// of its ends, as the bulk's trapezoidal step is charged (a bulk charging through the line, its
+// current falling over a long step, was paid more than a step-end current held over the step
+// gives: reset_winding's turn-on with its switch's edges at 0, 2 % of 1406 W, and a 1 Hz
+// clock's bulk 0.8 W of 0.35 W); the outputs' at the step's end, as their backward-Euler
+// filters and the loads take it. 0 for a phase the run has not written yet (a turn-on's rest).
 inline double StepLinePower(const AnalysisContext& ctx) {
     const int32_t count = ctx.pSettings->linePhaseCount;
     const int32_t phases = count >= 1 && count <= kMaxLinePhases ? count : 1;
     double line = 0.0;
-    for (int32_t p = 0; p < phases; ++p) line += ctx.linePhase[p].lineVoltage * ctx.lineStep.sol.phaseCurrent[p];
+    for (int32_t p = 0; p < phases; ++p) {
+        const double v = ctx.linePhase[p].lineVoltage, i = ctx.lineStep.sol.phaseCurrent[p];
+        if (v != NOT_SET && i != NOT_SET && std::isfinite(v * i)) line += v * i;
+    }
     return line;
 }
 inline double StepOutputPower(const AnalysisContext& ctx) {
@@ -59,11 +67,12 @@ using StepEnergyFault = void (*)(AnalysisContext& ctx, bool search);
 void SetStepEnergyFault(StepEnergyFault fault);
 extern StepEnergyFault g_stepEnergyFault;
 
-// The step's line and load energies into the ledger (from the first mark on).
+// The step's line and load energies into the ledger (from the first mark on; the line's power
+// is followed from the check's start, for the mean over each step).
 void AddStepEnergy(AnalysisContext& ctx);
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
-    if (ctx.engine.loss.check.taken > 0) AddStepEnergy(ctx);
+    AddStepEnergy(ctx);
     if (ctx.stepState.time >= ctx.engine.loss.check.nextMark) TakeCoreLossMark(ctx);
 }
 
@@ -93,8 +102,8 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx);
 // The run ended: its ledger judged, and where it does not close, said with its figures (59130
 // where it holds a core loss, else 59131). 1 when it does not close (the run failed), else 0.
 int32_t ReportEnergyLedger(AnalysisContext& ctx);
-// A core-loss search refused its loss where some trial's window made energy: the first such
-// window's ledger said (59132).
+// A core-loss search refused its losses: the trial that took them made energy over the window
+// its c was taken from, that window's ledger said (59132).
 void ReportTrialEnergyGap(const EnergyLedger& ledger);
 // The ledger the last run's end judged (not measured before any).
 EnergyLedger LastRunEnergyLedger();

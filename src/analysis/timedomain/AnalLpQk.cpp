@@ -133,7 +133,9 @@ int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* wal
             const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
             for (int32_t j = 0; j < outputs; ++j) areas->area[j] += ctx.outputFilter[j].outputVoltage * h;
             areas->time += h;
-            areas->lineEnergy += StepLinePower(ctx) * h;
+            const double line = StepLinePower(ctx);
+            areas->lineEnergy += 0.5 * (areas->linePower + line) * h;
+            areas->linePower = line;
             areas->outputEnergy += StepOutputPower(ctx) * h;
             if (g_stepEnergyFault) g_stepEnergyFault(ctx, true);
         }

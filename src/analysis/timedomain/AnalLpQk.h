@@ -18,6 +18,7 @@ struct OutputAreas {
     double area[kMaxOutputs] = {};
     double time = 0.0;
     double lineEnergy = 0.0, outputEnergy = 0.0;
+    double linePower = 0.0;  // W: the line's at the last step's end (set where the steps begin)
 };
 // The same, the outputs' areas and energies over the steps added to areas.
 int32_t RunSettlingSteps(double settleTime, OutputAreas* areas);

@@ -144,15 +144,17 @@ struct PhantomCurrent {
 // winding), control (voltage mode, peak and average current, hysteretic on the choke and on the
 // capacitors, current limit, feed-forward), line (AC bridge and doubler, a line filter, a line
 // that drops out) and load (a step, a source) kind, and a converter the undervolt lockout
-// stops: each run from 30 periods (a turn-on's soft start, its last window the 16 periods the
-// check takes at least) to 400. On an AC line a steady state shorter than the line's period
+// stops, and a second filter stage, chokes on one core or saturating, the sense networks: each
+// run from 30 periods (a turn-on's soft start, its last window the 16 periods the check takes at
+// least) to 400. A turn-on's overshoot gives the filters' energy to the load over its window:
+// two_stage at 64 periods, its second stage left out of the stored energy, was 7 W short. On an AC line a steady state shorter than the line's period
 // has no window the ledger can judge (the line filter gives back over part of a period what it
 // took over another), and says nothing; a turn-on is judged from its rest.
 class EnergyLedgerEveryRun : public testing::TestWithParam<const char*> {};
 
 TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
     const char* design = GetParam();
-    for (const double periods : {30.0, 400.0})
+    for (const double periods : {30.0, 64.0, 101.0, 400.0})
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             SCOPED_TRACE(std::to_string(periods) + " periods, kind " + std::to_string(kind));
             std::string problem;
@@ -188,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EnergyLedgerEveryRun,
                                          "reset_winding", "closed_loop", "peak_current", "average_current",
                                          "hysteretic", "hysteretic_caps", "current_limit", "feed_forward",
                                          "ac_bridge", "ac_doubler", "line_filter", "line_dropout", "load_step",
-                                         "load_source", "uvlo", "sync_rect", "four_outputs"));
+                                         "load_source", "uvlo", "sync_rect", "four_outputs", "two_stage",
+                                         "skim_choke", "coupled_chokes", "saturating_choke", "capacitor_sense",
+                                         "sense_droop", "sense_loop", "opto_loop", "voltage_loop", "breakdown",
+                                         "ac_loop"));
 
 // Lines of two and three phases (each phase's source voltage times its current): ac_bridge's
 // bridge on 20 V peak a phase at 400 Hz, unfiltered, over four line periods, both kinds.
@@ -275,7 +280,7 @@ TEST(EnergyLedgerFault, ASweepClosesOrSaysTheGap) {
 
 // The core-loss search takes no trial that makes energy: with the fault in its windows alone
 // (the run's own steps sound), first_config's 1 W on its transformer, which it carries without
-// the fault, is refused, and the refusal says that its trials made energy (59132).
+// the fault, is refused, saying that the trial that took it made energy (59132).
 TEST(EnergyLedgerFault, ATrialThatMakesEnergyCarriesNoLoss) {
     const auto run = [](bool faulty) {
         std::string problem;
