@@ -172,7 +172,7 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFr
                         double pastFrom, double ledgerUnit) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     c = MagneticLossStore::HeldCheck();
-    c.ledgerUnit = ledgerUnit;
+    c.ledgerCut = ledgerUnit > 0.0 && lastFrom < -1e-9 * ledgerUnit ? 1 : 0;
     // The line's power at the state the check starts from: a turn-on's rest gives none.
     c.linePower = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
     {
@@ -273,7 +273,7 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     // the ledger does not hold (a line filter, a clamp) give back over part of a line period what
     // they took over another; from a turn-on's rest they only take.
     const bool fromRest = ctx.pSettings->analysisKind == 0 && c.marks[2] <= 0.0;
-    if (span < c.ledgerUnit * (1.0 - 1e-6) && !fromRest) return l;
+    if (c.ledgerCut && !fromRest) return l;
     const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
     const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];

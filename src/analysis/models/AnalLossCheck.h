@@ -29,7 +29,8 @@ constexpr double kCoreLossCheckShare = 0.03;
 // short), to checkEnd where that comes before the run's end; past that, the run's own end from
 // pastFrom (at checkEnd or later) is measured too. The marks are set in every run: the energy
 // ledger (below) is kept over the last window with or without a held resistance.
-// The ledger judges a last window of ledgerUnit (s) or more, or one from a turn-on's rest.
+// The ledger judges no last window that lastFrom puts before the run's start where the sources
+// have a period of ledgerUnit (s; 0: none), unless it runs from a turn-on's rest.
 void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom,
                         double checkEnd = 1e300, double pastFrom = 1e300, double ledgerUnit = 0.0);
 // A mark passed (the step's time at or beyond the next one).
