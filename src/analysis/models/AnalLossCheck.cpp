@@ -173,8 +173,6 @@ void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFr
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     c = MagneticLossStore::HeldCheck();
     c.ledgerCut = ledgerUnit > 0.0 && lastFrom < -1e-9 * ledgerUnit ? 1 : 0;
-    // The line's power at the state the check starts from: a turn-on's rest gives none.
-    c.linePower = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
     {
         // A run that fails before its end leaves none.
         const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
@@ -207,8 +205,12 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
                         else if (mark == 2) beforeLast = w.heldSquareIntegral;
                         else w.heldSquareIntegral = 0.0;
                     });
-        // A window begins where the step ended.
+        // A window begins where the step ended. The line's power there opens the ledger's first
+        // step (a turn-on's rest gives none).
         c.marks[mark] = now;
+        if (mark == 0)
+            c.linePower =
+                ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
         c.bulk[mark] = BulkVoltage(ctx);
         c.lineAt[mark] = c.lineEnergy;
         c.outputAt[mark] = c.outputEnergy;
@@ -216,17 +218,6 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
         c.taken = mark + 1;
         c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
-}
-
-void AddStepEnergy(AnalysisContext& ctx) {
-    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    const double h = ctx.stepState.inverseTimeStepTermA;
-    const double line = StepLinePower(ctx);
-    if (c.taken > 0) {
-        c.lineEnergy += 0.5 * (c.linePower + line) * h;
-        c.outputEnergy += StepOutputPower(ctx) * h;
-    }
-    c.linePower = line;
 }
 
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {

@@ -68,9 +68,15 @@ using StepEnergyFault = void (*)(AnalysisContext& ctx, bool search);
 void SetStepEnergyFault(StepEnergyFault fault);
 extern StepEnergyFault g_stepEnergyFault;
 
-// The step's line and load energies into the ledger (from the first mark on; the line's power
-// is followed from the check's start, for the mean over each step).
-void AddStepEnergy(AnalysisContext& ctx);
+// The step's line and load energies into the ledger, from the first mark on: nothing before it.
+inline void AddStepEnergy(AnalysisContext& ctx) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    if (c.taken == 0) return;
+    const double h = ctx.stepState.inverseTimeStepTermA, line = StepLinePower(ctx);
+    c.lineEnergy += 0.5 * (c.linePower + line) * h;
+    c.linePower = line;
+    c.outputEnergy += StepOutputPower(ctx) * h;
+}
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
     AddStepEnergy(ctx);
