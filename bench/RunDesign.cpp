@@ -154,7 +154,21 @@ ExportRun RunWithExport(CPwrQuorraDoc& doc, double cycles, CRunFigures& fig, con
     return result;
 }
 
-int RunSweep(CPwrQuorraDoc& doc, const std::string& name, int32_t kind, const std::string& exportPath) {
+// The run's own energy ledger (AnalLossCheck.h), as its end judged it.
+void PrintLedger(const std::string& name) {
+    const EnergyLedger balance = LastRunEnergyLedger();
+    if (!balance.measured) {
+        std::printf("design=%s ledger=not_measured\n", name.c_str());
+        return;
+    }
+    std::printf("design=%s ledger_line=%.6g ledger_outputs=%.6g ledger_core=%.6g ledger_stored=%.4g ledger_gap=%.4g "
+                "ledger_gap_share=%.4g ledger_span=%.6g\n",
+                name.c_str(), balance.line, balance.outputs, balance.core, balance.stored, balance.Gap(),
+                balance.Scale() > 0.0 ? balance.Gap() / balance.Scale() : 0.0, balance.span);
+}
+
+int RunSweep(CPwrQuorraDoc& doc, const std::string& name, int32_t kind, const std::string& exportPath,
+             bool energy = false) {
     CAnalysisConfig& config = *doc.GetAnalysisConfig();
     config.SetAnalysisKind(kind);
     // As the Analysis dialog's start does: the run's graphs take the kind's own settings.
@@ -190,6 +204,7 @@ int RunSweep(CPwrQuorraDoc& doc, const std::string& name, int32_t kind, const st
     }
     std::printf("design=%s kind=%d sweep_s=%.3f points=%d steps=%lld\n", name.c_str(), kind, run.seconds,
                 LastSweepPointCount(), static_cast<long long>(LastSweepStepCount()));
+    if (energy) PrintLedger(name);
     return 0;
 }
 
@@ -201,7 +216,7 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
         std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
         return 1;
     }
-    if (kind >= CAnalysisConfig::KIND_VOLTAGE_LOOP) return RunSweep(*doc, name, kind, exportPath);
+    if (kind >= CAnalysisConfig::KIND_VOLTAGE_LOOP) return RunSweep(*doc, name, kind, exportPath, energy);
     // The figures are a turn-on run's, whatever analysis the design keeps.
     if (kind == CAnalysisConfig::KIND_STEADY_STATE || kind == CAnalysisConfig::KIND_TURN_ON)
         doc->GetAnalysisConfig()->SetAnalysisKind(kind);
@@ -210,20 +225,19 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
     CRunFigures fig(0.0);
     HeadlessRun run;
     StepEnergyLedger ledger;
-    EnergyLedger balance;  // the run's own, over its core-loss check's last window
     DeviceExcess excess;
     // The devices and the step losses are watched on the run's steps however it runs (with an
     // export, on the worker's).
     bool windowSet = false;
     TimeStepObserver observer = nullptr;
     if (devices || energy)
-        observer = [&excess, &ledger, &balance, &windowSet, devices, energy](const AnalysisContext& c) {
+        observer = [&excess, &ledger, &windowSet, devices, energy](const AnalysisContext& c) {
             // The devices' record is the stepping thread's own: an exported run's worker records
             // from its first step's end on (that step ends at rest).
             if (devices && !windowSet) RecordStepEndDevices(true);
             if (devices) excess.See(c);
             if (!windowSet) ledger.windowStart = FigureWindowStart(c.pSettings->endTime), windowSet = true;
-            if (energy) ledger.Observe(c), balance = CoreLossEnergyLedger(c);
+            if (energy) ledger.Observe(c);
         };
     RecordStepEndDevices(devices);
     if (exportPath.empty()) {
@@ -276,11 +290,7 @@ int RunOne(const std::string& path, const std::string& name, double cycles, cons
             ledger.span > 0.0 ? ledger.transformerCommutation / ledger.span : 0.0,
             ledger.Power(StepEnergyLedger::kChoke), ledger.Power(StepEnergyLedger::kOutputCapacitor),
             ledger.Power(StepEnergyLedger::kBulkCapacitor));
-    if (energy && balance.measured)
-        std::printf("design=%s ledger_line=%.6g ledger_outputs=%.6g ledger_core=%.6g ledger_stored=%.4g ledger_gap=%.4g "
-                    "ledger_gap_share=%.4g\n",
-                    name.c_str(), balance.line, balance.outputs, balance.core, balance.stored, balance.Gap(),
-                    balance.line != 0.0 ? balance.Gap() / std::fabs(balance.line) : 0.0);
+    if (energy) PrintLedger(name);
     return 0;
 }
 

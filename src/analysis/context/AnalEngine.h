@@ -173,6 +173,10 @@ struct MagneticLossStore {
         // mark those and the energy stored in the bulk, the chokes and the output capacitors
         double lineEnergy = 0.0, outputEnergy = 0.0;
         double lineAt[5] = {}, outputAt[5] = {}, storedAt[5] = {};
+        // The last window the ledger would judge begins before the run: the run is shorter than
+        // the sources' period it should hold.
+        int32_t ledgerCut = 0;
+        double linePower = 0.0;  // W: what the line gave at the last step's end
     } check;
 };
 

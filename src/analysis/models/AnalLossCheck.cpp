@@ -1,6 +1,7 @@
 #include "analysis/models/AnalLossCheck.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "analysis/models/AnalMWind.h"
 #include "platform/core/Format.h"
@@ -20,6 +21,15 @@ constexpr UINT kNotCarriedBeforeChangeMessage = 59091;
 // The run's end past the change, where the converter runs at another point.
 constexpr UINT kHeldPastChangeMessage = 59092;
 constexpr UINT kEnergyGapMessage = 59130;
+// The same in a run that holds no core loss.
+constexpr UINT kEnergyGapLosslessMessage = 59131;
+// A core-loss search's trial that took its losses and made energy.
+constexpr UINT kTrialEnergyGapMessage = 59132;
+
+// The last run's ledger as its end judged it (a test's and the bench's view; each run sets it,
+// on its own thread).
+std::mutex g_lastLedgerLock;
+EnergyLedger g_lastLedger;
 
 HeldPointHook g_hook = nullptr;
 
@@ -47,21 +57,6 @@ double BulkVoltage(const AnalysisContext& ctx) {
 }
 
 bool Held(const WindingLoss& w) { return w.conductance > 0.0; }
-
-// J in the bulk's capacitors, each output's choke and first capacitor.
-double StoredEnergy(const AnalysisContext& ctx) {
-    const auto half = [](double c, double x) { return std::isfinite(c) && std::isfinite(x) ? 0.5 * c * x * x : 0.0; };
-    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
-    const double cb = ctx.pLineSourceInput ? ctx.pLineSourceInput->outputCapacitance : 0.0;
-    double e = half(cb, ctx.inputCapacitor.capacitorVoltage1);
-    if (variant == 2 || variant == 3) e += half(cb, ctx.inputCapacitor.capacitorVoltage2);
-    for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
-        e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
-        if (ctx.pOutputFilterInput[k])
-            e += half(ctx.pOutputFilterInput[k]->capACapacitance, ctx.outputFilter[k].capacitorVoltage1);
-    }
-    return e;
-}
 
 // Every held winding with its places in the two integral records, its entered loss and its part
 // (output, line phase). Only the skim, the second stage's two and the capacitor-sense
@@ -113,17 +108,76 @@ void Report(UINT id, const HeldLossFigure& f, double taken, double change) {
 
 }  // namespace
 
+double LedgerStoredEnergy(const AnalysisContext& ctx) {
+    // A value the run has not written yet (a turn-on's rest before its first step) holds nothing.
+    const auto half = [](double c, double x) {
+        return std::isfinite(c) && std::isfinite(x) && c != NOT_SET && x != NOT_SET ? 0.5 * c * x * x : 0.0;
+    };
+    const int32_t variant = ctx.pSettings->inputCapacitorVariant;
+    const double cb = ctx.pLineSourceInput ? ctx.pLineSourceInput->outputCapacitance : 0.0;
+    double e = half(cb, ctx.inputCapacitor.capacitorVoltage1);
+    if (variant == 2 || variant == 3) e += half(cb, ctx.inputCapacitor.capacitorVoltage2);
+    // The line's side: the bulk's damping capacitors, and each phase's line inductance, filter
+    // inductors and capacitors. The bulk rings with them behind the line, and over a window they
+    // give back what they took (a fast stage's bulk ringing with the line's inductance read 2 % of
+    // 1406 W short of the line while the bulk gained what the inductance gave).
+    if (ctx.pLineSourceInput) {
+        const LineSourceInputRec& li = *ctx.pLineSourceInput;
+        if (variant == 1 || variant == 3) {
+            e += half(li.outputCapacitor2Capacitance, ctx.inputCapacitor.capSlot3Voltage);
+            if (variant == 3) e += half(li.outputCapacitor2Capacitance, ctx.inputCapacitor.capSlot4Voltage);
+        }
+        const int32_t count = ctx.pSettings->linePhaseCount;
+        for (int32_t p = 0; p < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++p) {
+            const LinePhaseStateRec& ph = ctx.linePhase[p];
+            e += half(li.lineInductance, ph.lineCurrentHeld) + half(ph.firstInductance, ph.firstInductorCurrent) +
+                 half(ph.secondInductance, ph.secondInductorCurrent) +
+                 half(ph.dampingInductance, ph.dampingBranchCurrent) +
+                 half(li.sourceBranchCapacitance, ph.filterCapVoltage) + half(li.inputCapacitance, ph.filterCapVoltage2);
+        }
+    }
+    // The reset capacitor of the resonant reset, the clamp's capacitor: a line step or a load
+    // step moves their charge over a window (both are backward-Euler branches).
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    if (pi.clampCapacitorOn) {
+        if (pi.topology == 5) e += half(pi.clampCapacitance, ctx.primary.capacitorVoltage);
+        else if (pi.topology >= 6 && pi.topology <= 9) e += half(pi.clampCapacitance, ctx.primary.clampCapacitorVoltage);
+    }
+    for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
+        e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
+        const OutputFilterInputRec* fi = ctx.pOutputFilterInput[k];
+        if (!fi) continue;
+        const OutputFilterStateRec& f = ctx.outputFilter[k];
+        e += half(fi->capACapacitance, f.capacitorVoltage1);
+        // The first stage's damping capacitor, and the second stage behind it: a load's step or
+        // a turn-on's overshoot gives their energy to the load (two_stage at 64 periods from
+        // rest: its 47 uF gave 8 W over the window, which the line was short of).
+        if (fi->sectionQuantityFlagA == 1 || fi->sectionQuantityFlagA == 3)
+            e += half(fi->sectionQuantityParamG, f.capA2Voltage);
+        if (fi->sectionQuantityFlagB != 0 && fi->hasCapB) {
+            e += half(f.secondInductance, f.secondInductorCurrent);
+            e += half(fi->capBCapacitance, f.capBVoltage);
+            if (fi->hasCapB2) e += half(fi->filterTermParamC, f.capB2Voltage);
+            if (fi->dampingInductorOn) e += half(f.dampingInductance, f.dampingInductorCurrent);
+        }
+    }
+    return e;
+}
+
+StepEnergyFault g_stepEnergyFault = nullptr;
+
+void SetStepEnergyFault(StepEnergyFault fault) { g_stepEnergyFault = fault; }
+
 void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom, double checkEnd,
-                        double pastFrom) {
-    MagneticLossStore& l = ctx.engine.loss;
-    MagneticLossStore::HeldCheck& c = l.check;
+                        double pastFrom, double ledgerUnit) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
     c = MagneticLossStore::HeldCheck();
-    bool any = false;
-    ForEachHeld(ctx, l, c.earlier, c.beforeLast, c.atEnd, c.afterFrom,
-                [&any](WindingLoss&, double&, double&, double&, double&, double, LossPart, int32_t, int32_t) {
-                    any = true;
-                });
-    if (!any) return;
+    c.ledgerCut = ledgerUnit > 0.0 && lastFrom < -1e-9 * ledgerUnit ? 1 : 0;
+    {
+        // A run that fails before its end leaves none.
+        const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
+        g_lastLedger = EnergyLedger();
+    }
     c.earlierWhole = earlierFrom >= 0.0 ? 1 : 0;
     c.marks[0] = std::fmax(earlierFrom, 0.0);
     c.marks[1] = std::fmax(laterFrom, c.marks[0]);
@@ -151,30 +205,19 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
                         else if (mark == 2) beforeLast = w.heldSquareIntegral;
                         else w.heldSquareIntegral = 0.0;
                     });
-        // A window begins where the step ended.
+        // A window begins where the step ended. The line's power there opens the ledger's first
+        // step (a turn-on's rest gives none).
         c.marks[mark] = now;
+        if (mark == 0)
+            c.linePower =
+                ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
         c.bulk[mark] = BulkVoltage(ctx);
         c.lineAt[mark] = c.lineEnergy;
         c.outputAt[mark] = c.outputEnergy;
-        c.storedAt[mark] = StoredEnergy(ctx);
+        c.storedAt[mark] = LedgerStoredEnergy(ctx);
         c.taken = mark + 1;
         c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
-}
-
-void AddStepEnergy(AnalysisContext& ctx) {
-    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    const double h = ctx.stepState.inverseTimeStepTermA;
-    const int32_t phases = ctx.pSettings->linePhaseCount >= 1 && ctx.pSettings->linePhaseCount <= kMaxLinePhases
-                               ? ctx.pSettings->linePhaseCount
-                               : 1;
-    // Each step's end values held over it, as the held resistances' squares are.
-    double line = 0.0, out = 0.0;
-    for (int32_t p = 0; p < phases; ++p) line += ctx.linePhase[p].lineVoltage * ctx.lineStep.sol.phaseCurrent[p];
-    for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k)
-        out += ctx.outputFilter[k].outputVoltage * ctx.loadNetwork[k].loadCurrent;
-    c.lineEnergy += line * h;
-    c.outputEnergy += out * h;
 }
 
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
@@ -207,19 +250,28 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
 
 std::string HeldLossPartName(const HeldLossFigure& f) { return LossPartName(f.part, f.output, f.phase); }
 
-EnergyLedger CoreLossEnergyLedger(const AnalysisContext& ctx) {
+EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     EnergyLedger l;
     HeldLossFigure figures[kMaxHeldLosses];
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    if (count == 0) return l;
+    if (c.taken < 3) return l;
     // The last window, as the held resistances' figures take it.
     const bool ended = c.taken >= 4;
     const double span = (ended ? c.marks[3] : ctx.stepState.time) - c.marks[2];
     if (!(span > 0.0)) return l;
+    // A window cut short of the sources' period by the run's start cannot be judged: the parts
+    // the ledger does not hold (a line filter, a clamp) give back over part of a line period what
+    // they took over another; from a turn-on's rest they only take.
+    const bool fromRest = ctx.pSettings->analysisKind == 0 && c.marks[2] <= 0.0;
+    if (c.ledgerCut && !fromRest) return l;
     const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
     const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
-    const double stored = (ended ? c.storedAt[3] : StoredEnergy(ctx)) - c.storedAt[2];
+    const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];
+    // A line that takes energy back over the window is fed by stores the ledger does not hold (a
+    // core's magnetising energy handed back through the bulk as its walk turns, a drain's edge
+    // reversing the bulk's draw): their exchange, not the parts' losses, decides the window.
+    if (!(line > 0.0)) return l;
     l.measured = true;
     l.span = span;
     l.line = line / span;
@@ -229,25 +281,53 @@ EnergyLedger CoreLossEnergyLedger(const AnalysisContext& ctx) {
     return l;
 }
 
+namespace {
+
+// The gap's message: %1 the line, %2 the outputs, then the core losses where held, the stored
+// energy's gain and the gap (W).
+void ReportGap(UINT id, const EnergyLedger& ledger, bool held) {
+    const char* text = res::FindString(id);
+    if (!text) {
+        ReportMessage(id, TRUE);
+        return;
+    }
+    std::string all = fw::Substitute(text, Watts(ledger.line), Watts(ledger.outputs));
+    const char* marks[] = {"%3", "%4", "%5"};
+    int32_t next = 0;
+    if (held) all = ReplaceMark(std::move(all), marks[next++], Watts(ledger.core));
+    all = ReplaceMark(std::move(all), marks[next++], Watts(ledger.stored));
+    all = ReplaceMark(std::move(all), marks[next], Watts(ledger.Gap()));
+    ReportText(all.c_str(), TRUE);
+}
+
+}  // namespace
+
+int32_t ReportEnergyLedger(AnalysisContext& ctx) {
+    const EnergyLedger ledger = RunEnergyLedger(ctx);
+    {
+        const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
+        g_lastLedger = ledger;
+    }
+    if (ledger.Closes()) return 0;
+    HeldLossFigure figures[kMaxHeldLosses];
+    const bool held = HeldLossFigures(ctx, figures) > 0;
+    ReportGap(held ? kEnergyGapMessage : kEnergyGapLosslessMessage, ledger, held);
+    return 1;
+}
+
+void ReportTrialEnergyGap(const EnergyLedger& ledger) { ReportGap(kTrialEnergyGapMessage, ledger, true); }
+
+EnergyLedger LastRunEnergyLedger() {
+    const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
+    return g_lastLedger;
+}
+
 int32_t ReportCoreLossCheck(AnalysisContext& ctx) {
+    // A run that makes energy carries no core loss, whatever its resistances took.
+    if (ReportEnergyLedger(ctx)) return 1;
     HeldLossFigure figures[kMaxHeldLosses];
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    // A run that makes energy carries no core loss, whatever its resistances took.
-    const EnergyLedger ledger = CoreLossEnergyLedger(ctx);
-    if (!ledger.Closes()) {
-        const char* text = res::FindString(kEnergyGapMessage);
-        if (!text) {
-            ReportMessage(kEnergyGapMessage, TRUE);
-        } else {
-            std::string all = fw::Substitute(text, Watts(ledger.line), Watts(ledger.outputs));
-            all = ReplaceMark(std::move(all), "%3", Watts(ledger.core));
-            all = ReplaceMark(std::move(all), "%4", Watts(ledger.stored));
-            all = ReplaceMark(std::move(all), "%5", Watts(ledger.Gap()));
-            ReportText(all.c_str(), TRUE);
-        }
-        return 1;
-    }
     const bool turnOn = ctx.pSettings->analysisKind == 0;
     // The bulk over the later window, to the check's end.
     const double bulkEnd = c.taken >= 4 ? c.bulk[3] : BulkVoltage(ctx);

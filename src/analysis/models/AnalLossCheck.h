@@ -13,6 +13,7 @@
 // integrals the step already keeps (WindingLoss::heldSquareIntegral).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -26,23 +27,71 @@ constexpr double kCoreLossCheckShare = 0.03;
 // there to the end, which show whether the run still moves, and the last from lastFrom, where
 // the loss is measured (s, on the run's clock; an earlierFrom below 0 leaves the earlier window
 // short), to checkEnd where that comes before the run's end; past that, the run's own end from
-// pastFrom (at checkEnd or later) is measured too. Nothing to do without a held resistance.
+// pastFrom (at checkEnd or later) is measured too. The marks are set in every run: the energy
+// ledger (below) is kept over the last window with or without a held resistance.
+// The ledger judges no last window that lastFrom puts before the run's start where the sources
+// have a period of ledgerUnit (s; 0: none), unless it runs from a turn-on's rest.
 void StartCoreLossCheck(AnalysisContext& ctx, double earlierFrom, double laterFrom, double lastFrom,
-                        double checkEnd = 1e300, double pastFrom = 1e300);
+                        double checkEnd = 1e300, double pastFrom = 1e300, double ledgerUnit = 0.0);
 // A mark passed (the step's time at or beyond the next one).
 void TakeCoreLossMark(AnalysisContext& ctx);
-// The step's line and load energies into the ledger (from the first mark on).
-void AddStepEnergy(AnalysisContext& ctx);
+// W at the present step's end: what the line gives (each phase's source voltage times its
+// current) and what the outputs' loads take. The ledger takes the line's over a step as the mean
+// of its ends, as the bulk's trapezoidal step is charged (a bulk charging through the line, its
+// current falling over a long step, was paid more than a step-end current held over the step
+// gives: reset_winding's turn-on with its switch's edges at 0, 2 % of 1406 W, and a 1 Hz
+// clock's bulk 0.8 W of 0.35 W); the outputs' at the step's end, as their backward-Euler
+// filters and the loads take it. 0 for a phase the run has not written yet (a turn-on's rest).
+inline double StepLinePower(const AnalysisContext& ctx) {
+    const int32_t count = ctx.pSettings->linePhaseCount;
+    const int32_t phases = count >= 1 && count <= kMaxLinePhases ? count : 1;
+    double line = 0.0;
+    for (int32_t p = 0; p < phases; ++p) {
+        const double v = ctx.linePhase[p].lineVoltage, i = ctx.lineStep.sol.phaseCurrent[p];
+        if (v != NOT_SET && i != NOT_SET && std::isfinite(v * i)) line += v * i;
+    }
+    return line;
+}
+inline double StepOutputPower(const AnalysisContext& ctx) {
+    double out = 0.0;
+    for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k)
+        out += ctx.outputFilter[k].outputVoltage * ctx.loadNetwork[k].loadCurrent;
+    return out;
+}
+// J stored at the present step's end in the bulk's capacitors, each output's choke and first
+// capacitor.
+double LedgerStoredEnergy(const AnalysisContext& ctx);
+
+// A test's seam: a fault that makes energy on purpose, called at each step's end of a run, a
+// sweep and the core-loss search's windows (search: the last).
+using StepEnergyFault = void (*)(AnalysisContext& ctx, bool search);
+void SetStepEnergyFault(StepEnergyFault fault);
+extern StepEnergyFault g_stepEnergyFault;
+
+// The step's line and load energies into the ledger, from the first mark on: nothing before it.
+inline void AddStepEnergy(AnalysisContext& ctx) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    if (c.taken == 0) return;
+    const double h = ctx.stepState.inverseTimeStepTermA, line = StepLinePower(ctx);
+    c.lineEnergy += 0.5 * (c.linePower + line) * h;
+    c.linePower = line;
+    c.outputEnergy += StepOutputPower(ctx) * h;
+}
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
-    if (ctx.engine.loss.check.taken > 0) AddStepEnergy(ctx);
+    if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
+    AddStepEnergy(ctx);
     if (ctx.stepState.time >= ctx.engine.loss.check.nextMark) TakeCoreLossMark(ctx);
 }
 
-// The run's energy over the check's last window, which every run holding a core loss closes:
-// the line gives the outputs' loads, the core losses, the change of the energy stored in the
-// bulk, the chokes and the output capacitors, and every other part's loss, which cannot be
-// below zero. Where the line gives less than the first four by more than this share of what it
-// gives, the run made energy somewhere and carries no core loss.
+// The run's energy over the check's last window, which every time-domain run closes (both kinds,
+// a sweep over its whole length), with or without a core loss: the line gives the outputs' loads,
+// the core losses, the change of the energy stored in the bulk, the chokes and the output
+// capacitors, and every other part's loss, which cannot be below zero (backward Euler's own
+// step loss, L·di²/2 and C·dv²/2 a step, is one of them). Where the line gives less than the
+// first four by more than this share of what it gives, the run made energy somewhere: it says so
+// with the gap, fails, and carries no core loss. Where the outputs take more than the line gives
+// (a converter stopped, its outputs drawn from their capacitors), their share is the scale: the
+// energy the window moves, not a line near nothing, is what a gap is weighed against.
 constexpr double kEnergyLedgerShare = 0.005;
 struct EnergyLedger {
     bool measured = false;
@@ -53,9 +102,18 @@ struct EnergyLedger {
     double stored = 0.0;  // W, the stored energy's change over the window
     // W: what the line falls short of the outputs, the core losses and the stored energy's gain
     double Gap() const { return outputs + core + stored - line; }
-    bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * std::fabs(line)); }
+    double Scale() const { return std::fmax(std::fabs(line), std::fabs(outputs)); }
+    bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * Scale()); }
 };
-EnergyLedger CoreLossEnergyLedger(const AnalysisContext& ctx);
+EnergyLedger RunEnergyLedger(const AnalysisContext& ctx);
+// The run ended: its ledger judged, and where it does not close, said with its figures (59130
+// where it holds a core loss, else 59131). 1 when it does not close (the run failed), else 0.
+int32_t ReportEnergyLedger(AnalysisContext& ctx);
+// A core-loss search refused its losses: the trial that took them made energy over the window
+// its c was taken from, that window's ledger said (59132).
+void ReportTrialEnergyGap(const EnergyLedger& ledger);
+// The ledger the last run's end judged (not measured before any).
+EnergyLedger LastRunEnergyLedger();
 
 // What one held resistance took over the run's last window.
 struct HeldLossFigure {
@@ -76,7 +134,8 @@ constexpr int32_t kMaxHeldLosses =
     1 + kMaxOutputs + kMaxLinePhases * kLossLineInductors + kMaxOutputs * kLossOutputInductors + kLossPrimarySenseWindings;
 int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out);
 
-// The run ended: each held resistance judged, its message given. 1 when some resistance took
+// The run ended: its energy ledger judged (ReportEnergyLedger), then each held resistance,
+// its message given. 1 when the ledger does not close or some resistance took
 // other than its loss in a run that had settled (the run failed), else 0. Where the check ended
 // at the sources' change, the run's end past it that took other than the loss is said by name:
 // the resistance stands for the loss at the point before the change.

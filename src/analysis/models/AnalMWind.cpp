@@ -725,6 +725,15 @@ void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss, CoreLos
     });
 }
 
+double HeldCoreLossPower(AnalysisContext& ctx, double time) {
+    CoreLossSearch none;
+    double taken = 0.0;
+    ForEachCoreLoss(ctx, &none, [&](CoreLossRoot&, WindingLoss& w, double&, double, const SoughtPart&) {
+        taken += w.conductance * w.heldSquareIntegral;
+    });
+    return time > 0.0 ? taken / time : 0.0;
+}
+
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c) {
     CoreLossSearch none;
     int32_t n = 0;

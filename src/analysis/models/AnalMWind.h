@@ -82,6 +82,8 @@ int32_t CoreLossMeasures(AnalysisContext& ctx, double time, double* c, double* m
                          CoreLossSearch* s = nullptr);
 // The same misses for the given c, one a core-loss winding in the search's order.
 void CoreLossMisses(AnalysisContext& ctx, const double* c, double* miss, CoreLossSearch* s = nullptr);
+// W: what the held resistances took over a measure of the given length (s), from its start.
+double HeldCoreLossPower(AnalysisContext& ctx, double time);
 // The measure set to the given c, as if taken over the given length.
 void SetCoreLossMeasures(AnalysisContext& ctx, double time, const double* c);
 // The measure of the given length (s) ended: each root's next resistance into the held point.

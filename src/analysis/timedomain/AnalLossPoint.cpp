@@ -12,6 +12,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalSrcCycle.h"
 #include "analysis/models/AnalInSS.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalFigures.h"
@@ -353,6 +354,10 @@ constexpr double kStoppedShare = 0.05;
 double g_windowOutputs[kMaxOutputs] = {};
 double g_losslessOutputs[kMaxOutputs] = {};
 
+// The ledger of the window the last trial took its c from, where that window made energy (not
+// measured: it did not, or was not judged).
+EnergyLedger g_trialMadeEnergy;
+
 void TakeWindowOutputs(const AnalysisContext& ctx, const OutputAreas& areas) {
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
         const double v = j < ctx.pSettings->outputCount && areas.time > 0.0 ? areas.area[j] / areas.time : 0.0;
@@ -559,10 +564,35 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         lineSpan = span;
         return true;
     };
+    // The run's own ledger (AnalLossCheck.h) over each window, judged where c is taken from it:
+    // a trial whose window made energy cannot be the one that carries its loss. Only there: a
+    // trial far from its root steers the next one, and its windows hold what the ledger does not
+    // (uvlo's transformer at 3000 W, 0.33 ohm across its primary: the magnetising energy the
+    // resistance took as the bulk ran down read 6 % of the line as made). Judged on the window c
+    // is taken from, before its integrals are set to c.
+    g_trialMadeEnergy = EnergyLedger();
+    EnergyLedger ledger;
+    const auto windowLedger = [&](double from, double storedFrom, const OutputAreas& areas) {
+        const double span = step.time - from;
+        EnergyLedger l;
+        // As the run's own: a window whose line takes energy back is not judged.
+        if (!budget || !(span > 0.0) || !(areas.lineEnergy > 0.0)) return l;
+        l.measured = true;
+        l.span = span;
+        l.line = areas.lineEnergy / span;
+        l.outputs = areas.outputEnergy / span;
+        l.stored = (LedgerStoredEnergy(ctx) - storedFrom) / span;
+        l.core = HeldCoreLossPower(ctx, span);
+        return l;
+    };
+    const auto judgeLedger = [&] {
+        if (!ledger.Closes()) g_trialMadeEnergy = ledger;
+    };
     // c over the last common period of line periods taken: 0, or 6 (as below).
     const auto takeLines = [&](int32_t n) {
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
         if (budget && ConverterStopped(ctx)) return 6;
+        judgeLedger();
         if (windows) *windows = n;
         *time = lineSpan;
         SetCoreLossMeasures(ctx, *time, lineC);
@@ -574,10 +604,13 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         std::fill(windowIntegrals, windowIntegrals + kMostCoreLosses, 0.0);
         windowTime = 0.0;
         OutputAreas areas;
+        areas.linePower = StepLinePower(ctx);
+        const double storedFrom = LedgerStoredEnergy(ctx);
         for (int32_t j = 1; j < lines; ++j) {
             // The line period's end at the switching period's start nearest it.
             const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period, &areas);
             if (run != 0) return run == 2 ? 2 : 1;
+            ledger = windowLedger(from, storedFrom, areas);
             if (linesStill(from)) {
                 if (budget) budget->Spend((step.time - from) / period);
                 TakeWindowOutputs(ctx, areas);
@@ -587,6 +620,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         // A window of line periods ends at the switching period's start nearest the common period's end.
         const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0), &areas);
         if (run != 0) return run == 2 ? 2 : 1;
+        ledger = windowLedger(from, storedFrom, areas);
         TakeWindowOutputs(ctx, areas);
         if (budget) budget->Spend(measure);
         if (budget && !lockedAtStart && LockedOut(ctx)) return 6;
@@ -721,6 +755,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         if (!(still || stateMoves) || n == most) {
             // Judged where c is taken: a converter that stops on its way and comes back runs there.
             if (budget && ConverterStopped(ctx)) return 6;
+            judgeLedger();
             if (windows) *windows = n;
             // A root's point measured at full settling whose c still moves where the windows run
             // out took nothing there: its last window is no point to name or to steer a settled
@@ -1129,6 +1164,12 @@ int32_t FindCoreLossPoint() {
         if (done == 1) {
             if (r == 0 && cut.part >= 0) {
                 ReportCoreLossBeforeChange(ctx, search.get(), cut.part, cut.change);
+                return refused();
+            }
+            // The trial that took every loss made energy over its window: no loss is carried so
+            // (the run from it would fail its own ledger).
+            if (r == 0 && g_trialMadeEnergy.measured) {
+                ReportTrialEnergyGap(g_trialMadeEnergy);
                 return refused();
             }
             return takePoint();

@@ -5,6 +5,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInit.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMHyst.h"
 #include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalDABC.h"
@@ -160,6 +161,11 @@ int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* wal
             const int32_t outputs = std::min(ctx.pSettings->outputCount, kMaxOutputs);
             for (int32_t j = 0; j < outputs; ++j) areas->area[j] += ctx.outputFilter[j].outputVoltage * h;
             areas->time += h;
+            const double line = StepLinePower(ctx);
+            areas->lineEnergy += 0.5 * (areas->linePower + line) * h;
+            areas->linePower = line;
+            areas->outputEnergy += StepOutputPower(ctx) * h;
+            if (g_stepEnergyFault) g_stepEnergyFault(ctx, true);
         }
         if (!DetermineTimeStepAfterStep()) return Failed(13405, 52211);
         if (ctx.pQuitEvent && ctx.pQuitEvent->IsSet()) return 2;

@@ -12,12 +12,15 @@
 int32_t RunQuickOperatingPoint();
 // The settling steps until the first period start at or after settleTime: 0, 1, 2 as above.
 int32_t RunSettlingSteps(double settleTime);
-// Each output's voltage over steps, each step's end value held over it (V·s), and their time (s).
+// Each output's voltage over steps, each step's end value held over it (V·s), and their time
+// (s); what the line gave and the outputs' loads took over them, likewise (J).
 struct OutputAreas {
     double area[kMaxOutputs] = {};
     double time = 0.0;
+    double lineEnergy = 0.0, outputEnergy = 0.0;
+    double linePower = 0.0;  // W: the line's at the last step's end (set where the steps begin)
 };
-// The same, the outputs' areas over the steps added to areas.
+// The same, the outputs' areas and energies over the steps added to areas.
 int32_t RunSettlingSteps(double settleTime, OutputAreas* areas);
 // The hysteresis window's slow filter set where its charge balances over the start's orbit
 // (trial periods from the present state, which is kept): 0, 1, 2 as above.

@@ -204,7 +204,7 @@ void StartHeldLossCheck(AnalysisContext& ctx, double runEnd) {
     const auto whole = [&](double w) { return unit > 0.0 ? std::ceil(w / unit - 1e-9) * unit : w; };
     const double last = whole(std::fmax(0.1 * end, least)), quarter = whole(std::fmax(0.25 * end, last));
     const double past = runEnd - whole(std::fmax(0.1 * runEnd, least));
-    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300, past);
+    StartCoreLossCheck(ctx, end - 2.0 * quarter, end - quarter, end - last, end < runEnd ? end : 1e300, past, unit);
 }
 
 // Hands the step the run's judge for as long as the run lasts, whichever way it ends.

@@ -6,6 +6,10 @@
 // outputs, the core losses and the stored energy's change, and the parts' other losses, which
 // cannot be below zero. A run that makes energy (the reset winding's core at 7.5 W gave out 1.8
 // times its line) says so by its gap and carries no core loss.
+//   Every run keeps the ledger, with or without a core loss: a table of designs of every
+// primary, control and line kind, both run kinds, short and long, and a sweep of each frequency
+// kind, closes; a fault seeded to make energy (a phantom current into the bulk, through the
+// step's seam) is said by its gap, in a run, a sweep and in the core-loss search's trials.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +20,11 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/timedomain/AnalFigures.h"
+#include "analysis/timedomain/AnalLossPoint.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
+#include "circuit/LinFil.h"
+#include "circuit/LinRec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "resources/StringTable.h"
@@ -54,12 +61,15 @@ LedgerRun RunWithLoss(const char* design, int32_t kind, bool choke, double watts
     }
     CRunFigures fig(0.0);
     r.run = RunDesignHeadless(*doc, kPeriods, &fig, nullptr,
-                              [&](const AnalysisContext& ctx) { r.ledger = CoreLossEnergyLedger(ctx); });
+                              [&](const AnalysisContext& ctx) { r.ledger = RunEnergyLedger(ctx); });
+    // The run's end judged the ledger once more, at its last step.
+    r.ledger = LastRunEnergyLedger();
     r.output = fig.OutputPower();
     return r;
 }
 
 bool SaysGap(const HeadlessRun& run) {
+    // 59130 and 59131 open alike.
     const std::string mark = std::string(res::FindString(59130)).substr(0, 40);
     for (const std::string& m : run.messages)
         if (m.find(mark) != std::string::npos) return true;
@@ -104,5 +114,191 @@ INSTANTIATE_TEST_SUITE_P(Primaries, EnergyLedgerGrid,
                                          "resonant_reset"));
 INSTANTIATE_TEST_SUITE_P(Controls, EnergyLedgerGrid,
                          testing::Values("closed_loop", "peak_current", "average_current", "hysteretic"));
+
+// The seam's fault: a current into the bulk that no source gives (A), in the run's steps, the
+// search's windows or both. Held for a test's scope.
+struct PhantomCurrent {
+    static inline double amps = 0.0;
+    static inline bool inRun = false, inSearch = false;
+    static void Step(AnalysisContext& ctx, bool search) {
+        if (search ? !inSearch : !inRun) return;
+        const double c = ctx.pLineSourceInput->outputCapacitance;
+        ctx.inputCapacitor.capacitorVoltage1 += amps * ctx.stepState.inverseTimeStepTermA / c;
+    }
+    PhantomCurrent(double a, bool run, bool search) {
+        amps = a;
+        inRun = run;
+        inSearch = search;
+        SetStepEnergyFault(&Step);
+    }
+    ~PhantomCurrent() {
+        SetStepEnergyFault(nullptr);
+        amps = 0.0;
+        inRun = inSearch = false;
+    }
+    PhantomCurrent(const PhantomCurrent&) = delete;
+    PhantomCurrent& operator=(const PhantomCurrent&) = delete;
+};
+
+// Designs of every primary (two switches, passive and active clamp, resonant reset, reset
+// winding), control (voltage mode, peak and average current, hysteretic on the choke and on the
+// capacitors, current limit, feed-forward), line (AC bridge and doubler, a line filter, a line
+// that drops out) and load (a step, a source) kind, and a converter the undervolt lockout
+// stops, and a second filter stage, chokes on one core or saturating, the sense networks: each
+// run from 30 periods (a turn-on's soft start, its last window the 16 periods the check takes at
+// least) to 400. A turn-on's overshoot gives the filters' energy to the load over its window:
+// two_stage at 64 periods, its second stage left out of the stored energy, was 7 W short. On an AC line a steady state shorter than the line's period
+// has no window the ledger can judge (the line filter gives back over part of a period what it
+// took over another), and says nothing; a turn-on is judged from its rest.
+class EnergyLedgerEveryRun : public testing::TestWithParam<const char*> {};
+
+TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
+    const char* design = GetParam();
+    for (const double periods : {30.0, 64.0, 101.0, 400.0})
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::to_string(periods) + " periods, kind " + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign(design, kind, [](CPwrQuorraDoc&) {}, &problem);
+            ASSERT_TRUE(doc) << problem;
+            CLineFilter& line = *doc->GetLineFilter();
+            // A line whose sine is 0 V (line_dropout's) is a DC line.
+            const double linePeriods = line.GetLineSourceType() == CLineFilter::SOURCE_DC ||
+                                               !(line.GetLineVoltage().m_dACPeakMagnitude > 0.0)
+                                           ? 0.0
+                                           : doc->GetRequirements()->m_dSwitchingFrequency /
+                                                 line.GetLineVoltage().m_dACFrequency;
+            const HeadlessRun run = RunDesignHeadless(*doc, periods, nullptr, nullptr);
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            const EnergyLedger l = LastRunEnergyLedger();
+            EXPECT_FALSE(SaysGap(run));
+            const bool steady = kind == CAnalysisConfig::KIND_STEADY_STATE;
+            if (steady && periods < linePeriods) {
+                EXPECT_FALSE(l.measured);
+            }
+            if (!steady || periods >= 400.0) {
+                ASSERT_TRUE(l.measured);
+            }
+            if (!l.measured) continue;
+            EXPECT_EQ(l.core, 0.0);
+            EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EnergyLedgerEveryRun,
+                         testing::Values("first_config", "passive_clamp", "active_clamp", "resonant_reset",
+                                         "reset_winding", "closed_loop", "peak_current", "average_current",
+                                         "hysteretic", "hysteretic_caps", "current_limit", "feed_forward",
+                                         "ac_bridge", "ac_doubler", "line_filter", "line_dropout", "load_step",
+                                         "load_source", "uvlo", "sync_rect", "four_outputs", "two_stage",
+                                         "skim_choke", "coupled_chokes", "saturating_choke", "capacitor_sense",
+                                         "sense_droop", "sense_loop", "opto_loop", "voltage_loop", "breakdown",
+                                         "ac_loop"));
+
+// Lines of two and three phases (each phase's source voltage times its current): ac_bridge's
+// bridge on 20 V peak a phase at 400 Hz, unfiltered, over four line periods, both kinds.
+TEST(EnergyLedgerEveryRun, ClosesOnLinesOfSeveralPhases) {
+    for (const WORD source : {CLineFilter::SOURCE_2_PHASE_AC, CLineFilter::SOURCE_3_PHASE_AC})
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::to_string(source) + " phases, kind " + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign(
+                "ac_bridge", kind,
+                [source](CPwrQuorraDoc& d) {
+                    CLineFilter& filter = *d.GetLineFilter();
+                    filter.SetLineSourceType(source);
+                    filter.SetTopology(CLineFilter::FILTER_NONE);
+                    filter.SetDefaults();
+                    filter.GetLineVoltage().m_dDCMagnitude = 0.0;
+                    filter.GetLineVoltage().m_dACPeakMagnitude = 20.0;
+                    filter.GetLineVoltage().m_dACFrequency = 400.0;
+                    CLineRectifier& rect = *d.GetLineRectifier();
+                    rect.SetTopology(CLineRectifier::RECT_FULL_WAVE_SINGLE_CAP);
+                    rect.SetDefaults();
+                },
+                &problem);
+            ASSERT_TRUE(doc) << problem;
+            const HeadlessRun run = RunDesignHeadless(*doc, 1000, nullptr, nullptr);
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured);
+            EXPECT_GT(l.line, 0.9 * l.outputs);
+            EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+        }
+}
+
+// The ledger is one-sided: energy made is seen where it exceeds what the parts lose (first_config
+// loses 1.7 W of the 24.6 W its line gives). A phantom 60 mA into its 48 V bulk makes some 2.9 W:
+// the run says the gap (59131, no core loss held), below what the fault made, and fails. A fault
+// of 15 mA, 0.7 W, hides within the parts' losses, and the run stands.
+TEST(EnergyLedgerFault, AFaultThatMakesEnergyIsSaid) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE})
+        for (const double amps : {0.06, 0.015}) {
+            SCOPED_TRACE(std::to_string(amps) + " A, kind " + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign("first_config", kind, [](CPwrQuorraDoc&) {}, &problem);
+            ASSERT_TRUE(doc) << problem;
+            const PhantomCurrent fault(amps, true, false);
+            const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr);
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured);
+            const bool large = amps > 0.03;
+            EXPECT_EQ(run.ran, large ? 0 : 1) << run.problem;
+            EXPECT_EQ(SaysGap(run), large);
+            if (!large) continue;
+            // The gap is what the fault made less what the parts' losses took of it: above
+            // nothing, below the fault's own watts.
+            EXPECT_GT(l.Gap(), kEnergyLedgerShare * l.Scale());
+            EXPECT_LT(l.Gap(), amps * 48.5);
+            const std::string said = std::string(res::FindString(59131)).substr(0, 60);
+            EXPECT_NE(run.problem.find(said), std::string::npos) << run.problem;
+        }
+}
+
+// A sweep of each frequency kind keeps the ledger over its whole length: at one frequency it
+// closes; with the fault, it says the gap.
+TEST(EnergyLedgerFault, ASweepClosesOrSaysTheGap) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_VOLTAGE_LOOP, CAnalysisConfig::KIND_CURRENT_LOOP,
+                               CAnalysisConfig::KIND_INPUT_TO_OUTPUT, CAnalysisConfig::KIND_AMPLIFIER})
+        for (const bool faulty : {false, true}) {
+            SCOPED_TRACE(std::string(faulty ? "fault, kind " : "kind ") + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenRegressionDesign("peak_current", &problem);
+            ASSERT_TRUE(doc) << problem;
+            const PhantomCurrent fault(faulty ? 0.06 : 0.0, true, false);
+            SweepPoints sink(5e3, 5e3);
+            const HeadlessRun run = RunFrequencySweep(*doc, kind, {5e3, 5e3, 3, 0.02}, &sink);
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured) << run.problem;
+            EXPECT_EQ(run.ran, faulty ? 0 : 1) << run.problem;
+            EXPECT_EQ(SaysGap(run), faulty);
+            EXPECT_EQ(l.Gap() > kEnergyLedgerShare * l.Scale(), faulty)
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+        }
+}
+
+// The core-loss search takes no trial that makes energy: with the fault in its windows alone
+// (the run's own steps sound), first_config's 1 W on its transformer, which it carries without
+// the fault, is refused, saying that the trial that took it made energy (59132).
+TEST(EnergyLedgerFault, ATrialThatMakesEnergyCarriesNoLoss) {
+    const auto run = [](bool faulty) {
+        std::string problem;
+        auto doc = OpenEditedDesign(
+            "first_config", CAnalysisConfig::KIND_STEADY_STATE,
+            [](CPwrQuorraDoc& d) { d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 1.0; }, &problem);
+        EXPECT_TRUE(doc) << problem;
+        const PhantomCurrent fault(faulty ? 0.06 : 0.0, false, true);
+        return doc ? RunDesignHeadless(*doc, 400, nullptr, nullptr) : HeadlessRun();
+    };
+    const HeadlessRun sound = run(false);
+    ASSERT_EQ(sound.ran, 1) << sound.problem;
+    const HeadlessRun faulty = run(true);
+    EXPECT_EQ(faulty.ran, 0);
+    const std::string said = std::string(res::FindString(59132)).substr(0, 30);
+    bool says = false;
+    for (const std::string& m : faulty.messages) says = says || m.find(said) != std::string::npos;
+    EXPECT_TRUE(says) << faulty.problem;
+}
 
 }  // namespace
