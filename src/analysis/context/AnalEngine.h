@@ -237,6 +237,8 @@ struct EngineStore {
     // secondary current's rate (A/s) and the core's voltage Lm·dIm/dt seen from the primary (V).
     int32_t senseRectifierState = 0;
     int32_t senseRectifierBlocked = 0;
+    // Put on again from its holding: its conduction starts at none, not below it.
+    int32_t senseRectifierReopened = 0;
     double senseSecondarySlope = 0.0;
     double senseCoreVoltage = 0.0;
     // Resonant reset: the reset capacitor (in clampCapacitor) beside switch 1.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -238,7 +239,7 @@ int32_t CalcPrimarySectionQuantitiesPass1() {
         // current ended within this on-time; then the core holds the path's current. (A clamp's
         // magnetising current handed to switch 1's body diode is backwards from the start.)
         const bool forward = ctx.primary.switchState == 2 && SensePathForward(ctx, st.switchStateChanged);
-        if (!forward) st.senseRectifierBlocked = 0;
+        if (!forward) st.senseRectifierBlocked = st.senseRectifierReopened = 0;
         const int32_t state =
             !forward ? kSenseCoreReset : st.senseRectifierBlocked ? kSenseHolding : kSenseConducting;
         const SenseTransformer ct = SenseTransformerOf(ctx, true, state);
@@ -561,9 +562,12 @@ int32_t UpdateSenseRectifier() {
         // runs on backwards after that step: below the magnetising current (sense_droop's
         // soft start, a sensed current of microamperes against its 50 nH core) the circuit's
         // rectifier blocks, where it went on carrying the core's current backwards, -2.7 mA
-        // over the first periods.
+        // over the first periods. One put on again from its holding starts at none, not below:
+        // a first step that takes it below zero is its end (left to run on, the same cell as
+        // the held step's, sense_loop's 10 nH core beside 1 mW, fell to 1.9 % of its most).
         const double before = ctx.primarySnapshot.senseXfmrSecondaryCurrent;
-        if (!(before > 0.0) ? !(before < 0.0 && pri.senseXfmrSecondaryCurrent < before)
+        const bool reopened = std::exchange(st.senseRectifierReopened, 0) != 0;
+        if (!(before > 0.0) ? !((before < 0.0 || reopened) && pri.senseXfmrSecondaryCurrent < before)
                             : !CurrentEnded(pri.senseXfmrSecondaryCurrent, st.senseSecondarySlope))
             return 0;
         // A path whose current reversed resets the core in the next step anyway.
@@ -575,6 +579,7 @@ int32_t UpdateSenseRectifier() {
     const double drop = pi.senseDiodeOn ? pi.senseRectifierForwardVoltage : 0.0;
     if (st.senseRectifierState == kSenseHolding && pri.currentSenseRectifierAnodeToCathodeVoltage > drop) {
         st.senseRectifierBlocked = 0;
+        st.senseRectifierReopened = 1;
         return 1;
     }
     // The core's reset ends where the path's current turns forward: the rectifier comes on with the

@@ -688,7 +688,13 @@ thread_local uint32_t t_putAtStart = 0;
         // start (active_clamp with its current transformer: switch 1's body diode taking the
         // clamp's -0.75 A at a turn-on, the rectifier ended the 1 ns first step 10.6 % of its most
         // backwards; with 0.3 W in the resonant reset's sense core, beside the loss shunt, 1.6 %).
-        for (uint32_t u = used & conducting & ~start.used & ~unsolved & ~put; u; u &= u - 1) {
+        // So is the sense rectifier its rule put on again from its holding, read open at the start
+        // with its current at none: its drop a hair past the knee right after its current ended,
+        // the shunt already taking more than the switch's share, it ended that step backwards
+        // (sense_loop with a 3 V diode into 10 ohm and 1 mW in a 10 nH core at 500 kHz: 43 % of
+        // its most, where the circuit's rectifier stays open at 0.3 V).
+        const uint32_t senseOpened = start.used & ~start.conducting & conducting & (1u << kDeviceSense);
+        for (uint32_t u = used & conducting & (~start.used | senseOpened) & ~unsolved & ~put; u; u &= u - 1) {
             const int32_t id = std::countr_zero(u);
             if (!(now[id] < -DeviceTolerance(true, t_devices.Most(id, pair)))) continue;
             conductingAtStart |= 1u << id;

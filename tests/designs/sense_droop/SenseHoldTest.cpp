@@ -113,7 +113,11 @@ TEST(SenseHold, TheBlockingRectifierSeesTheMutualsVoltage) {
 // on a 10 nH core: where the path's current turns forward in the on-time (21.35 us), the core's
 // L·dI/dt stays below the drop, and the step that brings the rectifier in ends it backwards; not
 // judged, it ended 20.8 % of its most backwards, and its own rule then blocked it with the core
-// taking the current in one step, -51.9 V across it.
+// taking the current in one step, -51.9 V across it. sense_loop with a 3 V diode into 10 ohm and
+// 1 mW in a 10 nH core at 500 kHz: where a conduction's current ends, the first open step reads
+// the drop a hair past the knee, and the rectifier was put on again; the core and its shunt then
+// took more than the switch's share, and it ended two steps 84 % of its most backwards (14.24
+// us), where the circuit's stays open at 0.3 V.
 TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
     struct Case {
         const char* name;
@@ -122,6 +126,7 @@ TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
         double senseCoreLoss;  // W (0: as built)
         double cycles;         // past the first such step
         double drop = 0.0, burden = 0.0, coreInductance = 0.0;  // V, ohm, H (0: as built)
+        double frequency = 0.0;                                 // Hz (0: as built)
     };
     const Case cases[] = {
         {"sense_droop", &BuildSenseDroop, CPrimarySection::TWO_SWITCH_XFMR, 0.0, 5},
@@ -131,6 +136,8 @@ TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
          0.3, 3, 0.1, 100.0, 1e-5},
         {"resonant reset, 3 V on a 10 nH core", &BuildResonantReset, CPrimarySection::RESONANT_RESET_XFMR, 0.0, 3, 3.0,
          0.0, 1e-8},
+        {"sense_loop, 3 V into 10 ohm, 1 mW in a 10 nH core at 500 kHz", &BuildSenseLoop,
+         CPrimarySection::TWO_SWITCH_XFMR, 0.001, 16, 3.0, 10.0, 1e-8, 5e5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +149,10 @@ TEST(SenseHold, TheRectifierCarriesNothingBackwards) {
         if (c.drop > 0.0) pri.GetCurrentSenseDiode().m_dForwardVoltage = c.drop;
         if (c.burden > 0.0) pri.GetSenseResistor().m_dResistance = c.burden;
         if (c.coreInductance > 0.0) ct.m_dPrimaryInductance = c.coreInductance;
+        if (c.frequency > 0.0) {
+            doc.GetRequirements()->m_dSwitchingFrequency = c.frequency;
+            doc.GetControlSection()->GetSawtoothClock().m_dFrequency = c.frequency;
+        }
         doc.CheckAllSections();
         bool wasOn = false;
         double most = 0.0, worst = 0.0, worstAt = 0.0;
