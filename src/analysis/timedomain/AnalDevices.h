@@ -169,6 +169,9 @@ struct DeviceWatch {
     // away from their turn fast): the fall over the interval before the last read (a rise: below
     // zero) and that interval (s).
     double lastFall[kDeviceCount], lastSpan[kDeviceCount];
+    // Each one's move over the interval before its last read in the same state (0: none), which a
+    // held step's start does not forget (the jump of an edge's step included), and that interval (s).
+    double moveFall[kDeviceCount] = {}, moveSpan[kDeviceCount] = {};
     uint32_t used = 0, conducting = 0, falling = 0, paced = 0;
     uint32_t near = 0;     // read after every step
     int32_t unread = 0;    // steps since every device was read
