@@ -281,11 +281,10 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = falling = paced = 0;
+    used = conducting = near = falling = paced = fromRest = 0;
     dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
     for (double& o : openedAt) o = -std::numeric_limits<double>::infinity();
-    for (double& m : moveFall) m = 0.0;
     read = false;
     unread = 0;
 }
@@ -338,7 +337,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     const bool pair = Pair(ctx);
-    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0;
+    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0, rested = 0;
     double pass = kNever;
     // (Inlined: called out of line it cost every regression design some 0.45 % of its instructions.)
     const auto see = [&](int32_t id, uint32_t c, double x) __attribute__((always_inline)) {
@@ -346,11 +345,6 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
         // A device whose state changed has no fall yet: its margin is of the other kind.
         const bool same = (used & ~(conducting ^ (c << id))) & bit;
         const double fall = margin[id] - x, span = now - readAt[id];
-        // (Its move over the interval before, which a held step's start does not forget.)
-        const double moved = moveFall[id], movedOver = moveSpan[id];
-        const bool open = !c && same && span > 0.0 && movedOver > 0.0 && !(bit & kLineDevices);
-        moveFall[id] = same && span > 0.0 ? fall : 0.0;
-        moveSpan[id] = span;
         double at = kNever;
         if (same && fall > 0.0 && span > 0.0) {
             const double need = x + DeviceTolerance(c, Most(id, pair));
@@ -358,14 +352,9 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             // Faster than over the interval before (or begun from a rise that slowed, below): the
             // fall is taken to speed up on at that pace, its pass where the square of the time
             // reaches it. (Not a conducting one's fall begun from a rise, besides a line diode's:
-            // a reset's current turning about held a step a period that found nothing.) An open
-            // one without a pace (its rates forgotten at a held step's start) that rose over the
-            // interval before, or opened there, takes that move as its rate before: it turned
-            // within the interval (an unloaded output's forward rectifier, opened 2.0 V from its
-            // knee, fell 1.13 V over the held 1 ns step after and ended the next 0.2 V past it).
-            const bool fromMove = !(paced & bit) && open && moved < 0.0;
-            const double f0 = fromMove ? moved : lastFall[id], s0 = fromMove ? movedOver : lastSpan[id];
-            if (((paced & bit) || fromMove) && fall * s0 > f0 * span && need > 0.0 && (f0 > 0.0 || !c || (bit & kLineDevices))) {
+            // a reset's current turning about held a step a period that found nothing.)
+            const double f0 = lastFall[id], s0 = lastSpan[id];
+            if ((paced & bit) && fall * s0 > f0 * span && need > 0.0 && (f0 > 0.0 || !c || (bit & kLineDevices))) {
                 const double rate = fall / span, grow = (rate - f0 / s0) / (0.5 * (span + s0));
                 const double v = rate + grow * 0.5 * span;
                 at = std::min(at, now + 2.0 * need / (v + std::sqrt(v * v + 2.0 * grow * need)));
@@ -418,16 +407,11 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             rated |= bit;
             if (!(bit & kLineDevices) && (!c || !rose)) moving |= bit;
         } else if (same && !c && span > 0.0 && fall < -kFastFall * x && !(bit & kLineDevices)) [[unlikely]] {
-            // Further out, an open one that moved away by more than that share may turn about as
-            // fast as its move built up, from a standstill over the interval read: its margin goes
-            // as x + d(2s/span - s²/span²) over the next s, back past its tolerance where s/span
-            // is 1 + sqrt(1 + need/d) (kTurnedStepGrowth where it left its knee). A longer step is
-            // held, and the move is kept as its rate before, so that the read after sees the turn
-            // grow. (An unloaded output's choke on a 10 fF capacitor rings at 159 MHz: its freewheel
-            // rectifier rose 6.7 V to 8.8 V short of its knee over a 0.1 ns step, and the next two
-            // 1 ns steps, unread, turned it back and ended it 5.6 V past the knee.)
-            const double d = -fall;
-            at = now + span * (1.0 + std::sqrt(1.0 + (x + kKneeSlack) / d));
+            // Further out, an open one that moved away by more than that share is read after the
+            // next step too, its move kept as its rate before, so that a turn within that step
+            // shows its growth (an unloaded output's choke on a 10 fF capacitor rings at 159 MHz:
+            // its freewheel rectifier rose 6.7 V to 8.8 V short of its knee over a 0.1 ns step,
+            // and the next two 1 ns steps, unread, turned it back and ended it 5.6 V past the knee).
             lastFall[id] = fall;
             lastSpan[id] = span;
             rated |= bit;
@@ -456,15 +440,19 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             at = c || !(x >= kNearKnee)
                      ? now
                      : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
-            // That move, from a standstill at the knee over the step, is its rate before: a fall
-            // at the next read is read against it, and its growth foreseen (an unloaded output's
-            // forward rectifier, opened at its current's end 2.98 V from its knee, fell back 1.76 V
-            // over the next 1 ns as its choke rang on 10 fF; taken at that rate, the 0.69 ns step
-            // after ended it 0.30 V past the knee).
-            if (!c && (used & conducting & bit) && x > 0.0) {
-                lastFall[id] = moveFall[id] = -x;
-                lastSpan[id] = moveSpan[id] = ctx.stepState.inverseTimeStepTermA;
+            // That move, from a standstill at the knee over the step, is its rate before, which
+            // the held step after it keeps (Began): a fall at the next read is read against it,
+            // and its growth foreseen (an unloaded output's forward rectifier, opened at its
+            // current's end 2.98 V from its knee, fell back 1.76 V over the next 1 ns as its choke
+            // rang on 10 fF, and the 0.69 ns step after, taken at that rate, ended it 0.30 V past
+            // its knee; opened 2.0 V from it, 1.13 V over a held 1 ns step, 0.2 V past). (Not a
+            // line diode, which follows the line: so paced, ac_doubler's at 380 Hz ended a step
+            // 0.46 V past its knee.)
+            if (!c && (used & conducting & bit) && x > 0.0 && !(bit & kLineDevices)) {
+                lastFall[id] = -x;
+                lastSpan[id] = ctx.stepState.inverseTimeStepTermA;
                 rated |= bit;
+                rested |= bit;
             }
         }
         // An open one left its knee where it opened, from a standstill (a line diode follows the
@@ -518,6 +506,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     near = (near & ~devices) | moving;
     falling = (falling & ~devices) | fell;
     paced = (paced & ~devices) | rated;
+    fromRest = (fromRest & ~devices) | rested;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
     if (devices == plan.run) {
