@@ -567,6 +567,12 @@ int32_t AssembleSecRectifierElementsPass1() {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
         OutputStepStore& o = ctx.engine.output[j];
         o.polarity = ctx.pOutputFilterInput[j]->outputSign < 0 ? -1 : 1;
+        // What this solve takes, not what the step's start handed over: the primary's edge may
+        // open a forward rectifier after that (the reset winding's turn-off). Read as still
+        // conducting, its open leak was dropped at the next step as an ended current, and an
+        // unloaded output's choke jumped to 0 A, its freewheel rectifier 22 V past its knee.
+        o.solvedForwardOn = rs.rectifier1On;
+        o.solvedFreewheelOn = rs.diodeConducting;
         if (!ri.frequencyAnalysisFlagA && !ri.frequencyAnalysisFlagB) {
             CalcRectifierCoeffs(rs.rectifier1On, ri.diodeDrop, ri.dynamicResistance, open, &o.forwardRectifier);
             CalcRectifierCoeffs(rs.diodeConducting, ri.forwardVoltage, ri.secondDynamicResistance, open,

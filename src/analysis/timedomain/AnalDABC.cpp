@@ -655,8 +655,9 @@ thread_local uint32_t t_putAtStart = 0;
     const uint32_t unsolved = step.stepCount == 0 ? UnsolvedDevices(t_devices.plan) : 0u;
     uint32_t conductingAtStart = start.conducting;
     DeviceTry last[kDeviceCount];
-    // Those put in their other state; those that turned back from it, left as they were.
-    uint32_t put = 0, left = 0;
+    // Those put in their other state; those that turned back from it, left as they were; those
+    // that turned back once, cut to their own turn however near it is.
+    uint32_t put = 0, left = 0, cut = 0;
     const double chosen = step.inverseTimeStepTermA;
     for (int32_t redo = 0;; ++redo) {
         const int32_t ok = Dispatch(ctx);
@@ -723,22 +724,33 @@ thread_local uint32_t t_putAtStart = 0;
             if (id == kDeviceSense && on && m1 >= m0) continue;
             const double t = StepToTurn(m0, m1, h, on, last[id]);
             last[id] = {h, m1};
-            if (t >= (on ? floor : kneeFloor)) shorter = std::min(shorter, t);
+            if (t >= (on || (cut & bit) ? floor : kneeFloor)) shorter = std::min(shorter, t);
             else atOnce |= bit;
         }
         if ((shorter == h && !atOnce) || redo == kMostDeviceRedos) break;
         MoveStepStart<false>(ctx, t_deviceStart);
+        uint32_t again = 0;
         if (atOnce) {
             // Turned at the step's start: taken again whole, as chosen, with them in their other
-            // state; one that turns back from that is left as it was. (A step shortened towards a
-            // turn that its own L·dI/h drives, a hand-over through the leakage, ends further past
-            // it the shorter it is.)
-            left |= atOnce & put;
-            put = (put | atOnce) & ~left;
+            // state. (A step shortened towards a turn that its own L·dI/h drives, a hand-over
+            // through the leakage, ends further past it the shorter it is.)
+            // One that turns back from its other state turned within the step, not at its start:
+            // a knee nearer than kShortestKneeStep to the step's end, in a step that short, is
+            // no knee at its start. It is taken again as it was and cut to its turn (an unloaded
+            // output's forward rectifier, 12.5 V from its knee, reached it 0.098 ns into a 0.1 ns
+            // step as its choke rang on 10 fF: put on from the start it carried current backwards,
+            // and left open it ended the step 0.26 V past its knee). One that turns back again is
+            // left as it was.
+            const uint32_t back = atOnce & put;
+            again = back & ~cut;
+            cut |= again;
+            left |= back & ~again;
+            put = (put | atOnce) & ~left & ~again;
             for (uint32_t u = atOnce; u; u &= u - 1) last[std::countr_zero(u)] = {};
             shorter = chosen;
         }
-        if (put) {
+        // (Those taken back as they were have their start's state again.)
+        if (put || again) {
             for (uint32_t u = put; u; u &= u - 1) {
                 const int32_t id = std::countr_zero(u);
                 PutDevice(ctx, id, !(conductingAtStart >> id & 1u));

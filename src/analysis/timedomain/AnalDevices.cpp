@@ -281,7 +281,7 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id) {
 
 void DeviceWatch::Start(const AnalysisContext& ctx, uint32_t only) {
     plan = PlanDevices(ctx, only);
-    used = conducting = near = falling = paced = 0;
+    used = conducting = near = falling = paced = fromRest = 0;
     dueAt = std::numeric_limits<double>::infinity();
     for (double& p : peak) p = 0.0;
     for (double& o : openedAt) o = -std::numeric_limits<double>::infinity();
@@ -337,7 +337,7 @@ void DeviceWatch::SeeAfterShortStep(const AnalysisContext& ctx, double now, uint
 void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     const bool pair = Pair(ctx);
-    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0;
+    uint32_t seen = 0, on = 0, moving = 0, fell = 0, rated = 0, rested = 0;
     double pass = kNever;
     // (Inlined: called out of line it cost every regression design some 0.45 % of its instructions.)
     const auto see = [&](int32_t id, uint32_t c, double x) __attribute__((always_inline)) {
@@ -406,6 +406,16 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             lastSpan[id] = span;
             rated |= bit;
             if (!(bit & kLineDevices) && (!c || !rose)) moving |= bit;
+        } else if (same && !c && span > 0.0 && fall < -kFastFall * x && !(bit & kLineDevices)) [[unlikely]] {
+            // Further out, an open one that moved away by more than that share is read after the
+            // next step too, its move kept as its rate before, so that a turn within that step
+            // shows its growth (an unloaded output's choke on a 10 fF capacitor rings at 159 MHz:
+            // its freewheel rectifier rose 6.7 V to 8.8 V short of its knee over a 0.1 ns step,
+            // and the next two 1 ns steps, unread, turned it back and ended it 5.6 V past the knee).
+            lastFall[id] = fall;
+            lastSpan[id] = span;
+            rated |= bit;
+            moving |= bit;
         } else if (!same && (!c || !(used & bit))) {
             // Read once in this state: no rate, so the step after is held: read first, conducting
             // or open within kNearKnee of its knee, it has no turn to start from (ac_doubler at
@@ -430,6 +440,20 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
             at = c || !(x >= kNearKnee)
                      ? now
                      : now + kTurnedStepGrowth * ctx.stepState.inverseTimeStepTermA;
+            // That move, from a standstill at the knee over the step, is its rate before, which
+            // the held step after it keeps (Began): a fall at the next read is read against it,
+            // and its growth foreseen (an unloaded output's forward rectifier, opened at its
+            // current's end 2.98 V from its knee, fell back 1.76 V over the next 1 ns as its choke
+            // rang on 10 fF, and the 0.69 ns step after, taken at that rate, ended it 0.30 V past
+            // its knee; opened 2.0 V from it, 1.13 V over a held 1 ns step, 0.2 V past). (Not a
+            // line diode, which follows the line: so paced, ac_doubler's at 380 Hz ended a step
+            // 0.46 V past its knee.)
+            if (!c && (used & conducting & bit) && x > 0.0 && !(bit & kLineDevices)) {
+                lastFall[id] = -x;
+                lastSpan[id] = ctx.stepState.inverseTimeStepTermA;
+                rated |= bit;
+                rested |= bit;
+            }
         }
         // An open one left its knee where it opened, from a standstill (a line diode follows the
         // line, its reads their own: held so, ac_doubler's at 380 Hz lost the fall its rule reads
@@ -482,6 +506,7 @@ void DeviceWatch::See(const AnalysisContext& ctx, double now, uint32_t devices) 
     near = (near & ~devices) | moving;
     falling = (falling & ~devices) | fell;
     paced = (paced & ~devices) | rated;
+    fromRest = (fromRest & ~devices) | rested;
     for (uint32_t u = used & ~devices; u; u &= u - 1) pass = std::min(pass, passOf[std::countr_zero(u)]);
     passAt = pass;
     if (devices == plan.run) {

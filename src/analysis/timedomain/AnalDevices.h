@@ -170,6 +170,8 @@ struct DeviceWatch {
     // zero) and that interval (s).
     double lastFall[kDeviceCount], lastSpan[kDeviceCount];
     uint32_t used = 0, conducting = 0, falling = 0, paced = 0;
+    // Those read once open after conducting, paced by their move from the knee (kept by Began).
+    uint32_t fromRest = 0;
     uint32_t near = 0;     // read after every step
     int32_t unread = 0;    // steps since every device was read
     double passAt = 0.0;   // s: the nearest device's pass
@@ -180,7 +182,7 @@ struct DeviceWatch {
     // A run starts: its devices of `only` are watched.
     void Start(const AnalysisContext& ctx, uint32_t only);
     // What was read belongs to another run of the steps.
-    void Forget() { used = conducting = near = falling = paced = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
+    void Forget() { used = conducting = near = falling = paced = fromRest = 0, read = false, unread = 0, dueAt = std::numeric_limits<double>::infinity(); }
     // Reads `devices` at the run's time `now`.
     void See(const AnalysisContext& ctx, double now, uint32_t devices);
     // See, after a step shorter than kStallStep: one read after every step whose fall slowed
@@ -226,6 +228,8 @@ struct DeviceWatch {
     // as rising slowly, and the next step takes it 1.9 V past its knee unheld).
     // `onward`: the step was held for a rate alone (no event or edge moved the devices at its
     // start), and one read where it starts, as it starts, keeps that read's fall and its growth.
+    // One read once open after conducting keeps its pace from the knee (fromRest) whatever held
+    // the step: that pace is no edge's jump.
     void Began(double at, uint32_t devices, uint32_t on, const double m[kDeviceCount], bool onward) {
         uint32_t fresh = 0;
         for (uint32_t u = devices; u; u &= u - 1) {
@@ -238,7 +242,7 @@ struct DeviceWatch {
         used |= devices;
         conducting = (conducting & ~devices) | (on & devices);
         falling &= ~fresh;
-        paced &= ~fresh;
+        paced &= ~(fresh & ~fromRest);
         wholeAt = at;
     }
     // A step ending at `end` may take a device past its tolerance (not known before the first

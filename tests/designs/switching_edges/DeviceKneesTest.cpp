@@ -276,10 +276,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "analysis/timedomain/AnalDABC.h"
+#include "circuit/Doc.h"
+#include "designs/AnalHeadless.h"
 #include "designs/EdgeScan.h"
 #include "platform/core/Format.h"
 #include "support/SanitizedShare.h"
@@ -470,6 +474,41 @@ TEST_P(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
     nominal.variant = "nominal";
     for (const std::string& box : NewBoxes(r, RunEdgeCell(nominal)))
         EXPECT_TRUE(OwnBox(c.ownBox, box)) << box;
+}
+
+// A new design's presets with the reset winding and three outputs (the fixture the new-design
+// dialogs leave): no load, 10 fF on each output behind its 100 uH choke, which rings at 159 MHz
+// about six 1 ns steps a period, its rectifiers' open resistances carrying its tens of microamperes;
+// the core walks to 50-70 A. Each turn-off's cut opens the forward rectifiers within the step's
+// assembly, after the hand-over had noted them conducting: the next step took their open leak for
+// an ended current and put the chokes at 0 A, and the freewheel rectifiers ended 1 ps steps 16-22 V
+// past their knee (174 steps in 150 periods). Then, in the ring, the watch missed turns its rates
+// did not show: a freewheel rectifier that moved away 6.7 V over 0.1 ns and turned back within two
+// unread 1 ns steps (5.6 V past), one that stalled after an edge's 16.7 V jump (0.65 V), a forward
+// rectifier that fell back after opening (0.2-0.3 V), and one whose knee came 0.098 ns into a 0.1 ns
+// step, put on from the start and left past it (0.26 V). Judged by the engine's own reading: the
+// outside measure also reads the reset rectifier some 12 kV forward through each turn-on's first
+// step, the walking core's reset current cut into the bulk capacitor's ESL, which no step here
+// holds.
+TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        const std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(
+            std::string(PQ_SOURCE_DIR) + "/tests/fixtures/designs/reset_winding_three_outputs_preset.SEF", &problem);
+        ASSERT_TRUE(doc) << problem;
+        doc->GetAnalysisConfig()->SetAnalysisKind(kind);
+        doc->CheckAllSections();
+        DeviceExcess d;
+        RecordStepEndDevices(true);
+        const HeadlessRun run = RunDesignHeadless(*doc, 150.0, nullptr, nullptr, [&](const AnalysisContext& c) { d.See(c); });
+        RecordStepEndDevices(false);
+        d.Finish();
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        EXPECT_LE(d.pastKnee, DeviceExcess::kKneeTolerance) << d.kneeWhere << " at " << d.kneeTime << " s";
+        EXPECT_EQ(d.stepsPastKnee, 0);
+        EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+    }
 }
 
 // Named by the design, the variant, its value and the kind: active_clamp_loss_xfmr_2p304_steady.
