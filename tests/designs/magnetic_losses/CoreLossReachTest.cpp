@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
 // check passes a resistance that takes a loss within 3 %, and ac_bridge's transformer named
 // 2792 W while 2847.84 W ran). The figure runs in both kinds: load_step's choke named 61.3 W at
 // 63 W, and 61.3 W, whose trials climbed to its top from below, was refused as a loss that could
-// not be set before the load's step.
+// not be set before the load's step. Searches read one top a settled measure's share apart:
+// closed_loop's choke at 61.5 W named 61.3 W, and 61.3 W was refused naming 61.2 W.
 struct EdgeCase {
     const char* design;
     LossPart part;
@@ -208,6 +209,7 @@ TEST_P(RefusalEdge, TheFigureNamedRunsAndALossAboveItIsRefused) {
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, RefusalEdge,
                          ::testing::Values(EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 500.0},
                                            EdgeCase{"current_limit", LossPart::kPowerTransformer, &TransformerLoss, 10.0},
+                                           EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 61.5},
                                            EdgeCase{"load_step", LossPart::kChoke, &ChokeLoss, 63.0}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) {
                              return std::string(info.param.design) + "_" + std::to_string(int(info.param.far)) + "W";
