@@ -480,6 +480,13 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
     }
     PushPoint(r, x, f);
     if (rising && std::fabs(f) < kCoreLossTolerance) {
+        // Under a point just above that takes less, within the flat top's span, this one is the
+        // top, no near-short: taken. Stepping up to that point again, load_step's choke at 61.3 W
+        // (4.81 ohm taking 61.03 W, 5.24 ohm 59.66 W) went round the same four trials until one
+        // cut short by the load's step read high, and was refused as still on its way there,
+        // while its refusal at 63 W named 61.3 W.
+        if (r->gb > x && r->gb - x <= kFlatTopSpan && std::isfinite(r->gfb) && r->gfb < f)
+            return r->state = CoreLossRoot::kFound;
         // The high root lies above: a step up as long as the last one, short of a point above
         // known to take less than the loss.
         r->golden = false;

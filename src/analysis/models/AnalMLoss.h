@@ -318,8 +318,14 @@ inline void TakeSettledSectionPeak(CoreLossRoot* r) {
 bool RestartCoreLossRoot(CoreLossRoot* r);
 // The figure a refusal names: that most, and a loss up to the search's tolerance above it, which a
 // trial at the most takes as its own (closed_loop's choke: 60.98 W at most, named "61 W", and
-// 61.2 W was taken by a resistance that took 60.97 W).
-inline double NamedCoreLoss(const CoreLossRoot& r) { return MostCoreLoss(r) * std::exp(kCoreLossTolerance); }
+// 61.2 W was taken by a resistance that took 60.97 W), less the share to which a settled trial's c
+// is measured: two searches read one top that far apart, and the figure must run in the search the
+// user starts with it (closed_loop's choke read its top at 60.98-61.00 W, 61.5 W named 61.3 W, and
+// 61.3 W, its top read 60.992 W, was refused naming 61.2 W).
+constexpr double kTopReadShare = 1e-3;
+inline double NamedCoreLoss(const CoreLossRoot& r) {
+    return MostCoreLoss(r) * std::exp(kCoreLossTolerance) * (1.0 - kTopReadShare);
+}
 // The next state after a search at r->resistance gave the mean square voltage c (V²).
 CoreLossRoot::State StepCoreLossRoot(CoreLossRoot* r, double c);
 

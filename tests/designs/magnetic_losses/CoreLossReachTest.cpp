@@ -171,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
 // was refused naming 61.3 W; current_limit's transformer 4.05 W likewise), and a search that runs
 // out while narrowing on its top carries nothing beyond the figure it would name (the run's own
 // check passes a resistance that takes a loss within 3 %, and ac_bridge's transformer named
-// 2792 W while 2847.84 W ran).
+// 2792 W while 2847.84 W ran). The figure runs in both kinds: load_step's choke named 61.3 W at
+// 63 W, and 61.3 W, whose trials climbed to its top from below, was refused as a loss that could
+// not be set before the load's step. Searches read one top a settled measure's share apart:
+// closed_loop's choke at 61.5 W named 61.3 W, and 61.3 W was refused naming 61.2 W.
 struct EdgeCase {
     const char* design;
     LossPart part;
@@ -190,9 +193,12 @@ TEST_P(RefusalEdge, TheFigureNamedRunsAndALossAboveItIsRefused) {
     const Outcome far = RunWith(c.design, 20, c.edit(c.far));
     const double named = Named(far.run, part, message);
     ASSERT_GT(named, 0.0) << AllMessages(far.run);
-    const Outcome at = RunWith(c.design, 20, c.edit(named));
-    EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
-    EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+    for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_STEADY_STATE)}) {
+        SCOPED_TRACE(kind);
+        const Outcome at = RunWith(c.design, 20, c.edit(named), nullptr, kind);
+        EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
+        EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+    }
     // A hundredth above it lies past the figure before it was rounded down.
     const Outcome above = RunWith(c.design, 20, c.edit(1.01 * named));
     const double again = Named(above.run, part, message);
@@ -202,7 +208,9 @@ TEST_P(RefusalEdge, TheFigureNamedRunsAndALossAboveItIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, RefusalEdge,
                          ::testing::Values(EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 500.0},
-                                           EdgeCase{"current_limit", LossPart::kPowerTransformer, &TransformerLoss, 10.0}),
+                                           EdgeCase{"current_limit", LossPart::kPowerTransformer, &TransformerLoss, 10.0},
+                                           EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 61.5},
+                                           EdgeCase{"load_step", LossPart::kChoke, &ChokeLoss, 63.0}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) {
                              return std::string(info.param.design) + "_" + std::to_string(int(info.param.far)) + "W";
                          });
