@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "analysis/context/AnalTableIndex.h"
+#include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "platform/core/Format.h"
 #include "records/Utils.h"
@@ -143,6 +145,9 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
         if (pi.topology == 5) e += half(pi.clampCapacitance, ctx.primary.capacitorVoltage);
         else if (pi.topology >= 6 && pi.topology <= 9) e += half(pi.clampCapacitance, ctx.primary.clampCapacitorVoltage);
     }
+    // A walking core's current handed back through the bulk as its walk turns: 209.7 A in
+    // hysteretic_caps' 0.2 mH at a window's start, 4.4 J, of which the line took 3.8 J back.
+    e += MagnetisingEnergy(ctx);
     for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
         e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
         const OutputFilterInputRec* fi = ctx.pOutputFilterInput[k];
@@ -162,6 +167,15 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
         }
     }
     return e;
+}
+
+double MagnetisingEnergy(const AnalysisContext& ctx) {
+    const double im = ctx.primary.magnetizingCurrent;
+    if (im == NOT_SET || !std::isfinite(im) || !ctx.pPrimaryInput) return 0.0;
+    const TimeMagnitudeTable* table = ctx.pTable[kPowerXfmrTable];
+    if (Saturable(table)) return CoreEnergy(table->points, table->count, im);
+    const double lm = ctx.pPrimaryInput->magnetizingInductanceNominal;
+    return lm != NOT_SET && std::isfinite(lm) ? 0.5 * lm * im * im : 0.0;
 }
 
 StepEnergyFault g_stepEnergyFault = nullptr;
@@ -268,10 +282,8 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
     const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];
-    // A line that takes energy back over the window is fed by stores the ledger does not hold (a
-    // core's magnetising energy handed back through the bulk as its walk turns, a drain's edge
-    // reversing the bulk's draw): their exchange, not the parts' losses, decides the window.
-    if (!(line > 0.0)) return l;
+    // A line that takes energy back over the window is judged where the stores held gave it.
+    if (!EnergyLedger::Judged(line, stored)) return l;
     l.measured = true;
     l.span = span;
     l.line = line / span;

@@ -59,8 +59,22 @@ inline double StepOutputPower(const AnalysisContext& ctx) {
     return out;
 }
 // J stored at the present step's end in the bulk's capacitors, each output's choke and first
-// capacitor.
+// capacitor, the power transformer's core (below).
 double LedgerStoredEnergy(const AnalysisContext& ctx);
+// J the power transformer's core holds at its magnetising current im, the winding current less
+// the secondaries' reflected currents and the reset winding's by its turns (AnalDABC.cpp): where
+// the reset winding or a clamp carries the core's current, im still counts it, so the core's
+// energy is held once, here. The coupled windings' ½·iᵀ·L·i is this and their leakages' share,
+// which the ledger does not hold. A linear core: Lm·im²/2. A saturable one: its table L(|i|) is
+// the incremental inductance dλ/di the step integrates (AnalMSat.h), λ(x) = ∫0..x L(|i|) di, so
+// the energy the source gave it from rest is
+//     W(im) = ∫ i dλ = ∫0..|im| i·L(i) di,
+// on the segment from point a (L_a, slope s) to a + u: W(a) + a·L_a·u + (a·s + L_a)·u²/2 + s·u³/3
+// (CoreEnergy). Even in im: a core walking either way holds it alike. The backward-Euler step
+// pays v·h·i at the step's end current, ≥ the W it adds either way (i grows with λ): the
+// step's own loss, at least zero, as the ledger's other stores have it. 0 where im is not yet
+// written.
+double MagnetisingEnergy(const AnalysisContext& ctx);
 
 // A test's seam: a fault that makes energy on purpose, called at each step's end of a run, a
 // sweep and the core-loss search's windows (search: the last).
@@ -85,13 +99,18 @@ inline void MarkCoreLossCheck(AnalysisContext& ctx) {
 
 // The run's energy over the check's last window, which every time-domain run closes (both kinds,
 // a sweep over its whole length), with or without a core loss: the line gives the outputs' loads,
-// the core losses, the change of the energy stored in the bulk, the chokes and the output
-// capacitors, and every other part's loss, which cannot be below zero (backward Euler's own
+// the core losses, the change of the energy stored in the bulk, the chokes, the output
+// capacitors and the power transformer's core, and every other part's loss, which cannot be below zero (backward Euler's own
 // step loss, L·di²/2 and C·dv²/2 a step, is one of them). Where the line gives less than the
 // first four by more than this share of what it gives, the run made energy somewhere: it says so
 // with the gap, fails, and carries no core loss. Where the outputs take more than the line gives
 // (a converter stopped, its outputs drawn from their capacitors), their share is the scale: the
-// energy the window moves, not a line near nothing, is what a gap is weighed against.
+// energy the window moves, not a line near nothing, is what a gap is weighed against. Where the
+// line takes energy back (a walking core handing its magnetising energy to the bulk and on to
+// the line as its walk turns), the stores that gave it are the scale; the window is judged only
+// where the stores held gave at least what the line took back, since one whose line takes back
+// more is fed by stores the ledger does not hold (the windings' leakages, the devices'
+// capacitances, the sense transformers' cores) or made it, and the ledger cannot tell which.
 constexpr double kEnergyLedgerShare = 0.005;
 struct EnergyLedger {
     bool measured = false;
@@ -102,7 +121,13 @@ struct EnergyLedger {
     double stored = 0.0;  // W, the stored energy's change over the window
     // W: what the line falls short of the outputs, the core losses and the stored energy's gain
     double Gap() const { return outputs + core + stored - line; }
-    double Scale() const { return std::fmax(std::fabs(line), std::fabs(outputs)); }
+    // Where the line takes energy back, what the stores gave is what the window moves.
+    double Scale() const {
+        const double moved = std::fmax(std::fabs(line), std::fabs(outputs));
+        return line > 0.0 ? moved : std::fmax(moved, -stored);
+    }
+    // The line's take-back the held stores account for (a window that takes back more is not judged).
+    static bool Judged(double line, double stored) { return line > 0.0 || (line < 0.0 && stored <= line); }
     bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * Scale()); }
 };
 EnergyLedger RunEnergyLedger(const AnalysisContext& ctx);

@@ -575,13 +575,15 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     const auto windowLedger = [&](double from, double storedFrom, const OutputAreas& areas) {
         const double span = step.time - from;
         EnergyLedger l;
-        // As the run's own: a window whose line takes energy back is not judged.
-        if (!budget || !(span > 0.0) || !(areas.lineEnergy > 0.0)) return l;
+        if (!budget || !(span > 0.0)) return l;
+        // As the run's own: a window whose line takes back more than the stores held gave is not judged.
+        const double stored = LedgerStoredEnergy(ctx) - storedFrom;
+        if (!EnergyLedger::Judged(areas.lineEnergy, stored)) return l;
         l.measured = true;
         l.span = span;
         l.line = areas.lineEnergy / span;
         l.outputs = areas.outputEnergy / span;
-        l.stored = (LedgerStoredEnergy(ctx) - storedFrom) / span;
+        l.stored = stored / span;
         l.core = HeldCoreLossPower(ctx, span);
         return l;
     };

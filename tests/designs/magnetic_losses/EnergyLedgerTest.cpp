@@ -25,6 +25,7 @@
 #include "circuit/Doc.h"
 #include "circuit/LinFil.h"
 #include "circuit/LinRec.h"
+#include "circuit/PriSec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "resources/StringTable.h"
@@ -194,6 +195,58 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EnergyLedgerEveryRun,
                                          "skim_choke", "coupled_chokes", "saturating_choke", "capacitor_sense",
                                          "sense_droop", "sense_loop", "opto_loop", "voltage_loop", "breakdown",
                                          "ac_loop"));
+
+// The power transformer's core is one of the ledger's stores: a linear core holds Lm·im²/2, a
+// saturable one ∫ i dλ = ∫ i·L(i) di over the curve entered (first_config's Lp at 0 A, 200 uH at
+// 0.3 A, 50 uH at 0.6 A and on to 20 A), integrated here by Simpson's rule on each segment, where
+// i·L(i) is a quadratic. Every step of both kinds, the magnetising current past the knee (some
+// 1.05 A at the on-time's end), and the ledger closes. At 1.05 A the core holds 43.3 uJ, where
+// L(im)·im²/2 reads 27.6 uJ and the unsaturated Lm·im²/2 110 uJ.
+TEST(EnergyLedgerEveryRun, HoldsTheCoresMagnetisingEnergyOfItsCurve) {
+    for (const bool saturating : {false, true})
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            SCOPED_TRACE(std::string(saturating ? "saturating, kind " : "linear, kind ") + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign(
+                "first_config", kind, [saturating](CPwrQuorraDoc& d) { if (saturating) SaturateTransformerCore(d, 0.3); },
+                &problem);
+            ASSERT_TRUE(doc) << problem;
+            const double l0 = doc->GetPrimarySection()->GetPowerTransformer().m_dOpenInductance[CPwrTransformer::kPrimary];
+            struct Point {
+                double i, l;
+            };
+            const std::vector<Point> curve = saturating
+                                                 ? std::vector<Point>{{0.0, l0}, {0.3, 200e-6}, {0.6, 50e-6}, {20.0, 50e-6}}
+                                                 : std::vector<Point>{{0.0, l0}};
+            const auto energy = [&curve](double current) {
+                const double x = std::fabs(current);
+                double w = 0.0;
+                for (size_t k = 0; k < curve.size(); ++k) {
+                    const double a = curve[k].i, b = k + 1 < curve.size() ? std::fmin(curve[k + 1].i, x) : x;
+                    if (!(b > a)) break;
+                    const double slope = k + 1 < curve.size()
+                                             ? (curve[k + 1].l - curve[k].l) / (curve[k + 1].i - curve[k].i)
+                                             : 0.0;
+                    const auto f = [&](double i) { return i * (curve[k].l + slope * (i - a)); };
+                    w += (b - a) / 6.0 * (f(a) + 4.0 * f(0.5 * (a + b)) + f(b));
+                }
+                return w;
+            };
+            double most = 0.0, worst = 0.0;
+            const HeadlessRun run = RunDesignHeadless(*doc, 64, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+                const double im = ctx.primary.magnetizingCurrent, want = energy(im);
+                most = std::fmax(most, std::fabs(im));
+                worst = std::fmax(worst, std::fabs(MagnetisingEnergy(ctx) - want) / std::fmax(want, 1e-12));
+            });
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            EXPECT_GT(most, saturating ? 0.6 : 0.1);
+            EXPECT_LT(worst, 1e-9);
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured);
+            EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+        }
+}
 
 // Lines of two and three phases (each phase's source voltage times its current): ac_bridge's
 // bridge on 20 V peak a phase at 400 Hz, unfiltered, over four line periods, both kinds.
