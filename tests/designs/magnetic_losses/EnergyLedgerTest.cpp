@@ -248,6 +248,43 @@ TEST(EnergyLedgerEveryRun, HoldsTheCoresMagnetisingEnergyOfItsCurve) {
         }
 }
 
+// A walking core hands its magnetising energy back through the bulk to the line: hysteretic_caps
+// as stored before its sense's bias, 0.1 mW on its capacitor sense transformer, 2000 periods. In
+// the steady state its core holds 209.7 A in 0.2 mH (4.40 J) at the window's start and 0.2 A at
+// its end; the line takes 3.78 J back, the outputs 0.05 J, the other stores give 0.42 J. Held, the
+// core closes the window (0.99 J left for the parts' losses), which is judged, weighed against
+// what the stores gave; without it the line took back more than the stores gave, and the window
+// was not judged. The turn-on, its drive held on, is judged too and closes.
+TEST(EnergyLedgerEveryRun, AWalkingCoreHandingItsEnergyToTheLineCloses) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_STEADY_STATE, CAnalysisConfig::KIND_TURN_ON}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        auto doc = OpenEditedDesign(
+            "hysteretic_caps", kind,
+            [](CPwrQuorraDoc& d) {
+                C1StgOutputFilter& f1 = *d.Get1StgOutputFilter1();
+                f1.GetResistorCapSense().m_dResistance = 10.0;
+                f1.GetResistorBias1().m_dResistance = 10e3;
+                f1.GetVoltageSourceVBias().m_dDCMagnitude = 1.0;
+                f1.GetCurrentSenseDiode().m_dForwardVoltage = 0.0;
+                f1.GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-4;
+            },
+            &problem);
+        ASSERT_TRUE(doc) << problem;
+        const HeadlessRun run = RunDesignHeadless(*doc, 2000, nullptr, nullptr);
+        EXPECT_FALSE(SaysGap(run)) << run.problem;
+        const EnergyLedger l = LastRunEnergyLedger();
+        ASSERT_TRUE(l.measured);
+        const std::string figures = "line " + std::to_string(l.line) + " W, outputs " + std::to_string(l.outputs) +
+                                    " W, stored " + std::to_string(l.stored) + " W";
+        if (kind == CAnalysisConfig::KIND_STEADY_STATE) {
+            EXPECT_LT(l.line, 0.0) << figures;
+            EXPECT_LT(l.stored, l.line) << figures;
+        }
+        EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale()) << figures;
+    }
+}
+
 // Lines of two and three phases (each phase's source voltage times its current): ac_bridge's
 // bridge on 20 V peak a phase at 400 Hz, unfiltered, over four line periods, both kinds.
 TEST(EnergyLedgerEveryRun, ClosesOnLinesOfSeveralPhases) {
