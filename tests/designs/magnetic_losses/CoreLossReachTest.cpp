@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -283,42 +282,50 @@ TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
 // of the burden or the clock took the search there. The figure named runs as a turn-on. (As a
 // steady state the run's own start, searched with that resistance in place, ends away from its
 // point as well and says so.)
-TEST(CoreLossReach, ASenseCoreWhoseTrialsRanAwayNamesWhatItTakesRunning) {
-    struct Cell {
-        double burden, watts, frequency;  // ohm, W, Hz
-        int32_t kind;
+struct RunAwayCell {
+    double burden, watts, frequency;  // ohm, W, Hz
+    int32_t kind;
+    const char* name;
+};
+
+void PrintTo(const RunAwayCell& c, std::ostream* os) { *os << c.name; }
+
+DesignEdit SenseLoopOnA10nHCore(const RunAwayCell& c, double watts) {
+    return [c, watts](CPwrQuorraDoc& doc) {
+        CPrimarySection& pri = *doc.GetPrimarySection();
+        pri.SetTopology(WORD(CPrimarySection::TWO_SWITCH_XFMR));
+        pri.GetCurrentSenseTransformer().m_dPrimaryInductance = 1e-8;
+        pri.GetCurrentSenseTransformer().m_dCorePowerLoss = watts;
+        pri.GetCurrentSenseDiode().m_dForwardVoltage = 3.0;
+        pri.GetSenseResistor().m_dResistance = c.burden;
+        doc.GetRequirements()->m_dSwitchingFrequency = c.frequency;
+        doc.GetControlSection()->GetSawtoothClock().m_dFrequency = c.frequency;
     };
-    const std::string part = LossPartName(LossPart::kPrimarySense, 0);
-    const auto edit = [](const Cell& c, double watts) -> DesignEdit {
-        return [c, watts](CPwrQuorraDoc& doc) {
-            CPrimarySection& pri = *doc.GetPrimarySection();
-            pri.SetTopology(WORD(CPrimarySection::TWO_SWITCH_XFMR));
-            pri.GetCurrentSenseTransformer().m_dPrimaryInductance = 1e-8;
-            pri.GetCurrentSenseTransformer().m_dCorePowerLoss = watts;
-            pri.GetCurrentSenseDiode().m_dForwardVoltage = 3.0;
-            pri.GetSenseResistor().m_dResistance = c.burden;
-            doc.GetRequirements()->m_dSwitchingFrequency = c.frequency;
-            doc.GetControlSection()->GetSawtoothClock().m_dFrequency = c.frequency;
-        };
-    };
-    constexpr int32_t kSteady = CAnalysisConfig::KIND_STEADY_STATE, kTurnOn = CAnalysisConfig::KIND_TURN_ON;
-    const Cell cells[] = {
-        {10.0, 0.3, 5e5, kSteady},   // named 1.36 mW
-        {9.9, 0.3, 5e5, kSteady},    // carried 0.3 W
-        {10.1, 0.3, 5e5, kTurnOn},   // named 0.338 W
-        {10.0, 0.3, 5.5e5, kTurnOn}, // named 19.7 W
-        {10.0, 0.3, 4.5e5, kSteady}, // named 1.52 mW, which was refused naming 0.2 uW
-    };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(std::to_string(c.burden) + " ohm, " + std::to_string(c.watts) + " W, " +
-                     std::to_string(c.frequency) + " Hz, kind " + std::to_string(c.kind));
-        const Outcome far = RunWith("sense_loop", 20, edit(c, c.watts), nullptr, c.kind);
-        const double named = Named(far.run, part);
-        ASSERT_GT(named, 0.0) << AllMessages(far.run);
-        // Some milliwatts: what the core takes with its converter running.
-        EXPECT_LT(named, 0.01) << AllMessages(far.run);
-        const Outcome at = RunWith("sense_loop", 20, edit(c, named), nullptr, kTurnOn);
-        EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
-        EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
-    }
 }
+
+class SenseCoreRunAway : public ::testing::TestWithParam<RunAwayCell> {};
+
+TEST_P(SenseCoreRunAway, TheRefusalNamesWhatItTakesRunning) {
+    const RunAwayCell& c = GetParam();
+    const std::string part = LossPartName(LossPart::kPrimarySense, 0);
+    const Outcome far = RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, c.watts), nullptr, c.kind);
+    const double named = Named(far.run, part);
+    ASSERT_GT(named, 0.0) << AllMessages(far.run);
+    // Some milliwatts: what the core takes with its converter running.
+    EXPECT_LT(named, 0.01) << AllMessages(far.run);
+    const Outcome at =
+        RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, named), nullptr, CAnalysisConfig::KIND_TURN_ON);
+    EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
+    EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+}
+
+constexpr int32_t kSteady = CAnalysisConfig::KIND_STEADY_STATE, kTurnOn = CAnalysisConfig::KIND_TURN_ON;
+INSTANTIATE_TEST_SUITE_P(
+    CoreLossReach, SenseCoreRunAway,
+    ::testing::Values(RunAwayCell{10.0, 0.3, 5e5, kSteady, "steady_10ohm_500kHz"},    // named 1.36 mW
+                      RunAwayCell{9.9, 0.3, 5e5, kSteady, "steady_9_9ohm_500kHz"},     // carried 0.3 W
+                      RunAwayCell{10.1, 0.3, 5e5, kTurnOn, "turnon_10_1ohm_500kHz"},   // named 0.338 W
+                      RunAwayCell{10.0, 0.3, 5.5e5, kTurnOn, "turnon_10ohm_550kHz"},   // named 19.7 W
+                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"}),  // named 1.52 mW,
+                                                                                        // itself refused
+    [](const ::testing::TestParamInfo<RunAwayCell>& info) { return std::string(info.param.name); });
