@@ -281,7 +281,7 @@ TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
 // it started there: 0.3 W was refused naming 0.338 W or 19.7 W, or carried, as a hair's change
 // of the burden or the clock took the search there. The figure named runs as a turn-on. (As a
 // steady state the run's own start, searched with that resistance in place, ends away from its
-// point as well and says so.)
+// point as well, and the run says it has not settled and that its energy does not balance.)
 struct RunAwayCell {
     double burden, watts, frequency;  // ohm, W, Hz
     int32_t kind;
