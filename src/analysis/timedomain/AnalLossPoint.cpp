@@ -1094,6 +1094,12 @@ int32_t FindCoreLossPoint() {
                 mayResearch = false;
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 r = StartAtOperatingPoint(ctx);
+                // A search that ended away from its point (a core walking over its stabilisation
+                // periods, among others) found no start: sense_loop's sense core at 10 nH with
+                // a 3 V rectifier left the power core run away there, the switch at 300 A where
+                // the lossless point carries 2.2 A, and the trial took 20 W of a sense core that
+                // takes 1.4 mW running; every later trial started from that state.
+                if (r == 0 && ctx.steadyStateUnsettled) r = 1;
                 rebased = r == 0;
                 if (r == 1) {
                     r = 0;

@@ -15,9 +15,11 @@
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
+#include "circuit/PriSec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
 #include "platform/core/Format.h"
+#include "records/DbParts.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -278,3 +280,60 @@ TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
     const double stated = std::atof(text.c_str() + at + 6);
     EXPECT_NEAR(stated, energy / span, 3e-3 * energy / span) << text;
 }
+
+// sense_loop sensing its switch with a current transformer whose core is 10 nH, its rectifier a
+// 3 V drop into 10 ohm at 500 kHz, takes a milliwatt or two in that core while the converter
+// runs. A trial still settling had its operating point searched with its resistance in place,
+// and that search ended away from its point with the power core run away (the switch at up to
+// 300 A where the lossless point carries 2.2 A); the trial took up to 20 W, and the trials after
+// it started there: 0.3 W was refused naming 0.338 W or 19.7 W, or carried, as a hair's change
+// of the burden or the clock took the search there. The figure named runs as a turn-on. (As a
+// steady state the run's own start, searched with that resistance in place, ends away from its
+// point as well, and the run says it has not settled and that its energy does not balance.)
+struct RunAwayCell {
+    double burden, watts, frequency;  // ohm, W, Hz
+    int32_t kind;
+    const char* name;
+};
+
+void PrintTo(const RunAwayCell& c, std::ostream* os) { *os << c.name; }
+
+DesignEdit SenseLoopOnA10nHCore(const RunAwayCell& c, double watts) {
+    return [c, watts](CPwrQuorraDoc& doc) {
+        CPrimarySection& pri = *doc.GetPrimarySection();
+        pri.SetTopology(WORD(CPrimarySection::TWO_SWITCH_XFMR));
+        pri.GetCurrentSenseTransformer().m_dPrimaryInductance = 1e-8;
+        pri.GetCurrentSenseTransformer().m_dCorePowerLoss = watts;
+        pri.GetCurrentSenseDiode().m_dForwardVoltage = 3.0;
+        pri.GetSenseResistor().m_dResistance = c.burden;
+        doc.GetRequirements()->m_dSwitchingFrequency = c.frequency;
+        doc.GetControlSection()->GetSawtoothClock().m_dFrequency = c.frequency;
+    };
+}
+
+class SenseCoreRunAway : public ::testing::TestWithParam<RunAwayCell> {};
+
+TEST_P(SenseCoreRunAway, TheRefusalNamesWhatItTakesRunning) {
+    const RunAwayCell& c = GetParam();
+    const std::string part = LossPartName(LossPart::kPrimarySense, 0);
+    const Outcome far = RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, c.watts), nullptr, c.kind);
+    const double named = Named(far.run, part);
+    ASSERT_GT(named, 0.0) << AllMessages(far.run);
+    // Some milliwatts: what the core takes with its converter running.
+    EXPECT_LT(named, 0.01) << AllMessages(far.run);
+    const Outcome at =
+        RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, named), nullptr, CAnalysisConfig::KIND_TURN_ON);
+    EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
+    EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+}
+
+constexpr int32_t kSteady = CAnalysisConfig::KIND_STEADY_STATE, kTurnOn = CAnalysisConfig::KIND_TURN_ON;
+INSTANTIATE_TEST_SUITE_P(
+    CoreLossReach, SenseCoreRunAway,
+    ::testing::Values(RunAwayCell{10.0, 0.3, 5e5, kSteady, "steady_10ohm_500kHz"},    // named 1.36 mW
+                      RunAwayCell{9.9, 0.3, 5e5, kSteady, "steady_9_9ohm_500kHz"},     // carried 0.3 W
+                      RunAwayCell{10.1, 0.3, 5e5, kTurnOn, "turnon_10_1ohm_500kHz"},   // named 0.338 W
+                      RunAwayCell{10.0, 0.3, 5.5e5, kTurnOn, "turnon_10ohm_550kHz"},   // named 19.7 W
+                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"}),  // named 1.52 mW,
+                                                                                        // itself refused
+    [](const ::testing::TestParamInfo<RunAwayCell>& info) { return std::string(info.param.name); });
