@@ -265,32 +265,25 @@ int32_t HeldLossFigures(const AnalysisContext& ctx, HeldLossFigure* out) {
 std::string HeldLossPartName(const HeldLossFigure& f) { return LossPartName(f.part, f.output, f.phase); }
 
 EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
-    EnergyLedger l;
     HeldLossFigure figures[kMaxHeldLosses];
     const int32_t count = HeldLossFigures(ctx, figures);
     const MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    if (c.taken < 3) return l;
+    if (c.taken < 3) return EnergyLedger();
     // The last window, as the held resistances' figures take it.
     const bool ended = c.taken >= 4;
     const double span = (ended ? c.marks[3] : ctx.stepState.time) - c.marks[2];
-    if (!(span > 0.0)) return l;
     // A window cut short of the sources' period by the run's start cannot be judged: the parts
     // the ledger does not hold (a line filter, a clamp) give back over part of a line period what
     // they took over another; from a turn-on's rest they only take.
     const bool fromRest = ctx.pSettings->analysisKind == 0 && c.marks[2] <= 0.0;
-    if (c.ledgerCut && !fromRest) return l;
+    if (c.ledgerCut && !fromRest) return EnergyLedger();
     const double line = (ended ? c.lineAt[3] : c.lineEnergy) - c.lineAt[2];
     const double out = (ended ? c.outputAt[3] : c.outputEnergy) - c.outputAt[2];
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];
+    double core = 0.0;
+    for (int32_t i = 0; i < count; ++i) core += figures[i].taken;
     // A line that takes energy back over the window is judged where the stores held gave it.
-    if (!EnergyLedger::Judged(line, stored)) return l;
-    l.measured = true;
-    l.span = span;
-    l.line = line / span;
-    l.outputs = out / span;
-    l.stored = stored / span;
-    for (int32_t i = 0; i < count; ++i) l.core += figures[i].taken;
-    return l;
+    return EnergyLedger::Over(span, line, out, stored, core);
 }
 
 namespace {

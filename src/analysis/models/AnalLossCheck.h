@@ -129,6 +129,19 @@ struct EnergyLedger {
     // The line's take-back the held stores account for (a window that takes back more is not judged).
     static bool Judged(double line, double stored) { return line > 0.0 || (line < 0.0 && stored <= line); }
     bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * Scale()); }
+    // The ledger of a window of span s from its energies (J) and its core losses (W): not measured
+    // where the window has no length or is not judged.
+    static EnergyLedger Over(double span, double line, double outputs, double stored, double core) {
+        EnergyLedger l;
+        if (!(span > 0.0) || !Judged(line, stored)) return l;
+        l.measured = true;
+        l.span = span;
+        l.line = line / span;
+        l.outputs = outputs / span;
+        l.stored = stored / span;
+        l.core = core;
+        return l;
+    }
 };
 EnergyLedger RunEnergyLedger(const AnalysisContext& ctx);
 // The run ended: its ledger judged, and where it does not close, said with its figures (59130

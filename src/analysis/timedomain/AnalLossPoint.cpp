@@ -574,18 +574,10 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
     EnergyLedger ledger;
     const auto windowLedger = [&](double from, double storedFrom, const OutputAreas& areas) {
         const double span = step.time - from;
-        EnergyLedger l;
-        if (!budget || !(span > 0.0)) return l;
+        if (!budget || !(span > 0.0)) return EnergyLedger();
         // As the run's own: a window whose line takes back more than the stores held gave is not judged.
-        const double stored = LedgerStoredEnergy(ctx) - storedFrom;
-        if (!EnergyLedger::Judged(areas.lineEnergy, stored)) return l;
-        l.measured = true;
-        l.span = span;
-        l.line = areas.lineEnergy / span;
-        l.outputs = areas.outputEnergy / span;
-        l.stored = stored / span;
-        l.core = HeldCoreLossPower(ctx, span);
-        return l;
+        return EnergyLedger::Over(span, areas.lineEnergy, areas.outputEnergy, LedgerStoredEnergy(ctx) - storedFrom,
+                                  HeldCoreLossPower(ctx, span));
     };
     const auto judgeLedger = [&] {
         if (!ledger.Closes()) g_trialMadeEnergy = ledger;
