@@ -19,10 +19,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInSSShared.h"
+#include "analysis/models/AnalMCtl.h"
+#include "analysis/models/AnalMOpto.h"
 #include "analysis/models/AnalMSync.h"
+#include "analysis/models/AnalMVea.h"
 
 using namespace inss_parts;
 
@@ -140,6 +144,54 @@ double FeedbackShare(const AnalysisContext& ctx, double duty, double vin, double
     return sum;
 }
 
+// An error amplifier with a resistor across its feedback (topologies 4-7) has a finite DC
+// gain. At DC no capacitor carries current and the node sits at the reference Vr, so R1's
+// current (Vfb - Vr)/R1 flows through Rfb:
+//   Vea = Vr - (Rfb/R1)·(Vfb - Vr),  within its limits (the upper one the soft start's top),
+// and the loop does not hold the feedback at the reference. The control voltage is the opto-
+// isolator's output at Vea (DC), under the soft start's top, plus the error offset; the duty
+// is where it meets the modulator's need for that duty (voltage mode T·s2·D + V_low, feed-
+// forward Vb·(1 - exp(-D·T/(R·C)))). The feedback rises with the duty, so the control voltage
+// falls with it (the opto-isolator's chain is non-decreasing) while the need rises: a
+// bisection finds the duty. Only where the modulator's need is the duty's alone (peak and
+// average current control, hysteretic control keep the regulating estimate), and only where
+// the crossing lies inside (0, 1). (first_config's R1 = 1 Mohm and Rfb = 1 uohm hold the duty
+// at 0.25 whatever the load: at a tenth of four_outputs' loads output 1 rises to 14.9 V,
+// where the regulating estimate held it at its target and warned of output 3 at 11.05 V.)
+bool FiniteGainDuty(const AnalysisContext& ctx, double vin, double* duty) {
+    const ControlInputRec& ci = *ctx.pControlInput;
+    if (!ci.veaOn || (ci.controlMode != 1 && ci.controlMode != 2)) return false;
+    const VeaNetwork vea = VeaNetworkOf(ci);
+    if (!vea.HasRfb() || !VeaNetworkValid(vea)) return false;
+    const double gain = ci.feedbackGain, ref = ci.veaReferenceValue;
+    if (!std::isfinite(gain) || !std::isfinite(ref)) return false;
+    const double period = ctx.pSettings->switchingPeriodSetting;
+    const bool softStart = ci.softStartCapOn && std::isfinite(ci.softStartOffset);
+    const double top = softStart ? kSoftStartTop + ci.softStartOffset : std::numeric_limits<double>::infinity();
+    const double offset = std::isfinite(ci.errorAmpOffset) ? ci.errorAmpOffset : 0.0;
+    const OptoNetwork opto = OptoNetworkOf(ci);
+    bool ok = true;
+    const auto given = [&](double d) {
+        const double vfb = gain * FeedbackShare(ctx, d, vin, nullptr);
+        const double out = std::clamp(ref - vea.rfb / vea.r1 * (vfb - ref), vea.lower, std::min(vea.upper, top));
+        ControlStateRec c = ctx.control;
+        c.optoAmpClampState = 0;
+        // (A second pass takes the inverter's limit state the first one found.)
+        ok = ok && CalcOptoIsolator(opto, out, 0.0, &c) && CalcOptoIsolator(opto, out, 0.0, &c);
+        return std::min(c.optoCoupledError, top) + offset;
+    };
+    const auto need = [&](double d) {
+        return ci.controlMode == 1 ? vin * -std::expm1(-d * period / (ci.rampResistance * ci.rampCapacitance))
+                                   : period * ci.clockSecondSlope * d + ci.clockLowerLimit;
+    };
+    const auto apart = [&](double d) { return need(d) - given(d); };
+    if (!(apart(0.0) < 0.0) || !(apart(1.0) > 0.0) || !ok) return false;
+    const double d = RisingCrossing(apart, 0.0, 0.0, 1.0);
+    if (!ok || !(d > 0.0 && d < 1.0)) return false;
+    *duty = d;
+    return true;
+}
+
 }  // namespace
 
 int32_t CalcSteadyStateDutyCycle(double* duty) {
@@ -177,6 +229,15 @@ int32_t CalcSteadyStateDutyCycle(double* duty) {
             for (int32_t j = 0; j < kMaxOutputs; ++j) volts[j] = j < OutputsInUse(set) ? ctx->pLoadNetworkInput[j]->outputVoltage : 0.0;
             FeedbackShare(*ctx, *duty, vin, volts);
             for (int32_t j = 0; j < OutputsInUse(set); ++j) keep(j, OutputDutyAt(*ctx, j + 1, volts[j], vin));
+        }
+    }
+    // A loop of finite gain sets the duty by its control voltage: every output at what that
+    // duty gives it.
+    if (double held = 0.0; FiniteGainDuty(*ctx, vin, &held)) {
+        *duty = held;
+        for (int32_t k = OutputsInUse(set); k >= 1; --k) {
+            const int32_t s = Sign(ctx->pOutputFilterInput[k - 1]->outputSign);
+            keep(k - 1, OutputDutyAt(*ctx, k, s * OutputVoltageAtDuty(*ctx, k, held, vin), vin));
         }
     }
     if (CheckFloatingPointStatus()) return Fail(52074, 52212);
