@@ -3,6 +3,7 @@
 // the last tenth of the run against its closed form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -175,4 +176,67 @@ TEST(FourOutputs, AnOutputOutsideTheFeedbackIsEstimatedByItsTurns) {
     ASSERT_EQ(run.ran, 1) << run.problem;
     EXPECT_NEAR(estimate, 21.4, 1e-9);
     EXPECT_NEAR(fig.OutputAverage(1), estimate, 0.1 * estimate);
+}
+
+namespace {
+
+// The design's loads times `factor`, as a light-load cell scales them.
+std::unique_ptr<CPwrQuorraDoc> OpenLightLoad(double factor, int32_t kind, std::string* problem) {
+    return OpenEditedDesign(
+        "four_outputs", kind,
+        [&](CPwrQuorraDoc& d) {
+            for (CLoadNetwork* l : {d.GetLoadNetwork1(), d.GetLoadNetwork2(), d.GetLoadNetwork3(), d.GetLoadNetwork4()})
+                l->GetResistorLoad2().m_dResistance *= factor;
+            d.CheckAllSections();
+        },
+        problem);
+}
+
+}  // namespace
+
+// The error amplifier's gain is 1e-12 (R1 = 1 Mohm, Rfb = 1 uohm): the duty stays at 0.25 at any
+// load, and at a light load every choke runs dry and its output rises past its target (at ten
+// times the loads 14.9, 19.6, 11.05 and 24.9 V). The estimate took the loop as holding output 1
+// at its target, started it there at a duty near 0.14, and warned that output 3 (11.05 V) would
+// be far from its target while output 1 (14.9 V) would not. Estimated at the duty the control
+// voltage gives, it puts each output near where it settles and warns of those the circuit puts
+// more than a fifth of their voltage from the target. At each load the warnings name those
+// outputs (one within 3 % of that edge is not judged: the estimate is not exact; at twice the
+// loads output 4 sits at 20.8 %), and at ten times the steady state meets a settled turn-on.
+TEST(FourOutputs, ALightLoadOnAHeldDutyIsEstimatedAtThatDuty) {
+    const std::string far = res::FindString(53027);
+    const auto warned = [&](const HeadlessRun& run, int k) {
+        const std::string text = std::string(far).replace(far.find("%1"), 2, std::to_string(k));
+        return std::find(run.messages.begin(), run.messages.end(), text) != run.messages.end();
+    };
+    constexpr double kTarget = 10.7, kFarShare = 0.2, kSteadyCycles = 300;
+    for (const double factor : {1.0, 3.3, 5.0, 10.0, 27.0}) {
+        SCOPED_TRACE(testing::Message() << "loads x" << factor);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenLightLoad(factor, CAnalysisConfig::KIND_STEADY_STATE, &problem);
+        ASSERT_TRUE(doc) << problem;
+        CRunFigures steady(FigureWindowStart(kSteadyCycles * 1e-5));
+        const HeadlessRun run = RunDesignHeadless(*doc, kSteadyCycles, &steady, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        for (int j = 0; j < 4; ++j) {
+            const double v = steady.OutputAverage(j), share = std::fabs((v - kTarget) / v);
+            SCOPED_TRACE(testing::Message() << "output " << j + 1 << " at " << v << " V");
+            if (std::fabs(share - kFarShare) < 0.03) continue;
+            EXPECT_EQ(warned(run, j + 1), share > kFarShare);
+        }
+        if (factor != 10.0) continue;
+        // Output 4's 200 ohm and 100 uF settle over thousands of periods.
+        constexpr double kTurnOnCycles = 6000;
+        doc = OpenLightLoad(factor, CAnalysisConfig::KIND_TURN_ON, &problem);
+        ASSERT_TRUE(doc) << problem;
+        CRunFigures on(FigureWindowStart(kTurnOnCycles * 1e-5));
+        const HeadlessRun turnOn = RunDesignHeadless(*doc, kTurnOnCycles, &on, nullptr);
+        ASSERT_EQ(turnOn.ran, 1) << turnOn.problem;
+        EXPECT_NEAR(on.Duty(), 0.25, 0.002);
+        for (int j = 0; j < 4; ++j) {
+            SCOPED_TRACE(j + 1);
+            EXPECT_NEAR(steady.OutputAverage(j), on.OutputAverage(j), 0.005 * on.OutputAverage(j));
+            EXPECT_EQ(warned(run, j + 1), std::fabs(on.OutputAverage(j) - kTarget) > kFarShare * on.OutputAverage(j));
+        }
+    }
 }
