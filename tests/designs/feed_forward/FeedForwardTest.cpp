@@ -66,3 +66,45 @@ TEST(FeedForward, AOneMegahertzSteadyStateEndsAtItsPointOrSaysItHasNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// An error amplifier with a resistor across its feedback has a finite DC gain Rfb/R1; turned
+// down to 1e-12 (R1 = 1 Mohm, Rfb = 1 uohm) it holds the control voltage at the reference,
+// 0.11 V, and the ramp the duty at about 0.235 whatever the load. At a light load the choke
+// runs dry and the output rises past its 10 V target. The steady state's estimate took the loop
+// as holding the output at its target and said nothing; at the duty the control voltage gives it
+// warns where the circuit puts the output more than a fifth of its voltage from the target (one
+// within 3 % of that edge is not judged), and not at the design's own load.
+TEST(FeedForward, AHeldControlVoltageIsEstimatedAtItsDuty) {
+    const std::string far = std::string(res::FindString(53027)).replace(std::string(res::FindString(53027)).find("%1"), 2, "1");
+    constexpr double kSteadyCycles = 300, kTarget = 10.0;
+    bool judgedFar = false;
+    for (const double factor : {1.0, 4.0, 10.0}) {
+        SCOPED_TRACE(testing::Message() << "load x" << factor);
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
+            "feed_forward", CAnalysisConfig::KIND_STEADY_STATE,
+            [&](CPwrQuorraDoc& d) {
+                CVoltageErrorAmp& vea = *d.GetVoltageErrorAmp();
+                vea.SetTopology(7);
+                vea.GetResistor1().m_dResistance = 1e6;
+                vea.GetResistorFeedback().m_dResistance = 1e-6;
+                d.GetLoadNetwork1()->GetResistorLoad2().m_dResistance *= factor;
+                d.CheckAllSections();
+            },
+            &problem);
+        ASSERT_TRUE(doc) << problem;
+        CRunFigures fig(FigureWindowStart(kSteadyCycles * 1e-5));
+        const HeadlessRun run = RunDesignHeadless(*doc, kSteadyCycles, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const double v = fig.OutputAverage(), share = std::fabs((v - kTarget) / v);
+        SCOPED_TRACE(testing::Message() << "output at " << v << " V");
+        if (std::fabs(share - 0.2) < 0.03) continue;
+        judgedFar = judgedFar || share > 0.2;
+        EXPECT_EQ(std::find(run.messages.begin(), run.messages.end(), far) != run.messages.end(), share > 0.2);
+    }
+    EXPECT_TRUE(judgedFar);
+}
+
+}  // namespace
