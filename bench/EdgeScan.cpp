@@ -424,9 +424,10 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
     // a target for output 2 that its winding does not give.
     // So is the estimate's warning that an output will be far from its target at a light load,
     // where the settled turn-on puts that output as far (the warning's own measure): an output
-    // outside the feedback whose choke runs dry charges towards its winding's peak (four_outputs
-    // at a tenth of its load: outputs 2 and 4 at 19.6 and 24.6 V against 10.7 V). Where the run
-    // puts it near its target the warning is the estimate's, not the circuit's: a box.
+    // whose choke runs dry charges towards its winding's peak (four_outputs at a tenth of its
+    // load, its duty held by its amplifier's 1e-12 gain: outputs 1, 2 and 4 at 14.9, 19.6 and
+    // 24.9 V against 10.7 V). Where the run puts it near its target the warning is the
+    // estimate's, not the circuit's: a box.
     const auto farOutput = [&](const std::string& b, std::string* why) {
         static const std::string head =
             "Preliminary calculations predict a substantial difference between target voltage and output ";
