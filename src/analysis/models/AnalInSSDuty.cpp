@@ -158,14 +158,17 @@ double FeedbackShare(const AnalysisContext& ctx, double duty, double vin, double
 // crossing lies inside (0, 1), and only on a DC line: on an AC line the estimate's bulk is the
 // line's peak, above the mean the line's impedance and the ripple leave, and a held duty
 // carries that into every output (ac_bridge: 13.6 V predicted for 12.7 V, past the warning's
-// fifth, where the circuit is within it). (first_config's R1 = 1 Mohm and Rfb = 1 uohm hold the duty
+// fifth, where the circuit is within it). Nor where the output chokes share a core: the estimate
+// takes each choke alone, and a choke that runs dry at a held duty rises as its own inductance
+// gives (coupled_chokes at a tenth of its loads: some 13.9 V for 12.5 V, its chokes of
+// 100 uH at k = 0.5 carrying their currents alike as 150 uH each). (first_config's R1 = 1 Mohm and Rfb = 1 uohm hold the duty
 // at 0.25 whatever the load: at a tenth of four_outputs' loads output 1 rises to 14.9 V,
 // where the regulating estimate held it at its target and warned of output 3 at 11.05 V.)
 bool FiniteGainDuty(const AnalysisContext& ctx, double vin, double* duty) {
     const ControlInputRec& ci = *ctx.pControlInput;
     if (!ci.veaOn || (ci.controlMode != 1 && ci.controlMode != 2)) return false;
     const LineSourceInputRec& li = *ctx.pLineSourceInput;
-    if (std::fabs(li.lineMagnitude) > li.lineOffset) return false;
+    if (std::fabs(li.lineMagnitude) > li.lineOffset || ctx.pSettings->coupledOutputChokes) return false;
     const VeaNetwork vea = VeaNetworkOf(ci);
     if (!vea.HasRfb() || !VeaNetworkValid(vea)) return false;
     const double gain = ci.feedbackGain, ref = ci.veaReferenceValue;
