@@ -145,25 +145,22 @@ double FeedbackShare(const AnalysisContext& ctx, double duty, double vin, double
 }
 
 // An error amplifier with a resistor across its feedback (topologies 4-7) has a finite DC
-// gain. At DC no capacitor carries current and the node sits at the reference Vr, so R1's
-// current (Vfb - Vr)/R1 flows through Rfb:
+// gain: with no DC in its capacitors and the node at the reference Vr, R1's current flows
+// through Rfb,
 //   Vea = Vr - (Rfb/R1)·(Vfb - Vr),  within its limits (the upper one the soft start's top),
-// and the loop does not hold the feedback at the reference. The control voltage is the opto-
-// isolator's output at Vea (DC), under the soft start's top, plus the error offset; the duty
-// is where it meets the modulator's need for that duty (voltage mode T·s2·D + V_low, feed-
-// forward Vb·(1 - exp(-D·T/(R·C)))). The feedback rises with the duty, so the control voltage
-// falls with it (the opto-isolator's chain is non-decreasing) while the need rises: a
-// bisection finds the duty. Only where the modulator's need is the duty's alone (peak and
-// average current control, hysteretic control keep the regulating estimate), only where the
-// crossing lies inside (0, 1), and only on a DC line: on an AC line the estimate's bulk is the
-// line's peak, above the mean the line's impedance and the ripple leave, and a held duty
-// carries that into every output (ac_bridge: 13.6 V predicted for 12.7 V, past the warning's
-// fifth, where the circuit is within it). Nor where the output chokes share a core: the estimate
-// takes each choke alone, and a choke that runs dry at a held duty rises as its own inductance
-// gives (coupled_chokes at a tenth of its loads: some 13.9 V for 12.5 V, its chokes of
-// 100 uH at k = 0.5 carrying their currents alike as 150 uH each). (first_config's R1 = 1 Mohm and Rfb = 1 uohm hold the duty
-// at 0.25 whatever the load: at a tenth of four_outputs' loads output 1 rises to 14.9 V,
-// where the regulating estimate held it at its target and warned of output 3 at 11.05 V.)
+// so the loop need not hold the feedback at the reference. The duty is where the control
+// voltage (the opto-isolator's DC output at Vea, under the soft start's top, plus the error
+// offset) meets the modulator's need for that duty (voltage mode T·s2·D + V_low, feed-forward
+// Vb·(1 - exp(-D·T/(R·C)))): the first falls with the duty, the second rises; a bisection.
+// first_config's 1 Mohm and 1 uohm hold the duty at 0.25 at any load: at a tenth of
+// four_outputs' loads output 1 settles at 14.9 V, which the regulating estimate put at its
+// target while it warned of output 3 at 11.05 V.
+// Not used (the regulating estimate stays) where the modulator's need is not the duty's alone
+// (current and hysteretic control), where the crossing is not inside (0, 1), on an AC line (the
+// estimate's bulk is the line's peak, above the mean the line leaves: ac_bridge 13.6 V for the
+// circuit's 12.7 V, past the warning's fifth), nor with the chokes on one core (taken one by
+// one: coupled_chokes' pair at k = 0.5, at a tenth of its loads, runs dry as 150 uH each, not
+// the 100 uH the estimate takes, and settles at 12.5 V).
 bool FiniteGainDuty(const AnalysisContext& ctx, double vin, double* duty) {
     const ControlInputRec& ci = *ctx.pControlInput;
     if (!ci.veaOn || (ci.controlMode != 1 && ci.controlMode != 2)) return false;
