@@ -156,9 +156,14 @@ CoreLossRoot::State Refuse(CoreLossRoot* r) {
 // comparator stalls below some 0.65 mohm: 1.47 mW named 1.46 mW from 0.6598 mohm, 1.5 mW named
 // 1.47 mW from 0.6547 mohm, and 1.47 mW was refused). Such a section halves the gap towards the
 // edge until the slope reaches less than a fifth of the tolerance over it: the edge's most (the
-// probe to take there, or 0 where there is none).
+// probe to take there, or 0 where there is none). An end whose settled measure still moved where
+// its windows ran out took nothing there too, but the converter runs with it: no edge (sense_droop's
+// sense transformer, its top's state drifting, met such ends among points that ran on both sides
+// of them, halved its gap to them until the trials ran out, and named its section's best point
+// unconfirmed: 0.29 W at 61.66 W, where 0.2862 W named 0.281 W).
 double EdgeProbe(const CoreLossRoot& r) {
-    const bool lowFailed = std::isinf(r.gfa) && r.gfa < 0.0, highFailed = std::isinf(r.gfb) && r.gfb < 0.0;
+    const bool lowFailed = std::isinf(r.gfa) && r.gfa < 0.0 && !r.gaUnsettled,
+               highFailed = std::isinf(r.gfb) && r.gfb < 0.0 && !r.gbUnsettled;
     if (lowFailed == highFailed || !std::isfinite(r.gfm)) return 0.0;
     const double other = lowFailed ? r.gb : r.ga, otherF = lowFailed ? r.gfb : r.gfa;
     const double edge = lowFailed ? r.ga : r.gb;
@@ -224,6 +229,7 @@ CoreLossRoot::State OpenSection(CoreLossRoot* r, double a, double fa, double m, 
     r->golden = true;
     r->parabolic = 0;
     r->span = span;
+    r->gaUnsettled = r->gbUnsettled = false;
     r->ga = a;
     r->gfa = fa;
     r->gm = m;
@@ -378,6 +384,7 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
     // A failed search (c not a number) takes nothing: below Pmax, past it; so does a resistance
     // that has shorted the winding to rounding (c/R of noise met 100 kW at 1e-36 ohm).
     const double f = c >= kSilentSquareVoltage && std::isfinite(c) ? std::log(c / r->resistance / r->loss) : -HUGE_VAL;
+    const bool unsettled = r->moved && !std::isfinite(f);
     if (std::isfinite(f)) r->most = std::fmax(r->most, c / r->resistance);
     if (std::fabs(f) < r->bestMiss) {
         r->bestMiss = std::fabs(f);
@@ -550,6 +557,7 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
         } else if (f > r->gfm) {
             (x > r->gm ? r->ga : r->gb) = r->gm;
             (x > r->gm ? r->gfa : r->gfb) = r->gfm;
+            (x > r->gm ? r->gaUnsettled : r->gbUnsettled) = false;
             r->gm = x;
             r->gfm = f;
             // Still rising towards an end not measured: that end moves on with it (an end where
@@ -564,6 +572,7 @@ CoreLossRoot::State SeekRoot(CoreLossRoot* r, double c) {
                 r->ga = x;
                 r->gfa = f;
             }
+            (x > r->gm ? r->gbUnsettled : r->gaUnsettled) = unsettled;
         }
         if (r->golden) return SectionStep(r);
     } else if (probed && f <= 0.0 && std::isfinite(r->f[1])) {

@@ -240,6 +240,9 @@ struct CoreLossRoot {
     // Golden section for Pmax: a < m < b, m the best point so far.
     bool golden = false;
     double ga = 0.0, gm = 0.0, gb = 0.0, gfa = 0.0, gfm = 0.0, gfb = 0.0;
+    // An end that took nothing because its settled measure still moved, not because the converter
+    // stopped there.
+    bool gaUnsettled = false, gbUnsettled = false;
     // The largest loss a resistance took so far (W): where none takes the entered one, the most
     // the part can lose there, for its message.
     double most = 0.0;

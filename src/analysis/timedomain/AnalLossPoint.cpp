@@ -1124,8 +1124,11 @@ int32_t FindCoreLossPoint() {
             }
             if (r == 0 && k > 0 && !AnySilent(ctx, time)) {
                 // Only a settled trial's state is a settled one's start (a loose trial's converter may
-                // still be running down).
-                if (full && last.Taken() && lastFull) {
+                // still be running down), and a loose trial does not drop one: sense_droop's sense
+                // transformer, its peak measured again from its operating point searched with the
+                // resistance in place (0.2794 W), walked down loosely over it, and its top's section
+                // ran on from the trial before, whose slow state had not settled (0.285-0.290 W).
+                if (last.Taken() && lastFull) {
                     if (prior.Taken()) {
                         std::swap(prior, older);
                         std::swap(priorLocked, olderLocked);

@@ -429,6 +429,42 @@ TEST(WindingLoss, TheSettledWalkDownIsComparedWithItsPeak) {
     }
 }
 
+// A settled trial whose measure still moves where its windows run out takes nothing (c = 0), as
+// one whose converter stops does, but the converter runs there: a section end so measured is no
+// edge of the resistances it runs with, which the section halves its gap to while P rises towards
+// it. sense_droop's sense transformer, its top's slow state drifting, met such ends between points
+// that ran, spent its last trials halving towards them, and named its section's best point
+// unconfirmed (0.29 W where its peak measured again took 0.2794 W). A top section narrowed to
+// 0.024 in ln R about its best point, P rising towards its upper end where the last trial took
+// nothing: a stop there is an edge (the next probe halves the gap), a measure that moved is not
+// (the best point is measured again, as the narrowed section's is).
+TEST(WindingLoss, ASectionEndWhoseMeasureStillMovedIsNoEdge) {
+    const double loss = 1.0, best = std::log(0.29);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved);
+        CoreLossRoot r;
+        StartCoreLossRoot(&r, loss);
+        r.c0 = 1.0;
+        r.points = 20;
+        r.peak = 0.28;
+        r.peakX = 0.0;
+        r.topWanted = r.topSearched = r.topSection = r.golden = true;
+        r.ga = -0.012;
+        r.gfa = best - 0.012;
+        r.gm = 0.0;
+        r.gfm = best;
+        r.gb = 0.1;
+        r.gfb = best - 0.1;
+        r.x[0] = r.gm;
+        r.f[0] = r.gfm;
+        r.resistance = std::exp(0.012);
+        r.moved = moved;
+        EXPECT_EQ(StepCoreLossRoot(&r, 0.0), CoreLossRoot::kSeeking);
+        EXPECT_NEAR(std::log(r.resistance), moved ? r.gm : 0.006, 1e-12);
+        EXPECT_EQ(r.topAgain, moved);
+    }
+}
+
 TEST(WindingLoss, CoreLossResistanceAcrossTheCentreMatchesOracle) {
     // Source E through Rs into the primary (Rp, Lp) with Rc across its terminals, one secondary
     // (Rs2, Ls, coupling k) into a load RL; the step from nonzero currents.

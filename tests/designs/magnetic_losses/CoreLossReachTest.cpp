@@ -12,6 +12,7 @@
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
 #include "analysis/models/AnalLossCheck.h"
+#include "analysis/models/AnalMLoss.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
@@ -29,6 +30,9 @@ DesignEdit TransformerLoss(double watts) {
 }
 DesignEdit ChokeLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = watts; };
+}
+DesignEdit PrimarySenseLoss(double watts) {
+    return [watts](CPwrQuorraDoc& doc) { doc.GetPrimarySection()->GetCurrentSenseTransformer().m_dCorePowerLoss = watts; };
 }
 DesignEdit CapacitorSenseLoss(double watts) {
     return [watts](CPwrQuorraDoc& doc) { doc.Get1StgOutputFilter1()->GetCurrentSenseTransformer().m_dCorePowerLoss = watts; };
@@ -176,15 +180,20 @@ INSTANTIATE_TEST_SUITE_P(CoreLossReach, ChokeReach,
 // 2792 W while 2847.84 W ran). The figure runs in both kinds: load_step's choke named 61.3 W at
 // 63 W, and 61.3 W, whose trials climbed to its top from below, was refused as a loss that could
 // not be set before the load's step. Searches read one top a settled measure's share apart:
-// closed_loop's choke at 61.5 W named 61.3 W, and 61.3 W was refused naming 61.2 W.
+// closed_loop's choke at 61.5 W named 61.3 W, and 61.3 W was refused naming 61.2 W. Refusals of
+// one part name one top, whatever the loss beyond it: sense_droop's sense transformer, whose top's
+// slow state drifts for thousands of periods from where a trial starts, named 0.281 W at 0.2862 W
+// and 0.29 W at 61.66 W and 132.8 W (its section ran on from a state still drifting and halved its
+// gap to ends whose measure still moved as if the converter stopped there), and 0.285 W at
+// 28.62 W, where 0.285 W is refused.
 struct EdgeCase {
     const char* design;
     LossPart part;
     DesignEdit (*edit)(double);
-    double far;  // W: a loss past the part's reach
+    double far[4];  // W: losses past the part's reach (0: none more)
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.design << " at " << c.far << " W"; }
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.design << " at " << c.far[0] << " W"; }
 
 class RefusalEdge : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -192,9 +201,19 @@ TEST_P(RefusalEdge, TheFigureNamedRunsAndALossAboveItIsRefused) {
     const EdgeCase& c = GetParam();
     const std::string part = LossPartName(c.part, c.part == LossPart::kChoke ? 1 : 0);
     const uint32_t message = c.part == LossPart::kChoke ? kWindingMessage : 58994;
-    const Outcome far = RunWith(c.design, 20, c.edit(c.far));
-    const double named = Named(far.run, part, message);
-    ASSERT_GT(named, 0.0) << AllMessages(far.run);
+    double named = 0.0, least = HUGE_VAL;
+    for (const double watts : c.far) {
+        if (!(watts > 0.0)) break;
+        SCOPED_TRACE(watts);
+        const Outcome far = RunWith(c.design, 20, c.edit(watts));
+        const double figure = Named(far.run, part, message);
+        ASSERT_GT(figure, 0.0) << AllMessages(far.run);
+        named = std::fmax(named, figure);
+        least = std::fmin(least, figure);
+    }
+    // One top, within the search's tolerance and the figure's rounding down to three digits.
+    const double unit = std::pow(10.0, std::floor(std::log10(named)) - 2.0);
+    EXPECT_LE(named, least * std::exp(kCoreLossTolerance) + unit) << least << " W to " << named << " W";
     for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_STEADY_STATE)}) {
         SCOPED_TRACE(kind);
         const Outcome at = RunWith(c.design, 20, c.edit(named), nullptr, kind);
@@ -209,12 +228,16 @@ TEST_P(RefusalEdge, TheFigureNamedRunsAndALossAboveItIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, RefusalEdge,
-                         ::testing::Values(EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 500.0},
-                                           EdgeCase{"current_limit", LossPart::kPowerTransformer, &TransformerLoss, 10.0},
-                                           EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, 61.5},
-                                           EdgeCase{"load_step", LossPart::kChoke, &ChokeLoss, 63.0}),
+                         ::testing::Values(EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, {500.0}},
+                                           EdgeCase{"current_limit", LossPart::kPowerTransformer, &TransformerLoss, {10.0}},
+                                           EdgeCase{"closed_loop", LossPart::kChoke, &ChokeLoss, {61.5}},
+                                           EdgeCase{"load_step", LossPart::kChoke, &ChokeLoss, {63.0}},
+                                           EdgeCase{"sense_droop", LossPart::kPrimarySense, &PrimarySenseLoss,
+                                                    {0.2862, 61.66, 132.8, 28.61980475501707}}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) {
-                             return std::string(info.param.design) + "_" + std::to_string(int(info.param.far)) + "W";
+                             const double far = info.param.far[0];
+                             return std::string(info.param.design) + "_" +
+                                    (far >= 1.0 ? std::to_string(int(far)) + "W" : std::to_string(int(1e3 * far)) + "mW");
                          });
 
 // The search's trials are no part of the run: where their clock passed the run's end a step landed
