@@ -276,16 +276,20 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/timedomain/AnalDABC.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
+#include "designs/DeviceEnds.h"
 #include "designs/EdgeScan.h"
 #include "platform/core/Format.h"
+#include "resources/StringTable.h"
 #include "support/SanitizedShare.h"
 
 namespace {
@@ -486,10 +490,11 @@ TEST_P(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
 // did not show: a freewheel rectifier that moved away 6.7 V over 0.1 ns and turned back within two
 // unread 1 ns steps (5.6 V past), one that stalled after an edge's 16.7 V jump (0.65 V), a forward
 // rectifier that fell back after opening (0.2-0.3 V), and one whose knee came 0.098 ns into a 0.1 ns
-// step, put on from the start and left past it (0.26 V). Judged by the engine's own reading: the
-// outside measure also reads the reset rectifier some 12 kV forward through each turn-on's first
-// step, the walking core's reset current cut into the bulk capacitor's ESL, which no step here
-// holds.
+// step, put on from the start and left past it (0.26 V). Judged by the engine's own reading and
+// from outside (DeviceEnds.h): the outside measure read the reset rectifier some 12 kV forward
+// through each turn-on's first step, the walking core's reset current cut at the edge and taken
+// from zero by the current-sense transformer's 200 nH leakage in one 1 ns step; the circuit's
+// rectifier conducts through that hand-over, and ends it at its knee.
 TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
@@ -500,14 +505,45 @@ TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
         doc->GetAnalysisConfig()->SetAnalysisKind(kind);
         doc->CheckAllSections();
         DeviceExcess d;
+        DeviceEndWatch ends;
         RecordStepEndDevices(true);
-        const HeadlessRun run = RunDesignHeadless(*doc, 150.0, nullptr, nullptr, [&](const AnalysisContext& c) { d.See(c); });
+        const HeadlessRun run = RunDesignHeadless(*doc, 150.0, nullptr, nullptr, [&](const AnalysisContext& c) {
+            d.See(c);
+            ends.Observe(c);
+        });
         RecordStepEndDevices(false);
         d.Finish();
         ASSERT_EQ(run.ran, 1) << run.problem;
         EXPECT_LE(d.pastKnee, DeviceExcess::kKneeTolerance) << d.kneeWhere << " at " << d.kneeTime << " s";
         EXPECT_EQ(d.stepsPastKnee, 0);
         EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        // Judged from outside the step code, against each device's own fields (DeviceEnds.h).
+        if (const DeviceWorst* w = ends.WorstKnee())
+            ADD_FAILURE() << DeviceName(w->device) << " " << w->knee << " V past its knee at " << w->kneeTime
+                          << " s, " << w->kneeSteps << " steps, switch state " << w->kneeState << ", step "
+                          << w->kneeStep << " s, voltage " << w->device.voltage << " V";
+        if (const DeviceWorst* w = ends.WorstBackward())
+            ADD_FAILURE() << DeviceName(w->device) << " " << w->backward << " A backwards at " << w->backwardTime
+                          << " s";
+        // The reset rectifier's stress box names a reverse voltage past its 100 V: the turn-on's
+        // on-time, the bulk ringing behind the line filter, drives it there (up to 2·60 V); the
+        // steady state's bulk stays below half the rating. (The first step's forward reading
+        // was named instead: 112 V forward in the turn-on, 2.9 kV in the steady state.)
+        const std::string box = res::FindString(51037);
+        std::vector<double> volts;
+        for (const std::string& m : run.messages)
+            if (m.rfind(box, 0) == 0) {
+                double v = 0.0;
+                std::sscanf(m.c_str() + box.size(), " %lf", &v);
+                volts.push_back(v);
+            }
+        if (kind == CAnalysisConfig::KIND_TURN_ON) {
+            ASSERT_EQ(volts.size(), 1u);
+            EXPECT_LE(volts[0], -100.0);
+            EXPECT_GT(volts[0], -125.0);
+        } else {
+            EXPECT_TRUE(volts.empty()) << volts[0] << " V";
+        }
     }
 }
 
