@@ -573,7 +573,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     } else {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
-        st.resetCutAtTurnOn = Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
+        st.resetCutAtTurnOn = pri.switchState == 2 && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
         if (Cuts(pri.resetWindingCurrent))
             CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
                          &st.primaryCurrentPrev, st.secondaryCurrentPrev);
@@ -664,7 +664,7 @@ int32_t UpdatePriResetWindingSenseResQuantities() {
     // ends that step at its knee at most. The step's own winding voltage carries the path's
     // L·dI/h instead (the sense transformer's leakage taking a walking core's 60 A from zero in
     // 1 ns: the rectifier read 12 kV forward).
-    if (state != 1 && st.resetCutAtTurnOn != 0.0)
+    if (state == 2 && st.resetCutAtTurnOn != 0.0)
         pri.senseAmpVoltage = std::fmin(pri.senseAmpVoltage, pi.sectionQuantityParamJ);
     st.resetCurrentSlope = (irw - irPrev) * s;
     st.primaryCurrent = ip;  // the transformer pass writes the primary's own current

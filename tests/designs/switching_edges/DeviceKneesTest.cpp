@@ -276,12 +276,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "analysis/timedomain/AnalDABC.h"
 #include "circuit/Doc.h"
@@ -525,25 +525,26 @@ TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
         if (const DeviceWorst* w = ends.WorstBackward())
             ADD_FAILURE() << DeviceName(w->device) << " " << w->backward << " A backwards at " << w->backwardTime
                           << " s";
-        // The reset rectifier's stress box names a reverse voltage past its 100 V: the turn-on's
-        // on-time, the bulk ringing behind the line filter, drives it there (up to 2·60 V); the
-        // steady state's bulk stays below half the rating. (The first step's forward reading
-        // was named instead: 112 V forward in the turn-on, 2.9 kV in the steady state.)
-        const std::string box = res::FindString(51037);
-        std::vector<double> volts;
-        for (const std::string& m : run.messages)
-            if (m.rfind(box, 0) == 0) {
-                double v = 0.0;
-                std::sscanf(m.c_str() + box.size(), " %lf", &v);
-                volts.push_back(v);
-            }
-        if (kind == CAnalysisConfig::KIND_TURN_ON) {
-            ASSERT_EQ(volts.size(), 1u);
-            EXPECT_LE(volts[0], -100.0);
-            EXPECT_GT(volts[0], -125.0);
-        } else {
-            EXPECT_TRUE(volts.empty()) << volts[0] << " V";
+        // The stress boxes name what the circuit puts on each part: every winding's device at most
+        // twice the bulk's 60 V peak through the windings' equal turns (the switch's 10 kV is the
+        // turn-off ring's). The step that cuts the walking core's reset current at a turn-on put
+        // kilovolts on them (the reset rectifier 2.9 kV forward, the forward rectifiers 2.9 kV
+        // backwards in the steady state). The reset rectifier is named in the turn-on, whose
+        // on-time the bulk's ring behind the line filter drives past its 100 V; the steady state's
+        // bulk stays below half of that.
+        const std::string resetBox = res::FindString(51037), switchBox = res::FindString(51039);
+        int resetBoxes = 0;
+        for (const std::string& m : run.messages) {
+            const size_t cut = m.find(" \n\n");
+            double v = 0.0;
+            if (cut == std::string::npos || std::sscanf(m.c_str() + cut, " %lf", &v) != 1) continue;
+            if (m.rfind(switchBox, 0) == 0) continue;
+            EXPECT_LT(std::fabs(v), 125.0) << m;
+            if (m.rfind(resetBox, 0) != 0) continue;
+            ++resetBoxes;
+            EXPECT_LE(v, -100.0) << m;
         }
+        EXPECT_EQ(resetBoxes, kind == CAnalysisConfig::KIND_TURN_ON ? 1 : 0);
     }
 }
 
