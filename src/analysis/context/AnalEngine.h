@@ -322,6 +322,8 @@ struct EngineStore {
     // That step went across such a swing: the output rectifiers' hand-over, held near zero
     // through it, begins after it (1 after a turn-on, 2 after a turn-off).
     int32_t handOverAfterSwing = 0;
+    // The reset winding's current that this step's start cut at a turn-on (A; 0: none).
+    double resetCutAtTurnOn = 0.0;
     // ... those line diodes (bit d for diode d), which the bulk capacitor's ESL's jump drove
     // backwards: the step after may take them on again.
     uint32_t edgeLineDiodesOpened = 0;

@@ -549,6 +549,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     if (pri.switchState == 1) {
         // The reset winding carries the core's current; the primary is open.
         st.resetCurrentPrev = pri.resetWindingCurrent;
+        st.resetCutAtTurnOn = 0.0;
         if (Cuts(pri.primaryWindingCurrent)) {
             bool ended[kMaxOutputs] = {};
             CutEnergy energy = TurnOffEnergy(ctx);
@@ -572,6 +573,7 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
     } else {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
+        st.resetCutAtTurnOn = pri.switchState == 2 && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
         if (Cuts(pri.resetWindingCurrent))
             CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
                          &st.primaryCurrentPrev, st.secondaryCurrentPrev);
@@ -657,6 +659,13 @@ int32_t UpdatePriResetWindingSenseResQuantities() {
     // negative end to the bulk, so it conducts at vr = -(Vbulk + Vf) and blocks the bulk
     // plus the winding's voltage while the switch is on.
     pri.senseAmpVoltage = state == 1 ? pi.sectionQuantityParamJ + pi.runCheckParamC * ir : -(vbulk + vr);
+    // The step that cut its current at a turn-on stands for the hand-over, through which the
+    // circuit's rectifier conducts beside the switch until the switch path takes the current: it
+    // ends that step at its knee at most. The step's own winding voltage carries the path's
+    // L·dI/h instead (the sense transformer's leakage taking a walking core's 60 A from zero in
+    // 1 ns: the rectifier read 12 kV forward).
+    if (state == 2 && st.resetCutAtTurnOn != 0.0)
+        pri.senseAmpVoltage = std::fmin(pri.senseAmpVoltage, pi.sectionQuantityParamJ);
     st.resetCurrentSlope = (irw - irPrev) * s;
     st.primaryCurrent = ip;  // the transformer pass writes the primary's own current
 

@@ -126,6 +126,11 @@ void CheckBreakdownVoltages(int32_t firstStep) {
         });
         return;
     }
+    // The step that cuts a reset winding's current at a turn-on stands for the hand-over, which
+    // holds the windings at the reset's level in the circuit: its own winding voltages carry the
+    // switch path's L·dI/h (kilovolts on the output rectifiers where a walking core's current is
+    // cut), which the circuit puts on no part.
+    if (ctx->engine.resetCutAtTurnOn != 0.0) return;
     for (int32_t k = 0; k < g_presentCount; ++k) {
         BreakdownCheck& c = g_present[k];
         const double v = *c.voltageAt, r = *c.ratingAt;

@@ -276,6 +276,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -284,8 +286,10 @@
 #include "analysis/timedomain/AnalDABC.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
+#include "designs/DeviceEnds.h"
 #include "designs/EdgeScan.h"
 #include "platform/core/Format.h"
+#include "resources/StringTable.h"
 #include "support/SanitizedShare.h"
 
 namespace {
@@ -486,10 +490,11 @@ TEST_P(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
 // did not show: a freewheel rectifier that moved away 6.7 V over 0.1 ns and turned back within two
 // unread 1 ns steps (5.6 V past), one that stalled after an edge's 16.7 V jump (0.65 V), a forward
 // rectifier that fell back after opening (0.2-0.3 V), and one whose knee came 0.098 ns into a 0.1 ns
-// step, put on from the start and left past it (0.26 V). Judged by the engine's own reading: the
-// outside measure also reads the reset rectifier some 12 kV forward through each turn-on's first
-// step, the walking core's reset current cut into the bulk capacitor's ESL, which no step here
-// holds.
+// step, put on from the start and left past it (0.26 V). Judged by the engine's own reading and
+// from outside (DeviceEnds.h): the outside measure read the reset rectifier some 12 kV forward
+// through each turn-on's first step, the walking core's reset current cut at the edge and taken
+// from zero by the current-sense transformer's 200 nH leakage in one 1 ns step; the circuit's
+// rectifier conducts through that hand-over, and ends it at its knee.
 TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
@@ -500,14 +505,46 @@ TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
         doc->GetAnalysisConfig()->SetAnalysisKind(kind);
         doc->CheckAllSections();
         DeviceExcess d;
+        DeviceEndWatch ends;
         RecordStepEndDevices(true);
-        const HeadlessRun run = RunDesignHeadless(*doc, 150.0, nullptr, nullptr, [&](const AnalysisContext& c) { d.See(c); });
+        const HeadlessRun run = RunDesignHeadless(*doc, 150.0, nullptr, nullptr, [&](const AnalysisContext& c) {
+            d.See(c);
+            ends.Observe(c);
+        });
         RecordStepEndDevices(false);
         d.Finish();
         ASSERT_EQ(run.ran, 1) << run.problem;
         EXPECT_LE(d.pastKnee, DeviceExcess::kKneeTolerance) << d.kneeWhere << " at " << d.kneeTime << " s";
         EXPECT_EQ(d.stepsPastKnee, 0);
         EXPECT_LE(d.backwardShare, 0.1) << d.backWhere << " " << d.backward << " A at " << d.backTime << " s";
+        // Judged from outside the step code, against each device's own fields (DeviceEnds.h).
+        if (const DeviceWorst* w = ends.WorstKnee())
+            ADD_FAILURE() << DeviceName(w->device) << " " << w->knee << " V past its knee at " << w->kneeTime
+                          << " s, " << w->kneeSteps << " steps, switch state " << w->kneeState << ", step "
+                          << w->kneeStep << " s, voltage " << w->device.voltage << " V";
+        if (const DeviceWorst* w = ends.WorstBackward())
+            ADD_FAILURE() << DeviceName(w->device) << " " << w->backward << " A backwards at " << w->backwardTime
+                          << " s";
+        // The stress boxes name what the circuit puts on each part: every winding's device at most
+        // twice the bulk's 60 V peak through the windings' equal turns (the switch's 10 kV is the
+        // turn-off ring's). The step that cuts the walking core's reset current at a turn-on put
+        // kilovolts on them (the reset rectifier 2.9 kV forward, the forward rectifiers 2.9 kV
+        // backwards in the steady state). The reset rectifier is named in the turn-on, whose
+        // on-time the bulk's ring behind the line filter drives past its 100 V; the steady state's
+        // bulk stays below half of that.
+        const std::string resetBox = res::FindString(51037), switchBox = res::FindString(51039);
+        int resetBoxes = 0;
+        for (const std::string& m : run.messages) {
+            const size_t cut = m.find(" \n\n");
+            double v = 0.0;
+            if (cut == std::string::npos || std::sscanf(m.c_str() + cut, " %lf", &v) != 1) continue;
+            if (m.rfind(switchBox, 0) == 0) continue;
+            EXPECT_LT(std::fabs(v), 125.0) << m;
+            if (m.rfind(resetBox, 0) != 0) continue;
+            ++resetBoxes;
+            EXPECT_LE(v, -100.0) << m;
+        }
+        EXPECT_EQ(resetBoxes, kind == CAnalysisConfig::KIND_TURN_ON ? 1 : 0);
     }
 }
 
