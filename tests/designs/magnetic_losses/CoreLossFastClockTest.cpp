@@ -11,12 +11,19 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
+#include "analysis/models/AnalLossCheck.h"
+#include "analysis/models/AnalMLoss.h"
+#include "analysis/models/AnalMWind.h"
+#include "analysis/timedomain/AnalThrd.h"
 #include "circuit/AnalCfg.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
+#include "designs/Designs.h"
 #include "designs/EdgeScan.h"
 #include "platform/core/Format.h"
+#include "platform/core/ReportSink.h"
 #include "records/DbParts.h"
+#include "records/Utils.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -104,5 +111,66 @@ INSTANTIATE_TEST_SUITE_P(CoreLoss, CoreLossFastClock,
                              return std::to_string(int(info.param.hz / 1e5)) + "00kHz_kind" +
                                     std::to_string(info.param.kind);
                          });
+
+// A root closed on a step of c whose nearer end takes the loss within the run's check's share is
+// held there, the run's check judging it; one whose ends both lie beyond that share is refused
+// with both figures (59004). magnetic_losses' transformer at 15 MHz, its trials each at their
+// windows' bound, closed on 1.49 W and 1.51 W about its 1.5 W and was refused as a step, ahead of
+// the choke the converter cannot carry there. The search is fed c of a source behind 4 ohm, 10 V,
+// stepping up by `step` below 12 ohm, as first_config's choke's measure: 4.6875 W just above.
+TEST(CoreLossStep, AStepWhoseEndTakesTheLossWithinTheChecksShareIsHeldThere) {
+    constexpr double kStepAt = 12.0;
+    const double above = 100.0 * 0.75 * 0.75 / kStepAt;
+    struct Case {
+        double step, loss;
+        bool held;
+    } const cases[] = {
+        {1.02, above * 1.01, true},   // ends -1 % and +1 %
+        {1.05, above * 1.025, true},  // -2.4 % and +2.4 %
+        {1.1, above * 1.05, false},   // -4.8 % and +4.8 %
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.step);
+        const auto c = [&k](double r) {
+            if (!(r > 0.0)) return 100.0;
+            const double share = r / (r + 4.0);
+            return 100.0 * share * share * (r < kStepAt ? k.step : 1.0);
+        };
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign("first_config", CAnalysisConfig::KIND_STEADY_STATE,
+                                                              [&k](CPwrQuorraDoc& d) {
+            d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = k.loss;
+        }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        fw::RecordingSink sink;
+        fw::ScopedReportSink scoped(&sink);
+        ASSERT_TRUE(doc->PrepareAnalysis());
+        {
+            AnalysisRun run(doc->GetThreadParams());
+            AnalysisContext* ctx = run.Context();
+            ASSERT_NE(ctx, nullptr);
+            ResetFirstMessageFlag();
+            auto search = std::make_unique<CoreLossSearch>();
+            ASSERT_EQ(StartCoreLossSearch(*ctx, search.get()), 1);
+            int32_t done = 0;
+            for (int32_t trials = 0; done == 0 && trials < kCoreLossSearches + 1; ++trials) {
+                ctx->engine.loss.choke[0].heldSquareIntegral = c(ctx->engine.loss.point.choke[0]);
+                done = StepCoreLossSearch(*ctx, search.get(), 1.0);
+            }
+            if (k.held) {
+                EXPECT_EQ(done, 1);
+                EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front();
+                const double rp = ctx->engine.loss.point.choke[0];
+                EXPECT_NEAR(c(rp) / rp, k.loss, kCoreLossCheckShare * k.loss) << rp << " ohm";
+            } else {
+                EXPECT_EQ(done, 2);
+                ASSERT_EQ(sink.boxes.size(), 1u);
+                const std::string text = res::FindString(59004);
+                EXPECT_EQ(sink.boxes.front().substr(0, text.find("%1")), text.substr(0, text.find("%1")));
+            }
+        }
+        doc->EndAnalysis();
+    }
+}
 
 }  // namespace
