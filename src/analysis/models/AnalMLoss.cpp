@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "analysis/models/AnalLossCheck.h"
+
 // Tested before dividing, since the step watches for the overflow flag.
 double CoreLossResistance(double meanSquareVoltage, double coreLoss) {
     if (!(coreLoss > 0.0 && meanSquareVoltage > 0.0)) return 0.0;
@@ -245,6 +247,15 @@ CoreLossRoot::State BracketStep(CoreLossRoot* r) {
     const double w = r->hiX - r->loX;
     if ((std::fabs(w) < kClosedBracket && r->loF - r->hiF > 2.0 * kCoreLossTolerance) ||
         r->points + 1 >= kCoreLossSearches) {
+        // An end that takes the loss within the run's check's share is no step a user must
+        // avoid: the run holds it and its check says what it took (magnetic_losses' transformer at
+        // 15 MHz, its trials each at their windows' bound and the choke's moving its c, closed
+        // on 1.49 W and 1.51 W about its 1.5 W and was refused as a step).
+        const bool high = std::fabs(r->hiF) <= std::fabs(r->loF);
+        if (std::fabs(std::expm1(high ? r->hiF : r->loF)) <= kCoreLossCheckShare) {
+            r->resistance = std::exp(high ? r->hiX : r->loX);
+            return r->state = CoreLossRoot::kFound;
+        }
         r->below = r->loss * std::exp(r->hiF);
         r->above = r->loss * std::exp(r->loF);
         return r->state = CoreLossRoot::kStepped;

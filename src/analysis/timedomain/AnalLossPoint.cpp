@@ -89,6 +89,14 @@ constexpr double kDescentSpread = 1.01;
 // peaks run it out).
 constexpr int64_t kMostSearchPeriods = 24000;
 constexpr int64_t kMostSearchMeasures = 24;
+// On a DC line the bound holds every trial the search may run (kCoreLossSearches), each run to
+// its windows' bound: a clock far above the converter's own filters leaves its slow states
+// thousands of periods to settle, and each trial runs its whole 3,000 (magnetic_losses' 100 uF
+// into 5 ohm spans 5,000 periods at 10 MHz). Held to 24,000 periods, eight such trials, the
+// search of its choke's 0.5 W ran out three trials in, on its way, at 10 and 14 MHz: the run held
+// a resistance taking 0.28 W and 0.20 W and failed its check. Now it is refused before the run,
+// naming the most the choke takes there (0.354 W at 10 MHz, some 80,000 periods of trials to
+// its peak), and at 5 MHz carried in four trials.
 // A test's own bound on the trials' periods (0: the above).
 int64_t g_searchPeriods = 0;
 // A test's own bound on the trials (0: kCoreLossSearches).
@@ -938,8 +946,10 @@ int32_t FindCoreLossPoint() {
     // The trials' measure as the search runs them, a steady state's (the copy keeps the run's kind).
     AsSteadyState(ctx);
     const int64_t measure = std::max(loop_parts::SourceCyclePeriods(), kMeasurePeriods);
-    const int64_t most =
-        g_searchPeriods > 0 ? g_searchPeriods : std::max(kMostSearchPeriods, kMostSearchMeasures * measure);
+    const int64_t most = g_searchPeriods > 0 ? g_searchPeriods
+                         : LinePeriod(ctx) > 0.0 ? std::max(kMostSearchPeriods, kMostSearchMeasures * measure)
+                                                 : std::max(int64_t(kCoreLossSearches) * (kMostSettlePeriods + kSettlePeriods),
+                                                            kMostSearchMeasures * measure);
     SearchBudget budget(most);
     MagneticLossStore::HeldPoint found, lastPoint, priorPoint, olderPoint;
     double lossless[kMostCoreLosses] = {};
