@@ -24,17 +24,15 @@ void ResetBreakdownWatch::Start(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     rating_ = pi.resetRectifierBreakdownVoltage;
     on_ = pi.resetDiodeOn && pi.resetWindingOn && rating_ != NOT_SET && rating_ > 0.0;
-    timePrev_ = ctx.stepState.time;
 }
 
 void ResetBreakdownWatch::Take(const AnalysisContext& ctx) {
     const double t = ctx.stepState.time;
-    const double h = t - timePrev_;
-    timePrev_ = t;
-    if (ctx.primary.switchState != 2 || ctx.engine.resetCutAtTurnOn != 0.0) return;
+    // The step just taken (a redo's shortened one included).
+    const double h = 1.0 / ctx.stepState.inverseTimeStep;
     // It blocks the bulk plus the winding's voltage: negative, anode to cathode.
     const double v = ctx.primary.senseAmpVoltage;
-    if (v == NOT_SET || !(-v >= rating_)) return;
+    if (v == NOT_SET) return;
     const double reverse = -v;
     if (first_ < 0.0) first_ = t;
     held_ += h;

@@ -5,21 +5,22 @@
 // turn-on: the bulk ringing behind the line filter puts up to 121.8 V on its 100 V rectifier for
 // 0.48 ms of 1.5 ms, from 0.65 ms.) The watch keeps how long and how far, so that the run says its
 // figures there are not the circuit's, beside the stress box that names the first step alone.
-//   The step that cuts the reset's current at a turn-on is not judged, as the stress check does
-// not judge it: its winding voltage carries the switch path's L·dI/h, which no part sees.
+//   (The step that cuts the reset's current at a turn-on, which the stress check leaves out for
+// the L·dI/h its windings carry, ends the rectifier forward, at its knee at most: nothing here.)
 //   Nothing allocates; a step costs a comparison.
 #pragma once
 
 #include <cstdint>
 
-class AnalysisContext;
+#include "analysis/context/AnalContext.h"
 
 class ResetBreakdownWatch {
 public:
     // Nothing without a reset winding whose rectifier has a breakdown voltage.
     void Start(const AnalysisContext& ctx);
     void Observe(const AnalysisContext& ctx) {
-        if (on_) Take(ctx);
+        // (A NOT_SET voltage reads past any rating here: Take tells it apart.)
+        if (on_ && ctx.primary.switchState == 2 && -ctx.primary.senseAmpVoltage >= rating_) Take(ctx);
     }
     double HeldTime() const { return held_; }      // s past its breakdown with the switch on
     double FirstTime() const { return first_; }    // run time of the first such step's end (s); < 0: none
@@ -32,6 +33,6 @@ private:
     void Take(const AnalysisContext& ctx);
 
     bool on_ = false;
-    double rating_ = 0.0, timePrev_ = 0.0;
+    double rating_ = 0.0;
     double held_ = 0.0, first_ = -1.0, most_ = 0.0;
 };
