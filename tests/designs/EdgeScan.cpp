@@ -770,6 +770,22 @@ bool IsTurnOffRingNote(const std::string& message) {
     return false;
 }
 
+bool ParseResetBreakdownNote(const std::string& message, ResetBreakdownNote* note) {
+    const std::string text = res::FindString(59140);
+    const size_t mark = text.find("%1");
+    if (mark == std::string::npos || message.compare(0, mark, text, 0, mark) != 0) return false;
+    const std::string after = text.substr(mark + 2, text.find('%', mark + 2) - mark - 2);
+    const size_t end = message.find(after, mark);
+    if (end == std::string::npos) return false;
+    ResetBreakdownNote n;
+    n.part = message.substr(mark, end - mark);
+    if (std::sscanf(message.c_str() + end + after.size(), "%lf V, up to %lf V, for %lf ms of the run in all, from %lf ms",
+                    &n.rating, &n.most, &n.heldMs, &n.fromMs) != 4)
+        return false;
+    if (note) *note = n;
+    return true;
+}
+
 bool SaysUnsettled(const std::string& message) {
     static const std::string note = res::FindString(59040);
     return !note.empty() && message.compare(0, note.size(), note) == 0;

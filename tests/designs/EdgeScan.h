@@ -202,6 +202,14 @@ bool IsSteppingLossNote(const std::string& message);
 // The reset winding's note of its drain's ring at the turn-off, whose peak the graphs do not
 // show: the circuit's own figure, which moves with the cell.
 bool IsTurnOffRingNote(const std::string& message);
+// The run's warning that the on-time drove a reset winding's rectifier past its breakdown, and
+// its figures: the rating and the most it reached (V), the time held open past it and the run
+// time it began (ms). False for any other message.
+struct ResetBreakdownNote {
+    std::string part;
+    double rating = 0.0, most = 0.0, heldMs = 0.0, fromMs = 0.0;
+};
+bool ParseResetBreakdownNote(const std::string& message, ResetBreakdownNote* note);
 // The steady state's own warning that its search ended away from the periodic point.
 bool SaysUnsettled(const std::string& message);
 // The boxes of `cell` that `base` did not show, leaving out the notes above.

@@ -23,6 +23,7 @@
 #include "analysis/timedomain/AnalSetT.h"
 #include "analysis/timedomain/AnalABCPVar.h"
 #include "analysis/timedomain/AnalRingStep.h"
+#include "analysis/timedomain/AnalResetBreakdown.h"
 #include "analysis/timedomain/AnalSenseReset.h"
 #include "platform/core/ReportSink.h"
 #include "records/Utils.h"
@@ -344,6 +345,8 @@ int32_t RunTimeDomainAnalysis() {
     ring.Start(ctx, kRingWindow * set.endTime);
     SenseResetWatch senseReset;
     senseReset.Start(ctx, kRingWindow * set.endTime);
+    ResetBreakdownWatch resetBreakdown;
+    resetBreakdown.Start(ctx);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
 
@@ -364,6 +367,7 @@ int32_t RunTimeDomainAnalysis() {
         if (leftPoint) tenths.Observe(ctx);
         ring.Observe(ctx);
         senseReset.Observe(ctx);
+        resetBreakdown.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
             ReportMessage(53002, FALSE);
@@ -385,6 +389,7 @@ int32_t RunTimeDomainAnalysis() {
             ReportMessage(kSteadyStateUnsettled, TRUE);
         ring.Report();
         senseReset.Report(ctx);
+        resetBreakdown.Report(ctx);
         ReportTurnOffRing(ctx);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());

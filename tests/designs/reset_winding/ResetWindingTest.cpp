@@ -15,6 +15,7 @@
 #include "designs/AnalHeadless.h"
 #include "circuit/Doc.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "resources/StringTable.h"
 #include "designs/ForwardClosedForm.h"
 
@@ -62,6 +63,10 @@ TEST(ResetWinding, SettlesOnTheClosedForms) {
     ASSERT_GT(fig.TurnOns(), 50);
     EXPECT_LT(fig.MagnetizingAtTurnOnSpread(), 1e-3);
     EXPECT_NEAR(fig.MagnetizingAtTurnOnLast(), 0.0, 1e-3);
+    // Its reset rectifier blocks the bulk and the reset winding, some 96 V of its 100 V, in the
+    // on-time: held open within its
+    // rating, the run says nothing of a breakdown there.
+    for (const std::string& m : run.messages) EXPECT_FALSE(ParseResetBreakdownNote(m, nullptr)) << m;
 }
 
 }  // namespace

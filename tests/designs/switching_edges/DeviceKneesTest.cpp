@@ -533,18 +533,32 @@ TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
         // on-time the bulk's ring behind the line filter drives past its 100 V; the steady state's
         // bulk stays below half of that.
         const std::string resetBox = res::FindString(51037), switchBox = res::FindString(51039);
-        int resetBoxes = 0;
+        int resetBoxes = 0, notes = 0;
+        double boxTime = -1.0;
+        ResetBreakdownNote note;
         for (const std::string& m : run.messages) {
+            if (ParseResetBreakdownNote(m, &note)) ++notes;
             const size_t cut = m.find(" \n\n");
-            double v = 0.0;
+            double v = 0.0, rating = 0.0;
             if (cut == std::string::npos || std::sscanf(m.c_str() + cut, " %lf", &v) != 1) continue;
             if (m.rfind(switchBox, 0) == 0) continue;
             EXPECT_LT(std::fabs(v), 125.0) << m;
             if (m.rfind(resetBox, 0) != 0) continue;
             ++resetBoxes;
             EXPECT_LE(v, -100.0) << m;
+            std::sscanf(m.c_str() + cut, " %lf \t Volt %lf \t Break Down Volt %lf", &v, &rating, &boxTime);
         }
         EXPECT_EQ(resetBoxes, kind == CAnalysisConfig::KIND_TURN_ON ? 1 : 0);
+        // The run holds that rectifier open past its breakdown, where the circuit's would break
+        // down, and says how long and how far (the box names the first step alone): 0.48 ms of
+        // the 1.5 ms, from the box's step, up to 121.8 V. The steady state's bulk stays below.
+        EXPECT_EQ(notes, resetBoxes);
+        if (notes != 1) continue;
+        EXPECT_NE(note.part.find("Reset Diode"), std::string::npos) << note.part;
+        EXPECT_EQ(note.rating, 100.0);
+        EXPECT_NEAR(note.most, 121.8, 1.5);
+        EXPECT_NEAR(note.heldMs, 0.48, 0.03);
+        EXPECT_NEAR(note.fromMs * 1e-3, boxTime, 0.005 * boxTime);
     }
 }
 
