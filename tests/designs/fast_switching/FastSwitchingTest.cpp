@@ -254,10 +254,9 @@ TEST(FastSwitching, ComparatorDelayMovesNeitherTheOutputNorThePeriodAt14And15MHz
 
 // A target the design cannot reach (the first configuration at its own 100 kHz): the loop's
 // gain is turned down and the reference's duty holds the output where a turn-on settles
-// (10.69 V), but the estimate starts it at its 1 V target. The precise search walks there over
-// its levels and says nothing; the quick start's steps, each cut to a fifth of the 1 V scale,
-// stop near 6.7 V, and the run says that its steady state has not settled.
-TEST(FastSwitching, AStartThatCannotReachItsPointSaysSo) {
+// (10.69 V). The estimate takes the duty the held control voltage sets, not the 1 V target's,
+// so both starts begin at the settled point.
+TEST(FastSwitching, AStartAtATargetTheLoopCannotReachBeginsWhereTheDutyHoldsIt) {
     const DesignEdit farTarget = [](CPwrQuorraDoc& d) { d.GetRequirements()->GetOutput(0)->SetTargetVoltage(1.0); };
     std::string problem;
     std::unique_ptr<CPwrQuorraDoc> turnOn = OpenEditedDesign("first_config", CAnalysisConfig::KIND_TURN_ON, farTarget, &problem);
@@ -272,8 +271,11 @@ TEST(FastSwitching, AStartThatCannotReachItsPointSaysSo) {
         const SteadyStartRun ss = RunSteadyStart(*doc, init, 10.0);
         ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
         const bool there = std::fabs(ss.start.vout - settled) < 0.005 * settled;
-        EXPECT_EQ(there, init == CAnalysisConfig::INIT_SLOW_PRECISE) << ss.start.vout << " against " << settled;
-        EXPECT_EQ(SaysNotSettled(ss.run), !there);
+        EXPECT_TRUE(there) << ss.start.vout << " against " << settled;
+        // The quick start's settling may still say it is on its way at 0.1 %; the precise one may not.
+        if (init == CAnalysisConfig::INIT_SLOW_PRECISE) {
+            EXPECT_FALSE(SaysNotSettled(ss.run));
+        }
     }
 }
 
