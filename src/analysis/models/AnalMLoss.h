@@ -311,7 +311,13 @@ double SettledComparison(const CoreLossRoot& r);
 // elsewhere, where a point's value itself is needed.
 double VerdictBelow(const CoreLossRoot& r);
 // The figure a refusal names: the peak measured at full settling where there is one.
-inline double MostCoreLoss(const CoreLossRoot& r) { return std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.most); }
+// A search begun again names no loose trial's most: near a top its converter may fall into cycles
+// that never settle, and a loose trial is read by where its window lands (sense_loop's sense core
+// on 10 nH with 3 V into 10 ohm at 520 kHz stops and restarts over some 20 windows: a loose trial
+// read 2.57 mW where the settled ones take 1.2-1.5 mW, was named, and was refused when entered).
+inline double MostCoreLoss(const CoreLossRoot& r) {
+    return std::fmax(r.floor, r.peak > 0.0 ? r.peak : r.restarts > 0 ? 0.0 : r.most);
+}
 // A settled section's best point stands for its peak.
 inline void TakeSettledSectionPeak(CoreLossRoot* r) {
     if (r->settled && r->golden && std::isfinite(r->gfm)) r->peak = std::fmax(r->peak, r->loss * std::exp(r->gfm));

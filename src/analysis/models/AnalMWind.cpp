@@ -834,8 +834,10 @@ bool RefuseCoreLossPastItsPeak(AnalysisContext& ctx, CoreLossSearch* s) {
     SoughtPart named{};
     ForEachCoreLoss(ctx, s, [&](CoreLossRoot& r, WindingLoss&, double&, double, const SoughtPart& part) {
         if (root || r.state != CoreLossRoot::kSeeking) return;
-        // A search begun again seeks above a loss it could not take: that one is refused.
+        // A search begun again seeks above a loss it could not take: that one is refused, naming
+        // its settled section's best point where that lies above what the searches before named.
         if (r.restarts > 0) {
+            TakeSettledSectionPeak(&r);
             root = &r;
             named = part;
             return;

@@ -2,6 +2,7 @@
 // own check states what the resistance took over the sources' last period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -313,6 +314,12 @@ TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
 // of the burden or the clock took the search there. The figure named runs as a turn-on. (As a
 // steady state the run's own start, searched with that resistance in place, ends away from its
 // point as well, and the run says it has not settled and that its energy does not balance.)
+// Near the top such trials stop and restart the converter over some 20 windows, and a loose trial
+// is read by where its window lands: a search begun again named one (2.57 mW at 520 kHz, 2.58 mW
+// at 10.1 ohm and 550 kHz, where settled trials take 1.2-1.5 mW), which was refused when entered.
+// The figure named runs in both kinds; a loss past it is refused, or its run says it has not
+// reached its point (the trials took it on the regulating side where the run's own start runs
+// away). Left: at 480 kHz the figure, 1.36 mW, is refused when entered, naming 1.24 mW.
 struct RunAwayCell {
     double burden, watts, frequency;  // ohm, W, Hz
     int32_t kind;
@@ -336,6 +343,9 @@ DesignEdit SenseLoopOnA10nHCore(const RunAwayCell& c, double watts) {
 
 class SenseCoreRunAway : public ::testing::TestWithParam<RunAwayCell> {};
 
+// A core loss's run that ended on its way, the steady state not settled, the power core walking.
+constexpr uint32_t kNotReachedMessage = 59011, kUnsettledMessage = 59040, kCoreWalkMessage = 58700;
+
 TEST_P(SenseCoreRunAway, TheRefusalNamesWhatItTakesRunning) {
     const RunAwayCell& c = GetParam();
     const std::string part = LossPartName(LossPart::kPrimarySense, 0);
@@ -344,19 +354,42 @@ TEST_P(SenseCoreRunAway, TheRefusalNamesWhatItTakesRunning) {
     ASSERT_GT(named, 0.0) << AllMessages(far.run);
     // Some milliwatts: what the core takes with its converter running.
     EXPECT_LT(named, 0.01) << AllMessages(far.run);
-    const Outcome at =
-        RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, named), nullptr, CAnalysisConfig::KIND_TURN_ON);
-    EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
-    EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+    for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_STEADY_STATE)}) {
+        SCOPED_TRACE(kind);
+        const Outcome at = RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, named), nullptr, kind);
+        EXPECT_GT(at.run.steps, 0) << named << " W: " << AllMessages(at.run);
+        EXPECT_EQ(at.run.ran, 1) << named << " W: " << AllMessages(at.run);
+        EXPECT_EQ(AllMessages(at.run).find("Problem"), std::string::npos) << named << " W: " << AllMessages(at.run);
+    }
+    // The figure is printed rounded down to three digits: the next printed figure, and the
+    // search's tolerance beyond it, lies past the most a resistance takes.
+    const double unit = std::pow(10.0, std::floor(std::log10(named)) - 2.0);
+    const double past = (named + unit) * std::exp(0.01);
+    // Past it the loss is refused, naming no more; or, where the trials near the top took it on
+    // the regulating side of a converter whose own start runs away (the power core walking),
+    // the run says it has not reached its point (not mended: see ENGINE.md).
+    const Outcome above = RunWith("sense_loop", 20, SenseLoopOnA10nHCore(c, past), nullptr, c.kind);
+    const double again = Named(above.run, part);
+    if (again > 0.0) {
+        EXPECT_LE(again, past) << AllMessages(above.run);
+        return;
+    }
+    const std::string all = AllMessages(above.run);
+    const auto says = [&all](uint32_t id) {
+        const std::string text = res::FindString(id);
+        return all.find(text.substr(0, std::min<size_t>(40, text.find('%')))) != std::string::npos;
+    };
+    EXPECT_TRUE(says(kNotReachedMessage) || says(kUnsettledMessage) || says(kCoreWalkMessage)) << past << " W: " << all;
 }
 
 constexpr int32_t kSteady = CAnalysisConfig::KIND_STEADY_STATE, kTurnOn = CAnalysisConfig::KIND_TURN_ON;
 INSTANTIATE_TEST_SUITE_P(
     CoreLossReach, SenseCoreRunAway,
-    ::testing::Values(RunAwayCell{10.0, 0.3, 5e5, kSteady, "steady_10ohm_500kHz"},    // named 1.36 mW
-                      RunAwayCell{9.9, 0.3, 5e5, kSteady, "steady_9_9ohm_500kHz"},     // carried 0.3 W
-                      RunAwayCell{10.1, 0.3, 5e5, kTurnOn, "turnon_10_1ohm_500kHz"},   // named 0.338 W
-                      RunAwayCell{10.0, 0.3, 5.5e5, kTurnOn, "turnon_10ohm_550kHz"},   // named 19.7 W
-                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"}),  // named 1.52 mW,
-                                                                                        // itself refused
+    ::testing::Values(RunAwayCell{10.0, 0.3, 5e5, kSteady, "steady_10ohm_500kHz"},      // names 1.53 mW
+                      RunAwayCell{9.9, 0.3, 5e5, kSteady, "steady_9_9ohm_500kHz"},       // 1.53 mW
+                      RunAwayCell{10.1, 0.3, 5e5, kTurnOn, "turnon_10_1ohm_500kHz"},     // 1.53 mW
+                      RunAwayCell{10.0, 0.3, 5.5e5, kTurnOn, "turnon_10ohm_550kHz"},     // 1.54 mW
+                      RunAwayCell{10.0, 0.3, 5.2e5, kSteady, "steady_10ohm_520kHz"},     // 1.21 mW (2.57)
+                      RunAwayCell{10.1, 0.3, 5.5e5, kSteady, "steady_10_1ohm_550kHz"},   // 1.54 mW (2.58)
+                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"}),    // 1.52 mW
     [](const ::testing::TestParamInfo<RunAwayCell>& info) { return std::string(info.param.name); });
