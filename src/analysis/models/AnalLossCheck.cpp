@@ -178,6 +178,49 @@ double MagnetisingEnergy(const AnalysisContext& ctx) {
     return lm != NOT_SET && std::isfinite(lm) ? 0.5 * lm * im * im : 0.0;
 }
 
+const char* LedgerPartName(int32_t part) {
+    static const char* const names[kLedgerPartKinds] = {
+        "switches", "primary_rectifiers", "sense", "windings", "output_rectifiers",
+        "chokes",   "capacitors",         "line_side", "clamp", "breakdown"};
+    return part >= 0 && part < kLedgerPartKinds ? names[part] : "";
+}
+
+void StepPartPowers(const AnalysisContext& ctx, double* watts) {
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) watts[k] = 0.0;
+    // A value the run has not written (a part the design does not have) takes nothing.
+    const auto known = [](double x) { return x != NOT_SET && std::isfinite(x); };
+    const auto vi = [&known](double v, double i) { return known(v) && known(i) ? v * i : 0.0; };
+    const auto ri2 = [&known](double r, double i) { return known(r) && known(i) ? r * i * i : 0.0; };
+    const PrimaryStateRec& p = ctx.primary;
+    const PrimaryInputRec* pi = ctx.pPrimaryInput;
+    const TransformerParams& t = ctx.engine.xfmr;
+    watts[kLedgerSwitches] = vi(p.switch1Voltage, p.switch1Current) + vi(p.switch2Voltage, p.switch2Current);
+    if (pi && pi->topology >= 6 && pi->topology <= 9)
+        watts[kLedgerSwitches] += vi(p.clampSwitchVoltage, p.clampSwitchCurrent);
+    watts[kLedgerSense] = vi(p.currentSenseResistorVoltage, p.switch1Current);
+    watts[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
+                                      vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent) +
+                                      vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
+    watts[kLedgerWindings] = ri2(t.rp, p.primaryWindingCurrent);
+    if (known(p.resetWindingCurrent)) watts[kLedgerWindings] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
+    if (pi && pi->clampResistorOn) watts[kLedgerClamp] = ri2(pi->clampResistance, p.clampResistorCurrent);
+    for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        watts[kLedgerWindings] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
+        watts[kLedgerOutputRectifiers] += vi(rs.rectifier1AnodeToCathodeVoltage, rs.rectifier1AnodeToCathodeCurrent) +
+                                          vi(rs.rectifierVoltage, rs.diodeCurrent);
+        const OutputChokeStateRec& ch = ctx.outputChoke[j];
+        watts[kLedgerChokes] += ri2(ch.totalResistance, ch.chokeCurrent);
+        if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j])
+            watts[kLedgerCapacitors] += ri2(fi->rippleResistance, ctx.outputFilter[j].capacitorCurrent);
+    }
+    if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
+        const int32_t count = ctx.pSettings->linePhaseCount;
+        for (int32_t ph = 0; ph < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++ph)
+            watts[kLedgerLineSide] += ri2(li->lineResistance, ctx.lineStep.sol.phaseCurrent[ph]);
+    }
+}
+
 StepEnergyFault g_stepEnergyFault = nullptr;
 
 void SetStepEnergyFault(StepEnergyFault fault) { g_stepEnergyFault = fault; }
@@ -222,13 +265,18 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
         // A window begins where the step ended. The line's power there opens the ledger's first
         // step (a turn-on's rest gives none).
         c.marks[mark] = now;
-        if (mark == 0)
-            c.linePower =
-                ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
+        if (mark == 0) {
+            const bool rest = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0;
+            c.linePower = rest ? 0.0 : StepLinePower(ctx);
+            StepPartPowers(ctx, c.partPower);
+            if (rest)
+                for (double& p : c.partPower) p = 0.0;
+        }
         c.bulk[mark] = BulkVoltage(ctx);
         c.lineAt[mark] = c.lineEnergy;
         c.outputAt[mark] = c.outputEnergy;
         c.storedAt[mark] = LedgerStoredEnergy(ctx);
+        for (int32_t k = 0; k < kLedgerPartKinds; ++k) c.partAt[mark][k] = c.partEnergy[k];
         c.taken = mark + 1;
         c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
@@ -282,8 +330,10 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];
     double core = 0.0;
     for (int32_t i = 0; i < count; ++i) core += figures[i].taken;
+    double parts[kLedgerPartKinds];
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) parts[k] = (ended ? c.partAt[3][k] : c.partEnergy[k]) - c.partAt[2][k];
     // A line that takes energy back over the window is judged where the stores held gave it.
-    return EnergyLedger::Over(span, line, out, stored, core);
+    return EnergyLedger::Over(span, line, out, stored, core, parts);
 }
 
 namespace {

@@ -82,14 +82,47 @@ using StepEnergyFault = void (*)(AnalysisContext& ctx, bool search);
 void SetStepEnergyFault(StepEnergyFault fault);
 extern StepEnergyFault g_stepEnergyFault;
 
+// The parts whose own losses the ledger books, by kind: each is v·i or R·i² of the part at the
+// step's end, taken over a step as the mean of its ends, as the line's power is (a current that
+// ramps through a step read at its end alone reads its rise's half too high: first_config's
+// on-time ramp and hand-overs, 2-3 % of its line). The loads' resistances are the outputs', not
+// booked here again.
+enum LedgerPart {
+    kLedgerSwitches,            // the primary's switches and the clamp switch: v·i, on or off
+    kLedgerPrimaryRectifiers,   // the reset, clamp and two-switch rectifiers: v·i
+    kLedgerSense,               // the primary's current-sense resistor
+    kLedgerWindings,            // the power transformer's windings: R·i²
+    kLedgerOutputRectifiers,    // each output's forward and freewheel rectifiers: v·i
+    kLedgerChokes,              // each output choke's resistance
+    kLedgerCapacitors,          // the output capacitors' ESRs
+    kLedgerLineSide,            // the line's resistance and the line rectifier's diodes
+    kLedgerClamp,               // the clamp's resistor
+    kLedgerBreakdown,           // what a turn-off's breakdowns take (J at the step they happen)
+};
+static_assert(kLedgerBreakdown + 1 == kLedgerPartKinds, "the ledger's kinds of part");
+// The kind's name as the runner prints it.
+const char* LedgerPartName(int32_t part);
+// W each kind of part takes at the present step's end (the breakdown's share 0: booked as J).
+void StepPartPowers(const AnalysisContext& ctx, double* watts);
+
 // The step's line and load energies into the ledger, from the first mark on: nothing before it.
 inline void AddStepEnergy(AnalysisContext& ctx) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    // A turn-off's breakdowns are taken at the step that cuts the current.
+    const double cut = ctx.engine.turnOffBreakdownBooked;
+    ctx.engine.turnOffBreakdownBooked = 0.0;
     if (c.taken == 0) return;
     const double h = ctx.stepState.inverseTimeStepTermA, line = StepLinePower(ctx);
     c.lineEnergy += 0.5 * (c.linePower + line) * h;
     c.linePower = line;
     c.outputEnergy += StepOutputPower(ctx) * h;
+    double parts[kLedgerPartKinds];
+    StepPartPowers(ctx, parts);
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) {
+        c.partEnergy[k] += 0.5 * (c.partPower[k] + parts[k]) * h;
+        c.partPower[k] = parts[k];
+    }
+    if (cut > 0.0 && std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
 }
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
@@ -119,6 +152,15 @@ struct EnergyLedger {
     double outputs = 0.0; // W
     double core = 0.0;    // W, what the held resistances took
     double stored = 0.0;  // W, the stored energy's change over the window
+    double parts[kLedgerPartKinds] = {};  // W, what each kind of part took (LedgerPart)
+    double Parts() const {
+        double sum = 0.0;
+        for (double p : parts) sum += p;
+        return sum;
+    }
+    // W: what the line gave beyond the outputs, the core losses, the parts' losses booked and the
+    // stored energy's gain: the parts the ledger does not book and the stepping's own loss.
+    double Residual() const { return line - outputs - core - stored - Parts(); }
     // W: what the line falls short of the outputs, the core losses and the stored energy's gain
     double Gap() const { return outputs + core + stored - line; }
     // Where the line takes energy back, what the stores gave is what the window moves.
@@ -131,7 +173,8 @@ struct EnergyLedger {
     bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * Scale()); }
     // The ledger of a window of span s from its energies (J) and its core losses (W): not measured
     // where the window has no length or is not judged.
-    static EnergyLedger Over(double span, double line, double outputs, double stored, double core) {
+    static EnergyLedger Over(double span, double line, double outputs, double stored, double core,
+                             const double* parts = nullptr) {
         EnergyLedger l;
         if (!(span > 0.0) || !Judged(line, stored)) return l;
         l.measured = true;
@@ -140,6 +183,8 @@ struct EnergyLedger {
         l.outputs = outputs / span;
         l.stored = stored / span;
         l.core = core;
+        if (parts)
+            for (int32_t k = 0; k < kLedgerPartKinds; ++k) l.parts[k] = parts[k] / span;
         return l;
     }
 };

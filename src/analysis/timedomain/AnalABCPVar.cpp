@@ -558,6 +558,8 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
             st.turnOffRingTaken = energy.ring.dissipated;
             st.turnOffCoreTaken = energy.coreTaken;
             for (int32_t j = 0; j < n; ++j) st.turnOffRectifierTaken[j] = energy.rectifierTaken[j];
+            st.turnOffBreakdownBooked = energy.ring.dissipated;
+            for (int32_t j = 0; j < n; ++j) st.turnOffBreakdownBooked += energy.rectifierTaken[j];
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.
             for (int32_t j = 0; j < n; ++j)

@@ -346,6 +346,7 @@ int32_t RunTimeDomainAnalysis() {
     senseReset.Start(ctx, kRingWindow * set.endTime);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
+    ctx.engine.turnOffBreakdownBooked = 0.0;
 
     do {
         CalcDisplayQuantities(ctx);
