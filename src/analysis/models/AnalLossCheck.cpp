@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "analysis/context/AnalTableIndex.h"
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "platform/core/Format.h"
@@ -215,9 +216,35 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
             watts[kLedgerCapacitors] += ri2(fi->rippleResistance, ctx.outputFilter[j].capacitorCurrent);
     }
     if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
+        // The line side as its step solves it: each phase's line resistance and filter, the line
+        // rectifier's diodes, the bulk's ESRs and its damping branches.
+        const LineSideInputs& in = ctx.lineStep.in;
+        const LineSideSolution& sol = ctx.lineStep.sol;
+        double& w = watts[kLedgerLineSide];
         const int32_t count = ctx.pSettings->linePhaseCount;
-        for (int32_t ph = 0; ph < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++ph)
-            watts[kLedgerLineSide] += ri2(li->lineResistance, ctx.lineStep.sol.phaseCurrent[ph]);
+        for (int32_t ph = 0; ph < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++ph) {
+            w += ri2(li->lineResistance, sol.phaseCurrent[ph]);
+            if (in.firstInductorOn) w += ri2(li->firstInductorResistance, sol.firstInductorCurrent[ph]);
+            if (in.secondInductorOn) w += ri2(li->secondInductorResistance, sol.secondInductorCurrent[ph]);
+            if (in.dampingBranchOn)
+                w += ri2(li->dampingResistance + (li->dampingInductorOn ? li->dampingInductorResistance : 0.0),
+                         sol.dampingBranchCurrent[ph]);
+            if (in.filterCapacitorOn) w += ri2(li->sourceBranchResistance, sol.filterCapacitorCurrent[ph]);
+            if (in.dampingCapacitorOn)
+                w += ri2(li->inputCapacitorResistance + li->inputCapacitorExtraResistance, sol.dampingCapacitorCurrent[ph]);
+        }
+        const uint32_t used = LineCaseDiodes(ctx.pSettings->lineRectifierVariant);
+        for (int32_t d = 0; d < kLineDiodes; ++d)
+            if (used >> d & 1u) w += vi(sol.diodeVoltage[d], sol.diodeCurrent[d]);
+        const InputCapacitorStateRec& cap = ctx.inputCapacitor;
+        const bool doubled = in.doubledCapacitor != 0;
+        w += ri2(li->outputCapacitorResistance, cap.upperBulkCapacitorCurrent) +
+             (doubled ? ri2(li->outputCapacitorResistance, cap.lowerBulkCapacitorCurrent) : 0.0);
+        if (in.dampedCapacitor) {
+            const double r = li->outputCapacitor2Resistance + li->dampingCoeffB;
+            w += ri2(r, cap.upperBulkDampingCapacitorCurrent) +
+                 (doubled ? ri2(r, cap.lowerBulkDampingCapacitorCurrent) : 0.0);
+        }
     }
 }
 
