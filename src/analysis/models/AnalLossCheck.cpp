@@ -198,7 +198,11 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     watts[kLedgerSwitches] = vi(p.switch1Voltage, p.switch1Current) + vi(p.switch2Voltage, p.switch2Current);
     if (pi && pi->topology >= 6 && pi->topology <= 9)
         watts[kLedgerSwitches] += vi(p.clampSwitchVoltage, p.clampSwitchCurrent);
-    watts[kLedgerSense] = vi(p.currentSenseResistorVoltage, p.switch1Current);
+    // The sense path carries the switch's current, the resonant reset's capacitor's beside it;
+    // a sense transformer's primary takes what its burden, rectifier and windings do.
+    const double sensed = pi && pi->topology == 5 ? ctx.engine.primaryCurrent : p.switch1Current;
+    watts[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
+                             sensed);
     watts[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
                                       vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent) +
                                       vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
@@ -246,6 +250,18 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
                  (doubled ? ri2(r, cap.lowerBulkDampingCapacitorCurrent) : 0.0);
         }
     }
+}
+
+double StepDischarge(const AnalysisContext& ctx) {
+    const PrimaryInputRec* pi = ctx.pPrimaryInput;
+    // Only at the step the switch turns on: over the off-time's ring the step's ends hold the
+    // capacitor's current and the step's C·dv²/2 is the stepping's own, not the switch's.
+    if (!pi || pi->topology != 5 || !pi->clampCapacitorOn || !(pi->clampCapacitance > 0.0) ||
+        ctx.primary.switchState != 2 || !ctx.engine.switchStateChanged)
+        return 0.0;
+    const double h = ctx.stepState.inverseTimeStepTermA, i = ctx.primary.resetCapacitorCurrent;
+    const double e = 0.5 * h * h * i * i / pi->clampCapacitance;
+    return std::isfinite(e) ? e : 0.0;
 }
 
 StepEnergyFault g_stepEnergyFault = nullptr;

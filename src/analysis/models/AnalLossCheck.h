@@ -104,6 +104,12 @@ static_assert(kLedgerBreakdown + 1 == kLedgerPartKinds, "the ledger's kinds of p
 const char* LedgerPartName(int32_t part);
 // W each kind of part takes at the present step's end (the breakdown's share 0: booked as J).
 void StepPartPowers(const AnalysisContext& ctx, double* watts);
+// J the resonant reset's capacitor, across the switch, gives the switch within the step it
+// turns on (0 at every other step). The capacitor empties within that step, and its
+// backward-Euler step C·(v - v')²/2 = h²·i²/(2C) is what the step's ends do not show; the
+// switch's end value is that step's mean current (22 nF from 50 V in 1 ns: 1070 A), paid over
+// the step whole, not carried into the next one (carried, reset_resonant read 0.4 W too much).
+double StepDischarge(const AnalysisContext& ctx);
 
 // The step's line and load energies into the ledger, from the first mark on: nothing before it.
 inline void AddStepEnergy(AnalysisContext& ctx) {
@@ -123,6 +129,12 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
         c.partPower[k] = parts[k];
     }
     if (cut > 0.0 && std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
+    const double discharge = StepDischarge(ctx);
+    if (discharge > 0.0) {
+        const double r = ctx.primary.switch1Resistance, i = ctx.engine.primaryCurrent;
+        c.partEnergy[kLedgerSwitches] += discharge + 0.5 * h * parts[kLedgerSwitches];
+        c.partPower[kLedgerSwitches] = r != NOT_SET && std::isfinite(r * i * i) ? r * i * i : 0.0;
+    }
 }
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
