@@ -118,7 +118,7 @@ enum OutputLossInductor { kLossSkim, kLossSecondStage, kLossOutputDamping, kLoss
 enum PrimarySenseWinding { kLossPrimarySenseWinding, kLossPrimarySenseSecondary, kLossPrimarySenseWindings };
 
 // The kinds of part whose own losses the energy ledger books (AnalLossCheck.h, LedgerPart).
-constexpr int32_t kLedgerPartKinds = 10;
+constexpr int32_t kLedgerPartKinds = 11;
 
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.

@@ -182,7 +182,7 @@ double MagnetisingEnergy(const AnalysisContext& ctx) {
 const char* LedgerPartName(int32_t part) {
     static const char* const names[kLedgerPartKinds] = {
         "switches", "primary_rectifiers", "sense", "windings", "output_rectifiers",
-        "chokes",   "capacitors",         "line_side", "clamp", "breakdown"};
+        "chokes",   "capacitors",         "line_side", "clamp", "breakdown", "stepping"};
     return part >= 0 && part < kLedgerPartKinds ? names[part] : "";
 }
 

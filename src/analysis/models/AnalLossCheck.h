@@ -98,8 +98,9 @@ enum LedgerPart {
     kLedgerLineSide,            // the line's resistance and the line rectifier's diodes
     kLedgerClamp,               // the clamp's resistor
     kLedgerBreakdown,           // what a turn-off's breakdowns take (J at the step they happen)
+    kLedgerStepping,            // backward Euler's own damping where the ring watch measures it
 };
-static_assert(kLedgerBreakdown + 1 == kLedgerPartKinds, "the ledger's kinds of part");
+static_assert(kLedgerStepping + 1 == kLedgerPartKinds, "the ledger's kinds of part");
 // The kind's name as the runner prints it.
 const char* LedgerPartName(int32_t part);
 // W each kind of part takes at the present step's end (the breakdown's share 0: booked as J).
@@ -135,6 +136,12 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
         c.partEnergy[kLedgerSwitches] += discharge + 0.5 * h * parts[kLedgerSwitches];
         c.partPower[kLedgerSwitches] = r != NOT_SET && std::isfinite(r * i * i) ? r * i * i : 0.0;
     }
+}
+// J backward Euler took from the primary's ring and the leakage in the step just taken, as the
+// ring watch measures it (AnalRingStep.h): energy no part takes, which the line pays for.
+inline void BookSteppingEnergy(AnalysisContext& ctx, double joules) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    if (c.taken > 0 && joules > 0.0 && std::isfinite(joules)) c.partEnergy[kLedgerStepping] += joules;
 }
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);

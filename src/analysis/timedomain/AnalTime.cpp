@@ -341,7 +341,7 @@ int32_t RunTimeDomainAnalysis() {
     repeat->Start(ctx);
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
-    ring.Start(ctx, kRingWindow * set.endTime);
+    ring.Start(ctx, kRingWindow * set.endTime, ctx.engine.loss.check.marks[2]);
     SenseResetWatch senseReset;
     senseReset.Start(ctx, kRingWindow * set.endTime);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
@@ -363,7 +363,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
-        ring.Observe(ctx);
+        BookSteppingEnergy(ctx, ring.Observe(ctx));
         senseReset.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);
         if (QuitRequested(ctx)) {
