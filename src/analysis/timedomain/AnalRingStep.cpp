@@ -58,8 +58,13 @@ void RingStepWatch::Start(const AnalysisContext& ctx, double windowStart, double
     for (int32_t j = 0; j < outputs_; ++j)
         for (int32_t k = 0; k < outputs_; ++k)
             leakage_[j][k] = (j == k ? t.ls[j] : t.mss[j][k]) - (t.lp > 0.0 ? t.mps[j] * t.mps[k] / t.lp : 0.0);
-    on_ = (resonant_ || (IsActiveClamp(pi.topology) && pi.hasClampCapacitor)) && lm_ > 0.0 && c_ > 0.0 &&
-          std::isfinite(lm_) && std::isfinite(c_);
+    // A passive clamp's winding rings with its capacitor too and hands the load over through the
+    // leakage alike: its damping is booked in the energy ledger (passive_clamp at its own clock
+    // 1.1 % of its line, 0.6 % with steps four times shorter, its ledger closing within 0.06 %
+    // with it at both), not said: the remedy the warning names is the ring's.
+    const bool passive = IsPassiveClamp(pi.topology) && pi.clampCapacitorOn;
+    reports_ = resonant_ || (IsActiveClamp(pi.topology) && pi.hasClampCapacitor);
+    on_ = (reports_ || passive) && lm_ > 0.0 && c_ > 0.0 && std::isfinite(lm_) && std::isfinite(c_);
     from_ = windowStart;
     watchFrom_ = std::fmin(windowStart, bookFrom);
 }
@@ -197,7 +202,7 @@ double RingStepWatch::CapacitanceFor(double share) const {
 
 int32_t RingStepWatch::Report() const {
     const double line = LinePower(), damping = Damping();
-    if (!on_ || !(line > 0.0) || !(damping > kRingDampingShare * line)) return 0;
+    if (!on_ || !reports_ || !(line > 0.0) || !(damping > kRingDampingShare * line)) return 0;
     const double period = RingPeriod(), steps = period / largest_;
     // Shorter than two steps the stepping cannot show the ring at all: no clock near the
     // design's follows it, and the parts that set it are named instead.

@@ -80,6 +80,7 @@ private:
 
     bool on_ = false;
     bool resonant_ = false;  // the reset capacitor's ring, else the clamp's
+    bool reports_ = false;   // the run says where its damping passes the share (not a passive clamp's)
     double from_ = 0.0;
     double watchFrom_ = 0.0;  // s: the earlier of the window's start and the ledger's
     double lm_ = 0.0, c_ = 0.0;
