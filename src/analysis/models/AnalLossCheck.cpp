@@ -1,5 +1,6 @@
 #include "analysis/models/AnalLossCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -111,6 +112,35 @@ void Report(UINT id, const HeldLossFigure& f, double taken, double change) {
 
 }  // namespace
 
+namespace {
+
+// J the output chokes on one core hold beyond their own: Σ k·sqrt(Lj·Lk)·ij·ik over each pair,
+// their windings' inductances as the step couples them (coupled_chokes' turn-on at 101 periods
+// read 4.8 % of its line short without it).
+double ChokeMutualEnergy(const AnalysisContext& ctx) {
+    const double* k = ctx.pSettings->outputChokeCoupling;  // k12, k13, k14, k23, k24, k34
+    const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const int32_t pair[kMaxOutputs][kMaxOutputs] = {{-1, 0, 1, 2}, {0, -1, 3, 4}, {1, 3, -1, 5}, {2, 4, 5, -1}};
+    double e = 0.0;
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = j + 1; i < n; ++i) {
+            const double kji = k[pair[j][i]];
+            if (kji == 0.0 || !ctx.pOutputChokeInput[j] || !ctx.pOutputChokeInput[i]) continue;
+            const auto winding = [&ctx](int32_t o) {
+                return Saturable(ctx.pTable[OutputTableIndex(o + 1, kChokeTable)]) ? ctx.outputChoke[o].inductance
+                                                                                   : ctx.pOutputChokeInput[o]->inductance;
+            };
+            const double term = kji * std::sqrt(winding(j) * winding(i)) * ctx.outputChoke[j].chokeCurrent *
+                                ctx.outputChoke[i].chokeCurrent;
+            if (std::isfinite(term) && ctx.outputChoke[j].chokeCurrent != NOT_SET &&
+                ctx.outputChoke[i].chokeCurrent != NOT_SET)
+                e += term;
+        }
+    return e;
+}
+
+}  // namespace
+
 double LedgerStoredEnergy(const AnalysisContext& ctx) {
     // A value the run has not written yet (a turn-on's rest before its first step) holds nothing.
     const auto half = [](double c, double x) {
@@ -149,6 +179,7 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
     // A walking core's current handed back through the bulk as its walk turns: 209.7 A in
     // hysteretic_caps' 0.2 mH at a window's start, 4.4 J, of which the line took 3.8 J back.
     e += MagnetisingEnergy(ctx);
+    e += ChokeMutualEnergy(ctx);
     for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
         e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
         const OutputFilterInputRec* fi = ctx.pOutputFilterInput[k];
