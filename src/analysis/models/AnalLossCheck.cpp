@@ -247,8 +247,14 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
                                           vi(rs.rectifierVoltage, rs.diodeCurrent);
         const OutputChokeStateRec& ch = ctx.outputChoke[j];
         watts[kLedgerChokes] += ri2(ch.totalResistance, ch.chokeCurrent);
-        if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j])
-            watts[kLedgerCapacitors] += ri2(fi->rippleResistance, ctx.outputFilter[j].capacitorCurrent);
+        if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j]) {
+            const OutputFilterStateRec& f = ctx.outputFilter[j];
+            watts[kLedgerCapacitors] += ri2(fi->rippleResistance, f.capacitorCurrent);
+            // The capacitor's sense transformer: what its primary takes, its burden, rectifiers,
+            // windings and bias network's share (capacitor_sense's turn-on, the capacitor charging
+            // through it, 1.2 % of its line at 80 periods).
+            if (fi->senseXfmrOn) watts[kLedgerSense] += vi(f.csValue15, f.csValue1);
+        }
     }
     if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
         // The line side as its step solves it: each phase's line resistance and filter, the line
