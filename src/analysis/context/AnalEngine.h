@@ -298,8 +298,9 @@ struct EngineStore {
     double turnOffCoreTaken = 0.0;
     double turnOffCoreBooked = 0.0;  // J: that share as the step just taken booked it (0: none)
     double turnOffRectifierTaken[kMaxOutputs] = {};  // each output's forward rectifier's breakdown (J)
-    // J: what the last step's turn-off left in the breakdowns (the switch's and the forward
-    // rectifiers'), for the energy ledger, which takes it once (0: none)
+    // J: what the last step's turn-off cut took from the coupled windings beyond the core's
+    // share (the switch's and the forward rectifiers' breakdowns), for the energy ledger, which
+    // takes it once (0: none)
     double turnOffBreakdownBooked = 0.0;
     void IdleEdgeTimers() {
         onEdgeTimer = offEdgeTimer = clampOnEdgeTimer = clampOffEdgeTimer = -1.0;

@@ -97,7 +97,8 @@ enum LedgerPart {
     kLedgerCapacitors,          // the output capacitors' ESRs
     kLedgerLineSide,            // the line's resistance and the line rectifier's diodes
     kLedgerClamp,               // the clamp's resistor
-    kLedgerBreakdown,           // what a turn-off's breakdowns take (J at the step they happen)
+    kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
+                                // (J at the step it happens; the core's share is the core's)
     kLedgerStepping,            // backward Euler's own damping where the ring watch measures it
 };
 static_assert(kLedgerStepping + 1 == kLedgerPartKinds, "the ledger's kinds of part");
@@ -115,7 +116,7 @@ double StepDischarge(const AnalysisContext& ctx);
 // The step's line and load energies into the ledger, from the first mark on: nothing before it.
 inline void AddStepEnergy(AnalysisContext& ctx) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    // A turn-off's breakdowns are taken at the step that cuts the current.
+    // A turn-off's cut is taken at the step that cuts the current.
     const double cut = ctx.engine.turnOffBreakdownBooked;
     ctx.engine.turnOffBreakdownBooked = 0.0;
     if (c.taken == 0) return;
@@ -129,7 +130,7 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
         c.partEnergy[k] += 0.5 * (c.partPower[k] + parts[k]) * h;
         c.partPower[k] = parts[k];
     }
-    if (cut > 0.0 && std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
+    if (std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
     const double discharge = StepDischarge(ctx);
     if (discharge > 0.0) {
         const double r = ctx.primary.switch1Resistance, i = ctx.engine.primaryCurrent;

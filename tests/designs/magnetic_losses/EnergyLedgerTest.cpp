@@ -69,6 +69,14 @@ LedgerRun RunWithLoss(const char* design, int32_t kind, bool choke, double watts
     return r;
 }
 
+// The parts' losses by kind, for a failure's message.
+std::string PartsOf(const EnergyLedger& l) {
+    std::string text;
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k)
+        text += std::string(" ") + LedgerPartName(k) + " " + std::to_string(l.parts[k]);
+    return text + ", residual " + std::to_string(l.Residual()) + " W";
+}
+
 bool SaysGap(const HeadlessRun& run) {
     // 59130 and 59131 open alike.
     const std::string mark = std::string(res::FindString(59130)).substr(0, 40);
@@ -105,6 +113,9 @@ TEST_P(EnergyLedgerGrid, ClosesOrTheLossIsRefused) {
                 << "line " << r.ledger.line << " W, outputs " << r.ledger.outputs << " W, core " << r.ledger.core
                 << " W, stored " << r.ledger.stored << " W";
             EXPECT_FALSE(SaysGap(r.run));
+            EXPECT_LE(std::fabs(r.ledger.Residual()), kEnergyLedgerShare * r.ledger.line)
+                << "line " << r.ledger.line << " W, outputs " << r.ledger.outputs << " W, core " << r.ledger.core
+                << " W, stored " << r.ledger.stored << " W, parts" << PartsOf(r.ledger);
         }
     }
 }
@@ -183,6 +194,10 @@ TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
             EXPECT_EQ(l.core, 0.0);
             EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+            // With every part's loss booked it closes both ways.
+            EXPECT_LE(std::fabs(l.Residual()), kEnergyLedgerShare * l.Scale())
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W, parts"
+                << PartsOf(l);
         }
 }
 
