@@ -338,6 +338,53 @@ TEST(EnergyLedgerEveryRun, ClosesOnLinesOfSeveralPhases) {
         }
 }
 
+// The parts' losses booked one by one, against a part whose loss is known in closed form:
+// first_config's steady state with its choke's winding resistance R raised, the choke then
+// taking R·(I² + ΔI²/12) at the load's current I and the ripple ΔI, and with its line's
+// resistance raised, the line then taking R·Iline² at the line's mean current (the bulk
+// takes its ripple). The booked part follows within 0.5 %, the line gives more by as much, and
+// the residual, what no part books, stays where it was.
+TEST(EnergyLedgerParts, AKnownLossyPartVariedLeavesTheResidual) {
+    struct Case {
+        const char* part;
+        double ohms;
+    };
+    const Case cases[] = {{"choke", 0.0}, {"choke", 0.05}, {"choke", 0.3}, {"line", 1.0}, {"line", 3.0}};
+    double base = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.ohms) + " ohm");
+        const bool choke = std::string(c.part) == "choke";
+        std::string problem;
+        auto doc = OpenEditedDesign(
+            "first_config", CAnalysisConfig::KIND_STEADY_STATE,
+            [&c, choke](CPwrQuorraDoc& d) {
+                // Its AC resistance no less than the DC one, and no more: no share beside it.
+                if (choke && c.ohms > 0.0)
+                    d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance =
+                        d.GetOutputChoke1()->GetInductorOut1().m_dAcResistance = c.ohms;
+                if (!choke) d.GetLineFilter()->GetLineResistance().m_dResistance = c.ohms;
+            },
+            &problem);
+        ASSERT_TRUE(doc) << problem;
+        CRunFigures fig(270 * 1e-5);
+        const HeadlessRun run = RunDesignHeadless(*doc, 300, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const EnergyLedger l = LastRunEnergyLedger();
+        ASSERT_TRUE(l.measured);
+        const double share = l.Residual() / l.line;
+        if (c.ohms == 0.0) base = share;
+        EXPECT_NEAR(share, base, 2e-4) << "line " << l.line << " W, parts" << PartsOf(l);
+        if (c.ohms == 0.0) continue;
+        if (choke) {
+            const double i = fig.OutputPower() / fig.OutputAverage(), ripple = fig.ChokePeakToPeak();
+            EXPECT_NEAR(l.parts[kLedgerChokes], c.ohms * (i * i + ripple * ripple / 12.0), 0.005 * l.parts[kLedgerChokes]);
+        } else {
+            const double i = fig.InputCurrentAverage();
+            EXPECT_NEAR(l.parts[kLedgerLineSide], c.ohms * i * i, 0.005 * l.parts[kLedgerLineSide]);
+        }
+    }
+}
+
 // The ledger is one-sided: energy made is seen where it exceeds what the parts lose (first_config
 // loses 1.7 W of the 24.6 W its line gives). A phantom 60 mA into its 48 V bulk makes some 2.9 W:
 // the run says the gap (59131, no core loss held), below what the fault made, and fails. A fault
