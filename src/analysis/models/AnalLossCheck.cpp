@@ -218,42 +218,45 @@ const char* LedgerPartName(int32_t part) {
 }
 
 void StepPartPowers(const AnalysisContext& ctx, double* watts) {
-    for (int32_t k = 0; k < kLedgerPartKinds; ++k) watts[k] = 0.0;
-    // A value the run has not written (a part the design does not have) takes nothing.
-    const auto known = [](double x) { return x != NOT_SET && std::isfinite(x); };
-    const auto vi = [&known](double v, double i) { return known(v) && known(i) ? v * i : 0.0; };
-    const auto ri2 = [&known](double r, double i) { return known(r) && known(i) ? r * i * i : 0.0; };
+    // Summed in a local array: the caller's may be any double of the context's, for all the
+    // compiler knows, and each sum would reload every field read after it (620 instructions a
+    // step against some 200).
+    double w[kLedgerPartKinds] = {};
+    // A value the run has not written (a part the design does not have) takes nothing; a kind
+    // that sums to no number takes nothing either (the step's own check fails such a run).
+    const auto vi = [](double v, double i) { return v != NOT_SET && i != NOT_SET ? v * i : 0.0; };
+    const auto ri2 = [](double r, double i) { return r != NOT_SET && i != NOT_SET ? r * i * i : 0.0; };
     const PrimaryStateRec& p = ctx.primary;
     const PrimaryInputRec* pi = ctx.pPrimaryInput;
     const TransformerParams& t = ctx.engine.xfmr;
-    watts[kLedgerSwitches] = vi(p.switch1Voltage, p.switch1Current) + vi(p.switch2Voltage, p.switch2Current);
+    w[kLedgerSwitches] = vi(p.switch1Voltage, p.switch1Current) + vi(p.switch2Voltage, p.switch2Current);
     if (pi && pi->topology >= 6 && pi->topology <= 9)
-        watts[kLedgerSwitches] += vi(p.clampSwitchVoltage, p.clampSwitchCurrent);
+        w[kLedgerSwitches] += vi(p.clampSwitchVoltage, p.clampSwitchCurrent);
     // The sense path carries the switch's current, the resonant reset's capacitor's beside it;
     // a sense transformer's primary takes what its burden, rectifier and windings do.
     const double sensed = pi && pi->topology == 5 ? ctx.engine.primaryCurrent : p.switch1Current;
-    watts[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
+    w[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
                              sensed);
-    watts[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
+    w[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
                                       vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent) +
                                       vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
-    watts[kLedgerWindings] = ri2(t.rp, p.primaryWindingCurrent);
-    if (known(p.resetWindingCurrent)) watts[kLedgerWindings] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
-    if (pi && pi->clampResistorOn) watts[kLedgerClamp] = ri2(pi->clampResistance, p.clampResistorCurrent);
+    w[kLedgerWindings] = ri2(t.rp, p.primaryWindingCurrent);
+    w[kLedgerWindings] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
+    if (pi && pi->clampResistorOn) w[kLedgerClamp] = ri2(pi->clampResistance, p.clampResistorCurrent);
     for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        watts[kLedgerWindings] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
-        watts[kLedgerOutputRectifiers] += vi(rs.rectifier1AnodeToCathodeVoltage, rs.rectifier1AnodeToCathodeCurrent) +
+        w[kLedgerWindings] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
+        w[kLedgerOutputRectifiers] += vi(rs.rectifier1AnodeToCathodeVoltage, rs.rectifier1AnodeToCathodeCurrent) +
                                           vi(rs.rectifierVoltage, rs.diodeCurrent);
         const OutputChokeStateRec& ch = ctx.outputChoke[j];
-        watts[kLedgerChokes] += ri2(ch.totalResistance, ch.chokeCurrent);
+        w[kLedgerChokes] += ri2(ch.totalResistance, ch.chokeCurrent);
         if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j]) {
             const OutputFilterStateRec& f = ctx.outputFilter[j];
-            watts[kLedgerCapacitors] += ri2(fi->rippleResistance, f.capacitorCurrent);
+            w[kLedgerCapacitors] += ri2(fi->rippleResistance, f.capacitorCurrent);
             // The capacitor's sense transformer: what its primary takes, its burden, rectifiers,
             // windings and bias network's share (capacitor_sense's turn-on, the capacitor charging
             // through it, 1.2 % of its line at 80 periods).
-            if (fi->senseXfmrOn) watts[kLedgerSense] += vi(f.csValue15, f.csValue1);
+            if (fi->senseXfmrOn) w[kLedgerSense] += vi(f.csValue15, f.csValue1);
         }
     }
     if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
@@ -261,32 +264,33 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
         // rectifier's diodes, the bulk's ESRs and its damping branches.
         const LineSideInputs& in = ctx.lineStep.in;
         const LineSideSolution& sol = ctx.lineStep.sol;
-        double& w = watts[kLedgerLineSide];
+        double& line = w[kLedgerLineSide];
         const int32_t count = ctx.pSettings->linePhaseCount;
         for (int32_t ph = 0; ph < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++ph) {
-            w += ri2(li->lineResistance, sol.phaseCurrent[ph]);
-            if (in.firstInductorOn) w += ri2(li->firstInductorResistance, sol.firstInductorCurrent[ph]);
-            if (in.secondInductorOn) w += ri2(li->secondInductorResistance, sol.secondInductorCurrent[ph]);
+            line += ri2(li->lineResistance, sol.phaseCurrent[ph]);
+            if (in.firstInductorOn) line += ri2(li->firstInductorResistance, sol.firstInductorCurrent[ph]);
+            if (in.secondInductorOn) line += ri2(li->secondInductorResistance, sol.secondInductorCurrent[ph]);
             if (in.dampingBranchOn)
-                w += ri2(li->dampingResistance + (li->dampingInductorOn ? li->dampingInductorResistance : 0.0),
+                line += ri2(li->dampingResistance + (li->dampingInductorOn ? li->dampingInductorResistance : 0.0),
                          sol.dampingBranchCurrent[ph]);
-            if (in.filterCapacitorOn) w += ri2(li->sourceBranchResistance, sol.filterCapacitorCurrent[ph]);
+            if (in.filterCapacitorOn) line += ri2(li->sourceBranchResistance, sol.filterCapacitorCurrent[ph]);
             if (in.dampingCapacitorOn)
-                w += ri2(li->inputCapacitorResistance + li->inputCapacitorExtraResistance, sol.dampingCapacitorCurrent[ph]);
+                line += ri2(li->inputCapacitorResistance + li->inputCapacitorExtraResistance, sol.dampingCapacitorCurrent[ph]);
         }
         const uint32_t used = LineCaseDiodes(ctx.pSettings->lineRectifierVariant);
         for (int32_t d = 0; d < kLineDiodes; ++d)
-            if (used >> d & 1u) w += vi(sol.diodeVoltage[d], sol.diodeCurrent[d]);
+            if (used >> d & 1u) line += vi(sol.diodeVoltage[d], sol.diodeCurrent[d]);
         const InputCapacitorStateRec& cap = ctx.inputCapacitor;
         const bool doubled = in.doubledCapacitor != 0;
-        w += ri2(li->outputCapacitorResistance, cap.upperBulkCapacitorCurrent) +
+        line += ri2(li->outputCapacitorResistance, cap.upperBulkCapacitorCurrent) +
              (doubled ? ri2(li->outputCapacitorResistance, cap.lowerBulkCapacitorCurrent) : 0.0);
         if (in.dampedCapacitor) {
             const double r = li->outputCapacitor2Resistance + li->dampingCoeffB;
-            w += ri2(r, cap.upperBulkDampingCapacitorCurrent) +
+            line += ri2(r, cap.upperBulkDampingCapacitorCurrent) +
                  (doubled ? ri2(r, cap.lowerBulkDampingCapacitorCurrent) : 0.0);
         }
     }
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) watts[k] = std::isfinite(w[k]) ? w[k] : 0.0;
 }
 
 double StepDischarge(const AnalysisContext& ctx) {
@@ -345,9 +349,10 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
         // A window begins where the step ended. The line's power there opens the ledger's first
         // step (a turn-on's rest gives none).
         c.marks[mark] = now;
-        if (mark == 0) {
-            const bool rest = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0;
-            c.linePower = rest ? 0.0 : StepLinePower(ctx);
+        const bool rest = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0;
+        if (mark == 0) c.linePower = rest ? 0.0 : StepLinePower(ctx);
+        // The parts' powers open the last window's first step.
+        if (mark == 2) {
             StepPartPowers(ctx, c.partPower);
             if (rest)
                 for (double& p : c.partPower) p = 0.0;

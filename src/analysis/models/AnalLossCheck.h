@@ -124,6 +124,9 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
     c.lineEnergy += 0.5 * (c.linePower + line) * h;
     c.linePower = line;
     c.outputEnergy += StepOutputPower(ctx) * h;
+    // The parts over the last window alone, which is all the ledger judges: a step's parts cost
+    // some 200 instructions, 4-9 % of a cycle booked over the run's second half.
+    if (c.taken != 3) return;
     double parts[kLedgerPartKinds];
     StepPartPowers(ctx, parts);
     for (int32_t k = 0; k < kLedgerPartKinds; ++k) {
@@ -142,7 +145,7 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
 // ring watch measures it (AnalRingStep.h): energy no part takes, which the line pays for.
 inline void BookSteppingEnergy(AnalysisContext& ctx, double joules) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    if (c.taken > 0 && joules > 0.0 && std::isfinite(joules)) c.partEnergy[kLedgerStepping] += joules;
+    if (c.taken == 3 && joules > 0.0 && std::isfinite(joules)) c.partEnergy[kLedgerStepping] += joules;
 }
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
