@@ -388,7 +388,8 @@ TEST(EnergyLedgerParts, AKnownLossyPartVariedLeavesTheResidual) {
 // The ledger is one-sided: energy made is seen where it exceeds what the parts lose (first_config
 // loses 1.7 W of the 24.6 W its line gives). A phantom 60 mA into its 48 V bulk makes some 2.9 W:
 // the run says the gap (59131, no core loss held), below what the fault made, and fails. A fault
-// of 15 mA, 0.7 W, hides within the parts' losses, and the run stands.
+// of 15 mA, 0.7 W, hides within the parts' losses, and the run stands; the residual, with the
+// parts' losses booked, shows either.
 TEST(EnergyLedgerFault, AFaultThatMakesEnergyIsSaid) {
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE})
         for (const double amps : {0.06, 0.015}) {
@@ -403,6 +404,8 @@ TEST(EnergyLedgerFault, AFaultThatMakesEnergyIsSaid) {
             const bool large = amps > 0.03;
             EXPECT_EQ(run.ran, large ? 0 : 1) << run.problem;
             EXPECT_EQ(SaysGap(run), large);
+            // With the parts booked the residual shows what the fault made, hidden or not.
+            EXPECT_NEAR(l.Residual(), -amps * 48.0, 0.1 * amps * 48.0) << "parts" << PartsOf(l);
             if (!large) continue;
             // The gap is what the fault made less what the parts' losses took of it: above
             // nothing, below the fault's own watts.
