@@ -219,8 +219,7 @@ const char* LedgerPartName(int32_t part) {
 
 void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     // Summed in a local array: the caller's may be any double of the context's, for all the
-    // compiler knows, and each sum would reload every field read after it (620 instructions a
-    // step against some 200).
+    // compiler knows, and each sum would reload the fields read after it.
     double w[kLedgerPartKinds] = {};
     // A value the run has not written (a part the design does not have) takes nothing; a kind
     // that sums to no number takes nothing either (the step's own check fails such a run).

@@ -90,12 +90,12 @@ extern StepEnergyFault g_stepEnergyFault;
 enum LedgerPart {
     kLedgerSwitches,            // the primary's switches and the clamp switch: v·i, on or off
     kLedgerPrimaryRectifiers,   // the reset, clamp and two-switch rectifiers: v·i
-    kLedgerSense,               // the primary's current-sense resistor
+    kLedgerSense,               // the primary's sense path, the output capacitor's sense transformer
     kLedgerWindings,            // the power transformer's windings: R·i²
     kLedgerOutputRectifiers,    // each output's forward and freewheel rectifiers: v·i
     kLedgerChokes,              // each output choke's resistance
     kLedgerCapacitors,          // the output capacitors' ESRs
-    kLedgerLineSide,            // the line's resistance and the line rectifier's diodes
+    kLedgerLineSide,            // the line's and its filter's resistances, the line rectifier, the bulk's ESRs
     kLedgerClamp,               // the clamp's resistor
     kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
                                 // (J at the step it happens; the core's share is the core's)
@@ -110,7 +110,7 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts);
 // turns on (0 at every other step). The capacitor empties within that step, and its
 // backward-Euler step C·(v - v')²/2 = h²·i²/(2C) is what the step's ends do not show; the
 // switch's end value is that step's mean current (22 nF from 50 V in 1 ns: 1070 A), paid over
-// the step whole, not carried into the next one (carried, reset_resonant read 0.4 W too much).
+// the step whole, not carried into the next one (carried, resonant_reset read 0.4 W too much).
 double StepDischarge(const AnalysisContext& ctx);
 
 // The step's line and load energies into the ledger, from the first mark on: nothing before it.
@@ -125,7 +125,7 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
     c.linePower = line;
     c.outputEnergy += StepOutputPower(ctx) * h;
     // The parts over the last window alone, which is all the ledger judges: a step's parts cost
-    // some 200 instructions, 4-9 % of a cycle booked over the run's second half.
+    // some 490 instructions, 4-9 % of a cycle booked over the run's second half.
     if (c.taken != 3) return;
     double parts[kLedgerPartKinds];
     StepPartPowers(ctx, parts);
