@@ -165,6 +165,11 @@ void PrintLedger(const std::string& name) {
                 "ledger_gap_share=%.4g ledger_span=%.6g\n",
                 name.c_str(), balance.line, balance.outputs, balance.core, balance.stored, balance.Gap(),
                 balance.Scale() > 0.0 ? balance.Gap() / balance.Scale() : 0.0, balance.span);
+    // The parts' own losses by kind and what is left when they are booked.
+    std::printf("design=%s", name.c_str());
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) std::printf(" parts_%s=%.4g", LedgerPartName(k), balance.parts[k]);
+    std::printf(" parts_total=%.6g ledger_residual=%.4g ledger_residual_share=%.4g\n", balance.Parts(),
+                balance.Residual(), balance.line != 0.0 ? balance.Residual() / std::fabs(balance.line) : 0.0);
 }
 
 int RunSweep(CPwrQuorraDoc& doc, const std::string& name, int32_t kind, const std::string& exportPath,

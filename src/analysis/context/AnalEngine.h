@@ -117,6 +117,9 @@ enum OutputLossInductor { kLossSkim, kLossSecondStage, kLossOutputDamping, kLoss
 // The primary's current sense transformer: its primary and its secondary winding.
 enum PrimarySenseWinding { kLossPrimarySenseWinding, kLossPrimarySenseSecondary, kLossPrimarySenseWindings };
 
+// The kinds of part whose own losses the energy ledger books (AnalLossCheck.h, LedgerPart).
+constexpr int32_t kLedgerPartKinds = 11;
+
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.
 struct MagneticLossStore {
@@ -177,6 +180,11 @@ struct MagneticLossStore {
         // the sources' period it should hold.
         int32_t ledgerCut = 0;
         double linePower = 0.0;  // W: what the line gave at the last step's end
+        // J the parts' own losses took from the first mark on, by kind (AnalLossCheck.h,
+        // LedgerPart), their W at the last step's end, and their J at each mark
+        double partEnergy[kLedgerPartKinds] = {};
+        double partPower[kLedgerPartKinds] = {};
+        double partAt[5][kLedgerPartKinds] = {};
     } check;
 };
 
@@ -290,6 +298,10 @@ struct EngineStore {
     double turnOffCoreTaken = 0.0;
     double turnOffCoreBooked = 0.0;  // J: that share as the step just taken booked it (0: none)
     double turnOffRectifierTaken[kMaxOutputs] = {};  // each output's forward rectifier's breakdown (J)
+    // J: what the last step's turn-off cut took from the coupled windings beyond the core's
+    // share (the switch's and the forward rectifiers' breakdowns), for the energy ledger, which
+    // takes it once (0: none)
+    double turnOffBreakdownBooked = 0.0;
     void IdleEdgeTimers() {
         onEdgeTimer = offEdgeTimer = clampOnEdgeTimer = clampOffEdgeTimer = -1.0;
         rectTimersOn = 0;

@@ -1,9 +1,11 @@
 #include "analysis/models/AnalLossCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "analysis/context/AnalTableIndex.h"
+#include "analysis/context/AnalVariants.h"
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "platform/core/Format.h"
@@ -110,6 +112,35 @@ void Report(UINT id, const HeldLossFigure& f, double taken, double change) {
 
 }  // namespace
 
+namespace {
+
+// J the output chokes on one core hold beyond their own: Σ k·sqrt(Lj·Lk)·ij·ik over each pair,
+// their windings' inductances as the step couples them (coupled_chokes' turn-on at 101 periods
+// read 4.8 % of its line short without it).
+double ChokeMutualEnergy(const AnalysisContext& ctx) {
+    const double* k = ctx.pSettings->outputChokeCoupling;  // k12, k13, k14, k23, k24, k34
+    const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const int32_t pair[kMaxOutputs][kMaxOutputs] = {{-1, 0, 1, 2}, {0, -1, 3, 4}, {1, 3, -1, 5}, {2, 4, 5, -1}};
+    double e = 0.0;
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = j + 1; i < n; ++i) {
+            const double kji = k[pair[j][i]];
+            if (kji == 0.0 || !ctx.pOutputChokeInput[j] || !ctx.pOutputChokeInput[i]) continue;
+            const auto winding = [&ctx](int32_t o) {
+                return Saturable(ctx.pTable[OutputTableIndex(o + 1, kChokeTable)]) ? ctx.outputChoke[o].inductance
+                                                                                   : ctx.pOutputChokeInput[o]->inductance;
+            };
+            const double term = kji * std::sqrt(winding(j) * winding(i)) * ctx.outputChoke[j].chokeCurrent *
+                                ctx.outputChoke[i].chokeCurrent;
+            if (std::isfinite(term) && ctx.outputChoke[j].chokeCurrent != NOT_SET &&
+                ctx.outputChoke[i].chokeCurrent != NOT_SET)
+                e += term;
+        }
+    return e;
+}
+
+}  // namespace
+
 double LedgerStoredEnergy(const AnalysisContext& ctx) {
     // A value the run has not written yet (a turn-on's rest before its first step) holds nothing.
     const auto half = [](double c, double x) {
@@ -148,6 +179,7 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
     // A walking core's current handed back through the bulk as its walk turns: 209.7 A in
     // hysteretic_caps' 0.2 mH at a window's start, 4.4 J, of which the line took 3.8 J back.
     e += MagnetisingEnergy(ctx);
+    e += ChokeMutualEnergy(ctx);
     for (int32_t k = 0; k < ctx.pSettings->outputCount && k < kMaxOutputs; ++k) {
         e += half(ctx.outputChoke[k].totalInductance, ctx.outputChoke[k].chokeCurrent);
         const OutputFilterInputRec* fi = ctx.pOutputFilterInput[k];
@@ -176,6 +208,100 @@ double MagnetisingEnergy(const AnalysisContext& ctx) {
     if (Saturable(table)) return CoreEnergy(table->points, table->count, im);
     const double lm = ctx.pPrimaryInput->magnetizingInductanceNominal;
     return lm != NOT_SET && std::isfinite(lm) ? 0.5 * lm * im * im : 0.0;
+}
+
+const char* LedgerPartName(int32_t part) {
+    static const char* const names[kLedgerPartKinds] = {
+        "switches", "primary_rectifiers", "sense", "windings", "output_rectifiers",
+        "chokes",   "capacitors",         "line_side", "clamp", "breakdown", "stepping"};
+    return part >= 0 && part < kLedgerPartKinds ? names[part] : "";
+}
+
+void StepPartPowers(const AnalysisContext& ctx, double* watts) {
+    // Summed in a local array: the caller's may be any double of the context's, for all the
+    // compiler knows, and each sum would reload the fields read after it.
+    double w[kLedgerPartKinds] = {};
+    // A value the run has not written (a part the design does not have) takes nothing; a kind
+    // that sums to no number takes nothing either (the step's own check fails such a run).
+    const auto vi = [](double v, double i) { return v != NOT_SET && i != NOT_SET ? v * i : 0.0; };
+    const auto ri2 = [](double r, double i) { return r != NOT_SET && i != NOT_SET ? r * i * i : 0.0; };
+    const PrimaryStateRec& p = ctx.primary;
+    const PrimaryInputRec* pi = ctx.pPrimaryInput;
+    const TransformerParams& t = ctx.engine.xfmr;
+    w[kLedgerSwitches] = vi(p.switch1Voltage, p.switch1Current) + vi(p.switch2Voltage, p.switch2Current);
+    if (pi && pi->topology >= 6 && pi->topology <= 9)
+        w[kLedgerSwitches] += vi(p.clampSwitchVoltage, p.clampSwitchCurrent);
+    // The sense path carries the switch's current, the resonant reset's capacitor's beside it;
+    // a sense transformer's primary takes what its burden, rectifier and windings do.
+    const double sensed = pi && pi->topology == 5 ? ctx.engine.primaryCurrent : p.switch1Current;
+    w[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
+                             sensed);
+    w[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
+                                      vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent) +
+                                      vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
+    w[kLedgerWindings] = ri2(t.rp, p.primaryWindingCurrent);
+    w[kLedgerWindings] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
+    if (pi && pi->clampResistorOn) w[kLedgerClamp] = ri2(pi->clampResistance, p.clampResistorCurrent);
+    for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j) {
+        const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+        w[kLedgerWindings] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
+        w[kLedgerOutputRectifiers] += vi(rs.rectifier1AnodeToCathodeVoltage, rs.rectifier1AnodeToCathodeCurrent) +
+                                          vi(rs.rectifierVoltage, rs.diodeCurrent);
+        const OutputChokeStateRec& ch = ctx.outputChoke[j];
+        w[kLedgerChokes] += ri2(ch.totalResistance, ch.chokeCurrent);
+        if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j]) {
+            const OutputFilterStateRec& f = ctx.outputFilter[j];
+            w[kLedgerCapacitors] += ri2(fi->rippleResistance, f.capacitorCurrent);
+            // The capacitor's sense transformer: what its primary takes, its burden, rectifiers,
+            // windings and bias network's share (capacitor_sense's turn-on, the capacitor charging
+            // through it, 1.2 % of its line at 80 periods).
+            if (fi->senseXfmrOn) w[kLedgerSense] += vi(f.csValue15, f.csValue1);
+        }
+    }
+    if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
+        // The line side as its step solves it: each phase's line resistance and filter, the line
+        // rectifier's diodes, the bulk's ESRs and its damping branches.
+        const LineSideInputs& in = ctx.lineStep.in;
+        const LineSideSolution& sol = ctx.lineStep.sol;
+        double& line = w[kLedgerLineSide];
+        const int32_t count = ctx.pSettings->linePhaseCount;
+        for (int32_t ph = 0; ph < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++ph) {
+            line += ri2(li->lineResistance, sol.phaseCurrent[ph]);
+            if (in.firstInductorOn) line += ri2(li->firstInductorResistance, sol.firstInductorCurrent[ph]);
+            if (in.secondInductorOn) line += ri2(li->secondInductorResistance, sol.secondInductorCurrent[ph]);
+            if (in.dampingBranchOn)
+                line += ri2(li->dampingResistance + (li->dampingInductorOn ? li->dampingInductorResistance : 0.0),
+                         sol.dampingBranchCurrent[ph]);
+            if (in.filterCapacitorOn) line += ri2(li->sourceBranchResistance, sol.filterCapacitorCurrent[ph]);
+            if (in.dampingCapacitorOn)
+                line += ri2(li->inputCapacitorResistance + li->inputCapacitorExtraResistance, sol.dampingCapacitorCurrent[ph]);
+        }
+        const uint32_t used = LineCaseDiodes(ctx.pSettings->lineRectifierVariant);
+        for (int32_t d = 0; d < kLineDiodes; ++d)
+            if (used >> d & 1u) line += vi(sol.diodeVoltage[d], sol.diodeCurrent[d]);
+        const InputCapacitorStateRec& cap = ctx.inputCapacitor;
+        const bool doubled = in.doubledCapacitor != 0;
+        line += ri2(li->outputCapacitorResistance, cap.upperBulkCapacitorCurrent) +
+             (doubled ? ri2(li->outputCapacitorResistance, cap.lowerBulkCapacitorCurrent) : 0.0);
+        if (in.dampedCapacitor) {
+            const double r = li->outputCapacitor2Resistance + li->dampingCoeffB;
+            line += ri2(r, cap.upperBulkDampingCapacitorCurrent) +
+                 (doubled ? ri2(r, cap.lowerBulkDampingCapacitorCurrent) : 0.0);
+        }
+    }
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) watts[k] = std::isfinite(w[k]) ? w[k] : 0.0;
+}
+
+double StepDischarge(const AnalysisContext& ctx) {
+    const PrimaryInputRec* pi = ctx.pPrimaryInput;
+    // Only at the step the switch turns on: over the off-time's ring the step's ends hold the
+    // capacitor's current and the step's C·dv²/2 is the stepping's own, not the switch's.
+    if (!pi || pi->topology != 5 || !pi->clampCapacitorOn || !(pi->clampCapacitance > 0.0) ||
+        ctx.primary.switchState != 2 || !ctx.engine.switchStateChanged)
+        return 0.0;
+    const double h = ctx.stepState.inverseTimeStepTermA, i = ctx.primary.resetCapacitorCurrent;
+    const double e = 0.5 * h * h * i * i / pi->clampCapacitance;
+    return std::isfinite(e) ? e : 0.0;
 }
 
 StepEnergyFault g_stepEnergyFault = nullptr;
@@ -222,13 +348,19 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
         // A window begins where the step ended. The line's power there opens the ledger's first
         // step (a turn-on's rest gives none).
         c.marks[mark] = now;
-        if (mark == 0)
-            c.linePower =
-                ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0 ? 0.0 : StepLinePower(ctx);
+        const bool rest = ctx.pSettings->analysisKind == 0 && ctx.stepState.stepCount == 0;
+        if (mark == 0) c.linePower = rest ? 0.0 : StepLinePower(ctx);
+        // The parts' powers open the last window's first step.
+        if (mark == 2) {
+            StepPartPowers(ctx, c.partPower);
+            if (rest)
+                for (double& p : c.partPower) p = 0.0;
+        }
         c.bulk[mark] = BulkVoltage(ctx);
         c.lineAt[mark] = c.lineEnergy;
         c.outputAt[mark] = c.outputEnergy;
         c.storedAt[mark] = LedgerStoredEnergy(ctx);
+        for (int32_t k = 0; k < kLedgerPartKinds; ++k) c.partAt[mark][k] = c.partEnergy[k];
         c.taken = mark + 1;
         c.nextMark = c.taken < kMarks ? std::fmax(c.marks[c.taken], now) : 1e300;
     }
@@ -282,8 +414,10 @@ EnergyLedger RunEnergyLedger(const AnalysisContext& ctx) {
     const double stored = (ended ? c.storedAt[3] : LedgerStoredEnergy(ctx)) - c.storedAt[2];
     double core = 0.0;
     for (int32_t i = 0; i < count; ++i) core += figures[i].taken;
+    double parts[kLedgerPartKinds];
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) parts[k] = (ended ? c.partAt[3][k] : c.partEnergy[k]) - c.partAt[2][k];
     // A line that takes energy back over the window is judged where the stores held gave it.
-    return EnergyLedger::Over(span, line, out, stored, core);
+    return EnergyLedger::Over(span, line, out, stored, core, parts);
 }
 
 namespace {

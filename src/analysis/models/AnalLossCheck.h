@@ -82,14 +82,70 @@ using StepEnergyFault = void (*)(AnalysisContext& ctx, bool search);
 void SetStepEnergyFault(StepEnergyFault fault);
 extern StepEnergyFault g_stepEnergyFault;
 
+// The parts whose own losses the ledger books, by kind: each is v·i or R·i² of the part at the
+// step's end, taken over a step as the mean of its ends, as the line's power is (a current that
+// ramps through a step read at its end alone reads its rise's half too high: first_config's
+// on-time ramp and hand-overs, 2-3 % of its line). The loads' resistances are the outputs', not
+// booked here again.
+enum LedgerPart {
+    kLedgerSwitches,            // the primary's switches and the clamp switch: v·i, on or off
+    kLedgerPrimaryRectifiers,   // the reset, clamp and two-switch rectifiers: v·i
+    kLedgerSense,               // the primary's sense path, the output capacitor's sense transformer
+    kLedgerWindings,            // the power transformer's windings: R·i²
+    kLedgerOutputRectifiers,    // each output's forward and freewheel rectifiers: v·i
+    kLedgerChokes,              // each output choke's resistance
+    kLedgerCapacitors,          // the output capacitors' ESRs
+    kLedgerLineSide,            // the line's and its filter's resistances, the line rectifier, the bulk's ESRs
+    kLedgerClamp,               // the clamp's resistor
+    kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
+                                // (J at the step it happens; the core's share is the core's)
+    kLedgerStepping,            // backward Euler's own damping where the ring watch measures it
+};
+static_assert(kLedgerStepping + 1 == kLedgerPartKinds, "the ledger's kinds of part");
+// The kind's name as the runner prints it.
+const char* LedgerPartName(int32_t part);
+// W each kind of part takes at the present step's end (the breakdown's share 0: booked as J).
+void StepPartPowers(const AnalysisContext& ctx, double* watts);
+// J the resonant reset's capacitor, across the switch, gives the switch within the step it
+// turns on (0 at every other step). The capacitor empties within that step, and its
+// backward-Euler step C·(v - v')²/2 = h²·i²/(2C) is what the step's ends do not show; the
+// switch's end value is that step's mean current (22 nF from 50 V in 1 ns: 1070 A), paid over
+// the step whole, not carried into the next one (carried, resonant_reset read 0.4 W too much).
+double StepDischarge(const AnalysisContext& ctx);
+
 // The step's line and load energies into the ledger, from the first mark on: nothing before it.
 inline void AddStepEnergy(AnalysisContext& ctx) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    // A turn-off's cut is taken at the step that cuts the current.
+    const double cut = ctx.engine.turnOffBreakdownBooked;
+    ctx.engine.turnOffBreakdownBooked = 0.0;
     if (c.taken == 0) return;
     const double h = ctx.stepState.inverseTimeStepTermA, line = StepLinePower(ctx);
     c.lineEnergy += 0.5 * (c.linePower + line) * h;
     c.linePower = line;
     c.outputEnergy += StepOutputPower(ctx) * h;
+    // The parts over the last window alone, which is all the ledger judges: a step's parts cost
+    // some 490 instructions, 4-9 % of a cycle booked over the run's second half.
+    if (c.taken != 3) return;
+    double parts[kLedgerPartKinds];
+    StepPartPowers(ctx, parts);
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k) {
+        c.partEnergy[k] += 0.5 * (c.partPower[k] + parts[k]) * h;
+        c.partPower[k] = parts[k];
+    }
+    if (std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
+    const double discharge = StepDischarge(ctx);
+    if (discharge > 0.0) {
+        const double r = ctx.primary.switch1Resistance, i = ctx.engine.primaryCurrent;
+        c.partEnergy[kLedgerSwitches] += discharge + 0.5 * h * parts[kLedgerSwitches];
+        c.partPower[kLedgerSwitches] = r != NOT_SET && std::isfinite(r * i * i) ? r * i * i : 0.0;
+    }
+}
+// J backward Euler took from the primary's ring and the leakage in the step just taken, as the
+// ring watch measures it (AnalRingStep.h): energy no part takes, which the line pays for.
+inline void BookSteppingEnergy(AnalysisContext& ctx, double joules) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    if (c.taken == 3 && joules > 0.0 && std::isfinite(joules)) c.partEnergy[kLedgerStepping] += joules;
 }
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);
@@ -119,6 +175,15 @@ struct EnergyLedger {
     double outputs = 0.0; // W
     double core = 0.0;    // W, what the held resistances took
     double stored = 0.0;  // W, the stored energy's change over the window
+    double parts[kLedgerPartKinds] = {};  // W, what each kind of part took (LedgerPart)
+    double Parts() const {
+        double sum = 0.0;
+        for (double p : parts) sum += p;
+        return sum;
+    }
+    // W: what the line gave beyond the outputs, the core losses, the parts' losses booked and the
+    // stored energy's gain: the parts the ledger does not book and the stepping's own loss.
+    double Residual() const { return line - outputs - core - stored - Parts(); }
     // W: what the line falls short of the outputs, the core losses and the stored energy's gain
     double Gap() const { return outputs + core + stored - line; }
     // Where the line takes energy back, what the stores gave is what the window moves.
@@ -131,7 +196,8 @@ struct EnergyLedger {
     bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * Scale()); }
     // The ledger of a window of span s from its energies (J) and its core losses (W): not measured
     // where the window has no length or is not judged.
-    static EnergyLedger Over(double span, double line, double outputs, double stored, double core) {
+    static EnergyLedger Over(double span, double line, double outputs, double stored, double core,
+                             const double* parts = nullptr) {
         EnergyLedger l;
         if (!(span > 0.0) || !Judged(line, stored)) return l;
         l.measured = true;
@@ -140,6 +206,8 @@ struct EnergyLedger {
         l.outputs = outputs / span;
         l.stored = stored / span;
         l.core = core;
+        if (parts)
+            for (int32_t k = 0; k < kLedgerPartKinds; ++k) l.parts[k] = parts[k] / span;
         return l;
     }
 };

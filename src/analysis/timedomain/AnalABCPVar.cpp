@@ -266,6 +266,7 @@ struct CutEnergy {
     double coreTaken = 0.0;     // out: what that resistance takes of the ring (J)
     TurnOffRing ring;           // out
     double rectifierTaken[kMaxOutputs] = {};      // out: what each forward rectifier's breakdown takes (J)
+    double dropped = 0.0;       // out: the coupled windings' energy the cut took, as it left them (J)
 };
 // How each secondary's forward path conducts at the edge: not, as a diode (its current's sign
 // the forward one), or as a driven channel that carries either way.
@@ -290,11 +291,23 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
     return f;
 }
 // (Out of line: it runs at an edge, the step's set-up every step.)
+// J the coupled windings hold at the opening winding's current o, the centre's c and the
+// secondaries' s (½·I'·L·I, the bulk's ESL apart: the step after the edge moves its current).
+double CutWindingsEnergy(const TransformerParams& t, const CutWindings& w, double o, double c, const double* s) {
+    double e = 0.5 * (w.lo * o * o + w.lc * c * c) + w.mco * o * c;
+    for (int32_t j = 0; j < w.n; ++j) {
+        e += 0.5 * t.ls[j] * s[j] * s[j] + (w.mos[j] * o + w.mcs[j] * c) * s[j];
+        for (int32_t k = j + 1; k < w.n; ++k) e += t.mss[j][k] * s[j] * s[k];
+    }
+    return e;
+}
+
 [[gnu::noinline]] void CutAtTheEdge(const AnalysisContext& ctx, const CutWindings& w, double opening, double* centre,
                                     double* secondary, bool* ended = nullptr, double* swung = nullptr,
                                     CutEnergy* energy = nullptr) {
     const TransformerParams& t = ctx.engine.xfmr;
     const ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
+    const double before = energy ? CutWindingsEnergy(t, w, opening, *centre, secondary) : 0.0;
     constexpr int32_t kMost = kMaxOutputs + 1;
     bool kept[kMaxOutputs];
     for (int32_t j = 0; j < w.n; ++j) kept[j] = paths.conducting[j] != 0;
@@ -488,6 +501,7 @@ ForwardPaths ForwardPathsAtTheEdge(const AnalysisContext& ctx) {
                 secondary[j] = 0.0;
                 if (ended) ended[j] = true;
             }
+        if (energy) energy->dropped = before - CutWindingsEnergy(t, w, 0.0, *centre, secondary);
         return;
     }
 }
@@ -559,6 +573,8 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
             st.turnOffRingTaken = energy.ring.dissipated;
             st.turnOffCoreTaken = energy.coreTaken;
             for (int32_t j = 0; j < n; ++j) st.turnOffRectifierTaken[j] = energy.rectifierTaken[j];
+            // What the cut took beyond the core's share, which its loss books.
+            st.turnOffBreakdownBooked = energy.dropped - energy.coreTaken;
             // A forward rectifier the cut ends blocks from the step's start, the freewheel one
             // carrying the choke: left on, the step ran its current backwards from zero.
             for (int32_t j = 0; j < n; ++j)

@@ -342,13 +342,14 @@ int32_t RunTimeDomainAnalysis() {
     repeat->Start(ctx);
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
-    ring.Start(ctx, kRingWindow * set.endTime);
+    ring.Start(ctx, kRingWindow * set.endTime, ctx.engine.loss.check.marks[2]);
     SenseResetWatch senseReset;
     senseReset.Start(ctx, kRingWindow * set.endTime);
     ResetBreakdownWatch resetBreakdown;
     resetBreakdown.Start(ctx);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
+    ctx.engine.turnOffBreakdownBooked = 0.0;
 
     do {
         CalcDisplayQuantities(ctx);
@@ -365,7 +366,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
-        ring.Observe(ctx);
+        BookSteppingEnergy(ctx, ring.Observe(ctx));
         senseReset.Observe(ctx);
         resetBreakdown.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);

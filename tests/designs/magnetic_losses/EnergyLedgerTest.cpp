@@ -69,6 +69,14 @@ LedgerRun RunWithLoss(const char* design, int32_t kind, bool choke, double watts
     return r;
 }
 
+// The parts' losses by kind, for a failure's message.
+std::string PartsOf(const EnergyLedger& l) {
+    std::string text;
+    for (int32_t k = 0; k < kLedgerPartKinds; ++k)
+        text += std::string(" ") + LedgerPartName(k) + " " + std::to_string(l.parts[k]);
+    return text + ", residual " + std::to_string(l.Residual()) + " W";
+}
+
 bool SaysGap(const HeadlessRun& run) {
     // 59130 and 59131 open alike.
     const std::string mark = std::string(res::FindString(59130)).substr(0, 40);
@@ -105,6 +113,14 @@ TEST_P(EnergyLedgerGrid, ClosesOrTheLossIsRefused) {
                 << "line " << r.ledger.line << " W, outputs " << r.ledger.outputs << " W, core " << r.ledger.core
                 << " W, stored " << r.ledger.stored << " W";
             EXPECT_FALSE(SaysGap(r.run));
+            // With every part's loss booked it closes both ways; a turn-on's window still in its
+            // soft start (its stores taking a tenth of the line or more), where the parts' few
+            // milliwatts that hold at every load weigh more, within 1 % (closed_loop with 1.6 W on
+            // its transformer at 400 periods: 14.6 mW of 2.9 W, 0.50 %).
+            const bool starting = r.ledger.stored > 0.1 * r.ledger.line;
+            EXPECT_LE(std::fabs(r.ledger.Residual()), (starting ? 0.01 : kEnergyLedgerShare) * r.ledger.line)
+                << "line " << r.ledger.line << " W, outputs " << r.ledger.outputs << " W, core " << r.ledger.core
+                << " W, stored " << r.ledger.stored << " W, parts" << PartsOf(r.ledger);
         }
     }
 }
@@ -183,6 +199,10 @@ TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
             EXPECT_EQ(l.core, 0.0);
             EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
+            // With every part's loss booked it closes both ways.
+            EXPECT_LE(std::fabs(l.Residual()), kEnergyLedgerShare * l.Scale())
+                << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W, parts"
+                << PartsOf(l);
         }
 }
 
@@ -318,10 +338,58 @@ TEST(EnergyLedgerEveryRun, ClosesOnLinesOfSeveralPhases) {
         }
 }
 
+// The parts' losses booked one by one, against a part whose loss is known in closed form:
+// first_config's steady state with its choke's winding resistance R raised, the choke then
+// taking R·(I² + ΔI²/12) at the load's current I and the ripple ΔI, and with its line's
+// resistance raised, the line then taking R·Iline² at the line's mean current (the bulk
+// takes its ripple). The booked part follows within 0.5 %, the line gives more by as much, and
+// the residual, what no part books, stays where it was.
+TEST(EnergyLedgerParts, AKnownLossyPartVariedLeavesTheResidual) {
+    struct Case {
+        const char* part;
+        double ohms;
+    };
+    const Case cases[] = {{"choke", 0.0}, {"choke", 0.05}, {"choke", 0.3}, {"line", 1.0}, {"line", 3.0}};
+    double base = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.ohms) + " ohm");
+        const bool choke = std::string(c.part) == "choke";
+        std::string problem;
+        auto doc = OpenEditedDesign(
+            "first_config", CAnalysisConfig::KIND_STEADY_STATE,
+            [&c, choke](CPwrQuorraDoc& d) {
+                // Its AC resistance no less than the DC one, and no more: no share beside it.
+                if (choke && c.ohms > 0.0)
+                    d.GetOutputChoke1()->GetInductorOut1().m_dDcResistance =
+                        d.GetOutputChoke1()->GetInductorOut1().m_dAcResistance = c.ohms;
+                if (!choke) d.GetLineFilter()->GetLineResistance().m_dResistance = c.ohms;
+            },
+            &problem);
+        ASSERT_TRUE(doc) << problem;
+        CRunFigures fig(270 * 1e-5);
+        const HeadlessRun run = RunDesignHeadless(*doc, 300, &fig, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const EnergyLedger l = LastRunEnergyLedger();
+        ASSERT_TRUE(l.measured);
+        const double share = l.Residual() / l.line;
+        if (c.ohms == 0.0) base = share;
+        EXPECT_NEAR(share, base, 2e-4) << "line " << l.line << " W, parts" << PartsOf(l);
+        if (c.ohms == 0.0) continue;
+        if (choke) {
+            const double i = fig.OutputPower() / fig.OutputAverage(), ripple = fig.ChokePeakToPeak();
+            EXPECT_NEAR(l.parts[kLedgerChokes], c.ohms * (i * i + ripple * ripple / 12.0), 0.005 * l.parts[kLedgerChokes]);
+        } else {
+            const double i = fig.InputCurrentAverage();
+            EXPECT_NEAR(l.parts[kLedgerLineSide], c.ohms * i * i, 0.005 * l.parts[kLedgerLineSide]);
+        }
+    }
+}
+
 // The ledger is one-sided: energy made is seen where it exceeds what the parts lose (first_config
 // loses 1.7 W of the 24.6 W its line gives). A phantom 60 mA into its 48 V bulk makes some 2.9 W:
 // the run says the gap (59131, no core loss held), below what the fault made, and fails. A fault
-// of 15 mA, 0.7 W, hides within the parts' losses, and the run stands.
+// of 15 mA, 0.7 W, hides within the parts' losses, and the run stands; the residual, with the
+// parts' losses booked, shows either.
 TEST(EnergyLedgerFault, AFaultThatMakesEnergyIsSaid) {
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE})
         for (const double amps : {0.06, 0.015}) {
@@ -336,6 +404,8 @@ TEST(EnergyLedgerFault, AFaultThatMakesEnergyIsSaid) {
             const bool large = amps > 0.03;
             EXPECT_EQ(run.ran, large ? 0 : 1) << run.problem;
             EXPECT_EQ(SaysGap(run), large);
+            // With the parts booked the residual shows what the fault made, hidden or not.
+            EXPECT_NEAR(l.Residual(), -amps * 48.0, 0.1 * amps * 48.0) << "parts" << PartsOf(l);
             if (!large) continue;
             // The gap is what the fault made less what the parts' losses took of it: above
             // nothing, below the fault's own watts.
