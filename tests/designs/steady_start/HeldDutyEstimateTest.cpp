@@ -84,6 +84,10 @@ TEST(HeldDutyEstimate, WarnsOfTheOutputsTheCircuitPutsFarFromTheirTargets) {
 // 34.3 V against their 10.7 V), where the regulating estimate put them at their targets; at 37 Hz
 // the on-time saturates the core and output 1 settles at 6.55 V, low where the estimate, which
 // knows no saturation, puts it high: far either way. Judged against a turn-on settled at that clock.
+// (Between the two, where the saturating core brings output 1 back through its target, the
+// estimate still warns: resonant_reset at 50 Hz settles at 10.28 V, first_config at 150 Hz at
+// 10.06 V, active_clamp at 80 Hz at 12.65 V. Not held here: the estimate would need the core's
+// saturation.)
 TEST(HeldDutyEstimate, AtASlowClockWarnsOfTheOutputTheSettledTurnOnPutsFar) {
     std::string far = res::FindString(53027);
     far.replace(far.find("%1"), 2, "1");
