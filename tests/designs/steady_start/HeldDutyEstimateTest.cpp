@@ -20,6 +20,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -30,6 +31,7 @@ struct HeldCell {
     double cycles;
     double window;  // s: the figures' window at the run's end (an AC line's whole period)
     bool held;      // the estimate places the outputs at the held duty
+    double rfb = 0.0;  // the amplifier's feedback resistor (ohm; 0: the design's)
 };
 
 TEST(HeldDutyEstimate, WarnsOfTheOutputsTheCircuitPutsFarFromTheirTargets) {
@@ -39,15 +41,19 @@ TEST(HeldDutyEstimate, WarnsOfTheOutputsTheCircuitPutsFarFromTheirTargets) {
         {"first_config", 1.0, 300, 3e-5, true},     {"first_config", 2.3, 300, 3e-5, true},
         {"first_config", 10.0, 300, 3e-5, true},    {"coupled_chokes", 10.0, 300, 3e-5, false},
         {"ac_bridge", 1.0, 500, 2.5e-3, false},
+        // (Its DC gain of 1000 holds the feedback at the reference: the crossing is the
+        // regulating duty, and the circuit keeps its outputs at their targets.)
+        {"first_config", 10.0, 300, 3e-5, true, 1e9},
     };
     for (const HeldCell& c : cells) {
-        SCOPED_TRACE(testing::Message() << c.design << " loads x" << c.loadFactor);
+        SCOPED_TRACE(testing::Message() << c.design << " loads x" << c.loadFactor << " Rfb " << c.rfb);
         std::string problem;
         std::unique_ptr<CPwrQuorraDoc> doc = OpenEditedDesign(
             c.design, CAnalysisConfig::KIND_STEADY_STATE,
             [&](CPwrQuorraDoc& d) {
                 for (CLoadNetwork* l : {d.GetLoadNetwork1(), d.GetLoadNetwork2(), d.GetLoadNetwork3(), d.GetLoadNetwork4()})
                     l->GetResistorLoad2().m_dResistance *= c.loadFactor;
+                if (c.rfb > 0.0) d.GetVoltageErrorAmp()->GetResistorFeedback().m_dResistance = c.rfb;
                 d.CheckAllSections();
             },
             &problem);
@@ -70,6 +76,41 @@ TEST(HeldDutyEstimate, WarnsOfTheOutputsTheCircuitPutsFarFromTheirTargets) {
                 EXPECT_GT(share, kFarShare);
             }
         }
+    }
+}
+
+// The same duty at a clock far below the designs' own: the on-time of a quarter period runs the
+// choke dry and the outputs rise (capacitor_sense at 389 Hz to 16.95 V, line_dropout at 300 Hz to
+// 34.3 V against their 10.7 V), where the regulating estimate put them at their targets; at 37 Hz
+// the on-time saturates the core and output 1 settles at 6.55 V, low where the estimate, which
+// knows no saturation, puts it high: far either way. Judged against a turn-on settled at that clock.
+// (Between the two, where the saturating core brings output 1 back through its target, the
+// estimate still warns: resonant_reset at 50 Hz settles at 10.28 V, first_config at 150 Hz at
+// 10.06 V, active_clamp at 80 Hz at 12.65 V. Not held here: the estimate would need the core's
+// saturation.)
+TEST(HeldDutyEstimate, AtASlowClockWarnsOfTheOutputTheSettledTurnOnPutsFar) {
+    std::string far = res::FindString(53027);
+    far.replace(far.find("%1"), 2, "1");
+    struct ClockCell {
+        const char* design;
+        double frequency;  // Hz
+        double cycles;     // the turn-on's
+    };
+    const ClockCell cells[] = {
+        {"capacitor_sense", 389, 40}, {"line_dropout", 300, 120}, {"line_dropout", 4300, 600},
+        {"active_clamp", 37, 20},
+    };
+    for (const ClockCell& c : cells) {
+        SCOPED_TRACE(testing::Message() << c.design << " at " << c.frequency << " Hz");
+        const EdgeFigures on = RunEdgeCell({c.design, "frequency", c.frequency, 0, c.cycles});
+        ASSERT_TRUE(on.ran) << on.problem;
+        ASSERT_NEAR(on.outputsBefore[0], on.outputs[0], 1e-3 * std::fabs(on.outputs[0])) << "not settled";
+        const double share = std::fabs((on.outputs[0] - on.targets[0]) / on.outputs[0]);
+        const EdgeFigures ss = RunEdgeCell({c.design, "frequency", c.frequency, 1, 2});
+        ASSERT_TRUE(ss.ran) << ss.problem;
+        const bool warned = std::any_of(ss.boxes.begin(), ss.boxes.end(),
+                                        [&](const std::string& b) { return b.find(far) != std::string::npos; });
+        EXPECT_EQ(warned, share > 0.2) << "output 1 settles at " << on.outputs[0] << " V for " << on.targets[0] << " V";
     }
 }
 

@@ -269,6 +269,13 @@
 // current sense rectifier, D.CS." at -1846 V against the circuit's 901 V. Held open instead,
 // from a core at 0 A, the same jump put it at -420 V.
 //
+// The steady state's warning that output 1 will be far from its target ("Preliminary
+// calculations predict") is the circuit's own in the slow-clock cells that name it: their error
+// amplifiers' DC gain of 1e-12 holds the duty at 0.25 whatever the clock, and turn-ons settled at
+// those clocks put output 1 at 6.55 V (line_dropout, 37 Hz), 19.7, 23.4, 34.3, 40.7 and 20.6 V
+// (122, 152.6, 300, 1000 and 4300 Hz), 6.57 V (active_clamp, 37 Hz), 16.90 and 16.95 V
+// (capacitor_sense, 387.2 and 389 Hz), against 10.7 V (HeldDutyEstimateTest.cpp holds the warning).
+//
 // Each cell is judged twice: by the engine's own reading of its devices, and by the outside
 // measure that reads each device from the state records (DeviceEnds.h), which sees what the
 // engine does not model (the body diode in the clamp's state, a current it takes from the
@@ -353,7 +360,7 @@ const KneeCell kKneeCells[] = {
     {"feed_forward", "frequency", 6.1e6, 0, 6750, kEveryBoxOwn},
     {"feed_forward", "leakage", 1e-9, 0, 85},
     {"passive_clamp", "frequency", 4300, 0, 1},
-    {"line_dropout", "frequency", 4300, 1, 300},
+    {"line_dropout", "frequency", 4300, 1, 300, "Preliminary calculations predict"},
     {"capacitor_sense", "loss:choke", 0.1304, 0, 55},
     {"capacitor_sense", "loss:choke", 1.2, 0, 55},
     {"capacitor_sense", "loss:csense", 0.005, 0, 55},
@@ -362,7 +369,7 @@ const KneeCell kKneeCells[] = {
     {"capacitor_sense", "loss:xfmr", 0.2447, 0, 1230},
     {"passive_clamp", "frequency", 37, 0, 14, "D.1, output 1|D.CLAMP|D.2, output 1"},
     {"resonant_reset", "frequency", 37, 0, 4, "D.1, output 1|SW.1|C.RS|D.2, output 1"},
-    {"active_clamp", "frequency", 37, 1, 4, "D.1, output 1|D.2, output 1"},
+    {"active_clamp", "frequency", 37, 1, 4, "D.1, output 1|D.2, output 1|Preliminary calculations predict"},
     {"sense_droop", "frequency", 37, 0, 2},
     {"active_clamp", "frequency", 700, 0, 3, "D.1, output 1"},
     {"line_dropout", "leakage", 3e-9, 0, 15},
@@ -371,9 +378,9 @@ const KneeCell kKneeCells[] = {
     {"load_source", "frequency", 37, 0, 9},
     {"uvlo", "frequency", 37, 1, 2},
     {"uvlo", "frequency", 23, 1, 2},
-    {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier"},
-    {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier"},
-    {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier"},
+    {"line_dropout", "frequency", 37, 1, 1, "primary rectifier|line rectifier|output rectifier|Preliminary calculations predict"},
+    {"line_dropout", "frequency", 300, 1, 2, "primary rectifier|line rectifier|output rectifier|Preliminary calculations predict"},
+    {"line_dropout", "frequency", 1e3, 1, 2, "primary rectifier|line rectifier|output rectifier|Preliminary calculations predict"},
     {"two_stage", "loss:xfmr", 300, 0, 20},
     {"saturating_choke", "loss:xfmr", 600, 0, 20},
     {"active_clamp", "loss:xfmr", 80, 1, 40},
@@ -385,7 +392,7 @@ const KneeCell kKneeCells[] = {
     {"two_stage", "loss:xfmr", 163.4, 0, 40},
     {"line_filter", "loss:xfmr", 69.47, 0, 95},
     {"ac_doubler", "frequency", 380, 0, 1},
-    {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier"},
+    {"line_dropout", "frequency", 122, 1, 3, "primary rectifier|line rectifier|output rectifier|Preliminary calculations predict"},
     {"four_outputs", "loss:xfmr", 79.1, 0, 225},
     {"four_outputs", "loss:xfmr", 88.29, 0, 225},
     {"four_outputs", "loss:xfmr", 89.89, 0, 225},
@@ -414,7 +421,7 @@ const KneeCell kKneeCells[] = {
     {"resonant_reset", "loss:xfmr", 2016, 0, 100},
     // (Its core saturates at a clock far below its own, the bulk run down: the boxes are the
     // circuit's.)
-    {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier"},
+    {"line_dropout", "frequency", 152.6, 1, 4, "output rectifier|primary rectifier|line rectifier|Preliminary calculations predict"},
     {"line_dropout", "load", 3.24, 1, 101},
     {"line_dropout", "load", 3.5, 1, 101},
     {"line_dropout", "load", 4.2, 1, 101},
@@ -423,8 +430,8 @@ const KneeCell kKneeCells[] = {
     {"ac_loop", "frequency", 683.7, 0, 215, "primary rectifier|output rectifier"},
     {"ac_loop", "frequency", 709.5, 0, 1460, "primary rectifier|output rectifier"},
     {"ac_loop", "frequency", 737.3, 0, 765, "primary rectifier|output rectifier"},
-    {"capacitor_sense", "frequency", 389, 1, 10},
-    {"capacitor_sense", "frequency", 387.2, 1, 2},
+    {"capacitor_sense", "frequency", 389, 1, 10, "Preliminary calculations predict"},
+    {"capacitor_sense", "frequency", 387.2, 1, 2, "Preliminary calculations predict"},
     {"ac_bridge", "loss:xfmr", 1212.2, 0, 997},
     {"ac_bridge", "loss:xfmr", 1290, 0, 250},
     {"ac_bridge", "loss:xfmr", 1500, 0, 375},
