@@ -761,6 +761,12 @@ bool IsSteppingLossNote(const std::string& message) {
     return false;
 }
 
+bool IsUnbookedLossNote(const std::string& message) {
+    const std::string note = res::FindString(59133);
+    const std::string opening = note.substr(0, note.find('%'));
+    return !opening.empty() && message.compare(0, opening.size(), opening) == 0;
+}
+
 bool IsTurnOffRingNote(const std::string& message) {
     for (const UINT id : {59110u, 59111u, 59112u}) {
         const std::string note = res::FindString(id);
@@ -795,10 +801,12 @@ std::vector<std::string> NewBoxes(const EdgeFigures& cell, const EdgeFigures& ba
     // A core loss's note that a short run ended before its operating point speaks of the run's
     // length, not of a step: a lossless run has no loss to say it of. Nor is a slow clock's
     // note that its largest step damps the parts' rings: it says the figures are off, as they are;
-    // nor the reset winding's drain ring at the turn-off, whose peak moves with the cell.
+    // nor the reset winding's drain ring at the turn-off, whose peak moves with the cell; nor the
+    // ledger's gap, what the steps lose at a clock far from the design's own.
     std::vector<std::string> out;
     for (const std::string& b : cell.boxes)
         if (!IsNotReachedNote(b) && !IsHeldPastChangeNote(b) && !IsSteppingLossNote(b) && !IsTurnOffRingNote(b) &&
+            !IsUnbookedLossNote(b) &&
             std::find(base.boxes.begin(), base.boxes.end(), b) == base.boxes.end() &&
             std::find(out.begin(), out.end(), b) == out.end())
             out.push_back(b);

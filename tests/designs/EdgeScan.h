@@ -199,6 +199,9 @@ bool IsNotReachedNote(const std::string& message);
 bool IsHeldPastChangeNote(const std::string& message);
 // The run's note that its largest step damps the parts' rings, by how much of the line's power.
 bool IsSteppingLossNote(const std::string& message);
+// The run's warning that its line gave more than every part it books took (the ledger's gap):
+// off the design's own clock, the steps' own loss, which the figures carry.
+bool IsUnbookedLossNote(const std::string& message);
 // The reset winding's note of its drain's ring at the turn-off, whose peak the graphs do not
 // show: the circuit's own figure, which moves with the cell.
 bool IsTurnOffRingNote(const std::string& message);

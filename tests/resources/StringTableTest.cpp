@@ -140,9 +140,10 @@ TEST(StringTable, IdsWithoutTextHaveNoEntry)
     }
 }
 
-// Every message and module id the program can report (51000-56999 and 58000-58999; the
-// frame's command ids lie between) has its text. The sources are read, not a list, so an id
-// anyone adds later is checked too; a number in a comment naming a message counts as well.
+// Every message and module id the program can report (51000-56999, 58000-58999 and the
+// engine's 59000-59299; the frame's command ids lie between and past them) has its text. The
+// sources are read, not a list, so an id anyone adds later is checked too; a number in a comment
+// naming a message counts as well.
 TEST(StringTable, EveryIdInTheSourcesHasItsText)
 {
     namespace fs = std::filesystem;
@@ -168,7 +169,8 @@ TEST(StringTable, EveryIdInTheSourcesHasItsText)
             while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
             if (j - i == 5 && (j == text.size() || !word(text[j]))) {
                 const unsigned long id = std::stoul(text.substr(i, 5));
-                const bool reported = (id >= 51000 && id <= 56999) || (id >= 58000 && id <= 58999);
+                const bool reported =
+                    (id >= 51000 && id <= 56999) || (id >= 58000 && id <= 58999) || (id >= 59000 && id <= 59299);
                 if (reported && !res::FindString(static_cast<uint32_t>(id)))
                     missing.insert(std::to_string(id) + " in " + fs::relative(entry.path(), root).string());
             }

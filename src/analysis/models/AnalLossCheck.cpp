@@ -29,6 +29,8 @@ constexpr UINT kEnergyGapMessage = 59130;
 constexpr UINT kEnergyGapLosslessMessage = 59131;
 // A core-loss search's trial that took its losses and made energy.
 constexpr UINT kTrialEnergyGapMessage = 59132;
+// A run whose line gave more than every part the run books took: a warning, the run stands.
+constexpr UINT kEnergyLostMessage = 59133;
 
 // The last run's ledger as its end judged it (a test's and the bench's view; each run sets it,
 // on its own thread).
@@ -439,6 +441,22 @@ void ReportGap(UINT id, const EnergyLedger& ledger, bool held) {
     ReportText(all.c_str(), TRUE);
 }
 
+// The unbooked loss's warning: %1 the line, %2 the outputs, %3 the parts' losses with the core
+// losses, %4 the stored energy's gain, %5 the residual (W), %6 its share of the line (%).
+void ReportLost(const EnergyLedger& ledger) {
+    const char* text = res::FindString(kEnergyLostMessage);
+    if (!text) {
+        ReportMessage(kEnergyLostMessage, TRUE);
+        return;
+    }
+    std::string all = fw::Substitute(text, Watts(ledger.line), Watts(ledger.outputs));
+    all = ReplaceMark(std::move(all), "%3", Watts(ledger.Parts() + ledger.core));
+    all = ReplaceMark(std::move(all), "%4", Watts(ledger.stored));
+    all = ReplaceMark(std::move(all), "%5", Watts(ledger.Residual()));
+    all = ReplaceMark(std::move(all), "%6", fw::Format("%.2f", 100.0 * ledger.Residual() / ledger.line));
+    ReportText(all.c_str(), TRUE);
+}
+
 }  // namespace
 
 int32_t ReportEnergyLedger(AnalysisContext& ctx) {
@@ -447,7 +465,10 @@ int32_t ReportEnergyLedger(AnalysisContext& ctx) {
         const std::lock_guard<std::mutex> lock(g_lastLedgerLock);
         g_lastLedger = ledger;
     }
-    if (ledger.Closes()) return 0;
+    if (ledger.Closes()) {
+        if (ledger.Loses()) ReportLost(ledger);
+        return 0;
+    }
     HeldLossFigure figures[kMaxHeldLosses];
     const bool held = HeldLossFigures(ctx, figures) > 0;
     ReportGap(held ? kEnergyGapMessage : kEnergyGapLosslessMessage, ledger, held);

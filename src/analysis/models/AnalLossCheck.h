@@ -194,6 +194,11 @@ struct EnergyLedger {
     // The line's take-back the held stores account for (a window that takes back more is not judged).
     static bool Judged(double line, double stored) { return line > 0.0 || (line < 0.0 && stored <= line); }
     bool Closes() const { return !measured || !(Gap() > kEnergyLedgerShare * Scale()); }
+    // Its other side: the line gave more than the outputs, every part booked and the stores took,
+    // by more than the same share of what it gave (the stepping's own loss where the ring watch
+    // under-reads it, or a part the ledger does not book). Said, not failed: the run's figures are
+    // the circuit's but for that share.
+    bool Loses() const { return measured && line > 0.0 && Residual() > kEnergyLedgerShare * line; }
     // The ledger of a window of span s from its energies (J) and its core losses (W): not measured
     // where the window has no length or is not judged.
     static EnergyLedger Over(double span, double line, double outputs, double stored, double core,
@@ -214,6 +219,7 @@ struct EnergyLedger {
 EnergyLedger RunEnergyLedger(const AnalysisContext& ctx);
 // The run ended: its ledger judged, and where it does not close, said with its figures (59130
 // where it holds a core loss, else 59131). 1 when it does not close (the run failed), else 0.
+// Where it closes and the line gave more than it books (Loses), a warning with the gap (59133).
 int32_t ReportEnergyLedger(AnalysisContext& ctx);
 // A core-loss search refused its losses: the trial that took them made energy over the window
 // its c was taken from, that window's ledger said (59132).

@@ -28,6 +28,7 @@
 #include "circuit/PriSec.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "platform/core/Format.h"
 #include "resources/StringTable.h"
 #include "support/SanitizedShare.h"
 
@@ -85,6 +86,22 @@ bool SaysGap(const HeadlessRun& run) {
     return false;
 }
 
+// The other side's warning (59133): the line gave more than every part booked took.
+bool SaysLost(const HeadlessRun& run) {
+    const std::string mark = std::string(res::FindString(59133)).substr(0, 60);
+    for (const std::string& m : run.messages)
+        if (m.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+// The message 59133 gave, or empty.
+std::string LostMessage(const HeadlessRun& run) {
+    const std::string mark = std::string(res::FindString(59133)).substr(0, 60);
+    for (const std::string& m : run.messages)
+        if (m.find(mark) != std::string::npos) return m;
+    return {};
+}
+
 class EnergyLedgerGrid : public testing::TestWithParam<const char*> {};
 
 TEST_P(EnergyLedgerGrid, ClosesOrTheLossIsRefused) {
@@ -113,6 +130,7 @@ TEST_P(EnergyLedgerGrid, ClosesOrTheLossIsRefused) {
                 << "line " << r.ledger.line << " W, outputs " << r.ledger.outputs << " W, core " << r.ledger.core
                 << " W, stored " << r.ledger.stored << " W";
             EXPECT_FALSE(SaysGap(r.run));
+            EXPECT_EQ(SaysLost(r.run), r.ledger.Loses()) << "residual " << r.ledger.Residual() << " W";
             // With every part's loss booked it closes both ways; a turn-on's window still in its
             // soft start (its stores taking a tenth of the line or more), where the parts' few
             // milliwatts that hold at every load weigh more, within 1 % (closed_loop with 1.6 W on
@@ -188,6 +206,7 @@ TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
             ASSERT_EQ(run.ran, 1) << run.problem;
             const EnergyLedger l = LastRunEnergyLedger();
             EXPECT_FALSE(SaysGap(run));
+            EXPECT_FALSE(SaysLost(run)) << LostMessage(run);
             const bool steady = kind == CAnalysisConfig::KIND_STEADY_STATE;
             if (steady && periods < linePeriods) {
                 EXPECT_FALSE(l.measured);
@@ -414,6 +433,52 @@ TEST(EnergyLedgerFault, AFaultThatMakesEnergyIsSaid) {
             const std::string said = std::string(res::FindString(59131)).substr(0, 60);
             EXPECT_NE(run.problem.find(said), std::string::npos) << run.problem;
         }
+}
+
+// The ledger's other side: energy lost that no part books. A phantom current out of first_config's
+// 48 V bulk, 15 mA (0.72 W, 2.9 % of its line) and 60 mA, loses what the one-sided check cannot
+// see (a loss hides among the parts' losses, which cannot be below zero): the run stands, warns
+// with its figures and the residual, the fault's watts within a tenth; 3 mA (0.14 W, 0.6 %) is
+// said too, and none is silent only where the fault is none.
+TEST(EnergyLedgerFault, AFaultThatLosesEnergyIsWarned) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE})
+        for (const double amps : {0.0, -0.003, -0.015, -0.06}) {
+            SCOPED_TRACE(std::to_string(amps) + " A, kind " + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign("first_config", kind, [](CPwrQuorraDoc&) {}, &problem);
+            ASSERT_TRUE(doc) << problem;
+            const PhantomCurrent fault(amps, true, false);
+            const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr);
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured);
+            EXPECT_EQ(run.ran, 1) << run.problem;
+            EXPECT_FALSE(SaysGap(run));
+            const bool lost = amps < 0.0;
+            EXPECT_EQ(SaysLost(run), lost) << "residual " << l.Residual() << " W of " << l.line << " W";
+            if (!lost) continue;
+            EXPECT_NEAR(l.Residual(), -amps * 48.0, 0.1 * -amps * 48.0 + 0.004 * l.line) << "parts" << PartsOf(l);
+            // The message states the line and the residual as the ledger holds them.
+            const std::string said = LostMessage(run);
+            EXPECT_NE(said.find(fw::Format("%.4g", l.line) + " W"), std::string::npos) << said;
+            EXPECT_NE(said.find(fw::Format("%.4g", l.Residual()) + " W"), std::string::npos) << said;
+            EXPECT_NE(said.find(fw::Format("%.2f", 100.0 * l.Residual() / l.line) + " %"), std::string::npos) << said;
+        }
+}
+
+// A reset-winding forward with 20 W of core loss on its transformer (reset_winding-transformer-20W)
+// loses some 0.85 % of its line that no part books: the run carries its loss and warns with the
+// gap; without the loss it is silent.
+TEST(EnergyLedgerFault, TheResetWindingsUnbookedLossIsWarned) {
+    for (const double watts : {0.0, 20.0}) {
+        SCOPED_TRACE(std::to_string(watts) + " W");
+        const LedgerRun r = RunWithLoss("reset_winding", CAnalysisConfig::KIND_STEADY_STATE, false, watts);
+        ASSERT_GT(r.run.steps, 0) << r.run.problem;
+        ASSERT_TRUE(r.ledger.measured);
+        EXPECT_FALSE(SaysGap(r.run));
+        EXPECT_EQ(SaysLost(r.run), r.ledger.Loses());
+        EXPECT_EQ(r.ledger.Loses(), watts > 0.0) << "residual " << r.ledger.Residual() << " W of " << r.ledger.line
+                                                 << " W, parts" << PartsOf(r.ledger);
+    }
 }
 
 // A sweep of each frequency kind keeps the ledger over its whole length: at one frequency it

@@ -41,7 +41,10 @@ TEST(FastRuns, APassiveClampsSteadyStateStartsAtItsSettledVoltage) {
         SCOPED_TRACE(::testing::Message() << c.variant << " " << c.value);
         const EdgeFigures steady = RunEdgeCell({"passive_clamp", c.variant, c.value, 1, 300});
         ASSERT_TRUE(steady.ran) << steady.problem;
-        EXPECT_TRUE(steady.boxes.empty()) << steady.boxes.front();
+        // Nothing but the ledger's gap: the steps lose some 3.2 % of the line at 10-20 MHz
+        // (the leakage's hand-over, stepped over in a few steps), which the run says.
+        for (const std::string& b : steady.boxes)
+            if (!IsUnbookedLossNote(b)) ADD_FAILURE() << b;
         EXPECT_LT(steady.periodSpread, 0.005);
         EXPECT_NEAR(steady.vout / steady.voutBefore, 1.0, 1e-3);
         if (c.turnOnSettles) {
@@ -109,10 +112,11 @@ TEST(FastRuns, AnActiveClampsSteadyStateStartsAtItsSettledClamp) {
         // line's 0.47 A moves 3 mA per tenth of the run at its end): the run says it has not
         // settled, and that its steps take the leakage's hand-over (at 1 MHz 0.89 % for an
         // efficiency 0.82 % low, at 10 MHz 2.5 % for 1.4 %, against steps eight times shorter),
-        // and nothing else.
+        // and what its ledger leaves unbooked, and nothing else.
         const std::string unsettled = res::FindString(59040);
         for (const std::string& b : steady.boxes)
-            if (c.value == 0.0 || (b.find(unsettled.substr(0, 40)) == std::string::npos && !IsSteppingLossNote(b)))
+            if (c.value == 0.0 || (b.find(unsettled.substr(0, 40)) == std::string::npos && !IsSteppingLossNote(b) &&
+                                   !IsUnbookedLossNote(b)))
                 ADD_FAILURE() << b;
         EXPECT_LT(steady.periodSpread, 0.005);
         const ClampPeriods on = ClampVoltages({"active_clamp", c.variant, c.value, 0, c.turnOnCycles});
