@@ -481,6 +481,27 @@ TEST(EnergyLedgerFault, TheResetWindingsUnbookedLossIsWarned) {
     }
 }
 
+// The active clamp at an eighth of its own clock (as slow-clock/active-clamp-div8): the ring
+// watch reads the stepping's damping of the clamp's ring short there (0.58-0.67 % of the line
+// lost that no part books, at 400 periods), and the run warns with it beside the slow clock's
+// own warning.
+TEST(EnergyLedgerFault, ASlowClocksUnbookedSteppingIsWarned) {
+    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+        SCOPED_TRACE(kind);
+        std::string problem;
+        auto doc = OpenEditedDesign(
+            "active_clamp", kind, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency /= 8.0; }, &problem);
+        ASSERT_TRUE(doc) << problem;
+        const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr);
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const EnergyLedger l = LastRunEnergyLedger();
+        ASSERT_TRUE(l.measured);
+        EXPECT_TRUE(l.Loses()) << "residual " << l.Residual() << " W of " << l.line << " W, parts" << PartsOf(l);
+        EXPECT_TRUE(SaysLost(run));
+        EXPECT_FALSE(SaysGap(run));
+    }
+}
+
 // A sweep of each frequency kind keeps the ledger over its whole length: at one frequency it
 // closes; with the fault, it says the gap.
 TEST(EnergyLedgerFault, ASweepClosesOrSaysTheGap) {
