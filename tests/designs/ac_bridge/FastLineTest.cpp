@@ -6,8 +6,10 @@
 // current first crosses zero with the bulk off its point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/timedomain/AnalFigures.h"
@@ -18,6 +20,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "platform/core/ReportSink.h"
 
 namespace {
@@ -65,6 +68,13 @@ double CommonPeriod(double line) {
     }
 }
 
+// From 100 kHz the line's period is a few dozen steps, and the ledger says the steps' loss in
+// its filter (0.87-2.2 % of the line; a sixteenth of the step moves the efficiency 2 %): true,
+// and not a box.
+long Boxes(const std::vector<std::string>& messages) {
+    return std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return !IsUnbookedLossNote(m); });
+}
+
 TEST(FastLine, SteadyStateStartsAtTheSettledTurnOnAndRaisesNoBox) {
     // The turn-on has settled to 0.02 % on every figure by 10 ms (the 200 kHz line's line power
     // is the slowest); its last 2 ms are the reference.
@@ -77,13 +87,13 @@ TEST(FastLine, SteadyStateStartsAtTheSettledTurnOnAndRaisesNoBox) {
         const LineRun on = RunOnLine(line, CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::INIT_FAST, kTurnOnCycles,
                                      end - 2e-3, end);
         ASSERT_EQ(on.run.ran, 1) << on.run.problem;
-        EXPECT_TRUE(on.run.messages.empty()) << on.run.messages.front();
+        EXPECT_EQ(Boxes(on.run.messages), 0) << on.run.messages.front();
         for (const int32_t init : {CAnalysisConfig::INIT_FAST, CAnalysisConfig::INIT_SLOW_PRECISE}) {
             SCOPED_TRACE(init == CAnalysisConfig::INIT_FAST ? "fast start" : "precise start");
             const LineRun ss =
                 RunOnLine(line, CAnalysisConfig::KIND_STEADY_STATE, init, kSteadyCycles, 0.0, CommonPeriod(line));
             ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
-            EXPECT_TRUE(ss.run.messages.empty()) << ss.run.messages.front();
+            EXPECT_EQ(Boxes(ss.run.messages), 0) << ss.run.messages.front();
             const Window& a = ss.window;
             const Window& b = on.window;
             EXPECT_NEAR(a.vout, b.vout, 0.005 * b.vout);
@@ -113,7 +123,7 @@ TEST(FastLine, TheLowestIterationLimitsStartAtThePoint) {
             const LineRun ss = RunOnLine(kLine, CAnalysisConfig::KIND_STEADY_STATE, init, 300, 0.0,
                                          CommonPeriod(kLine), limit);
             ASSERT_EQ(ss.run.ran, 1) << ss.run.problem;
-            EXPECT_TRUE(ss.run.messages.empty()) << ss.run.messages.front();
+            EXPECT_EQ(Boxes(ss.run.messages), 0) << ss.run.messages.front();
             const Window& a = ss.window;
             // The lowest limit leaves the fast start 1 % off on the line power. The turn-on is
             // itself no nearer the circuit: at the design's largest step (T/100, 50 steps a line

@@ -148,6 +148,9 @@ void ExpectTakenOrRefused(const GridCell& c) {
             }
             // Past its sources' change a steady state runs elsewhere; what the cell judges ends there.
             if (kind == 1 && c.change > 0.0 && IsHeldPastChangeNote(m)) continue;
+            // A resistance taking nearly all the line leaves the steps' own share of it unbooked
+            // (resonant_reset's transformer at 2689 W: 0.56 % of 3189 W): said, and true.
+            if (IsUnbookedLossNote(m)) continue;
             const bool known = std::any_of(base.messages.begin(), base.messages.end(),
                                            [&](const std::string& b) { return Key(b) == Key(m); }) ||
                                (c.circuitBox != 0 && Key(m) == Key(res::FindString(c.circuitBox)));
