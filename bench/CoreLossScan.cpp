@@ -396,13 +396,15 @@ std::vector<std::string> SplitMessages(const std::string& all) {
     return out;
 }
 
-// The messages of r that the lossless run of the same kind did not show.
+// The messages of r that the lossless run of the same kind did not show. The ledger's unbooked
+// share is the steps' and the run's own, not the loss's, as in the edge scan.
 std::string NewMessages(const Result& r, const Result& base) {
     std::vector<std::string> known;
     for (const std::string& m : SplitMessages(base.messages)) known.push_back(Key(m));
     std::string out;
     for (const std::string& m : SplitMessages(r.messages))
-        if (std::find(known.begin(), known.end(), Key(m)) == known.end()) out += (out.empty() ? "" : " | ") + m;
+        if (!IsUnbookedLossNote(m) && std::find(known.begin(), known.end(), Key(m)) == known.end())
+            out += (out.empty() ? "" : " | ") + m;
     return out;
 }
 
