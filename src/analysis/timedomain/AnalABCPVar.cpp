@@ -534,6 +534,20 @@ CutEnergy TurnOffEnergy(const AnalysisContext& ctx) {
 // A current the opening winding carries (not one its record has never been given).
 bool Cuts(double current) { return current != 0.0 && current != NOT_SET && !std::isnan(current); }
 
+// The reset's end: its rectifier's own current has reached zero, and what the reset winding
+// still carries is the core-loss resistance's current, which the run puts across the centre's
+// terminals. The circuit's resistance sits across the core, so nothing is cut there: its current
+// moves to the primary by the turns, Np·Δip = Nr·Ir (√(Lr/Lp), the ratio the resistance is
+// referred by), and every secondary keeps its current. The windings' ½·I'·L·I is unchanged
+// (self terms ½·Lp·(Ir·√(Lr/Lp))² = ½·Lr·Ir², mutuals Mps·√(Lr/Lp) = Mrs where the couplings to
+// the reset winding and the primary agree). Cut by the linkages instead, a secondary still
+// handing over took the reset winding's current through its leakage, ran backwards and was
+// dropped (reset_winding at 20 W: 0.47 A, some 3 uJ a period that no part took).
+void HandResetEndToPrimary(const ResetWindingParams& r, const TransformerParams& t, double reset, double* primary) {
+    if (!(t.lp > 0.0) || !(r.lr > 0.0)) return;
+    *primary += std::copysign(std::sqrt(r.lr / t.lp), r.mpr) * reset;
+}
+
 }  // namespace
 
 int32_t BuildPriResetWindingSenseResCoeffs() {
@@ -590,7 +604,9 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
         st.resetCutAtTurnOn = pri.switchState == 2 && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
-        if (Cuts(pri.resetWindingCurrent))
+        if (Cuts(pri.resetWindingCurrent) && pri.switchState == 0)
+            HandResetEndToPrimary(r, t, pri.resetWindingCurrent, &st.primaryCurrentPrev);
+        else if (Cuts(pri.resetWindingCurrent))
             CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
                          &st.primaryCurrentPrev, st.secondaryCurrentPrev);
         st.resetCurrentPrev = 0.0;
@@ -625,7 +641,8 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
         CutAtTheEdge(ctx, {n, r.lr, r.mrs, r.mpr, t.mps, BulkEsl(ctx), t.lp}, pri.primaryWindingCurrent, &centre,
                      secondary, nullptr, swung, &energy);
     } else {
-        if (!Cuts(pri.resetWindingCurrent)) return;
+        // (At the reset's end every secondary keeps its current.)
+        if (!Cuts(pri.resetWindingCurrent) || pri.switchState == 0) return;
         CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent, &centre, secondary);
     }
     // At the turn-off what the ESL's swing takes in that step is not left for the winding's

@@ -112,6 +112,9 @@ TEST_P(EnergyLedgerGrid, ClosesOrTheLossIsRefused) {
     std::vector<LedgerCell> cells;
     for (const bool choke : {false, true})
         for (const double share : {0.01, 0.3, 1.5}) cells.push_back({design, choke, share});
+    // 20 W on reset_winding's transformer ends its reset within the turn-off's hand-over, its
+    // core-loss resistance's current in the reset winding (reset_winding-transformer-20W).
+    if (std::string(design) == "reset_winding") cells.push_back({design, false, 20.0 / lossless.output});
     for (const LedgerCell& c : test_support::SanitizedShare(cells, 3)) {
         for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
             const double watts = c.share * lossless.output;
@@ -465,19 +468,24 @@ TEST(EnergyLedgerFault, AFaultThatLosesEnergyIsWarned) {
         }
 }
 
-// A reset-winding forward with 20 W of core loss on its transformer (reset_winding-transformer-20W)
-// loses some 0.85 % of its line that no part books: the run carries its loss and warns with the
-// gap; without the loss it is silent.
-TEST(EnergyLedgerFault, TheResetWindingsUnbookedLossIsWarned) {
-    for (const double watts : {0.0, 20.0}) {
-        SCOPED_TRACE(std::to_string(watts) + " W");
-        const LedgerRun r = RunWithLoss("reset_winding", CAnalysisConfig::KIND_STEADY_STATE, false, watts);
+// A reset-winding forward with 20 W of core loss on its transformer (reset_winding-transformer-20W),
+// which closes (EnergyLedgerGrid), with a phantom 15 mA out of its 48 V bulk (0.72 W, 1.6 % of
+// its line) lost where no part takes it: the run carries its core loss and warns with the
+// residual, the fault's watts within a tenth; without the fault it is silent.
+TEST(EnergyLedgerFault, AResetWindingsLossBesideItsCoreLossIsWarned) {
+    for (const double amps : {0.0, -0.015}) {
+        SCOPED_TRACE(std::to_string(amps) + " A");
+        const PhantomCurrent fault(amps, true, false);
+        const LedgerRun r = RunWithLoss("reset_winding", CAnalysisConfig::KIND_STEADY_STATE, false, 20.0);
         ASSERT_GT(r.run.steps, 0) << r.run.problem;
         ASSERT_TRUE(r.ledger.measured);
         EXPECT_FALSE(SaysGap(r.run));
-        EXPECT_EQ(SaysLost(r.run), r.ledger.Loses());
-        EXPECT_EQ(r.ledger.Loses(), watts > 0.0) << "residual " << r.ledger.Residual() << " W of " << r.ledger.line
-                                                 << " W, parts" << PartsOf(r.ledger);
+        EXPECT_GT(r.ledger.core, 19.0);
+        const bool lost = amps < 0.0;
+        EXPECT_EQ(SaysLost(r.run), lost) << "residual " << r.ledger.Residual() << " W of " << r.ledger.line
+                                         << " W, parts" << PartsOf(r.ledger);
+        EXPECT_NEAR(r.ledger.Residual(), -amps * 48.0, 0.1 * -amps * 48.0 + 0.004 * r.ledger.line)
+            << "parts" << PartsOf(r.ledger);
     }
 }
 

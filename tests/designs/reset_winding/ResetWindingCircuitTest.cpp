@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
@@ -129,6 +130,7 @@ struct CircuitPower {
     double secondaryBreakdown = 0.0;  // W: taken by the forward and freewheel rectifiers' breakdowns
     double switchBreakdown = 0.0;     // W: taken by the switch's breakdown
     double output = 0.0;     // W: the loads'
+    double resetEnd = -1.0;  // s after the last turn-off where its reset rectifier last stopped; -1: none
 };
 
 // Steps `periods` periods at a fixed duty and books the last `measured` of them.
@@ -293,6 +295,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                 continue;
             }
             if (measuring) {
+                if (states[1] == FORWARD && d[1].state == OFF) result.resetEnd = t + step - (m + x.duty) * x.period;
                 given += x.vin * iLine * step;
                 for (int i = 0; i < count; ++i)
                     for (int j = 0; j < count; ++j) damped += 0.5 * l[i][j] * (iNew[i] - il[i]) * (iNew[j] - il[j]);
@@ -349,6 +352,8 @@ struct EngineRun {
     std::string text;
     std::vector<std::string> boxes;  // the run's other messages
     double outputPower = 0.0;  // W
+    double resetEnd = -1.0;    // s after its last turn-off where its reset ended; -1: none
+    EnergyLedger ledger{};
 };
 
 // The number that follows `mark` in the text; 0 where it is not there.
@@ -364,6 +369,8 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
     EngineRun e;
     CRunFigures fig(0.0);
     bool first = true, off = false;
+    int32_t state = -1;
+    double turnOff = 0.0;
     StartPoint before{};
     const HeadlessRun run = RunDesignHeadless(doc, kCycles, &fig, nullptr, [&](const AnalysisContext& ctx) {
         if (first) first = false, e.circuit = FromRecords(ctx);
@@ -376,7 +383,12 @@ EngineRun RunEngine(CPwrQuorraDoc& doc) {
             before = StartAt(ctx);
         else if (wasOff)
             e.start = before;
+        const int32_t now = ctx.primary.switchState;
+        if (now == 1 && state != 1) turnOff = ctx.stepState.time;
+        if (now == 0 && state == 1) e.resetEnd = ctx.stepState.time - turnOff;
+        state = now;
     });
+    e.ledger = LastRunEnergyLedger();
     EXPECT_EQ(run.ran, 1) << run.problem;
     e.start.lineCurrent = fig.InputCurrentAverage();
     e.linePower = fig.InputPower();
@@ -585,9 +597,15 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
 // and the resistance what the drawn circuit with the same resistance takes. The resistance across
 // the primary also damps the drain's ring at the turn-off (Q = R·sqrt(C/L') from 0.01 at 30 W to
 // about 1.5 at 0.3 W): handing all the ring's return to the reset winding, the run read 1.5-2.3 %
-// low at 3-10 W.
+// low at 3-10 W. Where the reset rectifier stops, the reset winding still carries the
+// resistance's current: it moves to the primary by the turns, the secondary still handing over
+// keeping its own (cut by the windings' linkages, the secondary's 0.47 A was dropped at 20 W and
+// 0.85 % of the line lost that no part took). The reset's end is the circuit's within 20 ns and
+// 2.5 % (10 and 20 W 16 ns early: the run takes the turn-off's hand-over at once, where the
+// circuit's primary gives its current up through the resistance; 0.3 W 49 ns late of 2.4 us).
 TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit) {
-    for (const double watts : {0.3, 3.0, 10.0, 30.0}) {
+    const std::string lost = std::string(res::FindString(59133)).substr(0, 60);
+    for (const double watts : {0.3, 3.0, 10.0, 20.0, 30.0}) {
         SCOPED_TRACE(watts);
         CPwrQuorraDoc doc;
         doc.OnNewDocument();
@@ -602,6 +620,15 @@ TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit)
             << "resistance " << 1.0 / engine.circuit.coreConductance << " ohm";
         EXPECT_NEAR(engine.outputPower, circuit.output, 0.01 * circuit.output);
         EXPECT_LT(engine.outputPower, engine.linePower - 0.9 * watts);
+        // Its reset ends where the circuit's reset rectifier stops (at 30 W the circuit's conducts
+        // some 9 ns and the run's not at all), and the run's energy closes.
+        if (watts < 30.0) {
+            ASSERT_GT(circuit.resetEnd, 0.0);
+            EXPECT_NEAR(engine.resetEnd, circuit.resetEnd, 20e-9 + 0.025 * circuit.resetEnd);
+        }
+        ASSERT_TRUE(engine.ledger.measured);
+        EXPECT_LT(std::fabs(engine.ledger.Residual()), 0.005 * engine.ledger.line);
+        for (const std::string& m : engine.boxes) EXPECT_EQ(m.find(lost), std::string::npos) << m;
     }
 }
 
