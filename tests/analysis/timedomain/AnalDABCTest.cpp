@@ -325,8 +325,15 @@ TEST_P(AssemblyOracle, StepMatchesNodalSolution) {
     // each secondary whose forward and freewheel paths both conduct) shorted, so that each keeps
     // its flux linkage. A secondary with either path open takes no part in the cut: its choke
     // holds its current.
+    // At the reset's end (state 0) nothing is cut: what the reset winding carries is the core-loss
+    // resistance's current across the core, which moves to the primary by the turns, and every
+    // secondary keeps its current.
     double ipPrevOracle = 2.3, irPrevOracle = irPrev;
-    if (resetWinding) {
+    if (resetWinding && c.switchState == 0) {
+        const PrimaryInputRec& pi = rec_.primary;
+        ipPrevOracle += std::copysign(std::sqrt(pi.resetWindingNominal / lp), pi.couplingPriReset) * irPrev;
+        irPrevOracle = 0.0;
+    } else if (resetWinding) {
         const PrimaryInputRec& pi = rec_.primary;
         const double lr = pi.resetWindingNominal;
         const double kps[4] = {pi.couplingPriSec1, pi.couplingPriSec2, pi.couplingPriSec3, pi.couplingPriSec4};
