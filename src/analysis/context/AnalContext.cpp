@@ -3,6 +3,8 @@
 #include <atomic>
 #include <new>
 
+#include "records/Utils.h"
+
 std::atomic<AnalysisContext*> g_currentContext{nullptr};
 
 namespace {
@@ -46,6 +48,9 @@ AnalysisContext::AnalysisContext(AnalysisThreadParams& params)
 }
 
 void AnalysisContext::TakeRunInputs() {
+    // Each run's first problem gets a box, a refusal before its initialisation too: the flag is
+    // the process's, and a run that starts without it would lose that box to the run before.
+    ResetFirstMessageFlag();
     const AnalysisThreadParams& block = *pParams;
     CopyOrPreset(settings_, block.pSettings);
     CopyOrPreset(lineSourceInput_, block.pLineSourceInput);

@@ -44,7 +44,7 @@ public:
     // Copies the settings, the input records and the tables from the block again, with every
     // table cursor at 0. The worker calls it when a run starts, after the document has filled
     // its records; nothing a run changes in its copies reaches the document. A block pointer
-    // that is null leaves that copy at its presets.
+    // that is null leaves that copy at its presets. The run's first problem then gets a box.
     void TakeRunInputs();
 
     // Per-output arrays index by output number - 1, per-phase arrays by phase number - 1.

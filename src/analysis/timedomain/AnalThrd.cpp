@@ -53,11 +53,8 @@ uint32_t AnalysisThreadProc(AnalysisThreadParams& params, const InitValuesFailed
         if (!params.hStartEvent || !params.hStartEvent->Wait()) break;
         if (params.hQuitEvent && params.hQuitEvent->IsSet()) break;
         if (params.hBusyEvent) params.hBusyEvent->Reset();
-        // The records the document filled for this start.
+        // The records the document filled for this start; its first problem gets a box.
         ctx.TakeRunInputs();
-        // Each start is a run of its own whose first problem gets a box, a refused one too
-        // (the refusal comes before the run's initialisation would re-arm it).
-        ResetFirstMessageFlag();
         const int32_t kind = ctx.pSettings->analysisKind;
         if (kind < 0 || kind > 5) {
             ReportMessage(52011, TRUE);

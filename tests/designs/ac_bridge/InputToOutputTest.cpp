@@ -26,9 +26,12 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalGraphSink.h"
@@ -150,6 +153,46 @@ TEST(AcBridge, InputToOutputWithOnlyTheLineQuantitiesIsRefused) {
                                    "Input to Output Gain and Phase only (the rectifier passes a sine on the line"),
               std::string::npos)
         << run.messages[0];
+}
+
+// A run after another in one process, as the program runs them: what the first left behind
+// must not change the second. A refusal whose box the run before had taken (a core-loss
+// refusal on a 4 Hz line; the same refusal) was said in no box, and the run looked refused
+// for no reason.
+TEST(AcBridge, InputToOutputRefusedAfterAnotherRunSaysWhatItSaysAlone) {
+    const auto refused = [] {
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc = OpenRegressionDesign("ac_bridge", &problem);
+        EXPECT_TRUE(doc) << problem;
+        OverTheLineOnly sink;
+        return doc ? RunFrequencySweep(*doc, CAnalysisConfig::KIND_INPUT_TO_OUTPUT, {kStart, kStart, 2, 1.0}, &sink)
+                   : HeadlessRun{};
+    };
+    const auto coreLossRefused = [] {
+        std::string problem;
+        std::unique_ptr<CPwrQuorraDoc> doc =
+            OpenEditedDesign("ac_bridge", CAnalysisConfig::KIND_TURN_ON,
+                             [](CPwrQuorraDoc& d) {
+                                 d.GetLineFilter()->GetLineVoltage().m_dACFrequency = 4.0;
+                                 d.GetOutputChoke1()->GetInductorOut1().m_dCorePowerLoss = 0.3;
+                             },
+                             &problem);
+        EXPECT_TRUE(doc) << problem;
+        return doc ? RunDesignHeadless(*doc, 20.0, nullptr, nullptr) : HeadlessRun{};
+    };
+    const HeadlessRun alone = refused();
+    ASSERT_EQ(alone.messages.size(), 1u);
+    const std::pair<const char*, std::function<HeadlessRun()>> before[] = {{"core loss refused", coreLossRefused},
+                                                                          {"itself", refused}};
+    for (const auto& [name, first] : before) {
+        SCOPED_TRACE(name);
+        const HeadlessRun earlier = first();
+        ASSERT_EQ(earlier.messages.size(), 1u) << earlier.problem;
+        const HeadlessRun next = refused();
+        EXPECT_EQ(next.ran, alone.ran);
+        EXPECT_EQ(next.steps, alone.steps);
+        EXPECT_EQ(next.messages, alone.messages);
+    }
 }
 
 // The same design on a 50 Hz line (2000 switching periods a line period, the bulk drooping
