@@ -412,6 +412,18 @@ std::string Judge(const Row& r, const Row& nominal, bool* failed, std::string* n
         if (slowClock && b.find("Preliminary calculations predict a substantial difference") != std::string::npos) return true;
         // (Every run that showed it, each within its own run's bound.)
         std::string n;
+        // The warning that the run holds the reset rectifier open past its breakdown says what
+        // its breakdown box says: the circuit's own where that box is.
+        if (ParseResetBreakdownNote(b, nullptr)) {
+            for (const EdgeFigures* f : {&r.on, &r.steady})
+                for (const std::string& box : f->boxes)
+                    if (box.find("primary reset rectifier") != std::string::npos &&
+                        BreakdownsWithinCircuit({&r.on, &r.steady, r.hasLong ? &r.longSteady : nullptr}, box, &n)) {
+                        within += std::string(within.empty() ? "" : "; ") + "held open past its breakdown: " + n;
+                        return true;
+                    }
+            return false;
+        }
         if (!BreakdownsWithinCircuit({&r.on, &r.steady, r.hasLong ? &r.longSteady : nullptr}, b, &n)) return false;
         within += std::string(within.empty() ? "" : "; ") + n;
         return true;
