@@ -185,6 +185,9 @@ struct MagneticLossStore {
         double partEnergy[kLedgerPartKinds] = {};
         double partPower[kLedgerPartKinds] = {};
         double partAt[5][kLedgerPartKinds] = {};
+        // J the turn-ons' hand-overs cost beyond the circuit's over the last window
+        // (EngineStore::turnOnCutDropped and turnOnCutExtra)
+        double turnOnCutEnergy = 0.0;
     } check;
 };
 
@@ -302,6 +305,15 @@ struct EngineStore {
     // share (the switch's and the forward rectifiers' breakdowns), for the energy ledger, which
     // takes it once (0: none)
     double turnOffBreakdownBooked = 0.0;
+    // A turn-on that finds the reset winding still carrying a core that does not reset hands its
+    // current to the primary at once (AnalMPri.h, "The turn-on's hand-over"): what that cut drops
+    // from the coupled windings and what the switch path takes beyond the circuit's over the
+    // hand-over the run does not step (J, set at the step of the cut, taken by the ledger at its
+    // end), and the last such turn-on's reset current (A) and its hand-over's length (s).
+    double turnOnCutDropped = 0.0;
+    double turnOnCutExtra = 0.0;
+    double turnOnCutCurrent = 0.0;
+    double turnOnCutTime = 0.0;
     void IdleEdgeTimers() {
         onEdgeTimer = offEdgeTimer = clampOnEdgeTimer = clampOffEdgeTimer = -1.0;
         rectTimersOn = 0;

@@ -98,7 +98,8 @@ enum LedgerPart {
     kLedgerLineSide,            // the line's and its filter's resistances, the line rectifier, the bulk's ESRs
     kLedgerClamp,               // the clamp's resistor
     kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
-                                // (J at the step it happens; the core's share is the core's)
+                                // (J at the step it happens; the core's share is the core's), and
+                                // what a turn-on's cut of a reset current drops
     kLedgerStepping,            // backward Euler's own damping where the ring watch measures it
 };
 static_assert(kLedgerStepping + 1 == kLedgerPartKinds, "the ledger's kinds of part");
@@ -119,6 +120,9 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
     // A turn-off's cut is taken at the step that cuts the current.
     const double cut = ctx.engine.turnOffBreakdownBooked;
     ctx.engine.turnOffBreakdownBooked = 0.0;
+    // A turn-on's hand-over: what its cut drops is the cut's, like a turn-off's.
+    const double onCut = ctx.engine.turnOnCutDropped, onExtra = ctx.engine.turnOnCutExtra;
+    ctx.engine.turnOnCutDropped = ctx.engine.turnOnCutExtra = 0.0;
     if (c.taken == 0) return;
     const double h = ctx.stepState.inverseTimeStepTermA, line = StepLinePower(ctx);
     c.lineEnergy += 0.5 * (c.linePower + line) * h;
@@ -134,6 +138,10 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
         c.partPower[k] = parts[k];
     }
     if (std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
+    if (std::isfinite(onCut + onExtra)) {
+        c.partEnergy[kLedgerBreakdown] += onCut;
+        c.turnOnCutEnergy += onCut + onExtra;
+    }
     const double discharge = StepDischarge(ctx);
     if (discharge > 0.0) {
         const double r = ctx.primary.switch1Resistance, i = ctx.engine.primaryCurrent;

@@ -6,6 +6,7 @@
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/context/AnalPartNames.h"
+#include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMOut.h"
 #include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSat.h"
@@ -25,6 +26,10 @@ AnalysisContext& Ctx() { return *GetAnalysisContext(); }
 // The warnings on the turn-off's drain ring.
 constexpr UINT kRingPeak = 59110;
 constexpr UINT kRingBreakdown = 59111;
+// %1 the reset winding's current at the last turn-on (A), %2 the hand-over's length (us), %3 what
+// the run's hand-overs cost beyond the circuit's (W); then %1 that share of what the converter takes (%).
+constexpr UINT kTurnOnHandOver = 59145;
+constexpr UINT kTurnOnHandOverShare = 59146;
 constexpr UINT kRingUnbounded = 59112;
 constexpr UINT kRingRectifier = 59113;
 
@@ -548,6 +553,53 @@ void HandResetEndToPrimary(const ResetWindingParams& r, const TransformerParams&
     *primary += std::copysign(std::sqrt(r.lr / t.lp), r.mpr) * reset;
 }
 
+// The switch path's resistance while the switch is on: the primary winding, the switch and the
+// sense resistor, or a sense transformer's windings and burden referred to its primary.
+double SwitchPathResistance(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const EngineStore& st = ctx.engine;
+    double r = Given(st.xfmr.rp) + Given(SwitchResistance(ctx));
+    if (!pi.currentSenseTransformerOn) return r + Given(pi.senseResistance);
+    const double ratio = pi.senseXfmrSecondaryTurnsCount / pi.senseXfmrPrimaryTurnsCount;
+    double primary = Given(pi.senseXfmrWindingResistance), secondary = Given(pi.senseXfmrSecondaryResistance);
+    if (st.loss.active) {
+        primary = Given(st.loss.primarySense[kLossPrimarySenseWinding].w.windingResistance);
+        secondary = Given(st.loss.primarySense[kLossPrimarySenseSecondary].w.windingResistance);
+    }
+    return r + primary + (ratio > 0.0 && std::isfinite(ratio) ? (secondary + Given(pi.senseResistance)) / (ratio * ratio) : 0.0);
+}
+
+// A turn-on that finds the reset winding still carrying the core's current Ir (a core that does
+// not reset) cuts it (AnalMPri.h, "The turn-on's hand-over"): `dropped` is what the cut took
+// from the coupled windings. In the circuit the reset rectifier conducts on beside the switch
+// while the leakage L' = Lp - Mpr²/Lr hands the current over, the primary at +Vbulk against the
+// reset winding held at -(Vbulk + Vf), so the core keeps its current and loses nothing; the
+// primary ends with Ip = Ir·√(Lr/Lp) after
+//     τ = L'·Ip / (Vbulk + (Vbulk + Vf)·√(Lp/Lr)).
+// Over τ both currents ramp: the circuit's path (R) and reset winding (Rr) take R·Ip²·τ/3 and
+// Rr·Ir²·τ/3, its rectifier Vf·Ir·τ/2; the run's path takes R·Ip²·τ from the start and its reset
+// winding nothing, which is
+//     ΔW = τ·(2/3·R·Ip² - Rr·Ir²/3 - Vf·Ir/2)
+// beyond the circuit's. The drop and ΔW are what the run's hand-over costs: the three-output
+// preset's walking core, 52.5 A through 1 uH, drops 1.38 mJ and ΔW is 0.28 mJ in 0.58 us, of the
+// 2.2 mJ a period by which its losses exceed the drawn circuit's.
+void TurnOnHandOver(AnalysisContext& ctx, double reset, double dropped) {
+    EngineStore& st = ctx.engine;
+    const ResetWindingParams& r = st.reset;
+    const TransformerParams& t = st.xfmr;
+    const double ir = std::fabs(reset), ratio = std::sqrt(r.lr / t.lp), ip = ir * ratio;
+    const double shorted = t.lp - r.mpr * r.mpr / r.lr;
+    const double vin = ctx.inputCapacitor.inputVoltage, vf = Given(ctx.pPrimaryInput->sectionQuantityParamJ);
+    const double drive = vin + (vin + vf) / ratio;
+    const double tau = drive > 0.0 && shorted > 0.0 ? shorted * ip / drive : 0.0;
+    const double extra =
+        tau * (2.0 / 3.0 * SwitchPathResistance(ctx) * ip * ip - Given(r.rr) * ir * ir / 3.0 - 0.5 * vf * ir);
+    st.turnOnCutDropped = std::isfinite(dropped) ? std::fmax(dropped, 0.0) : 0.0;
+    st.turnOnCutExtra = std::isfinite(extra) ? extra : 0.0;
+    st.turnOnCutCurrent = ir;
+    st.turnOnCutTime = std::isfinite(tau) ? tau : 0.0;
+}
+
 }  // namespace
 
 int32_t BuildPriResetWindingSenseResCoeffs() {
@@ -604,11 +656,15 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         // The primary carries it; the reset winding is open.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
         st.resetCutAtTurnOn = pri.switchState == 2 && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
-        if (Cuts(pri.resetWindingCurrent) && pri.switchState == 0)
+        if (Cuts(pri.resetWindingCurrent) && pri.switchState == 0) {
             HandResetEndToPrimary(r, t, pri.resetWindingCurrent, &st.primaryCurrentPrev);
-        else if (Cuts(pri.resetWindingCurrent))
-            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
-                         &st.primaryCurrentPrev, st.secondaryCurrentPrev);
+        } else if (Cuts(pri.resetWindingCurrent)) {
+            const CutWindings w{n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr};
+            const double reset = pri.resetWindingCurrent;
+            const double before = CutWindingsEnergy(t, w, reset, st.primaryCurrentPrev, st.secondaryCurrentPrev);
+            CutAtTheEdge(ctx, w, reset, &st.primaryCurrentPrev, st.secondaryCurrentPrev);
+            TurnOnHandOver(ctx, reset, before - CutWindingsEnergy(t, w, 0.0, st.primaryCurrentPrev, st.secondaryCurrentPrev));
+        }
         st.resetCurrentPrev = 0.0;
         CalcTransformerCoeffs(t, s, st.primaryCurrentPrev, st.secondaryCurrentPrev, &st);
         st.loopA = -(st.bulk.z + SwitchResistance(ctx) + st.senseResistor.z);
@@ -744,6 +800,29 @@ int32_t ReportTurnOffRing(const AnalysisContext& ctx) {
                            fw::Format("%.3g", period > 0.0 ? st.turnOffRectifierTaken[j] / period : 0.0));
         all += " " + line;
     }
+    ReportText(all.c_str(), TRUE);
+    return 1;
+}
+
+int32_t ReportTurnOnHandOver(const AnalysisContext& ctx) {
+    const EngineStore& st = ctx.engine;
+    if (!IsResetWinding(ctx.pPrimaryInput->topology) || !(st.loss.check.turnOnCutEnergy > 0.0)) return 0;
+    const EnergyLedger ledger = RunEnergyLedger(ctx);
+    if (!ledger.measured) return 0;
+    const double watts = st.loss.check.turnOnCutEnergy / ledger.span;
+    // What the converter takes over the window: the line less what the stores gained.
+    const double taken = ledger.line - ledger.stored;
+    if (taken > 0.0 && !(watts > kEnergyLedgerShare * taken)) return 0;
+    const char* text = res::FindString(kTurnOnHandOver);
+    if (!text) {
+        ReportMessage(kTurnOnHandOver, TRUE);
+        return 1;
+    }
+    std::string all = fw::Substitute(text, fw::Format("%.3g", st.turnOnCutCurrent),
+                                     fw::Format("%.2g", st.turnOnCutTime * 1e6));
+    all = ReplaceMark(std::move(all), "%3", fw::Format("%.3g", watts));
+    const char* share = res::FindString(kTurnOnHandOverShare);
+    if (share && taken > 0.0) all += " " + fw::Substitute(share, fw::Format("%.3g", 100.0 * watts / taken));
     ReportText(all.c_str(), TRUE);
     return 1;
 }

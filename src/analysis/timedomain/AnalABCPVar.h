@@ -27,3 +27,8 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward);
 // At a run's end: the drain's ring at the reset winding's last turn-off, which the run does not
 // step (AnalMPri.h, "The switch's turn-off"), as a warning naming its peak. 1 when given.
 int32_t ReportTurnOffRing(const AnalysisContext& ctx);
+// The run ended: where the turn-ons of its last window handed a reset winding's current to the
+// primary at once and that cost more than the ledger's share of the power the converter takes,
+// the run says so with the current, the hand-over's length and what it cost (W and that share).
+// 1 when it warned.
+int32_t ReportTurnOnHandOver(const AnalysisContext& ctx);

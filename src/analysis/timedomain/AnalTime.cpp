@@ -350,6 +350,8 @@ int32_t RunTimeDomainAnalysis() {
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
     ctx.engine.turnOffBreakdownBooked = 0.0;
+    ctx.engine.turnOnCutDropped = ctx.engine.turnOnCutExtra = 0.0;
+    ctx.engine.turnOnCutCurrent = ctx.engine.turnOnCutTime = 0.0;
 
     do {
         CalcDisplayQuantities(ctx);
@@ -392,6 +394,7 @@ int32_t RunTimeDomainAnalysis() {
         senseReset.Report(ctx);
         resetBreakdown.Report(ctx);
         ReportTurnOffRing(ctx);
+        ReportTurnOnHandOver(ctx);
         CalcDisplayQuantities(ctx);
         SampleTimeDomainGraphs(ctx, evaluator.get());
         PostRunStatus(Percent(ctx), true);

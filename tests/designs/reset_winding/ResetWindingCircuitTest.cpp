@@ -131,6 +131,7 @@ struct CircuitPower {
     double switchBreakdown = 0.0;     // W: taken by the switch's breakdown
     double output = 0.0;     // W: the loads'
     double resetEnd = -1.0;  // s after the last turn-off where its reset rectifier last stopped; -1: none
+    double given = 0.0;      // W: what the line gives alone
 };
 
 // Steps `periods` periods at a fixed duty and books the last `measured` of them.
@@ -318,6 +319,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
     const double span = measured * x.period;
     gained += stored();
     result.line = (given - gained) / span;
+    result.given = given / span;
     result.numerical = damped / span;
     result.secondaryBreakdown = broken / span;
     result.switchBreakdown = switchBroken / span;
@@ -503,13 +505,27 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
 // not step), the turn-on run's 150th period (bulk 45 V) and the steady state's 100th (44 V):
 // within 0.2 %; without the mutuals between the secondaries in the breakdown's ring, 20 % high.
 // The primary's current-sense transformer is drawn as its windings' resistances (DrawnCircuit).
-// The run's line power over such a period is 10-14 % above the drawn circuit's, whose walking
-// core keeps more of it: not held here.
+//   Over that period the line gives what the drawn circuit's line gives (within 0.01 %: the
+// filter's inductor carries it), but the run takes 10 % (turn-on) and 14 % (steady state) more
+// than the circuit, its line less what its stores gained. Nearly all of it is the turn-on: the
+// core still carries some 52 A in the reset winding, which the run hands to the primary at once,
+// its cut by the windings' linkages dropping the 1 uH leakage's ½·L'·Ir², 1.38 mJ a period,
+// which no part took (the ledger's residual was exactly that: 4.3 % of the line, warned in the
+// steady state); in the circuit the reset rectifier conducts on beside the switch for some
+// 0.6 us while the leakage hands the current over, the core keeping it (AnalMPri.h, "The
+// turn-on's hand-over"). The rest is the switch path carrying the whole current from the edge,
+// and the forward rectifiers' breakdown currents (6 A each in the circuit, decaying through the
+// off-time) that the run's turn-off cuts, which take about as much in the circuit's rectifiers
+// as they spare its reset winding. The run does not step that hand-over: it books the drop and
+// says what the hand-over costs, whose figure over the period explains the circuit's lower
+// losses within half to twice (0.75 and 0.89 of it), and whose share over the run's end is
+// within half to twice of the period's (0.66, 0.60). Its energy over the period closes.
 TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
     struct Case {
         int32_t kind;
         double periods;  // 0: the design's own analysis time
     };
+    const std::string handOver = std::string(res::FindString(59145)).substr(0, 40);
     for (const Case c : {Case{CAnalysisConfig::KIND_TURN_ON, 150.0}, Case{CAnalysisConfig::KIND_STEADY_STATE, 0.0}}) {
         SCOPED_TRACE(c.kind);
         std::string problem;
@@ -518,11 +534,17 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
         ASSERT_TRUE(doc) << problem;
         doc->GetAnalysisConfig()->SetAnalysisKind(c.kind);
         doc->CheckAllSections();
+        // The run's energies so far (J), from the ledger's first mark.
+        struct Energies {
+            int32_t taken = 0;
+            double line = 0.0, outputs = 0.0, parts = 0.0, stored = 0.0, handOver = 0.0;
+        };
         // The state before each turn-on, and what each turn-off's breakdown took (J).
         struct Edge {
             double time;
             StartPoint start;
             DrawnCircuit circuit;
+            Energies energies;
         };
         std::vector<Edge> edges;
         std::vector<std::pair<double, double>> turnOffs;
@@ -530,8 +552,9 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
         Edge last{};
         bool first = true, lineAsDrawn = false;
         int32_t state = 0;
-        double onTime = 0.0;
+        double onTime = 0.0, handOverAtEnd = 0.0;
         const HeadlessRun run = RunDesignHeadless(*doc, c.periods, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            handOverAtEnd = ctx.engine.loss.check.turnOnCutEnergy;
             if (first) {
                 first = false, circuit = FromRecords(ctx);
                 // The line: its 48 V through the filter's inductor to the bulk, nothing else.
@@ -546,7 +569,10 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
                 if (was == 2 && !edges.empty())
                     turnOffs.push_back({time, ctx.engine.turnOffRingTaken}), onTime = time - edges.back().time;
                 HeldWindingResistances(ctx, &circuit);
-                last = {time, StartAt(ctx), circuit};
+                const MagneticLossStore::HeldCheck& k = ctx.engine.loss.check;
+                Energies e{k.taken, k.lineEnergy, k.outputEnergy, 0.0, LedgerStoredEnergy(ctx), k.turnOnCutEnergy};
+                for (const double part : k.partEnergy) e.parts += part;
+                last = {time, StartAt(ctx), circuit, e};
             } else if (was == 1 && state == 2) {
                 edges.push_back(last);
             }
@@ -557,11 +583,12 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
         ASSERT_FALSE(turnOffs.empty());
 
         // The warning names the last turn-off's figure; the switch's box comes with it.
-        std::string note;
+        std::string note, said;
         int boxes = 0;
         const std::string box = res::FindString(51039);
         for (const std::string& m : run.messages) {
             if (m.find("rings the drain") != std::string::npos) note = m;
+            if (m.compare(0, handOver.size(), handOver) == 0) said = m;
             if (m.compare(0, box.size(), box) == 0) ++boxes;
         }
         const double period = circuit.period;
@@ -574,9 +601,10 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
 
         // The last whole period's turn-off against the drawn circuit's.
         const Edge& from = edges[edges.size() - 2];
+        const Edge& to = edges.back();
         double taken = 0.0;
         for (const auto& [at, joules] : turnOffs)
-            if (at > from.time && at < edges.back().time) taken = joules;
+            if (at > from.time && at < to.time) taken = joules;
         DrawnCircuit drawn = from.circuit;
         drawn.duty = onTime / period;
         EXPECT_NEAR(drawn.duty, 0.9, 0.01);
@@ -585,6 +613,37 @@ TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
         const CircuitPower one = StepDrawnCircuit(drawn, from.start, 1, 1);
         EXPECT_NEAR(taken, one.switchBreakdown * period, 0.1 * one.switchBreakdown * period)
             << "bulk " << from.start.bulk << " V, reset winding " << from.start.resetCurrent << " A";
+
+        // The same period's energies: the line's as the circuit's, the run's own closing, and what
+        // the run takes beyond the circuit what its hand-overs cost.
+        ASSERT_EQ(from.energies.taken, 3) << "the period lies in the ledger's last window";
+        ASSERT_EQ(to.energies.taken, 3);
+        const double span = to.time - from.time;
+        ASSERT_NEAR(span, period, 1e-3 * period);
+        const double line = to.energies.line - from.energies.line;
+        const double gained = to.energies.stored - from.energies.stored;
+        const double takes = line - gained;  // J: the parts' losses and the outputs'
+        EXPECT_NEAR(line, one.given * period, 1e-4 * std::fabs(line));
+        const double parts = to.energies.parts - from.energies.parts, outputs = to.energies.outputs - from.energies.outputs;
+        EXPECT_NEAR(takes, parts + outputs, 0.005 * takes) << "the run's energy over the period";
+        const double beyond = takes - one.line * period, cost = to.energies.handOver - from.energies.handOver;
+        ASSERT_GT(beyond, 0.05 * takes) << "the circuit takes less";
+        EXPECT_GT(cost, 0.5 * beyond) << "the run's " << takes << " J against the circuit's " << one.line * period;
+        EXPECT_LT(cost, 2.0 * beyond);
+
+        // The run says so, with what it measured over its end.
+        const EnergyLedger ledger = LastRunEnergyLedger();
+        ASSERT_TRUE(ledger.measured);
+        ASSERT_FALSE(said.empty());
+        const double watts = After(said, "through that time: ");
+        EXPECT_NEAR(watts, handOverAtEnd / ledger.span, 5e-3 * watts) << said;
+        EXPECT_NEAR(After(said, "current ("), from.start.resetCurrent, 0.1 * from.start.resetCurrent);
+        const double share = After(said, "That is ");
+        EXPECT_NEAR(share, 100.0 * watts / (ledger.line - ledger.stored), 5e-3 * share);
+        const double error = 100.0 * beyond / takes;
+        EXPECT_GT(share, 0.5 * error) << said;
+        EXPECT_LT(share, 2.0 * error) << said;
+        EXPECT_LT(std::fabs(ledger.Residual()), kEnergyLedgerShare * (ledger.line - ledger.stored));
     }
 }
 
