@@ -762,9 +762,13 @@ bool IsSteppingLossNote(const std::string& message) {
 }
 
 bool IsUnbookedLossNote(const std::string& message) {
-    const std::string note = res::FindString(59133);
-    const std::string opening = note.substr(0, note.find('%'));
-    return !opening.empty() && message.compare(0, opening.size(), opening) == 0;
+    // The ledger's unbooked loss, and a turn-on's hand-over that the run does not step.
+    for (const UINT id : {59133u, 59145u}) {
+        const std::string note = res::FindString(id);
+        const std::string opening = note.substr(0, note.find('%'));
+        if (!opening.empty() && message.compare(0, opening.size(), opening) == 0) return true;
+    }
+    return false;
 }
 
 bool IsTurnOffRingNote(const std::string& message) {

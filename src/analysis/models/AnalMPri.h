@@ -258,8 +258,18 @@
 // 0.2 pF) read 1.5-2.3 % low in line power, handing the whole return to the reset winding, against
 // the drawn circuit with the resistance held; the resistance took 0.5 W more there than the run
 // booked to it.
-// At the turn-on the reset rectifier's current stops into its own capacitance and 100 V-class
-// breakdown, which a reset that still conducts at the turn-on rings past: that cut drops its E.
+// The turn-on's hand-over. A reset that still conducts at the turn-on (a core that does not reset)
+// is cut by the same flux-keeping cut, which drops E = ½·L'·Ir² (L' = Lp - Mpr²/Lr, the primary
+// with the reset winding shorted) and a share (1 - k) of the core's current. The drawn circuit
+// drops neither: its reset rectifier conducts on beside the switch while L' hands the current
+// over, the primary at +Vbulk against the reset winding held at -(Vbulk + Vf), the core's voltage
+// near zero, so that the core keeps its current (the three-output preset's 52.5 A through 1 uH:
+// 0.58 us, the nodal oracle's 0.6 us). The run does not step that interval: it books E among the
+// cuts' losses, so that its energy closes, and says what the hand-over costs beyond the circuit,
+// E and its switch path's loss over the interval (TurnOnHandOver, AnalABCPVar.cpp), with its
+// share of what the converter takes (59145). Handing the current over by the turns instead (the
+// end the circuit reaches) takes a primary current the switch path's own inductance carries from
+// zero in the edge's first step: kilovolts forward on the reset rectifier (DeviceKneesPreset).
 //
 // The two-switch stage while its switches are on (state 2): switch 2 (Ron) from the bulk node B
 // to the winding's dotted end T, the winding T to the drain D, switch 1 (Ron) from D over the
