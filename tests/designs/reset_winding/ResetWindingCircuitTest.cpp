@@ -507,7 +507,7 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
 // The primary's current-sense transformer is drawn as its windings' resistances (DrawnCircuit).
 //   Over that period the line gives what the drawn circuit's line gives (within 0.01 %: the
 // filter's inductor carries it), but the run takes 10 % (turn-on) and 14 % (steady state) more
-// than the circuit, its line less what its stores gained. Nearly all of it is the turn-on: the
+// than the circuit, its line less what its stores gained. Most of it (1.38 of 2.2 mJ) is the turn-on: the
 // core still carries some 52 A in the reset winding, which the run hands to the primary at once,
 // its cut by the windings' linkages dropping the 1 uH leakage's ½·L'·Ir², 1.38 mJ a period,
 // which no part took (the ledger's residual was exactly that: 4.3 % of the line, warned in the
@@ -518,16 +518,18 @@ TEST(ResetWindingCircuit, SwitchBreakdownInTheTurnOffRingIsTheCircuits) {
 // off-time) that the run's turn-off cuts, which take about as much in the circuit's rectifiers
 // as they spare its reset winding. The run does not step that hand-over: it books the drop and
 // says what the hand-over costs, whose figure over the period explains the circuit's lower
-// losses within half to twice (0.75 and 0.89 of it), and whose share over the run's end is
-// within half to twice of the period's (0.66, 0.60). Its energy over the period closes.
+// losses within half to twice (0.59-0.89 of it; the 200th period of the turn-on, bulk 17 V and
+// 24 A, and the steady state's 300th, 68 A, besides), and whose share over the run's end is
+// within half to twice of the period's (0.59-0.76). Its energy over the period closes.
 TEST(ResetWindingCircuit, ThreeOutputPresetsBreakdownIsTheCircuits) {
     struct Case {
         int32_t kind;
         double periods;  // 0: the design's own analysis time
     };
     const std::string handOver = std::string(res::FindString(59145)).substr(0, 40);
-    for (const Case c : {Case{CAnalysisConfig::KIND_TURN_ON, 150.0}, Case{CAnalysisConfig::KIND_STEADY_STATE, 0.0}}) {
-        SCOPED_TRACE(c.kind);
+    for (const Case c : {Case{CAnalysisConfig::KIND_TURN_ON, 150.0}, Case{CAnalysisConfig::KIND_TURN_ON, 200.0},
+                         Case{CAnalysisConfig::KIND_STEADY_STATE, 0.0}, Case{CAnalysisConfig::KIND_STEADY_STATE, 300.0}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << ", " << c.periods << " periods");
         std::string problem;
         const std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(
             std::string(PQ_SOURCE_DIR) + "/tests/fixtures/designs/reset_winding_three_outputs_preset.SEF", &problem);
