@@ -351,7 +351,8 @@ TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
 // at 10.1 ohm and 550 kHz, where settled trials take 1.2-1.5 mW), which was refused when entered.
 // The figure named runs in both kinds; a loss past it is refused, or its run says it has not
 // reached its point (the trials took it on the regulating side where the run's own start runs
-// away). Left: at 480 kHz the figure, 1.36 mW, is refused when entered, naming 1.24 mW.
+// away). At 480 kHz the figure was 1.36 mW, refused when entered naming 1.24 mW; it names 1.35 mW
+// now, which runs.
 struct RunAwayCell {
     double burden, watts, frequency;  // ohm, W, Hz
     int32_t kind;
@@ -421,7 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RunAwayCell{9.9, 0.3, 5e5, kSteady, "steady_9_9ohm_500kHz"},       // 1.53 mW
                       RunAwayCell{10.1, 0.3, 5e5, kTurnOn, "turnon_10_1ohm_500kHz"},     // 1.53 mW
                       RunAwayCell{10.0, 0.3, 5.5e5, kTurnOn, "turnon_10ohm_550kHz"},     // 1.54 mW
-                      RunAwayCell{10.0, 0.3, 5.2e5, kSteady, "steady_10ohm_520kHz"},     // 1.21 mW (2.57)
+                      RunAwayCell{10.0, 0.3, 5.2e5, kSteady, "steady_10ohm_520kHz"},     // 1.25 mW (2.57)
                       RunAwayCell{10.1, 0.3, 5.5e5, kSteady, "steady_10_1ohm_550kHz"},   // 1.54 mW (2.58)
-                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"}),    // 1.52 mW
+                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"},     // 1.52 mW
+                      RunAwayCell{10.0, 0.3, 4.8e5, kSteady, "steady_10ohm_480kHz"},     // 1.35 mW (1.36)
+                      RunAwayCell{10.0, 0.3, 4.8e5, kTurnOn, "turnon_10ohm_480kHz"}),    // 1.35 mW
     [](const ::testing::TestParamInfo<RunAwayCell>& info) { return std::string(info.param.name); });
