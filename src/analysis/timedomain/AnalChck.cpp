@@ -146,15 +146,10 @@ double HeldOnSpan(const AnalysisContext& ctx) {
 
 }  // namespace
 
-void CheckCoreWalk(int32_t firstStep) {
-    const AnalysisContext* ctx = GetAnalysisContext();
-    if (!ctx) return;
-    if (WatchCoreWalk(*ctx, &g_coreWalk, firstStep != 0)) ReportMessage(kCoreWalkWarning, TRUE);
-}
+namespace {
 
-bool WatchCoreWalk(const AnalysisContext& c, CoreWalkWatch* watch, bool firstStep) {
-    const AnalysisContext* ctx = &c;
-    CoreWalkWatch& w = *watch;
+// Inlined in the run's every step.
+[[gnu::always_inline]] inline bool Watch(const AnalysisContext* ctx, CoreWalkWatch& w, bool firstStep) {
     const PrimaryStateRec& p = ctx->primary;
     if (firstStep) {
         w = CoreWalkWatch{};
@@ -203,6 +198,16 @@ bool WatchCoreWalk(const AnalysisContext& c, CoreWalkWatch* watch, bool firstSte
     w.warned = 1;
     return true;
 }
+
+}  // namespace
+
+void CheckCoreWalk(int32_t firstStep) {
+    const AnalysisContext* ctx = GetAnalysisContext();
+    if (!ctx) return;
+    if (Watch(ctx, g_coreWalk, firstStep != 0)) ReportMessage(kCoreWalkWarning, TRUE);
+}
+
+bool WatchCoreWalk(const AnalysisContext& ctx, CoreWalkWatch* watch, bool firstStep) { return Watch(&ctx, *watch, firstStep); }
 
 namespace {
 

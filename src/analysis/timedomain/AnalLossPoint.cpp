@@ -423,16 +423,17 @@ int32_t LinesPerCycle(const AnalysisContext& ctx) {
     return lines;
 }
 
+// The run's core-walk watch over a trial's steps, from its start (begun by the first measure after
+// the start, the measures run on from it carrying it).
+CoreWalkWatch g_trialWalk;
+bool g_trialWalkBegun = false;
+
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 the search's work spent, 4 still moving after cap
 // windows (where fading, not a c whose steps shrink fast), 6 a trial the undervolt lockout
 // stopped (LockedOut) or that stopped the converter (ConverterStopped), and on 0 the windows it took in
 // *windows. The held integrals are set to the c taken, as if over the last window, of length *time.
 // sought: the search, whose roots may seek another loss than their part's.
-// The run's core-walk watch over a trial's steps, from its start (begun by the first measure after
-// the start, the measures run on from it carrying it).
-CoreWalkWatch g_trialWalk;
-bool g_trialWalkBegun = false;
 int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budget, bool fromSettled, CutShort* cut,
                          int32_t cap, bool fading = false, int32_t* windows = nullptr, CoreLossSearch* full = nullptr,
                          const double* verdict = nullptr, CoreLossSearch* sought = nullptr) {
