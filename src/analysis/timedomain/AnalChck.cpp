@@ -53,18 +53,6 @@ constexpr double kCoreWalkDutyRise = 2e-4;
 // is ending (the reset catching up after a start-up's overshoot); a walk that lasts grows by
 // nearly the same each cycle (its losses take well under 1 % a cycle).
 constexpr double kCoreWalkGrowthFade = 0.02;
-struct CoreWalkWatch {
-    int32_t warned = 0;
-    int32_t lastState = 0;      // switch state of the step before
-    int32_t growing = 0;        // turn-ons in a row with the core's current grown
-    double lastOnCurrent = 0.0; // magnetizing current at the last turn-on (A)
-    double turnOnTime = -1.0;   // run time of the last turn-on (s); < 0 before the first
-    double onTime = 0.0;        // the last whole on-time (s)
-    double previousOnTime = 0.0;
-    double lastGrowth = 0.0;    // the last turn-on's growth of the core's current (A)
-    double onCurrent = 0.0;     // magnetizing current at the last turn-on (A), any reset
-    double heldUntil = 0.0;     // run time past which a switch still on is held on (s)
-};
 CoreWalkWatch g_coreWalk;
 // Set when the first step had no measured period to judge: the run decides at its end, on
 // the drive's rising edges in its last tenth (the start-up's periods left out).
@@ -158,10 +146,10 @@ double HeldOnSpan(const AnalysisContext& ctx) {
 
 }  // namespace
 
-void CheckCoreWalk(int32_t firstStep) {
-    const AnalysisContext* ctx = GetAnalysisContext();
-    if (!ctx) return;
-    CoreWalkWatch& w = g_coreWalk;
+namespace {
+
+// Inlined in the run's every step.
+[[gnu::always_inline]] inline bool Watch(const AnalysisContext* ctx, CoreWalkWatch& w, bool firstStep) {
     const PrimaryStateRec& p = ctx->primary;
     if (firstStep) {
         w = CoreWalkWatch{};
@@ -199,17 +187,27 @@ void CheckCoreWalk(int32_t firstStep) {
         w.heldUntil = t + HeldOnSpan(*ctx);
     }
     w.lastState = p.switchState;
-    if (w.warned) return;
+    if (w.warned) return false;
     // A drive held on (a duty of 1) gives no turn-on to judge: the switch on through as many
     // whole periods as a walk takes turn-ons, the core's current still rising, leaves no time
     // for any reset, whatever the primary.
     const double im = p.magnetizingCurrent;
     const bool heldOn = p.switchState == 2 && w.turnOnTime >= 0.0 && w.heldUntil > w.turnOnTime &&
                         t > w.heldUntil && std::isfinite(im) && im > w.onCurrent && im > 0.0;
-    if (!heldOn && w.growing < kCoreWalkTurnOns) return;
+    if (!heldOn && w.growing < kCoreWalkTurnOns) return false;
     w.warned = 1;
-    ReportMessage(kCoreWalkWarning, TRUE);
+    return true;
 }
+
+}  // namespace
+
+void CheckCoreWalk(int32_t firstStep) {
+    const AnalysisContext* ctx = GetAnalysisContext();
+    if (!ctx) return;
+    if (Watch(ctx, g_coreWalk, firstStep != 0)) ReportMessage(kCoreWalkWarning, TRUE);
+}
+
+bool WatchCoreWalk(const AnalysisContext& ctx, CoreWalkWatch* watch, bool firstStep) { return Watch(&ctx, *watch, firstStep); }
 
 namespace {
 

@@ -32,6 +32,22 @@ void CheckBreakdownVoltages(int32_t firstStep);
 // the reset less time each cycle and so more current, without a walk that lasts) and with a
 // growth not 2 % below the one before (a falling duty ending a start-up's overshoot).
 void CheckCoreWalk(int32_t firstStep);
+// That watch's state, one per run it judges.
+struct CoreWalkWatch {
+    int32_t warned = 0;
+    int32_t lastState = 0;      // switch state of the step before
+    int32_t growing = 0;        // turn-ons in a row with the core's current grown
+    double lastOnCurrent = 0.0; // magnetizing current at the last turn-on (A)
+    double turnOnTime = -1.0;   // run time of the last turn-on (s); < 0 before the first
+    double onTime = 0.0;        // the last whole on-time (s)
+    double previousOnTime = 0.0;
+    double lastGrowth = 0.0;    // the last turn-on's growth of the core's current (A)
+    double onCurrent = 0.0;     // magnetizing current at the last turn-on (A), any reset
+    double heldUntil = 0.0;     // run time past which a switch still on is held on (s)
+};
+// One step of the watch (its first step when firstStep): true at the step the walk is judged,
+// once.
+bool WatchCoreWalk(const AnalysisContext& ctx, CoreWalkWatch* watch, bool firstStep);
 // The problem box of one rating: its text, the voltage, the rating and the run time.
 // Nothing is shown when the text cannot be found.
 void ReportBreakdownProblem(UINT messageId, double voltage, double rating);

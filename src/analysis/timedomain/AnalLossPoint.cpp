@@ -15,6 +15,7 @@
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalFigures.h"
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
@@ -422,6 +423,11 @@ int32_t LinesPerCycle(const AnalysisContext& ctx) {
     return lines;
 }
 
+// The run's core-walk watch over a trial's steps, from its start (begun by the first measure after
+// the start, the measures run on from it carrying it).
+CoreWalkWatch g_trialWalk;
+bool g_trialWalkBegun = false;
+
 // From the state in ctx: the settling, then c over windows of the measure until it stops
 // moving: 0, 1 failed, 2 quit, 3 the search's work spent, 4 still moving after cap
 // windows (where fading, not a c whose steps shrink fast), 6 a trial the undervolt lockout
@@ -496,7 +502,9 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         most = std::clamp(int32_t(std::floor((change - settleEnd) / window + 1e-9)), kLeastWindows, most);
     }
     const double settleFrom = step.time;
-    const int32_t settled = RunSettlingSteps(settleEnd);
+    if (!g_trialWalkBegun) WatchCoreWalk(ctx, &g_trialWalk, true);
+    g_trialWalkBegun = true;
+    const int32_t settled = RunSettlingSteps(settleEnd, nullptr, &g_trialWalk);
     if (settled != 0) return settled == 2 ? 2 : 1;
     if (budget && !budget->Spend((settleEnd - settleFrom) / period)) return 3;
     // A resistance far below the winding's reactance holds a current round the winding and
@@ -610,7 +618,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
         const double storedFrom = LedgerStoredEnergy(ctx);
         for (int32_t j = 1; j < lines; ++j) {
             // The line period's end at the switching period's start nearest it.
-            const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period, &areas);
+            const int32_t run = RunSettlingSteps(from + j * line - 0.5 * period, &areas, &g_trialWalk);
             if (run != 0) return run == 2 ? 2 : 1;
             ledger = windowLedger(from, storedFrom, areas);
             if (linesStill(from)) {
@@ -620,7 +628,7 @@ int32_t SettleAndMeasure(AnalysisContext& ctx, double* time, SearchBudget* budge
             }
         }
         // A window of line periods ends at the switching period's start nearest the common period's end.
-        const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0), &areas);
+        const int32_t run = RunSettlingSteps(from + window - (lines > 1 ? 0.5 * period : 0.0), &areas, &g_trialWalk);
         if (run != 0) return run == 2 ? 2 : 1;
         ledger = windowLedger(from, storedFrom, areas);
         TakeWindowOutputs(ctx, areas);
@@ -1014,6 +1022,7 @@ int32_t FindCoreLossPoint() {
         CutShort cut;
         LockedFrom* startLocked = nullptr;
         quiet.trial = k + 1;
+        g_trialWalkBegun = false;
         {
             fw::ScopedReportSink scope(&quiet);
             bool rebased = false;
@@ -1077,6 +1086,7 @@ int32_t FindCoreLossPoint() {
             if (k == 0 && quick && (r == 1 || r == 4)) {
                 // The quick start failed or is still on its way: the lossless point searched precisely.
                 quick = false;
+                g_trialWalkBegun = false;
                 fresh.Restore(ctx, ctx.engine.loss.point);
                 const int32_t quickMeasure = r;
                 r = StartAtOperatingPoint(ctx);
@@ -1121,6 +1131,13 @@ int32_t FindCoreLossPoint() {
             // and the drive came back at once, is no point (uvlo's transformer at 1000 W named
             // 52.6 W so, where 52 W was refused naming 42.1 W).
             if (r == 6) r = 1;
+            // A lossless converter whose core walks (the switch on again while its reset still
+            // carries more of the core's current each period, as the run's own watch judges it)
+            // runs away: it has no point a loss could be set at. hysteretic_caps' older capacitor
+            // sense, its duty at the two-switch reset's limit, walked over the search's windows
+            // and its trials ran to 250 A in the core, stalled the comparator, or took a
+            // milliwatt: 1.46 W was refused naming 0.911 mW, itself refused as a step.
+            if (k == 0 && r == 0 && g_trialWalk.warned) r = 1;
             // There the trials start from the lossless point settled, or from the one searched again
             // where the converter still runs there: uvlo's bulk, held below its turn-off level by
             // 600 W on its transformer, left every later trial a converter at rest.

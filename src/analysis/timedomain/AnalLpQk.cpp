@@ -8,6 +8,7 @@
 #include "analysis/models/AnalLossCheck.h"
 #include "analysis/models/AnalMHyst.h"
 #include "analysis/timedomain/AnalABCP.h"
+#include "analysis/timedomain/AnalChck.h"
 #include "analysis/timedomain/AnalDABC.h"
 #include "analysis/timedomain/AnalLoop.h"
 #include "analysis/timedomain/AnalLoopShared.h"
@@ -58,7 +59,8 @@ struct DriveMean {
 // well, with kOutputs the outputs' areas (a template, so that the search's many settling steps
 // pay nothing for either).
 template <bool kMeasure, bool kOutputs = false>
-int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk, OutputAreas* areas = nullptr);
+int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk, OutputAreas* areas = nullptr,
+               CoreWalkWatch* coreWalk = nullptr);
 
 }  // namespace
 
@@ -66,6 +68,11 @@ int32_t RunSettlingSteps(double settleTime) { return Settle<false>(settleTime, n
 
 int32_t RunSettlingSteps(double settleTime, OutputAreas* areas) {
     return Settle<false, true>(settleTime, nullptr, nullptr, areas);
+}
+
+int32_t RunSettlingSteps(double settleTime, OutputAreas* areas, CoreWalkWatch* walk) {
+    return areas ? Settle<false, true>(settleTime, nullptr, nullptr, areas, walk)
+                 : Settle<false>(settleTime, nullptr, nullptr, nullptr, walk);
 }
 
 namespace {
@@ -128,7 +135,8 @@ int32_t BalanceHystereticFilter() {
 namespace {
 
 template <bool kMeasure, bool kOutputs>
-int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk, OutputAreas* areas) {
+int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* walk, OutputAreas* areas,
+               CoreWalkWatch* coreWalk) {
     AnalysisContext& ctx = *GetAnalysisContext();
     StepStateRec& step = ctx.stepState;
     // A period that never ends (the clock never restarts) must not hold the run.
@@ -149,6 +157,7 @@ int32_t Settle(double settleTime, DriveMean* drive, loop_parts::PrimaryWalk* wal
             return Failed(13409, 0);
         }
         ++step.stepCount;
+        if (coreWalk) WatchCoreWalk(ctx, coreWalk, false);
         if constexpr (kMeasure) {
             if (drive->begun) {
                 const double h = step.inverseTimeStepTermA;

@@ -22,6 +22,9 @@ struct OutputAreas {
 };
 // The same, the outputs' areas and energies over the steps added to areas.
 int32_t RunSettlingSteps(double settleTime, OutputAreas* areas);
+// Either, each step told to the core-walk watch as well.
+struct CoreWalkWatch;
+int32_t RunSettlingSteps(double settleTime, OutputAreas* areas, CoreWalkWatch* walk);
 // The hysteresis window's slow filter set where its charge balances over the start's orbit
 // (trial periods from the present state, which is kept): 0, 1, 2 as above.
 int32_t BalanceHystereticFilter();

@@ -2,7 +2,8 @@
 // every trial of its choke's core-loss search runs its windows' whole bound, and the search's
 // periods held only eight such trials. At 10 and 14 MHz it ran out three trials in, on its way,
 // and the run held a resistance taking 0.28 W and 0.20 W of the 0.5 W entered and failed its
-// check. The loss is carried, or refused before the run naming a most that runs.
+// check. The loss is carried, or refused before the run naming a most that runs in both kinds (at
+// 15 MHz 0.193 W; 0.221 W was named there once, and refused when entered naming 0.197 W).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,18 +96,23 @@ TEST_P(CoreLossFastClock, TheChokesLossIsCarriedOrRefusedNamingAMostThatRuns) {
     const double named = Named(entered.run);
     ASSERT_GT(named, 0.0) << AllMessages(entered.run);
     EXPECT_LT(named, 0.5);
-    // The figure named, entered, runs and is carried.
-    const ClockRun most = RunAtClock(c.hz, c.kind, named);
-    EXPECT_GT(most.run.steps, 0) << named << " W: " << AllMessages(most.run);
-    EXPECT_EQ(most.run.ran, 1) << named << " W: " << AllMessages(most.run);
-    EXPECT_FALSE(Says(most.run, kNotCarried)) << AllMessages(most.run);
+    // The figure named, entered, runs and is carried, in both kinds.
+    for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_STEADY_STATE), int32_t(CAnalysisConfig::KIND_TURN_ON)}) {
+        SCOPED_TRACE(kind);
+        const ClockRun most = RunAtClock(c.hz, kind, named);
+        EXPECT_GT(most.run.steps, 0) << named << " W: " << AllMessages(most.run);
+        EXPECT_EQ(most.run.ran, 1) << named << " W: " << AllMessages(most.run);
+        EXPECT_FALSE(Says(most.run, kNotCarried)) << AllMessages(most.run);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CoreLoss, CoreLossFastClock,
                          ::testing::Values(ClockCase{5e6, CAnalysisConfig::KIND_STEADY_STATE, true},
                                            ClockCase{1e7, CAnalysisConfig::KIND_STEADY_STATE, false},
                                            ClockCase{1.2e7, CAnalysisConfig::KIND_TURN_ON, false},
-                                           ClockCase{1.4e7, CAnalysisConfig::KIND_STEADY_STATE, false}),
+                                           ClockCase{1.4e7, CAnalysisConfig::KIND_STEADY_STATE, false},
+                                           ClockCase{1.5e7, CAnalysisConfig::KIND_STEADY_STATE, false},
+                                           ClockCase{1.5e7, CAnalysisConfig::KIND_TURN_ON, false}),
                          [](const ::testing::TestParamInfo<ClockCase>& info) {
                              return std::to_string(int(info.param.hz / 1e5)) + "00kHz_kind" +
                                     std::to_string(info.param.kind);

@@ -119,6 +119,38 @@ TEST_P(CapacitorSenseReach, ARefusalNamesNoLessThanALossThatRuns) {
 INSTANTIATE_TEST_SUITE_P(CoreLossReach, CapacitorSenseReach,
                          ::testing::Values(1.0e-3, 1.4e-3, 1.45e-3, 1.5e-3, 1.8818e-3, 1.93e-3, 1.46));
 
+// hysteretic_caps as stored before its sense's bias runs away even lossless: its duty sits at the
+// two-switch reset's limit and its core walks (in the steady state to some 50 A over 2500
+// periods, where the search's start carries 1 A; a turn-on holds the drive on). A loss on its
+// capacitor sense transformer has no operating point to be set at, and is refused by that, naming
+// no figure: the search's trials ran to 250 A in the core or stalled the comparator, and 1.46 W
+// was refused naming 0.911 mW, which was itself refused as a step between two figures.
+TEST(CoreLossReach, ALossOnAConverterWhoseCoreWalksLosslessIsRefusedNamingNoFigure) {
+    const auto older = [](double watts) {
+        return [watts](CPwrQuorraDoc& d) {
+            C1StgOutputFilter& f1 = *d.Get1StgOutputFilter1();
+            f1.GetResistorCapSense().m_dResistance = 10.0;
+            f1.GetResistorBias1().m_dResistance = 10e3;
+            f1.GetVoltageSourceVBias().m_dDCMagnitude = 1.0;
+            f1.GetCurrentSenseDiode().m_dForwardVoltage = 0.0;
+            f1.GetCurrentSenseTransformer().m_dCorePowerLoss = watts;
+        };
+    };
+    for (const int32_t kind : {int32_t(CAnalysisConfig::KIND_TURN_ON), int32_t(CAnalysisConfig::KIND_STEADY_STATE)})
+        for (const double watts : {1e-5, 0.911e-3, 1.93e-3, 1.46}) {
+            SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(watts) + " W");
+            const Outcome o = RunWith("hysteretic_caps", 20, older(watts), nullptr, kind);
+            EXPECT_EQ(o.run.steps, 0) << AllMessages(o.run);
+            ASSERT_EQ(o.run.messages.size(), 1u) << AllMessages(o.run);
+            EXPECT_EQ(o.run.messages.front(), res::FindString(58995));
+        }
+    // Lossless it runs, and says its core walks.
+    const Outcome lossless = RunWith("hysteretic_caps", 300, older(0.0), nullptr, CAnalysisConfig::KIND_TURN_ON);
+    EXPECT_EQ(lossless.run.ran, 1) << AllMessages(lossless.run);
+    EXPECT_NE(AllMessages(lossless.run).find(std::string(res::FindString(58700)).substr(0, 40)), std::string::npos)
+        << AllMessages(lossless.run);
+}
+
 // A refusal names a most that bounds every loss that runs. A trial within the search's tolerance
 // of a loss takes it: closed_loop's choke takes 60.98 W at most near 4.8 ohm, was named "61 W" at
 // 1000 W, and 61.2 W ran at a resistance that took 60.97 W; the figure named is the most and the
@@ -319,7 +351,8 @@ TEST(CoreLossReach, TheChecksFigureIsTakenOverTheSourcesLastPeriod) {
 // at 10.1 ohm and 550 kHz, where settled trials take 1.2-1.5 mW), which was refused when entered.
 // The figure named runs in both kinds; a loss past it is refused, or its run says it has not
 // reached its point (the trials took it on the regulating side where the run's own start runs
-// away). Left: at 480 kHz the figure, 1.36 mW, is refused when entered, naming 1.24 mW.
+// away). At 480 kHz the figure was 1.36 mW, refused when entered naming 1.24 mW; it names 1.35 mW
+// now, which runs.
 struct RunAwayCell {
     double burden, watts, frequency;  // ohm, W, Hz
     int32_t kind;
@@ -389,7 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RunAwayCell{9.9, 0.3, 5e5, kSteady, "steady_9_9ohm_500kHz"},       // 1.53 mW
                       RunAwayCell{10.1, 0.3, 5e5, kTurnOn, "turnon_10_1ohm_500kHz"},     // 1.53 mW
                       RunAwayCell{10.0, 0.3, 5.5e5, kTurnOn, "turnon_10ohm_550kHz"},     // 1.54 mW
-                      RunAwayCell{10.0, 0.3, 5.2e5, kSteady, "steady_10ohm_520kHz"},     // 1.21 mW (2.57)
+                      RunAwayCell{10.0, 0.3, 5.2e5, kSteady, "steady_10ohm_520kHz"},     // 1.25 mW (2.57)
                       RunAwayCell{10.1, 0.3, 5.5e5, kSteady, "steady_10_1ohm_550kHz"},   // 1.54 mW (2.58)
-                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"}),    // 1.52 mW
+                      RunAwayCell{10.0, 0.3, 4.5e5, kSteady, "steady_10ohm_450kHz"},     // 1.52 mW
+                      RunAwayCell{10.0, 0.3, 4.8e5, kSteady, "steady_10ohm_480kHz"},     // 1.35 mW (1.36)
+                      RunAwayCell{10.0, 0.3, 4.8e5, kTurnOn, "turnon_10ohm_480kHz"}),    // 1.35 mW
     [](const ::testing::TestParamInfo<RunAwayCell>& info) { return std::string(info.param.name); });

@@ -291,12 +291,12 @@ TEST(EnergyLedgerEveryRun, HoldsTheCoresMagnetisingEnergyOfItsCurve) {
 }
 
 // A walking core hands its magnetising energy back through the bulk to the line: hysteretic_caps
-// as stored before its sense's bias, 0.1 mW on its capacitor sense transformer, 2000 periods. In
-// the steady state its core holds 209.7 A in 0.2 mH (4.40 J) at the window's start and 0.2 A at
-// its end; the line takes 3.78 J back, the outputs 0.05 J, the other stores give 0.42 J. Held, the
-// core closes the window (0.99 J left for the parts' losses), which is judged, weighed against
-// what the stores gave; without it the line took back more than the stores gave, and the window
-// was not judged. The turn-on, its drive held on, is judged too and closes.
+// as stored before its sense's bias, its duty at the two-switch reset's limit. Lossless over 2500
+// periods the stores give the outputs half of what they take in the steady state (the core's
+// current falling from its walk), which the ledger weighs as the line's; the turn-on, its drive
+// held on, is judged too and closes. (It ran before with 0.1 mW on its capacitor sense
+// transformer, the line taking 3.78 J back over the steady state's window; a loss there is now
+// refused, the converter having no operating point to carry it at.)
 TEST(EnergyLedgerEveryRun, AWalkingCoreHandingItsEnergyToTheLineCloses) {
     for (const int32_t kind : {CAnalysisConfig::KIND_STEADY_STATE, CAnalysisConfig::KIND_TURN_ON}) {
         SCOPED_TRACE(kind);
@@ -309,19 +309,22 @@ TEST(EnergyLedgerEveryRun, AWalkingCoreHandingItsEnergyToTheLineCloses) {
                 f1.GetResistorBias1().m_dResistance = 10e3;
                 f1.GetVoltageSourceVBias().m_dDCMagnitude = 1.0;
                 f1.GetCurrentSenseDiode().m_dForwardVoltage = 0.0;
-                f1.GetCurrentSenseTransformer().m_dCorePowerLoss = 1e-4;
             },
             &problem);
         ASSERT_TRUE(doc) << problem;
-        const HeadlessRun run = RunDesignHeadless(*doc, 2000, nullptr, nullptr);
+        double most = 0.0;
+        const HeadlessRun run = RunDesignHeadless(*doc, 2500, nullptr, nullptr, [&most](const AnalysisContext& ctx) {
+            most = std::fmax(most, std::fabs(ctx.primary.magnetizingCurrent));
+        });
         EXPECT_FALSE(SaysGap(run)) << run.problem;
         const EnergyLedger l = LastRunEnergyLedger();
         ASSERT_TRUE(l.measured);
         const std::string figures = "line " + std::to_string(l.line) + " W, outputs " + std::to_string(l.outputs) +
-                                    " W, stored " + std::to_string(l.stored) + " W";
+                                    " W, stored " + std::to_string(l.stored) + " W, core's most " + std::to_string(most) + " A";
+        // The walk: the lossless point's search starts the core at about 1 A.
+        EXPECT_GT(most, 20.0) << figures;
         if (kind == CAnalysisConfig::KIND_STEADY_STATE) {
-            EXPECT_LT(l.line, 0.0) << figures;
-            EXPECT_LT(l.stored, l.line) << figures;
+            EXPECT_LT(l.stored, -0.3 * l.outputs) << figures;
         }
         EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale()) << figures;
     }
