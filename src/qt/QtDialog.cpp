@@ -241,7 +241,12 @@ void QtDialog::BuildWidgets() {
             // The model keeps the groups; Qt would join every radio button
             // of the window into one.
             b->setAutoExclusive(false);
-            connect(b, &QRadioButton::clicked, this, [this, id] { model_.UserClicked(id); });
+            // Not exclusive, Qt unchecks a checked button clicked again, where the model keeps
+            // it checked and so says nothing: the widget is set back from the model.
+            connect(b, &QRadioButton::clicked, this, [this, id] {
+                model_.UserClicked(id);
+                if (!destroyed_) ControlChanged(id);
+            });
             w = b;
             break;
         }

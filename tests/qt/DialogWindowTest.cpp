@@ -104,6 +104,10 @@ TEST(QtDialogWindow, AnyFormBecomesAWindowInStepWithItsModel) {
     qobject_cast<QRadioButton*>(window->ControlWidget(1737))->click();
     EXPECT_EQ(dlg.GetCheckedRadioButton(1737, 1739), 1737);
     EXPECT_FALSE(qobject_cast<QRadioButton*>(window->ControlWidget(1739))->isChecked());
+    // A click on the choice already made keeps it shown as made, as the model keeps it.
+    qobject_cast<QRadioButton*>(window->ControlWidget(1737))->click();
+    EXPECT_EQ(dlg.GetCheckedRadioButton(1737, 1739), 1737);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(window->ControlWidget(1737))->isChecked());
 
     EXPECT_TRUE(window->grab().toImage().save(ScratchPath(QStringLiteral("pq-dialog.png"))));
     dlg.DestroyWindow();

@@ -296,6 +296,12 @@ struct EngineStore {
     // peak (V; infinite where nothing bounds it, 0 before any) and what the breakdown takes (J).
     double turnOffRingPeak = 0.0;
     double turnOffRingTaken = 0.0;
+    // The run's turn-offs whose ring reached the breakdown: how many, the first's and the last's
+    // time (s). A turn-on's early rings can, where its end's do not, and the switch's stress box
+    // names them: the end's warning says so too.
+    int32_t turnOffRingBreakdowns = 0;
+    double turnOffRingBreakdownFirst = 0.0;
+    double turnOffRingBreakdownLast = 0.0;
     // J: what the transformer's core-loss resistance takes of the last turn-off's ring, booked to
     // its loss with the step's integrals (AnalMPri.h)
     double turnOffCoreTaken = 0.0;

@@ -32,6 +32,7 @@ constexpr UINT kTurnOnHandOver = 59145;
 constexpr UINT kTurnOnHandOverShare = 59146;
 constexpr UINT kRingUnbounded = 59112;
 constexpr UINT kRingRectifier = 59113;
+constexpr UINT kRingEarlierBreakdown = 59141;
 
 int32_t Checked(double a, double b) {
     if (!std::isfinite(a) || !std::isfinite(b)) return 0;
@@ -637,6 +638,10 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
                          &st.resetCurrentPrev, st.secondaryCurrentPrev, ended, nullptr, &energy);
             st.turnOffRingPeak = energy.ring.peak;
             st.turnOffRingTaken = energy.ring.dissipated;
+            if (energy.ring.dissipated > 0.0) {
+                if (st.turnOffRingBreakdowns++ == 0) st.turnOffRingBreakdownFirst = ctx.stepState.time;
+                st.turnOffRingBreakdownLast = ctx.stepState.time;
+            }
             st.turnOffCoreTaken = energy.coreTaken;
             for (int32_t j = 0; j < n; ++j) st.turnOffRectifierTaken[j] = energy.rectifierTaken[j];
             // What the cut took beyond the core's share, which its loss books.
@@ -798,6 +803,16 @@ int32_t ReportTurnOffRing(const AnalysisContext& ctx) {
                                           fw::Format("%.0f", breakdown));
         line = ReplaceMark(std::move(line), "%3",
                            fw::Format("%.3g", period > 0.0 ? st.turnOffRectifierTaken[j] / period : 0.0));
+        all += " " + line;
+    }
+    // The end's ring below the breakdown where earlier ones reached it (a turn-on's), which the
+    // switch's stress box names: said, not left to contradict it.
+    const char* earlier = res::FindString(kRingEarlierBreakdown);
+    if (earlier && id == kRingPeak && st.turnOffRingBreakdowns > 0) {
+        std::string line = fw::Substitute(earlier, std::to_string(st.turnOffRingBreakdowns),
+                                          fw::Format("%.4g", st.turnOffRingBreakdownFirst * 1e3));
+        line = ReplaceMark(std::move(line), "%3", fw::Format("%.4g", st.turnOffRingBreakdownLast * 1e3));
+        line = ReplaceMark(std::move(line), "%4", fw::Format("%.0f", pi.switchBreakdownVoltage));
         all += " " + line;
     }
     ReportText(all.c_str(), TRUE);

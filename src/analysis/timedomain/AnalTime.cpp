@@ -348,6 +348,7 @@ int32_t RunTimeDomainAnalysis() {
     ResetBreakdownWatch resetBreakdown;
     resetBreakdown.Start(ctx);
     ctx.engine.turnOffRingPeak = ctx.engine.turnOffRingTaken = ctx.engine.turnOffCoreTaken = 0.0;
+    ctx.engine.turnOffRingBreakdowns = 0;
     for (double& taken : ctx.engine.turnOffRectifierTaken) taken = 0.0;
     ctx.engine.turnOffBreakdownBooked = 0.0;
     ctx.engine.turnOnCutDropped = ctx.engine.turnOnCutExtra = 0.0;

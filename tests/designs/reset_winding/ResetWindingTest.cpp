@@ -177,14 +177,17 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
         const char* ring;  // what the run says of the drain's ring
         const char* rectifier;  // and of the forward rectifier's breakdown, where the ring reaches it
         bool switchPast;        // the switch reported past its 10 kV by some turn-off's ring
+        const char* earlier = nullptr;  // and the turn-offs the ring's note says did so
     };
     // (At 2 uH the start-up's larger currents ring the drain past 10 kV before the steady state's
-    // 8749 V.)
+    // 8749 V: the note, which names the end's ring, says so beside the switch's box.)
     const Case cases[] = {{0.2e-6, 2e-6, 24.50, "up to 3215 V on its 0.2 pF", nullptr, false},
                           {2e-6, 2e-6, 24.52, "up to 8749 V on its 0.2 pF",
                            "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V, "
                            "which takes 0.0286 W",
-                           true},
+                           true,
+                           "Earlier in the run the ring was higher: at 52 turn-offs, from 0.1035 ms to 1.024 ms, it "
+                           "reached the switch's breakdown voltage of 10000 V"},
                           {20e-6, 20e-6, 25.45, "up to 9914 V on its 0.2 pF",
                            "drives the forward rectifier (D.1) of output 1 backwards to its breakdown voltage of 100 V",
                            true}};
@@ -214,6 +217,10 @@ TEST(ResetWinding, LinePowerIsTheCircuitsWhateverThePrimarysLeakageToTheReset) {
             << run.messages[0];
         if (c.rectifier) {
             EXPECT_NE(run.messages[0].find(c.rectifier), std::string::npos) << run.messages[0];
+        }
+        EXPECT_EQ(run.messages[0].find("Earlier in the run") != std::string::npos, c.switchPast) << run.messages[0];
+        if (c.earlier) {
+            EXPECT_NE(run.messages[0].find(c.earlier), std::string::npos) << run.messages[0];
         }
     }
 }
