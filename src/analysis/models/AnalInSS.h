@@ -32,7 +32,8 @@ double EffectiveSecondaryTurns(int32_t k);
 // duty whose volt-seconds at the bulk voltage they get, and the winding's forward voltage where
 // the last of them ends (V).
 struct HeldSource {
-    bool held = false;  // the amplifier's finite gain holds the duty
+    // the amplifier's finite gain holds the duty, and the estimate knows what the core takes of it
+    bool held = false;
     double duty = 0.0;
     double endVoltage = 0.0;
 };

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -220,7 +221,6 @@ HeldSource CoreHeldSource(const AnalysisContext& ctx, double duty, double vin) {
     const LineSourceInputRec& li = *ctx.pLineSourceInput;
     const double period = ctx.pSettings->switchingPeriodSetting;
     HeldSource r;
-    r.held = true;
     r.duty = duty;
     r.endVoltage = vin;
     const double lm = pi.magnetizingInductanceNominal;
@@ -231,6 +231,12 @@ HeldSource CoreHeldSource(const AnalysisContext& ctx, double duty, double vin) {
     const double c = std::isfinite(li.inputCapacitance) && li.inputCapacitance > 0.0 ? li.inputCapacitance : 0.0;
     const double vs = std::isfinite(li.lineOffset) && li.lineOffset > 0.0 ? li.lineOffset : vin;
     if (!std::isfinite(rp) || !(rp + rl > 0.0)) return r;
+    // A line rectifier keeps the energy the reset returns in the bulk, whose voltage at the
+    // on-time's start this does not know (line_dropout at 150 Hz, its bulk behind a bridge:
+    // output 1 at 23 V where first_config's is at 10.06 V): there the volt-seconds stay whole.
+    const int32_t bridge[8] = {li.diode1Present, li.diode2Present, li.diode3Present, li.diode4Present,
+                               li.diode5Present, li.diode6Present, li.diode7Present, li.diode8Present};
+    if (std::any_of(std::begin(bridge), std::end(bridge), [](int32_t p) { return p != 0; })) return r;
     const TimeMagnitudeTable* core = TransformerCore(ctx);
     constexpr int kSteps = 1000;
     const double h = duty * period / kSteps;
@@ -262,6 +268,7 @@ HeldSource CoreHeldSource(const AnalysisContext& ctx, double duty, double vin) {
         forward = std::min(2.0 * flux, std::max(whole, vin * room));
     }
     if (!std::isfinite(forward)) return r;
+    r.held = true;
     r.duty = forward == whole ? duty : forward / (vin * period);
     // (A return ends where its current does, the winding back at the bulk.)
     r.endVoltage = forward > std::min(flux, whole) ? vin : std::min(vw, vin);

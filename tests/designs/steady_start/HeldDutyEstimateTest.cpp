@@ -88,11 +88,12 @@ TEST(HeldDutyEstimate, WarnsOfTheOutputsTheCircuitPutsFarFromTheirTargets) {
 // pulse. Output 1 falls with the clock and passes its target on the way (first_config 10.06 V at
 // 150 Hz, 3.35 V at 37 Hz); a reset that rings the current back (resonant_reset, active_clamp)
 // returns as much again with the winding forward (10.28 V and 8.61 V at 50 Hz). The estimate
-// takes both, and warns where the settled turn-on is far: judged against a turn-on settled at
-// that clock, the band's edges and points between included. (An output within 3 % of the
-// warning's share is not judged. Not held: active_clamp's ring comes back short at these clocks,
-// -271 A from 439 A at 50 Hz, where the estimate takes it as whole: it settles 36 % and 24 % off
-// at 45 and 50 Hz unwarned, 15 % off at 80 Hz warned.)
+// takes both, except behind a line rectifier, which keeps the reset's energy in the bulk
+// (line_dropout at 30 Hz: 5.3 V, at 150 Hz 23 V), and warns where the settled turn-on is far:
+// judged against a turn-on settled at that clock, the band's edges and points between included.
+// (An output within 3 % of the warning's share is not judged. Not held: active_clamp's ring comes
+// back short at these clocks, -271 A from 439 A at 50 Hz, where the estimate takes it as whole:
+// it settles 36 % and 24 % off at 45 and 50 Hz unwarned, 15 % off at 80 Hz warned.)
 TEST(HeldDutyEstimate, AtASlowClockWarnsOfTheOutputTheSettledTurnOnPutsFar) {
     std::string far = res::FindString(53027);
     far.replace(far.find("%1"), 2, "1");
@@ -102,7 +103,8 @@ TEST(HeldDutyEstimate, AtASlowClockWarnsOfTheOutputTheSettledTurnOnPutsFar) {
         double cycles;     // the turn-on's (tens: its windows, a tenth each, hold whole periods)
     };
     const ClockCell cells[] = {
-        {"capacitor_sense", 389, 40}, {"line_dropout", 300, 120}, {"line_dropout", 4300, 600},
+        {"capacitor_sense", 389, 40}, {"line_dropout", 30, 60},   {"line_dropout", 300, 120},
+        {"line_dropout", 4300, 600},
         {"active_clamp", 37, 20},     {"active_clamp", 55, 60},   {"active_clamp", 63, 60},
         {"active_clamp", 90, 60},     {"first_config", 37, 60},   {"first_config", 100, 60},
         {"first_config", 120, 60},    {"first_config", 135, 60},  {"first_config", 150, 60},
