@@ -7,7 +7,9 @@
 // freewheeling through its second rectifier at its lowest current of the period.
 #include "analysis/models/AnalInSS.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInSSShared.h"
@@ -18,6 +20,42 @@ namespace {
 
 constexpr UINT kOutOfReachMessage = 58970;
 constexpr UINT kLineDropMessage = 58971;
+
+// Output j's source at a held duty whose volt-seconds the core takes only in part (HeldSource):
+// the formula's at the duty it takes (a filter capacitor that holds the output across the
+// period), or, where the output's capacitor C lets it go within the period under the load R,
+// what follows the winding: its mean n·Λ/T, the rectifier dropping only while it conducts, and
+// the capacitor's decay from the winding's last forward voltage V_e through the off-time,
+//   n·Λ/T + Vd·(1 - D') + (n·V_e - Vd)·(R·C/T)·(1 - exp(-(1 - D')·T/(R·C))),
+// and the overshoot of the pulse's leading edge: a step E (the winding's forward voltage less
+// the output left from the off-time) rings the filter, L (the choke's) in series with C beside
+// R, damped by ζ = √(L/C)/(2R), to (1 + a)·E, a = exp(-π·ζ/√(1 - ζ²)); the rectifier keeps it,
+// and the capacitor decays back to E in R·C·ln(1 + a), holding E·R·C·(a - ln(1 + a)) above it
+// each period. Whichever is less (first_config at 150 Hz, R·C = 0.5 ms against 6.7 ms: the
+// formula puts output 1 at 32 V, the circuit at 10.06 V, the lesser at 10.1 V).
+double HeldOutputSource(const AnalysisContext& ctx, int32_t j, const HeldSource& held, double formula, double vs,
+                        double vd, double rk, double dry, double period) {
+    const OutputFilterInputRec& fi = *ctx.pOutputFilterInput[j];
+    const int32_t s = Sign(fi.outputSign);
+    const double d = held.duty;
+    const double n = vs / ctx.inputCapacitor.inputVoltage;
+    const double c =
+        fi.capacitorOn && std::isfinite(fi.capACapacitance) && fi.capACapacitance > 0.0 ? fi.capACapacitance : 0.0;
+    const double rc = std::isfinite(rk) && rk > 0.0 ? rk * c : 0.0;
+    double follow = vs * d + vd * (1.0 - d);
+    if (rc > 0.0) {
+        const double last = std::max(n * held.endVoltage - vd, 0.0);
+        const double left = std::exp(-(1.0 - d) * period / rc);
+        follow += last * rc / period * (1.0 - left);
+        const double zeta = std::sqrt(dry / c) / (2.0 * rk);
+        if (dry > 0.0 && zeta < 1.0) {
+            const double a = std::exp(-std::numbers::pi * zeta / std::sqrt(1.0 - zeta * zeta));
+            const double step = std::max(vs - vd - last * left, 0.0);
+            follow += step * rc / period * (a - std::log1p(a));
+        }
+    }
+    return std::isfinite(follow) && follow < std::fabs(formula) ? s * follow : formula;
+}
 
 }  // namespace
 
@@ -137,7 +175,8 @@ int32_t ComputeSteadyStateInitialValues() {
 
     // 8. Duty.
     double duty = 0.0;
-    if (!CalcSteadyStateDutyCycle(&duty)) return 0;
+    HeldSource heldSource;
+    if (!CalcSteadyStateDutyCycle(&duty, &heldSource)) return 0;
     // A regulated target that the section checks take (below the turns ratio times the line's
     // peak) but that the drops put out of reach: the loop rails at its longest pulse, whose
     // periodic point the estimate does not give. Said, not left to the general failure.
@@ -174,26 +213,25 @@ int32_t ComputeSteadyStateInitialValues() {
         const double vs = nk * u / duty;
         const double vd = ctx->secondaryRectifier[j].forwardVoltage;
         const double dry = ChokeDryInductance(*ctx, j, period);
-        double vk = 0.0;
-        if (ctx->outputChoke[j].continuousConduction) {
-            vk = s * nk * u;
-        } else if (!ld.currentSourceOn) {
-            const double rk = ctx->outputFilter[j].loadResistance;
-            vk = vs - vd <= 0.0 ? 0.0
-                                : s * ((vs - vd) * duty / (std::sqrt(2.0 * dry / (rk * period)) + duty) + vd);
-        } else {
-            double req = 0.0;
+        // The secondary's source for the volt-seconds of duty d at the bulk voltage.
+        double rk = ctx->outputFilter[j].loadResistance;
+        if (ld.currentSourceOn) {
             if (!ld.firstBranchOn) {
-                req = ld.sourceCurrent == 0.0 ? set.openResistance : ld.outputVoltage / ld.sourceCurrent;
+                rk = ld.sourceCurrent == 0.0 ? set.openResistance : ld.outputVoltage / ld.sourceCurrent;
             } else {
                 const double rp = ld.resistance + ld.inductorResistance;
-                req = (ld.firstResistance + ld.firstInductorResistance + rp) * ld.outputVoltage /
-                      (ld.sourceCurrent * rp + ld.outputVoltage);
+                rk = (ld.firstResistance + ld.firstInductorResistance + rp) * ld.outputVoltage /
+                     (ld.sourceCurrent * rp + ld.outputVoltage);
             }
-            vk = req == set.openResistance
-                     ? s * vs
-                     : s * ((vs - vd) * duty / (std::sqrt(2.0 * dry / (req * period)) + duty) + vd);
         }
+        const auto source = [&](double d) {
+            if (ctx->outputChoke[j].continuousConduction) return s * nk * (cap.inputVoltage * d / pi.primaryTurns);
+            if (ld.currentSourceOn && rk == set.openResistance) return s * vs;
+            if (!ld.currentSourceOn && vs - vd <= 0.0) return 0.0;
+            return s * ((vs - vd) * d / (std::sqrt(2.0 * dry / (rk * period)) + d) + vd);
+        };
+        double vk = source(duty);
+        if (heldSource.held) vk = HeldOutputSource(*ctx, j, heldSource, source(heldSource.duty), vs, vd, rk, dry, period);
         if (!InitSteadyStateOutput(*ctx, k, duty, vk, &pacc, &currents[j], &ripple))
             return FailOutput(52067, 52203, k);
         PlaceModulatorLag(*ctx, j, duty);

@@ -28,9 +28,20 @@ double EstimatedOutputVoltage(const AnalysisContext& ctx, int32_t j);
 // stacking flags say; outputCount outside 1..4 gives 0.
 double EffectiveSecondaryTurns(int32_t k);
 
+// What a duty the amplifier holds gives the secondaries per period (AnalInSSDuty.cpp): the
+// duty whose volt-seconds at the bulk voltage they get, and the winding's forward voltage where
+// the last of them ends (V).
+struct HeldSource {
+    // the amplifier's finite gain holds the duty, and the estimate knows what the core takes of it
+    bool held = false;
+    double duty = 0.0;
+    double endVoltage = 0.0;
+};
+
 // Adds each output's weighted duty to *duty and writes each output's rectifier drop, filter
-// capacitor voltage, load resistance total and conduction mode. 1, or 0 on a fault (shown).
-int32_t CalcSteadyStateDutyCycle(double* duty);
+// capacitor voltage, load resistance total and conduction mode; *source (if given) says whether
+// the duty is held and what it gives. 1, or 0 on a fault (shown).
+int32_t CalcSteadyStateDutyCycle(double* duty, HeldSource* source = nullptr);
 
 // The period the run starts with: the fixed period, or in hysteretic control the period the
 // hysteresis band gives at duty D. 1, or 0 on a floating-point fault.

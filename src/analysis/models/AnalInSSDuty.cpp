@@ -19,12 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numbers>
 
 #include "analysis/context/AnalContext.h"
 #include "analysis/models/AnalInSSShared.h"
 #include "analysis/models/AnalMCtl.h"
 #include "analysis/models/AnalMOpto.h"
+#include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMSync.h"
 #include "analysis/models/AnalMVea.h"
 
@@ -197,9 +200,84 @@ bool FiniteGainDuty(const AnalysisContext& ctx, double vin, double* duty) {
     return true;
 }
 
+// The volt-seconds the core takes in an on-time of D·T on a DC line. Far below a design's
+// clock the magnetising current climbs until the loop's resistance holds it: from rest (the
+// long off-time returns it to 0) the bulk C behind the line's R_l feeds the winding through the
+// primary's R_p,
+//   L(i)·di/dt = V_b - R_p·i,   C·dV_b/dt = (V_s - V_b)/R_l - i,
+// and the winding's volt-seconds are ∫(V_b - R_p·i) dt, at most V_s·L/(R_l + R_p) for a linear
+// core (first_config: 200 uH behind 0.109 ohm, 0.088 V·s; at 50 Hz its 5 ms on-time would put
+// 0.24 V·s). Backward Euler over a fixed count of steps (the bulk's mode may be far faster than
+// the on-time; the step's inductance is the core's at the step's start current). A reset that
+// rings the current back through 0 (resonant reset, the active clamp) returns it through the
+// switch's body diode with the winding forward: as much again (the ring keeps the energy:
+// resonant_reset at 50 Hz swings 439 A to -439 A; active_clamp's comes back short, -271 A, which
+// this does not take). Without a ring the secondaries get the lesser of the on-time's and
+// Vin·D·T (the design's clock leaves the latter whole); with one, the return as far as the
+// off-time after the half ring π·√(L·C) leaves it room, never less than Vin·D·T (at the
+// design's clock there is none) nor more than twice the on-time's.
+HeldSource CoreHeldSource(const AnalysisContext& ctx, double duty, double vin) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const LineSourceInputRec& li = *ctx.pLineSourceInput;
+    const double period = ctx.pSettings->switchingPeriodSetting;
+    HeldSource r;
+    r.duty = duty;
+    r.endVoltage = vin;
+    const double lm = pi.magnetizingInductanceNominal;
+    if (!pi.powerTransformerOn || !(lm > 0.0) || !std::isfinite(lm) || !(period > 0.0) || !(vin > 0.0)) return r;
+    const double winding = std::isfinite(pi.primaryWindingResistance) ? pi.primaryWindingResistance : 0.0;
+    const double rp = PrimaryResistance(pi) + PrimaryExcess(ctx) + winding;
+    const double rl = std::isfinite(li.lineResistance) && li.lineResistance > 0.0 ? li.lineResistance : 0.0;
+    const double c = std::isfinite(li.inputCapacitance) && li.inputCapacitance > 0.0 ? li.inputCapacitance : 0.0;
+    const double vs = std::isfinite(li.lineOffset) && li.lineOffset > 0.0 ? li.lineOffset : vin;
+    if (!std::isfinite(rp) || !(rp + rl > 0.0)) return r;
+    // A line rectifier keeps the energy the reset returns in the bulk, whose voltage at the
+    // on-time's start this does not know (line_dropout at 150 Hz, its bulk behind a bridge:
+    // output 1 at 23 V where first_config's is at 10.06 V): there the volt-seconds stay whole.
+    const int32_t bridge[8] = {li.diode1Present, li.diode2Present, li.diode3Present, li.diode4Present,
+                               li.diode5Present, li.diode6Present, li.diode7Present, li.diode8Present};
+    if (std::any_of(std::begin(bridge), std::end(bridge), [](int32_t p) { return p != 0; })) return r;
+    const TimeMagnitudeTable* core = TransformerCore(ctx);
+    constexpr int kSteps = 1000;
+    const double h = duty * period / kSteps;
+    double i = 0.0, vb = rl > 0.0 ? vs : vin, flux = 0.0, vw = vb;
+    int32_t cursor = 0;
+    for (int n = 0; n < kSteps; ++n) {
+        double l = lm, slope = 0.0;
+        if (core && !InterpolateInductance(&l, &slope, core->points, core->count, &cursor, std::fabs(i))) l = lm;
+        // V_b1 = (a - i1)/g from the bulk's row; a line without resistance holds the bulk.
+        double i1 = 0.0;
+        if (rl > 0.0) {
+            const double g = c / h + 1.0 / rl, a = c / h * vb + vs / rl;
+            i1 = (l / h * i + a / g) / (l / h + 1.0 / g + rp);
+            vb = (a - i1) / g;
+        } else {
+            i1 = (l / h * i + vb) / (l / h + rp);
+        }
+        i = i1;
+        vw = vb - rp * i;
+        flux += h * vw;
+    }
+    const bool ring = pi.topology == 4 || pi.topology == 5 ||
+                      ((pi.topology == 6 || pi.topology == 7) && pi.hasClampCapacitor && !pi.clampResistorOn);
+    const double whole = vin * duty * period;
+    double forward = std::min(flux, whole);
+    if (ring) {
+        const double c = std::isfinite(pi.clampCapacitance) && pi.clampCapacitance > 0.0 ? pi.clampCapacitance : 0.0;
+        const double room = (1.0 - duty) * period - std::numbers::pi * std::sqrt(lm * c);
+        forward = std::min(2.0 * flux, std::max(whole, vin * room));
+    }
+    if (!std::isfinite(forward)) return r;
+    r.held = true;
+    r.duty = forward == whole ? duty : forward / (vin * period);
+    // (A return ends where its current does, the winding back at the bulk.)
+    r.endVoltage = forward > std::min(flux, whole) ? vin : std::min(vw, vin);
+    return r;
+}
+
 }  // namespace
 
-int32_t CalcSteadyStateDutyCycle(double* duty) {
+int32_t CalcSteadyStateDutyCycle(double* duty, HeldSource* source) {
     AnalysisContext* ctx = GetAnalysisContext();
     const AnalysisSettingsRec& set = *ctx->pSettings;
     const ControlInputRec& ci = *ctx->pControlInput;
@@ -238,11 +316,15 @@ int32_t CalcSteadyStateDutyCycle(double* duty) {
     }
     // A loop of finite gain sets the duty by its control voltage: every output at what that
     // duty gives it.
+    // Far below the design's clock the core may not take that duty's volt-seconds: the outputs
+    // get what it takes.
     if (double held = 0.0; FiniteGainDuty(*ctx, vin, &held)) {
         *duty = held;
+        const HeldSource given = CoreHeldSource(*ctx, held, vin);
+        if (source) *source = given;
         for (int32_t k = OutputsInUse(set); k >= 1; --k) {
             const int32_t s = Sign(ctx->pOutputFilterInput[k - 1]->outputSign);
-            keep(k - 1, OutputDutyAt(*ctx, k, s * OutputVoltageAtDuty(*ctx, k, held, vin), vin));
+            keep(k - 1, OutputDutyAt(*ctx, k, s * OutputVoltageAtDuty(*ctx, k, given.duty, vin), vin));
         }
     }
     if (CheckFloatingPointStatus()) return Fail(52074, 52212);

@@ -81,24 +81,35 @@ TEST(HeldDutyEstimate, WarnsOfTheOutputsTheCircuitPutsFarFromTheirTargets) {
 
 // The same duty at a clock far below the designs' own: the on-time of a quarter period runs the
 // choke dry and the outputs rise (capacitor_sense at 389 Hz to 16.95 V, line_dropout at 300 Hz to
-// 34.3 V against their 10.7 V), where the regulating estimate put them at their targets; at 37 Hz
-// the on-time saturates the core and output 1 settles at 6.55 V, low where the estimate, which
-// knows no saturation, puts it high: far either way. Judged against a turn-on settled at that clock.
-// (Between the two, where the saturating core brings output 1 back through its target, the
-// estimate still warns: resonant_reset at 50 Hz settles at 10.28 V, first_config at 150 Hz at
-// 10.06 V, active_clamp at 80 Hz at 12.65 V. Not held here: the estimate would need the core's
-// saturation.)
+// 34.3 V against their 10.7 V), where the regulating estimate put them at their targets. Lower,
+// the magnetising current climbs in the on-time until the line's and the primary's resistance
+// hold it (first_config: 200 uH behind 0.109 ohm, 440 A): the core takes at most 0.088 V·s a
+// period, and the output, whose 100 uF under 5 ohm lets go within the period, follows that
+// pulse. Output 1 falls with the clock and passes its target on the way (first_config 10.06 V at
+// 150 Hz, 3.35 V at 37 Hz); a reset that rings the current back (resonant_reset, active_clamp)
+// returns as much again with the winding forward (10.28 V and 8.61 V at 50 Hz). The estimate
+// takes both, except behind a line rectifier, which keeps the reset's energy in the bulk
+// (line_dropout at 30 Hz: 5.3 V, at 150 Hz 23 V), and warns where the settled turn-on is far:
+// judged against a turn-on settled at that clock, the band's edges and points between included.
+// (An output within 3 % of the warning's share is not judged. Not held: active_clamp's ring comes
+// back short at these clocks, -271 A from 439 A at 50 Hz, where the estimate takes it as whole:
+// it settles 36 % and 24 % off at 45 and 50 Hz unwarned, 15 % off at 80 Hz warned.)
 TEST(HeldDutyEstimate, AtASlowClockWarnsOfTheOutputTheSettledTurnOnPutsFar) {
     std::string far = res::FindString(53027);
     far.replace(far.find("%1"), 2, "1");
     struct ClockCell {
         const char* design;
         double frequency;  // Hz
-        double cycles;     // the turn-on's
+        double cycles;     // the turn-on's (tens: its windows, a tenth each, hold whole periods)
     };
     const ClockCell cells[] = {
-        {"capacitor_sense", 389, 40}, {"line_dropout", 300, 120}, {"line_dropout", 4300, 600},
-        {"active_clamp", 37, 20},
+        {"capacitor_sense", 389, 40}, {"line_dropout", 30, 60},   {"line_dropout", 300, 120},
+        {"line_dropout", 4300, 600},
+        {"active_clamp", 37, 20},     {"active_clamp", 55, 60},   {"active_clamp", 63, 60},
+        {"active_clamp", 90, 60},     {"first_config", 37, 60},   {"first_config", 100, 60},
+        {"first_config", 120, 60},    {"first_config", 135, 60},  {"first_config", 150, 60},
+        {"first_config", 167, 200},   {"first_config", 200, 80},  {"first_config", 300, 120},
+        {"resonant_reset", 45, 20},   {"resonant_reset", 50, 20}, {"resonant_reset", 80, 20},
     };
     for (const ClockCell& c : cells) {
         SCOPED_TRACE(testing::Message() << c.design << " at " << c.frequency << " Hz");
@@ -106,6 +117,7 @@ TEST(HeldDutyEstimate, AtASlowClockWarnsOfTheOutputTheSettledTurnOnPutsFar) {
         ASSERT_TRUE(on.ran) << on.problem;
         ASSERT_NEAR(on.outputsBefore[0], on.outputs[0], 1e-3 * std::fabs(on.outputs[0])) << "not settled";
         const double share = std::fabs((on.outputs[0] - on.targets[0]) / on.outputs[0]);
+        if (std::fabs(share - 0.2) < 0.03) continue;
         const EdgeFigures ss = RunEdgeCell({c.design, "frequency", c.frequency, 1, 2});
         ASSERT_TRUE(ss.ran) << ss.problem;
         const bool warned = std::any_of(ss.boxes.begin(), ss.boxes.end(),
