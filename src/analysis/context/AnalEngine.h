@@ -124,7 +124,7 @@ constexpr int32_t kLedgerPartKinds = 11;
 // capacitor, the bulk's two, each output's choke, capacitor and six of its filter's, each line
 // phase's six.
 constexpr int32_t kLedgerWindingStores = 2 + kMaxOutputs;
-constexpr int32_t kLedgerStores = kLedgerWindingStores + 1 + 2 + 8 * kMaxOutputs + 6 * kMaxLinePhases;
+constexpr int32_t kLedgerStores = kLedgerWindingStores + 1 + 4 + 8 * kMaxOutputs + 6 * kMaxLinePhases;
 
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.

@@ -368,7 +368,9 @@ void StoreValues(const AnalysisContext& ctx, double* value) {
     for (int32_t k = 0; k < kLedgerWindingStores; ++k) value[kStoreWindings + k] = w(windings[k]);
     value[kStoreClamp] = w(ClampStoreVoltage(ctx));
     value[kStoreBulk] = w(ctx.inputCapacitor.capacitorVoltage1);
-    value[kStoreBulk + 1] = w(ctx.inputCapacitor.capacitorVoltage2);
+    value[kStoreBulk + 1] = w(ctx.inputCapacitor.upperBulkCapacitorCurrent);
+    value[kStoreBulk + 2] = w(ctx.inputCapacitor.capacitorVoltage2);
+    value[kStoreBulk + 3] = w(ctx.inputCapacitor.lowerBulkCapacitorCurrent);
     for (int32_t j = 0; j < kMaxOutputs; ++j) {
         value[kStoreChoke + j] = w(ctx.outputChoke[j].chokeCurrent);
         value[kStoreOutputCapacitor + j] = w(ctx.outputFilter[j].capacitorVoltage1);
@@ -450,18 +452,20 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
     else if (cc > 0.0) s += BackwardEulerStore(cc, ClampStoreVoltage(ctx), value[kStoreClamp]);
     const int32_t n = std::clamp(ctx.pSettings->outputCount, 0, kMaxOutputs);
     if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
-        // The bulk, trapezoidal: what its current at the step's end brings over the step beyond
-        // the energy it gains.
-        const double cb = li->outputCapacitance;
+        // The bulk, trapezoidal: h·v·i less its energy's gain as its own step has it,
+        // C·(v² - v'²)/2 = h·(i + i')·(v + v')/4, so a change of its voltage that no current
+        // brings (a fault) is not taken for the step's own.
         const int32_t variant = ctx.pSettings->inputCapacitorVariant;
         const InputCapacitorStateRec& b = ctx.inputCapacitor;
         const auto trapezoid = [&](double v, double i, int32_t slot) {
-            if (!Written(v) || !Written(i) || !(cb > 0.0)) return;
-            s += h * v * i - 0.5 * cb * (v * v - value[slot] * value[slot]);
+            if (!Written(v) || !Written(i) || !(li->outputCapacitance > 0.0)) return;
+            const double* last = value + slot;
+            s += h * (v * i - 0.25 * (i + last[1]) * (v + last[0]));
             value[slot] = v;
+            value[slot + 1] = i;
         };
         trapezoid(b.capacitorVoltage1, b.upperBulkCapacitorCurrent, kStoreBulk);
-        if (variant == 2 || variant == 3) trapezoid(b.capacitorVoltage2, b.lowerBulkCapacitorCurrent, kStoreBulk + 1);
+        if (variant == 2 || variant == 3) trapezoid(b.capacitorVoltage2, b.lowerBulkCapacitorCurrent, kStoreBulk + 2);
         const int32_t count = ctx.pSettings->linePhaseCount;
         for (int32_t p = 0; p < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++p) {
             const LinePhaseStateRec& ph = ctx.linePhase[p];

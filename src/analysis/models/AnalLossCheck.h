@@ -133,7 +133,8 @@ double StepDischarge(const AnalysisContext& ctx);
 // windings, the primary, the reset winding and the secondaries with their inductance matrix as
 // the step couples them, AnalMXfmr.h; the chokes on one core) dxᵀ·K·dx/2, the leakages' share
 // with it; a trapezoidal store (the bulk's capacitors, C·(v - v') = h·(i + i')/2, i its current)
-// h·v·i - C·(v² - v'²)/2; a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h: the
+// h·v·i - C·(v² - v'²)/2 = h·(v·i - (i + i')·(v + v')/4), taken by the step's own relation so that
+// a voltage moved by no current (a fault) is not booked as the step's; a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h: the
 // solve's resistor is R' = max(c3 - h/(2C), 0)), whose c3·i² the ledger books, of which
 // min(c3, h/(2C))·h·i² = min(2·c3·C/h, 1)·C·dv²/2 is the step's own: C·dv²/2·max(0, 1 - 2·c3·C/h),
 // none while the ESR holds the correction. The step at which a turn-off's cut drops the windings'
@@ -152,8 +153,9 @@ enum LedgerFilterStore { kFilterStoreDamping, kFilterStoreDampingEsl, kFilterSto
 enum LedgerStore {
     kStoreWindings,                                         // the power transformer's windings
     kStoreClamp = kStoreWindings + kLedgerWindingStores,       // the clamp or reset capacitor
-    kStoreBulk,                                             // the bulk's two capacitors (trapezoidal)
-    kStoreChoke = kStoreBulk + 2,                           // the output chokes (one core: coupled)
+    kStoreBulk,                                             // the bulk's two capacitors (trapezoidal), each
+                                                            // its voltage and current
+    kStoreChoke = kStoreBulk + 4,                           // the output chokes (one core: coupled)
     kStoreOutputCapacitor = kStoreChoke + kMaxOutputs,      // each output's first capacitor
     kStoreFilter = kStoreOutputCapacitor + kMaxOutputs,     // each output's six (LedgerFilterStore)
     kStoreLine = kStoreFilter + kFilterStores * kMaxOutputs, // each phase's six (LedgerLineStore)
