@@ -257,6 +257,20 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
         if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j]) {
             const OutputFilterStateRec& f = ctx.outputFilter[j];
             w[kLedgerCapacitors] += ri2(fi->rippleResistance, f.capacitorCurrent);
+            // The first stage's damping branch (its resistor with the capacitor's ESR) and the
+            // second stage's inductor, damping resistor and capacitors (two_stage: 23 mW, 0.09 %
+            // of its line, unbooked without them).
+            if (fi->sectionQuantityFlagA == 1 || fi->sectionQuantityFlagA == 3)
+                w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamD + fi->filterTermParamA, f.capacitor2Current);
+            if (fi->sectionQuantityFlagB != 0 && fi->hasCapB) {
+                w[kLedgerChokes] += ri2(fi->secondInductorResistance, f.secondInductorCurrent);
+                if (fi->hasDampingB && fi->dampingResistance > 0.0)
+                    w[kLedgerChokes] += vi(f.dampingResistorDrop, f.dampingResistorDrop) / fi->dampingResistance;
+                if (fi->dampingInductorOn) w[kLedgerChokes] += ri2(fi->dampingInductorResistance, f.dampingInductorCurrent);
+                w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamI, f.outputCapacitorCurrent);
+                if (fi->hasCapB2)
+                    w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamM + fi->filterTermParamD, f.outputCapacitor2Current);
+            }
             // The capacitor's sense transformer: what its primary takes, its burden, rectifiers,
             // windings and bias network's share (capacitor_sense's turn-on, the capacitor charging
             // through it, 1.2 % of its line at 80 periods).
