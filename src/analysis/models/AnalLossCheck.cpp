@@ -342,7 +342,7 @@ double OffEsrCapacitor(double c, double esr, double v, double h, double& value) 
     return esr > 0.0 && c > 0.0 ? e * std::fmax(0.0, 1.0 - 2.0 * esr * c / h) : e;
 }
 
-// dxᵀ·K·dx/2 of n coupled currents moving to x; their slots move on.
+// dxᵀ·K·dx/2 of n coupled currents moving to x (the chokes on one core); their slots move on.
 double CoupledStore(const double (*k)[kLedgerWindingStores], const double* x, int32_t n, double* value) {
     double dx[kLedgerWindingStores] = {};
     for (int32_t j = 0; j < n; ++j) {
@@ -356,6 +356,43 @@ double CoupledStore(const double (*k)[kLedgerWindingStores], const double* x, in
         e += dx[j] * kdx;
     }
     return std::isfinite(e) ? 0.5 * e : 0.0;
+}
+
+// The windings' step: what their terminals took over it at the step's end, h·Σ v·i less their
+// resistances' R·i², beyond the gain of ½·Iᵀ·L·I. A backward-Euler step from the values before
+// gives dIᵀ·L·dI/2; a current the step hands over at once (a synchronous rectifier's reverse
+// current taken by its secondary at the turn-on) gives the energy it makes in the leakage, less
+// than none, which the leakage's later steps take back.
+double WindingsStep(const AnalysisContext& ctx, const MagneticLossStore::HeldCheck& c, const double* x, double h,
+                    double* value) {
+    const int32_t n = c.windingCount;
+    const TransformerParams& t = ctx.engine.xfmr;
+    double v[kLedgerWindingStores] = {}, r[kLedgerWindingStores] = {};
+    v[0] = ctx.primary.primaryWindingVoltage;
+    r[0] = t.rp;
+    v[1] = IsResetWinding(ctx.pPrimaryInput->topology) ? ctx.primary.resetWindingVoltage : 0.0;
+    r[1] = ctx.engine.reset.rr;
+    for (int32_t j = 0; j + 2 < n; ++j) {
+        v[2 + j] = ctx.secondaryWinding[j].windingVoltage;
+        r[2 + j] = t.rs[j];
+    }
+    double taken = 0.0, before = 0.0, after = 0.0;
+    for (int32_t a = 0; a < n; ++a) {
+        const double i = Written(x[a]) ? x[a] : value[a];
+        if (Written(v[a])) taken += (v[a] - (Written(r[a]) ? r[a] : 0.0) * i) * i;
+        double ki = 0.0, kp = 0.0;
+        for (int32_t b = 0; b < n; ++b) {
+            const double ib = Written(x[b]) ? x[b] : value[b];
+            ki += c.windings[a][b] * ib;
+            kp += c.windings[a][b] * value[b];
+        }
+        after += i * ki;
+        before += value[a] * kp;
+    }
+    for (int32_t a = 0; a < n; ++a)
+        if (Written(x[a])) value[a] = x[a];
+    const double e = h * taken - 0.5 * (after - before);
+    return std::isfinite(e) ? e : 0.0;
 }
 
 double ClampStoreCapacitance(const PrimaryInputRec& pi) {
@@ -460,7 +497,7 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
     if (cut || c.windingCount == 0)
         for (int32_t k = 0; k < kLedgerWindingStores; ++k) value[kStoreWindings + k] = Written(windings[k]) ? windings[k] : 0.0;
     else
-        s += CoupledStore(c.windings, windings, c.windingCount, value + kStoreWindings);
+        s += WindingsStep(ctx, c, windings, h, value + kStoreWindings);
     const double cc = ClampStoreCapacitance(pi);
     if (discharge) value[kStoreClamp] = ClampStoreVoltage(ctx);
     else if (cc > 0.0) s += BackwardEulerStore(cc, ClampStoreVoltage(ctx), value[kStoreClamp]);

@@ -129,10 +129,14 @@ double StepDischarge(const AnalysisContext& ctx);
 // on the designs' transformers), the second terms take that back where the powers change, and an
 // edge's short steps weigh both alike. Nothing is divided by a step's length: a step of 1 ps
 // that puts a winding's current back (an active clamp's turn-off) books k·dx²/2, not k·x·dx/h.
-//   e of each kind: a backward-Euler store k·dx²/2; coupled stores (the power transformer's
-// windings, the primary, the reset winding and the secondaries with their inductance matrix as
-// the step couples them, AnalMXfmr.h; the chokes on one core) dxᵀ·K·dx/2, the leakages' share
-// with it; a trapezoidal store (the bulk's capacitors, C·(v - v') = h·(i + i')/2, i its current)
+//   e of each kind: a backward-Euler store k·dx²/2; the chokes on one core dxᵀ·K·dx/2; the power
+// transformer's windings (the primary, the reset winding and the secondaries with their
+// inductance matrix as the step couples them, AnalMXfmr.h) what their terminals took at the
+// step's end, h·Σ (v - R·i)·i, beyond the gain of ½·Iᵀ·L·I: dIᵀ·L·dI/2, the leakages' share with
+// it, for a step from the values before, and for a current the step hands over at once (a
+// synchronous rectifier's reverse current taken by its secondary at the turn-on) the energy that
+// makes in the leakage, less than none (sync_rect's turn-on at 64 periods read -0.18 % of its
+// line with dIᵀ·L·dI/2 booked there); a trapezoidal store (the bulk's capacitors, C·(v - v') = h·(i + i')/2, i its current)
 // h·v·i - C·(v² - v'²)/2 = h·(v·i - (i + i')·(v + v')/4), taken by the step's own relation so that
 // a voltage moved by no current (a fault) is not booked as the step's; a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h: the
 // solve's resistor is R' = max(c3 - h/(2C), 0)), whose c3·i² the ledger books, of which

@@ -221,8 +221,9 @@ TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
             EXPECT_EQ(l.core, 0.0);
             EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
-            // With every part's loss booked it closes both ways.
-            EXPECT_LE(std::fabs(l.Residual()), kEnergyLedgerShare * l.Scale())
+            // With every part's loss and every store's own step loss booked it closes both ways,
+            // to a thousandth of what the window moves (most to some 1e-5).
+            EXPECT_LE(std::fabs(l.Residual()), 1e-3 * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W, parts"
                 << PartsOf(l);
         }
