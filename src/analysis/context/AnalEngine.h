@@ -120,7 +120,7 @@ enum PrimarySenseWinding { kLossPrimarySenseWinding, kLossPrimarySenseSecondary,
 // The kinds of part whose own losses the energy ledger books (AnalLossCheck.h, LedgerPart).
 constexpr int32_t kLedgerPartKinds = 11;
 // The stores whose stepping the ledger books (AnalLossCheck.h, LedgerStore): the power
-// transformer's windings (the primary, the reset winding, the secondaries), the clamp's
+// transformer's windings (the primary, the secondaries, the reset winding), the clamp's
 // capacitor, the bulk's two, each output's choke, capacitor and six of its filter's, each line
 // phase's six.
 constexpr int32_t kLedgerWindingStores = 2 + kMaxOutputs;
@@ -197,6 +197,7 @@ struct MagneticLossStore {
         double storeValue[kLedgerStores] = {};
         double windings[kLedgerWindingStores][kLedgerWindingStores] = {};
         int32_t windingCount = 0;
+        int32_t windingReset = 0;  // the last winding is the reset winding
         double chokeCoupling[kMaxOutputs][kMaxOutputs] = {};
         int32_t chokesCoupled = 0;
         int32_t storesOpen = 0;

@@ -365,33 +365,33 @@ double CoupledStore(const double (*k)[kLedgerWindingStores], const double* x, in
 // than none, which the leakage's later steps take back.
 double WindingsStep(const AnalysisContext& ctx, const MagneticLossStore::HeldCheck& c, const double* x, double h,
                     double* value) {
-    const int32_t n = c.windingCount;
+    const int32_t n = c.windingCount, outputs = n - 1 - c.windingReset;
     const TransformerParams& t = ctx.engine.xfmr;
-    double v[kLedgerWindingStores] = {}, r[kLedgerWindingStores] = {};
+    double v[kLedgerWindingStores], r[kLedgerWindingStores], i[kLedgerWindingStores], d[kLedgerWindingStores];
     v[0] = ctx.primary.primaryWindingVoltage;
     r[0] = t.rp;
-    v[1] = IsResetWinding(ctx.pPrimaryInput->topology) ? ctx.primary.resetWindingVoltage : 0.0;
-    r[1] = ctx.engine.reset.rr;
-    for (int32_t j = 0; j + 2 < n; ++j) {
-        v[2 + j] = ctx.secondaryWinding[j].windingVoltage;
-        r[2 + j] = t.rs[j];
+    for (int32_t j = 0; j < outputs; ++j) {
+        v[1 + j] = ctx.secondaryWinding[j].windingVoltage;
+        r[1 + j] = t.rs[j];
     }
-    double taken = 0.0, before = 0.0, after = 0.0;
+    if (c.windingReset) {
+        v[n - 1] = ctx.primary.resetWindingVoltage;
+        r[n - 1] = ctx.engine.reset.rr;
+    }
+    // ½·(Iᵀ·L·I - I'ᵀ·L·I') = ½·Σ (I - I')ᵀ·L·(I + I'), L symmetric.
+    double taken = 0.0, gain = 0.0;
     for (int32_t a = 0; a < n; ++a) {
-        const double i = Written(x[a]) ? x[a] : value[a];
-        if (Written(v[a])) taken += (v[a] - (Written(r[a]) ? r[a] : 0.0) * i) * i;
-        double ki = 0.0, kp = 0.0;
-        for (int32_t b = 0; b < n; ++b) {
-            const double ib = Written(x[b]) ? x[b] : value[b];
-            ki += c.windings[a][b] * ib;
-            kp += c.windings[a][b] * value[b];
-        }
-        after += i * ki;
-        before += value[a] * kp;
+        i[a] = Written(x[a]) ? x[a] : value[a];
+        d[a] = i[a] - value[a];
+        if (Written(v[a])) taken += (v[a] - (Written(r[a]) ? r[a] : 0.0) * i[a]) * i[a];
     }
-    for (int32_t a = 0; a < n; ++a)
-        if (Written(x[a])) value[a] = x[a];
-    const double e = h * taken - 0.5 * (after - before);
+    for (int32_t a = 0; a < n; ++a) {
+        double ks = 0.0;
+        for (int32_t b = 0; b < n; ++b) ks += c.windings[a][b] * (i[b] + value[b]);
+        gain += d[a] * ks;
+    }
+    for (int32_t a = 0; a < n; ++a) value[a] = i[a];
+    const double e = h * taken - 0.5 * gain;
     return std::isfinite(e) ? e : 0.0;
 }
 
@@ -403,12 +403,14 @@ double ClampStoreVoltage(const AnalysisContext& ctx) {
     return ctx.pPrimaryInput->topology == 5 ? ctx.primary.capacitorVoltage : ctx.primary.clampCapacitorVoltage;
 }
 
-// The power transformer's winding currents in the ledger's order: the primary, the reset
-// winding, the secondaries.
+// The power transformer's winding currents in the ledger's order: the primary, the
+// secondaries, the reset winding where the primary has one.
 void WindingCurrents(const AnalysisContext& ctx, double* x) {
+    const int32_t n = std::clamp(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t k = 0; k < kLedgerWindingStores; ++k) x[k] = 0.0;
     x[0] = ctx.primary.primaryWindingCurrent;
-    x[1] = IsResetWinding(ctx.pPrimaryInput->topology) ? ctx.primary.resetWindingCurrent : 0.0;
-    for (int32_t j = 0; j < kMaxOutputs; ++j) x[2 + j] = ctx.engine.secondaryCurrent[j];
+    for (int32_t j = 0; j < n; ++j) x[1 + j] = ctx.engine.secondaryCurrent[j];
+    if (IsResetWinding(ctx.pPrimaryInput->topology)) x[1 + n] = ctx.primary.resetWindingCurrent;
 }
 
 // Each store's value in its slot (0 where the run has not written it).
@@ -460,16 +462,17 @@ void OpenStoreStepping(AnalysisContext& ctx) {
     for (auto& row : c.windings)
         for (double& x : row) x = 0.0;
     c.windings[0][0] = t.lp;
-    if (reset) {
-        c.windings[1][1] = r.lr;
-        c.windings[0][1] = c.windings[1][0] = r.mpr;
-    }
     for (int32_t j = 0; j < n; ++j) {
-        c.windings[0][2 + j] = c.windings[2 + j][0] = t.mps[j];
-        if (reset) c.windings[1][2 + j] = c.windings[2 + j][1] = r.mrs[j];
-        for (int32_t k = 0; k < n; ++k) c.windings[2 + j][2 + k] = j == k ? t.ls[j] : t.mss[j][k];
+        c.windings[0][1 + j] = c.windings[1 + j][0] = t.mps[j];
+        for (int32_t k = 0; k < n; ++k) c.windings[1 + j][1 + k] = j == k ? t.ls[j] : t.mss[j][k];
     }
-    c.windingCount = Saturable(ctx.pTable[kPowerXfmrTable]) ? 0 : 2 + n;
+    c.windingReset = reset ? 1 : 0;
+    if (reset) {
+        c.windings[1 + n][1 + n] = r.lr;
+        c.windings[0][1 + n] = c.windings[1 + n][0] = r.mpr;
+        for (int32_t j = 0; j < n; ++j) c.windings[1 + j][1 + n] = c.windings[1 + n][1 + j] = r.mrs[j];
+    }
+    c.windingCount = Saturable(ctx.pTable[kPowerXfmrTable]) ? 0 : 1 + n + c.windingReset;
     for (auto& row : c.windings)
         for (double& x : row)
             if (!std::isfinite(x)) c.windingCount = 0;
@@ -517,18 +520,26 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
         };
         trapezoid(b.capacitorVoltage1, b.upperBulkCapacitorCurrent, kStoreBulk);
         if (variant == 2 || variant == 3) trapezoid(b.capacitorVoltage2, b.lowerBulkCapacitorCurrent, kStoreBulk + 2);
+        const LineSideInputs& in = ctx.lineStep.in;
+        const bool filtered = in.firstInductorOn || in.secondInductorOn || in.dampingBranchOn || in.filterCapacitorOn ||
+                              in.dampingCapacitorOn;
         const int32_t count = ctx.pSettings->linePhaseCount;
         for (int32_t p = 0; p < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++p) {
             const LinePhaseStateRec& ph = ctx.linePhase[p];
             double* v = value + kStoreLine + kLineStores * p;
             s += BackwardEulerStore(li->lineInductance, ph.lineCurrentHeld, v[kLineStoreLine]);
-            s += BackwardEulerStore(ph.firstInductance, ph.firstInductorCurrent, v[kLineStoreFirst]);
-            s += BackwardEulerStore(ph.secondInductance, ph.secondInductorCurrent, v[kLineStoreSecond]);
-            s += BackwardEulerStore(ph.dampingInductance, ph.dampingBranchCurrent, v[kLineStoreDamping]);
-            s += OffEsrCapacitor(li->sourceBranchCapacitance, li->sourceBranchResistance, ph.filterCapVoltage, h,
-                                 v[kLineStoreFilter]);
-            s += OffEsrCapacitor(li->inputCapacitance, li->inputCapacitorResistance + li->inputCapacitorExtraResistance,
-                                 ph.filterCapVoltage2, h, v[kLineStoreFilter2]);
+            if (!filtered) continue;
+            if (in.firstInductorOn) s += BackwardEulerStore(ph.firstInductance, ph.firstInductorCurrent, v[kLineStoreFirst]);
+            if (in.secondInductorOn)
+                s += BackwardEulerStore(ph.secondInductance, ph.secondInductorCurrent, v[kLineStoreSecond]);
+            if (in.dampingBranchOn)
+                s += BackwardEulerStore(ph.dampingInductance, ph.dampingBranchCurrent, v[kLineStoreDamping]);
+            if (in.filterCapacitorOn)
+                s += OffEsrCapacitor(li->sourceBranchCapacitance, li->sourceBranchResistance, ph.filterCapVoltage, h,
+                                     v[kLineStoreFilter]);
+            if (in.dampingCapacitorOn)
+                s += OffEsrCapacitor(li->inputCapacitance, li->inputCapacitorResistance + li->inputCapacitorExtraResistance,
+                                     ph.filterCapVoltage2, h, v[kLineStoreFilter2]);
         }
     }
     for (int32_t j = 0; j < n; ++j) {

@@ -130,7 +130,7 @@ double StepDischarge(const AnalysisContext& ctx);
 // edge's short steps weigh both alike. Nothing is divided by a step's length: a step of 1 ps
 // that puts a winding's current back (an active clamp's turn-off) books k·dx²/2, not k·x·dx/h.
 //   e of each kind: a backward-Euler store k·dx²/2; the chokes on one core dxᵀ·K·dx/2; the power
-// transformer's windings (the primary, the reset winding and the secondaries with their
+// transformer's windings (the primary, the secondaries and the reset winding with their
 // inductance matrix as the step couples them, AnalMXfmr.h) what their terminals took at the
 // step's end, h·Σ (v - R·i)·i, beyond the gain of ½·Iᵀ·L·I: dIᵀ·L·dI/2, the leakages' share with
 // it, for a step from the values before, and for a current the step hands over at once (a
