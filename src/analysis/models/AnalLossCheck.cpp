@@ -266,10 +266,12 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
                 w[kLedgerChokes] += ri2(fi->secondInductorResistance, f.secondInductorCurrent);
                 if (fi->hasDampingB && fi->dampingResistance > 0.0)
                     w[kLedgerChokes] += vi(f.dampingResistorDrop, f.dampingResistorDrop) / fi->dampingResistance;
-                if (fi->dampingInductorOn) w[kLedgerChokes] += ri2(fi->dampingInductorResistance, f.dampingInductorCurrent);
+                if (fi->dampingInductorOn)
+                    w[kLedgerChokes] += ri2(fi->dampingInductorResistance, f.dampingInductorCurrent);
                 w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamI, f.outputCapacitorCurrent);
                 if (fi->hasCapB2)
-                    w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamM + fi->filterTermParamD, f.outputCapacitor2Current);
+                    w[kLedgerCapacitors] +=
+                        ri2(fi->sectionQuantityParamM + fi->filterTermParamD, f.outputCapacitor2Current);
             }
             // The capacitor's sense transformer: what its primary takes, its burden, rectifiers,
             // windings and bias network's share (capacitor_sense's turn-on, the capacitor charging
@@ -325,7 +327,9 @@ double StepDischarge(const AnalysisContext& ctx) {
 
 namespace {
 
-bool Written(double x) { return x != NOT_SET && std::isfinite(x); }
+// A value the run has written (a turn-on's rest has none yet). A step that leaves a number out
+// fails its run; the step's sum is checked for one.
+bool Written(double x) { return x != NOT_SET; }
 
 // A backward-Euler store of size k: k·dx²/2 of its move to x; its slot moves on.
 double BackwardEulerStore(double k, double x, double& value) {
@@ -498,7 +502,8 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
     // The step that cuts a turn-off drops the windings' energy as the breakdown's: their values
     // move on with nothing booked.
     if (cut || c.windingCount == 0)
-        for (int32_t k = 0; k < kLedgerWindingStores; ++k) value[kStoreWindings + k] = Written(windings[k]) ? windings[k] : 0.0;
+        for (int32_t k = 0; k < kLedgerWindingStores; ++k)
+            value[kStoreWindings + k] = Written(windings[k]) ? windings[k] : 0.0;
     else
         s += WindingsStep(ctx, c, windings, h, value + kStoreWindings);
     const double cc = ClampStoreCapacitance(pi);
@@ -529,7 +534,8 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
             double* v = value + kStoreLine + kLineStores * p;
             s += BackwardEulerStore(li->lineInductance, ph.lineCurrentHeld, v[kLineStoreLine]);
             if (!filtered) continue;
-            if (in.firstInductorOn) s += BackwardEulerStore(ph.firstInductance, ph.firstInductorCurrent, v[kLineStoreFirst]);
+            if (in.firstInductorOn)
+                s += BackwardEulerStore(ph.firstInductance, ph.firstInductorCurrent, v[kLineStoreFirst]);
             if (in.secondInductorOn)
                 s += BackwardEulerStore(ph.secondInductance, ph.secondInductorCurrent, v[kLineStoreSecond]);
             if (in.dampingBranchOn)
@@ -538,7 +544,8 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
                 s += OffEsrCapacitor(li->sourceBranchCapacitance, li->sourceBranchResistance, ph.filterCapVoltage, h,
                                      v[kLineStoreFilter]);
             if (in.dampingCapacitorOn)
-                s += OffEsrCapacitor(li->inputCapacitance, li->inputCapacitorResistance + li->inputCapacitorExtraResistance,
+                s += OffEsrCapacitor(li->inputCapacitance,
+                                     li->inputCapacitorResistance + li->inputCapacitorExtraResistance,
                                      ph.filterCapVoltage2, h, v[kLineStoreFilter2]);
         }
     }

@@ -136,19 +136,20 @@ double StepDischarge(const AnalysisContext& ctx);
 // it, for a step from the values before, and for a current the step hands over at once (a
 // synchronous rectifier's reverse current taken by its secondary at the turn-on) the energy that
 // makes in the leakage, less than none (sync_rect's turn-on at 64 periods read -0.18 % of its
-// line with dIᵀ·L·dI/2 booked there); a trapezoidal store (the bulk's capacitors, C·(v - v') = h·(i + i')/2, i its current)
-// h·v·i - C·(v² - v'²)/2 = h·(v·i - (i + i')·(v + v')/4), taken by the step's own relation so that
-// a voltage moved by no current (a fault) is not booked as the step's; a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h: the
-// solve's resistor is R' = max(c3 - h/(2C), 0)), whose c3·i² the ledger books, of which
-// min(c3, h/(2C))·h·i² = min(2·c3·C/h, 1)·C·dv²/2 is the step's own: C·dv²/2·max(0, 1 - 2·c3·C/h),
-// none while the ESR holds the correction. The step at which a turn-off's cut drops the windings'
-// energy books it as the breakdown's (kLedgerBreakdown), the one at which the resonant reset's
-// capacitor empties into its switch as the switch's (StepDischarge): those stores are not booked
-// at that step. A saturable core's inductance moves within a step: its windings are not booked.
-// The stores held are the ledger's (LedgerStoredEnergy) and their ESLs where a filter's resistor
-// has one. With them every regression design closes within some 1e-5 of its line, and the
-// active clamp, the resonant reset and an AC bridge at a clock far from their own likewise.
-// Each store costs a few flops a step, over the last window alone.
+// line with dIᵀ·L·dI/2 booked there); a trapezoidal store (the bulk's capacitors, C·(v - v') =
+// h·(i + i')/2, i its current) h·v·i - C·(v² - v'²)/2 = h·(v·i - (i + i')·(v + v')/4), taken by
+// the step's own relation so that a voltage moved by no current (a fault) is not booked as the
+// step's; a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h: the solve's resistor
+// is R' = max(c3 - h/(2C), 0)), whose c3·i² the ledger books, of which min(c3, h/(2C))·h·i² =
+// min(2·c3·C/h, 1)·C·dv²/2 is the step's own: C·dv²/2·max(0, 1 - 2·c3·C/h), none while the ESR
+// holds the correction. The step at which a turn-off's cut drops the windings' energy books it as
+// the breakdown's (kLedgerBreakdown), the one at which the resonant reset's capacitor empties into
+// its switch as the switch's (StepDischarge): those stores are not booked at that step. A
+// saturable core's inductance moves within a step: its windings are not booked. The stores are
+// the ledger's own (LedgerStoredEnergy) and the first stage's damping resistor's ESL. With them
+// every regression design closes within some 1e-5 of its line (hysteretic's turn-on -0.04 %), and
+// an active clamp, a resonant reset and an AC bridge far from their own clocks likewise. Each store
+// costs a few flops a step, over the last window alone.
 // An output filter's stores beside its first capacitor: the first stage's damping capacitor and
 // the ESL of its resistor, the second stage's inductor, capacitor, damping capacitor and
 // damping inductor.
