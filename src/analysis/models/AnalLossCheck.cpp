@@ -343,7 +343,9 @@ double BackwardEulerStore(double k, double x, double& value) {
 // booked c3·i² holds min(c3·h, h²/(2C))·i² = min(2·c3·C/h, 1)·C·dv²/2 of it.
 double OffEsrCapacitor(double c, double esr, double v, double h, double& value) {
     const double e = BackwardEulerStore(c, v, value);
-    return esr > 0.0 && c > 0.0 ? e * std::fmax(0.0, 1.0 - 2.0 * esr * c / h) : e;
+    if (!(esr > 0.0) || !(c > 0.0)) return e;
+    const double share = 1.0 - 2.0 * esr * c / h;
+    return share > 0.0 ? e * share : 0.0;
 }
 
 // dxᵀ·K·dx/2 of n coupled currents moving to x (the chokes on one core); their slots move on.
