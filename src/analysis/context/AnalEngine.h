@@ -119,6 +119,12 @@ enum PrimarySenseWinding { kLossPrimarySenseWinding, kLossPrimarySenseSecondary,
 
 // The kinds of part whose own losses the energy ledger books (AnalLossCheck.h, LedgerPart).
 constexpr int32_t kLedgerPartKinds = 11;
+// The stores whose stepping the ledger books (AnalLossCheck.h, LedgerStore): the power
+// transformer's windings (the primary, the secondaries, the reset winding), the clamp's
+// capacitor, the bulk's two, each output's choke, capacitor and six of its filter's, each line
+// phase's six.
+constexpr int32_t kLedgerWindingStores = 2 + kMaxOutputs;
+constexpr int32_t kLedgerStores = kLedgerWindingStores + 1 + 4 + 8 * kMaxOutputs + 6 * kMaxLinePhases;
 
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.
@@ -188,6 +194,16 @@ struct MagneticLossStore {
         // J the turn-ons' hand-overs cost beyond the circuit's over the last window
         // (EngineStore::turnOnCutDropped and turnOnCutExtra)
         double turnOnCutEnergy = 0.0;
+        // The stores' own stepping over the last window (AnalLossCheck.h, LedgerStore): each
+        // store's value at the last step's end; the transformer's windings' inductances (H) and
+        // how many it books (0: none), the output chokes' couplings, set at the window's start.
+        double storeValue[kLedgerStores] = {};
+        double windings[kLedgerWindingStores][kLedgerWindingStores] = {};
+        int32_t windingCount = 0;
+        int32_t windingReset = 0;  // the last winding is the reset winding
+        double chokeCoupling[kMaxOutputs][kMaxOutputs] = {};
+        int32_t chokesCoupled = 0;
+        int32_t storesOpen = 0;
     } check;
 };
 

@@ -6,6 +6,7 @@
 
 #include "analysis/context/AnalTableIndex.h"
 #include "analysis/context/AnalVariants.h"
+#include "analysis/models/AnalMPri.h"
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "platform/core/Format.h"
@@ -231,8 +232,10 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     const PrimaryInputRec* pi = ctx.pPrimaryInput;
     const TransformerParams& t = ctx.engine.xfmr;
     w[kLedgerSwitches] = vi(p.switch1Voltage, p.switch1Current) + vi(p.switch2Voltage, p.switch2Current);
-    if (pi && pi->topology >= 6 && pi->topology <= 9)
-        w[kLedgerSwitches] += vi(p.clampSwitchVoltage, p.clampSwitchCurrent);
+    // The clamp switch: its own drain-to-source voltage and current (its record's switch voltage
+    // is not the step's: read, its channel's and body diode's loss was left unbooked, 0.1 ohm
+    // of active_clamp's, 1 % of the line at an eighth of its clock).
+    if (pi && IsActiveClamp(pi->topology)) w[kLedgerSwitches] += vi(p.clampSwitchAux4, p.clampSwitchCurrent);
     // The sense path carries the switch's current, the resonant reset's capacitor's beside it;
     // a sense transformer's primary takes what its burden, rectifier and windings do.
     const double sensed = pi && pi->topology == 5 ? ctx.engine.primaryCurrent : p.switch1Current;
@@ -241,12 +244,12 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     w[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
                                       vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent) +
                                       vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
-    w[kLedgerWindings] = ri2(t.rp, p.primaryWindingCurrent);
-    w[kLedgerWindings] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
+    w[kLedgerWindingStores] = ri2(t.rp, p.primaryWindingCurrent);
+    w[kLedgerWindingStores] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
     if (pi && pi->clampResistorOn) w[kLedgerClamp] = ri2(pi->clampResistance, p.clampResistorCurrent);
     for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        w[kLedgerWindings] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
+        w[kLedgerWindingStores] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
         w[kLedgerOutputRectifiers] += vi(rs.rectifier1AnodeToCathodeVoltage, rs.rectifier1AnodeToCathodeCurrent) +
                                           vi(rs.rectifierVoltage, rs.diodeCurrent);
         const OutputChokeStateRec& ch = ctx.outputChoke[j];
@@ -254,6 +257,22 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
         if (const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j]) {
             const OutputFilterStateRec& f = ctx.outputFilter[j];
             w[kLedgerCapacitors] += ri2(fi->rippleResistance, f.capacitorCurrent);
+            // The first stage's damping branch (its resistor with the capacitor's ESR) and the
+            // second stage's inductor, damping resistor and capacitors (two_stage: 23 mW, 0.09 %
+            // of its line, unbooked without them).
+            if (fi->sectionQuantityFlagA == 1 || fi->sectionQuantityFlagA == 3)
+                w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamD + fi->filterTermParamA, f.capacitor2Current);
+            if (fi->sectionQuantityFlagB != 0 && fi->hasCapB) {
+                w[kLedgerChokes] += ri2(fi->secondInductorResistance, f.secondInductorCurrent);
+                if (fi->hasDampingB && fi->dampingResistance > 0.0)
+                    w[kLedgerChokes] += vi(f.dampingResistorDrop, f.dampingResistorDrop) / fi->dampingResistance;
+                if (fi->dampingInductorOn)
+                    w[kLedgerChokes] += ri2(fi->dampingInductorResistance, f.dampingInductorCurrent);
+                w[kLedgerCapacitors] += ri2(fi->sectionQuantityParamI, f.outputCapacitorCurrent);
+                if (fi->hasCapB2)
+                    w[kLedgerCapacitors] +=
+                        ri2(fi->sectionQuantityParamM + fi->filterTermParamD, f.outputCapacitor2Current);
+            }
             // The capacitor's sense transformer: what its primary takes, its burden, rectifiers,
             // windings and bias network's share (capacitor_sense's turn-on, the capacitor charging
             // through it, 1.2 % of its line at 80 periods).
@@ -306,6 +325,283 @@ double StepDischarge(const AnalysisContext& ctx) {
     return std::isfinite(e) ? e : 0.0;
 }
 
+namespace {
+
+// A value the run has written (a turn-on's rest has none yet). A step that leaves a number out
+// fails its run; the step's sum is checked for one.
+bool Written(double x) { return x != NOT_SET; }
+
+// A backward-Euler store of size k: k·dx²/2 of its move to x; its slot moves on.
+double BackwardEulerStore(double k, double x, double& value) {
+    if (!Written(x)) return 0.0;
+    const double dx = x - value;
+    value = x;
+    return k > 0.0 ? 0.5 * k * dx * dx : 0.0;
+}
+
+// The same of a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h): the ESR's
+// booked c3·i² holds min(c3·h, h²/(2C))·i² = min(2·c3·C/h, 1)·C·dv²/2 of it.
+double OffEsrCapacitor(double c, double esr, double v, double h, double& value) {
+    const double e = BackwardEulerStore(c, v, value);
+    if (!(esr > 0.0) || !(c > 0.0)) return e;
+    const double share = 1.0 - 2.0 * esr * c / h;
+    return share > 0.0 ? e * share : 0.0;
+}
+
+// dxᵀ·K·dx/2 of n coupled currents moving to x (the chokes on one core); their slots move on.
+double CoupledStore(const double (*k)[kLedgerWindingStores], const double* x, int32_t n, double* value) {
+    double dx[kLedgerWindingStores] = {};
+    for (int32_t j = 0; j < n; ++j) {
+        dx[j] = Written(x[j]) ? x[j] - value[j] : 0.0;
+        value[j] += dx[j];
+    }
+    double e = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+        double kdx = 0.0;
+        for (int32_t m = 0; m < n; ++m) kdx += k[j][m] * dx[m];
+        e += dx[j] * kdx;
+    }
+    return std::isfinite(e) ? 0.5 * e : 0.0;
+}
+
+// The windings' step: what their terminals took over it at the step's end, h·Σ v·i less their
+// resistances' R·i², beyond the gain of ½·Iᵀ·L·I. A backward-Euler step from the values before
+// gives dIᵀ·L·dI/2; a current the step hands over at once (a synchronous rectifier's reverse
+// current taken by its secondary at the turn-on) gives the energy it makes in the leakage, less
+// than none, which the leakage's later steps take back.
+double WindingsStep(const AnalysisContext& ctx, const MagneticLossStore::HeldCheck& c, const double* x, double h,
+                    double* value) {
+    const int32_t n = c.windingCount, outputs = n - 1 - c.windingReset;
+    const TransformerParams& t = ctx.engine.xfmr;
+    double v[kLedgerWindingStores], r[kLedgerWindingStores], i[kLedgerWindingStores], d[kLedgerWindingStores];
+    v[0] = ctx.primary.primaryWindingVoltage;
+    r[0] = t.rp;
+    for (int32_t j = 0; j < outputs; ++j) {
+        v[1 + j] = ctx.secondaryWinding[j].windingVoltage;
+        r[1 + j] = t.rs[j];
+    }
+    if (c.windingReset) {
+        v[n - 1] = ctx.primary.resetWindingVoltage;
+        r[n - 1] = ctx.engine.reset.rr;
+    }
+    // ½·(Iᵀ·L·I - I'ᵀ·L·I') = ½·Σ (I - I')ᵀ·L·(I + I'), L symmetric.
+    double taken = 0.0, gain = 0.0;
+    for (int32_t a = 0; a < n; ++a) {
+        i[a] = Written(x[a]) ? x[a] : value[a];
+        d[a] = i[a] - value[a];
+        if (Written(v[a])) taken += (v[a] - (Written(r[a]) ? r[a] : 0.0) * i[a]) * i[a];
+    }
+    for (int32_t a = 0; a < n; ++a) {
+        double ks = 0.0;
+        for (int32_t b = 0; b < n; ++b) ks += c.windings[a][b] * (i[b] + value[b]);
+        gain += d[a] * ks;
+    }
+    for (int32_t a = 0; a < n; ++a) value[a] = i[a];
+    const double e = h * taken - 0.5 * gain;
+    return std::isfinite(e) ? e : 0.0;
+}
+
+double ClampStoreCapacitance(const PrimaryInputRec& pi) {
+    return pi.clampCapacitorOn && (pi.topology == 5 || (pi.topology >= 6 && pi.topology <= 9)) ? pi.clampCapacitance
+                                                                                                 : 0.0;
+}
+double ClampStoreVoltage(const AnalysisContext& ctx) {
+    return ctx.pPrimaryInput->topology == 5 ? ctx.primary.capacitorVoltage : ctx.primary.clampCapacitorVoltage;
+}
+
+// The power transformer's winding currents in the ledger's order: the primary, the
+// secondaries, the reset winding where the primary has one.
+void WindingCurrents(const AnalysisContext& ctx, double* x) {
+    const int32_t n = std::clamp(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    for (int32_t k = 0; k < kLedgerWindingStores; ++k) x[k] = 0.0;
+    x[0] = ctx.primary.primaryWindingCurrent;
+    for (int32_t j = 0; j < n; ++j) x[1 + j] = ctx.engine.secondaryCurrent[j];
+    if (IsResetWinding(ctx.pPrimaryInput->topology)) x[1 + n] = ctx.primary.resetWindingCurrent;
+}
+
+// Each store's value in its slot (0 where the run has not written it).
+void StoreValues(const AnalysisContext& ctx, double* value) {
+    const auto w = [](double x) { return Written(x) ? x : 0.0; };
+    double windings[kLedgerWindingStores];
+    WindingCurrents(ctx, windings);
+    for (int32_t k = 0; k < kLedgerWindingStores; ++k) value[kStoreWindings + k] = w(windings[k]);
+    value[kStoreClamp] = w(ClampStoreVoltage(ctx));
+    value[kStoreBulk] = w(ctx.inputCapacitor.capacitorVoltage1);
+    value[kStoreBulk + 1] = w(ctx.inputCapacitor.upperBulkCapacitorCurrent);
+    value[kStoreBulk + 2] = w(ctx.inputCapacitor.capacitorVoltage2);
+    value[kStoreBulk + 3] = w(ctx.inputCapacitor.lowerBulkCapacitorCurrent);
+    for (int32_t j = 0; j < kMaxOutputs; ++j) {
+        value[kStoreChoke + j] = w(ctx.outputChoke[j].chokeCurrent);
+        value[kStoreOutputCapacitor + j] = w(ctx.outputFilter[j].capacitorVoltage1);
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        double* v = value + kStoreFilter + kFilterStores * j;
+        v[kFilterStoreDamping] = w(f.capA2Voltage);
+        v[kFilterStoreDampingEsl] = w(f.capacitor2Current);
+        v[kFilterStoreSecond] = w(f.secondInductorCurrent);
+        v[kFilterStoreSecondCapacitor] = w(f.capBVoltage);
+        v[kFilterStoreSecondDamping] = w(f.capB2Voltage);
+        v[kFilterStoreSecondDampingInductor] = w(f.dampingInductorCurrent);
+    }
+    for (int32_t p = 0; p < kMaxLinePhases; ++p) {
+        const LinePhaseStateRec& ph = ctx.linePhase[p];
+        double* v = value + kStoreLine + kLineStores * p;
+        v[kLineStoreLine] = w(ph.lineCurrentHeld);
+        v[kLineStoreFirst] = w(ph.firstInductorCurrent);
+        v[kLineStoreSecond] = w(ph.secondInductorCurrent);
+        v[kLineStoreDamping] = w(ph.dampingBranchCurrent);
+        v[kLineStoreFilter] = w(ph.filterCapVoltage);
+        v[kLineStoreFilter2] = w(ph.filterCapVoltage2);
+    }
+}
+
+}  // namespace
+
+void OpenStoreStepping(AnalysisContext& ctx) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    StoreValues(ctx, c.storeValue);
+    // The windings' inductance matrix as the step couples them (TransformerParams,
+    // ResetWindingParams); a saturable core's moves with its current and is not booked.
+    const TransformerParams& t = ctx.engine.xfmr;
+    const ResetWindingParams& r = ctx.engine.reset;
+    const int32_t n = std::clamp(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    const bool reset = IsResetWinding(ctx.pPrimaryInput->topology);
+    for (auto& row : c.windings)
+        for (double& x : row) x = 0.0;
+    c.windings[0][0] = t.lp;
+    for (int32_t j = 0; j < n; ++j) {
+        c.windings[0][1 + j] = c.windings[1 + j][0] = t.mps[j];
+        for (int32_t k = 0; k < n; ++k) c.windings[1 + j][1 + k] = j == k ? t.ls[j] : t.mss[j][k];
+    }
+    c.windingReset = reset ? 1 : 0;
+    if (reset) {
+        c.windings[1 + n][1 + n] = r.lr;
+        c.windings[0][1 + n] = c.windings[1 + n][0] = r.mpr;
+        for (int32_t j = 0; j < n; ++j) c.windings[1 + j][1 + n] = c.windings[1 + n][1 + j] = r.mrs[j];
+    }
+    c.windingCount = Saturable(ctx.pTable[kPowerXfmrTable]) ? 0 : 1 + n + c.windingReset;
+    for (auto& row : c.windings)
+        for (double& x : row)
+            if (!std::isfinite(x)) c.windingCount = 0;
+    const double* kc = ctx.pSettings->outputChokeCoupling;  // k12, k13, k14, k23, k24, k34
+    const int32_t pair[kMaxOutputs][kMaxOutputs] = {{-1, 0, 1, 2}, {0, -1, 3, 4}, {1, 3, -1, 5}, {2, 4, 5, -1}};
+    c.chokesCoupled = 0;
+    for (int32_t j = 0; j < kMaxOutputs; ++j)
+        for (int32_t k = 0; k < kMaxOutputs; ++k) {
+            c.chokeCoupling[j][k] = j < n && k < n && j != k ? kc[pair[j][k]] : 0.0;
+            if (c.chokeCoupling[j][k] != 0.0) c.chokesCoupled = 1;
+        }
+    c.storesOpen = 1;
+}
+
+double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
+    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
+    if (!c.storesOpen || !(h > 0.0)) return 0.0;
+    double* value = c.storeValue;
+    double s = 0.0;
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    double windings[kLedgerWindingStores];
+    WindingCurrents(ctx, windings);
+    // The step that cuts a turn-off drops the windings' energy as the breakdown's: their values
+    // move on with nothing booked.
+    if (cut || c.windingCount == 0)
+        for (int32_t k = 0; k < kLedgerWindingStores; ++k)
+            value[kStoreWindings + k] = Written(windings[k]) ? windings[k] : 0.0;
+    else
+        s += WindingsStep(ctx, c, windings, h, value + kStoreWindings);
+    const double cc = ClampStoreCapacitance(pi);
+    if (discharge) value[kStoreClamp] = ClampStoreVoltage(ctx);
+    else if (cc > 0.0) s += BackwardEulerStore(cc, ClampStoreVoltage(ctx), value[kStoreClamp]);
+    const int32_t n = std::clamp(ctx.pSettings->outputCount, 0, kMaxOutputs);
+    if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
+        // The bulk, trapezoidal: h·v·i less its energy's gain as its own step has it,
+        // C·(v² - v'²)/2 = h·(i + i')·(v + v')/4, so a change of its voltage that no current
+        // brings (a fault) is not taken for the step's own.
+        const int32_t variant = ctx.pSettings->inputCapacitorVariant;
+        const InputCapacitorStateRec& b = ctx.inputCapacitor;
+        const auto trapezoid = [&](double v, double i, int32_t slot) {
+            if (!Written(v) || !Written(i) || !(li->outputCapacitance > 0.0)) return;
+            const double* last = value + slot;
+            s += h * (v * i - 0.25 * (i + last[1]) * (v + last[0]));
+            value[slot] = v;
+            value[slot + 1] = i;
+        };
+        trapezoid(b.capacitorVoltage1, b.upperBulkCapacitorCurrent, kStoreBulk);
+        if (variant == 2 || variant == 3) trapezoid(b.capacitorVoltage2, b.lowerBulkCapacitorCurrent, kStoreBulk + 2);
+        const LineSideInputs& in = ctx.lineStep.in;
+        const bool filtered = in.firstInductorOn || in.secondInductorOn || in.dampingBranchOn || in.filterCapacitorOn ||
+                              in.dampingCapacitorOn;
+        const int32_t count = ctx.pSettings->linePhaseCount;
+        for (int32_t p = 0; p < (count >= 1 && count <= kMaxLinePhases ? count : 1); ++p) {
+            const LinePhaseStateRec& ph = ctx.linePhase[p];
+            double* v = value + kStoreLine + kLineStores * p;
+            s += BackwardEulerStore(li->lineInductance, ph.lineCurrentHeld, v[kLineStoreLine]);
+            if (!filtered) continue;
+            if (in.firstInductorOn)
+                s += BackwardEulerStore(ph.firstInductance, ph.firstInductorCurrent, v[kLineStoreFirst]);
+            if (in.secondInductorOn)
+                s += BackwardEulerStore(ph.secondInductance, ph.secondInductorCurrent, v[kLineStoreSecond]);
+            if (in.dampingBranchOn)
+                s += BackwardEulerStore(ph.dampingInductance, ph.dampingBranchCurrent, v[kLineStoreDamping]);
+            if (in.filterCapacitorOn)
+                s += OffEsrCapacitor(li->sourceBranchCapacitance, li->sourceBranchResistance, ph.filterCapVoltage, h,
+                                     v[kLineStoreFilter]);
+            if (in.dampingCapacitorOn)
+                s += OffEsrCapacitor(li->inputCapacitance,
+                                     li->inputCapacitorResistance + li->inputCapacitorExtraResistance,
+                                     ph.filterCapVoltage2, h, v[kLineStoreFilter2]);
+        }
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        const OutputFilterInputRec* fi = ctx.pOutputFilterInput[j];
+        if (!fi) continue;
+        const OutputFilterStateRec& f = ctx.outputFilter[j];
+        s += OffEsrCapacitor(fi->capACapacitance, fi->rippleResistance, f.capacitorVoltage1, h,
+                             value[kStoreOutputCapacitor + j]);
+        // The filter's further stores as the ledger holds them (LedgerStoredEnergy), and the
+        // first stage's damping resistor's ESL.
+        double* v = value + kStoreFilter + kFilterStores * j;
+        if (fi->sectionQuantityFlagA == 1 || fi->sectionQuantityFlagA == 3) {
+            s += OffEsrCapacitor(fi->sectionQuantityParamG, fi->sectionQuantityParamD + fi->filterTermParamA,
+                                 f.capA2Voltage, h, v[kFilterStoreDamping]);
+            s += BackwardEulerStore(fi->filterTermParamB, f.capacitor2Current, v[kFilterStoreDampingEsl]);
+        }
+        if (fi->sectionQuantityFlagB != 0 && fi->hasCapB) {
+            s += BackwardEulerStore(f.secondInductance, f.secondInductorCurrent, v[kFilterStoreSecond]);
+            s += OffEsrCapacitor(fi->capBCapacitance, fi->sectionQuantityParamI, f.capBVoltage, h,
+                                 v[kFilterStoreSecondCapacitor]);
+            if (fi->hasCapB2)
+                s += OffEsrCapacitor(fi->filterTermParamC, fi->sectionQuantityParamM + fi->filterTermParamD,
+                                     f.capB2Voltage, h, v[kFilterStoreSecondDamping]);
+            if (fi->dampingInductorOn)
+                s += BackwardEulerStore(f.dampingInductance, f.dampingInductorCurrent,
+                                        v[kFilterStoreSecondDampingInductor]);
+        }
+    }
+    // The chokes as the ledger holds them (ChokeMutualEnergy): each one's inductance, those on
+    // one core coupled by k·sqrt(Lj·Lk).
+    if (!c.chokesCoupled) {
+        for (int32_t j = 0; j < n; ++j)
+            s += BackwardEulerStore(ctx.outputChoke[j].totalInductance, ctx.outputChoke[j].chokeCurrent,
+                                    value[kStoreChoke + j]);
+    } else {
+        double chokes[kLedgerWindingStores][kLedgerWindingStores] = {};
+        double current[kLedgerWindingStores] = {};
+        const auto winding = [&ctx](int32_t o) {
+            return Saturable(ctx.pTable[OutputTableIndex(o + 1, kChokeTable)]) ? ctx.outputChoke[o].inductance
+                                                                               : ctx.pOutputChokeInput[o]->inductance;
+        };
+        for (int32_t j = 0; j < n; ++j) {
+            current[j] = ctx.outputChoke[j].chokeCurrent;
+            chokes[j][j] = Written(ctx.outputChoke[j].totalInductance) ? ctx.outputChoke[j].totalInductance : 0.0;
+            for (int32_t k = 0; k < n; ++k)
+                if (j != k && c.chokeCoupling[j][k] != 0.0 && ctx.pOutputChokeInput[j] && ctx.pOutputChokeInput[k])
+                    chokes[j][k] = c.chokeCoupling[j][k] * std::sqrt(winding(j) * winding(k));
+        }
+        s += CoupledStore(chokes, current, n, value + kStoreChoke);
+    }
+    return std::isfinite(s) ? s : 0.0;
+}
+
 StepEnergyFault g_stepEnergyFault = nullptr;
 
 void SetStepEnergyFault(StepEnergyFault fault) { g_stepEnergyFault = fault; }
@@ -354,6 +650,7 @@ void TakeCoreLossMark(AnalysisContext& ctx) {
         if (mark == 0) c.linePower = rest ? 0.0 : StepLinePower(ctx);
         // The parts' powers open the last window's first step.
         if (mark == 2) {
+            OpenStoreStepping(ctx);
             StepPartPowers(ctx, c.partPower);
             if (rest)
                 for (double& p : c.partPower) p = 0.0;

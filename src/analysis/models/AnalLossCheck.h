@@ -100,7 +100,7 @@ enum LedgerPart {
     kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
                                 // (J at the step it happens; the core's share is the core's), and
                                 // what a turn-on's cut of a reset current drops
-    kLedgerStepping,            // backward Euler's own damping where the ring watch measures it
+    kLedgerStepping,            // the stores' own stepping (LedgerStore)
 };
 static_assert(kLedgerStepping + 1 == kLedgerPartKinds, "the ledger's kinds of part");
 // The kind's name as the runner prints it.
@@ -114,6 +114,67 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts);
 // the step whole, not carried into the next one (carried, resonant_reset read 0.4 W too much).
 double StepDischarge(const AnalysisContext& ctx);
 
+// The stores' own stepping, in the ledger's measure. Every branch's equations hold at each
+// step's end, so the powers there sum to none (Tellegen): h times the step-end powers balances
+// the line, the outputs, the parts and the stores. A store x of size k (an inductor's current and
+// L, a capacitor's voltage and C) that backward Euler steps, k·(x - x') = h·y with y its dual at
+// the step's end, takes h·x·y = k·(x² - x'²)/2 + k·(x - x')²/2 at the step-end values: its energy's
+// gain and backward Euler's own loss, L·di²/2 or C·dv²/2 a step. The ledger weighs the line and
+// the parts by the mean of each step's ends, not by the step's end: h·(P' + P)/2 for h·P, which
+// over a window telescopes only where the steps keep one length. So what the line gives in the
+// ledger's measure beyond the outputs, the parts as booked, the core losses and the stores'
+// energy is, a step,
+//     S = Σ_stores e + h·(L' - L)/2 - Σ_parts h·(P' - P)/2,
+// e each store's own step loss at its end values, L the line's power, P each part's: e alone
+// over-reads a ramp (k·dx²/2 a step that the run and the circuit both keep, 1-4.6 % of the line
+// on the designs' transformers), the second terms take that back where the powers change, and an
+// edge's short steps weigh both alike. Nothing is divided by a step's length: a step of 1 ps
+// that puts a winding's current back (an active clamp's turn-off) books k·dx²/2, not k·x·dx/h.
+//   e of each kind: a backward-Euler store k·dx²/2; the chokes on one core dxᵀ·K·dx/2; the power
+// transformer's windings (the primary, the secondaries and the reset winding with their
+// inductance matrix as the step couples them, AnalMXfmr.h) what their terminals took at the
+// step's end, h·Σ (v - R·i)·i, beyond the gain of ½·Iᵀ·L·I: dIᵀ·L·dI/2, the leakages' share with
+// it, for a step from the values before, and for a current the step hands over at once (a
+// synchronous rectifier's reverse current taken by its secondary at the turn-on) the energy that
+// makes in the leakage, less than none (sync_rect's turn-on at 64 periods read -0.18 % of its
+// line with dIᵀ·L·dI/2 booked there); a trapezoidal store (the bulk's capacitors, C·(v - v') =
+// h·(i + i')/2, i its current) h·v·i - C·(v² - v'²)/2 = h·(v·i - (i + i')·(v + v')/4), taken by
+// the step's own relation so that a voltage moved by no current (a fault) is not booked as the
+// step's; a capacitor whose step takes h/(2C) off its ESR c3 (AnalMBranch.h: the solve's resistor
+// is R' = max(c3 - h/(2C), 0)), whose c3·i² the ledger books, of which min(c3, h/(2C))·h·i² =
+// min(2·c3·C/h, 1)·C·dv²/2 is the step's own: C·dv²/2·max(0, 1 - 2·c3·C/h), none while the ESR
+// holds the correction. The step at which a turn-off's (or a turn-on's) cut drops the windings' energy books it as
+// the breakdown's (kLedgerBreakdown), the one at which the resonant reset's capacitor empties into
+// its switch as the switch's (StepDischarge): those stores are not booked at that step. A
+// saturable core's inductance moves within a step: its windings are not booked. The stores are
+// the ledger's own (LedgerStoredEnergy) and the first stage's damping resistor's ESL. With them
+// every regression design closes within some 1e-5 of its line (hysteretic's turn-on -0.04 %), and
+// an active clamp, a resonant reset and an AC bridge far from their own clocks likewise. Each store
+// costs a few flops a step, over the last window alone.
+// An output filter's stores beside its first capacitor: the first stage's damping capacitor and
+// the ESL of its resistor, the second stage's inductor, capacitor, damping capacitor and
+// damping inductor.
+enum LedgerFilterStore { kFilterStoreDamping, kFilterStoreDampingEsl, kFilterStoreSecond, kFilterStoreSecondCapacitor,
+                         kFilterStoreSecondDamping, kFilterStoreSecondDampingInductor, kFilterStores };
+enum LedgerStore {
+    kStoreWindings,                                         // the power transformer's windings
+    kStoreClamp = kStoreWindings + kLedgerWindingStores,       // the clamp or reset capacitor
+    kStoreBulk,                                             // the bulk's two capacitors (trapezoidal), each
+                                                            // its voltage and current
+    kStoreChoke = kStoreBulk + 4,                           // the output chokes (one core: coupled)
+    kStoreOutputCapacitor = kStoreChoke + kMaxOutputs,      // each output's first capacitor
+    kStoreFilter = kStoreOutputCapacitor + kMaxOutputs,     // each output's six (LedgerFilterStore)
+    kStoreLine = kStoreFilter + kFilterStores * kMaxOutputs, // each phase's six (LedgerLineStore)
+};
+enum LedgerLineStore { kLineStoreLine, kLineStoreFirst, kLineStoreSecond, kLineStoreDamping, kLineStoreFilter,
+                       kLineStoreFilter2, kLineStores };
+static_assert(kStoreLine + kLineStores * kMaxLinePhases == kLedgerStores, "the ledger's stores");
+// The stores' values at the last window's start, where their stepping is booked from.
+void OpenStoreStepping(AnalysisContext& ctx);
+// J the stores' own step losses at their end values in the step of h just taken (e above,
+// summed); their values move on.
+double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge);
+
 // The step's line and load energies into the ledger, from the first mark on: nothing before it.
 inline void AddStepEnergy(AnalysisContext& ctx) {
     MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
@@ -125,7 +186,8 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
     ctx.engine.turnOnCutDropped = ctx.engine.turnOnCutExtra = 0.0;
     if (c.taken == 0) return;
     const double h = ctx.stepState.inverseTimeStepTermA, line = StepLinePower(ctx);
-    c.lineEnergy += 0.5 * (c.linePower + line) * h;
+    const double linePrevious = c.linePower;
+    c.lineEnergy += 0.5 * (linePrevious + line) * h;
     c.linePower = line;
     c.outputEnergy += StepOutputPower(ctx) * h;
     // The parts over the last window alone, which is all the ledger judges: a step's parts cost
@@ -133,8 +195,12 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
     if (c.taken != 3) return;
     double parts[kLedgerPartKinds];
     StepPartPowers(ctx, parts);
+    // What the mean of the step's ends books for the line and the parts beyond their end values
+    // (StoreStepping).
+    double measure = 0.5 * (linePrevious - line) * h;
     for (int32_t k = 0; k < kLedgerPartKinds; ++k) {
         c.partEnergy[k] += 0.5 * (c.partPower[k] + parts[k]) * h;
+        measure -= 0.5 * (c.partPower[k] - parts[k]) * h;
         c.partPower[k] = parts[k];
     }
     if (std::isfinite(cut)) c.partEnergy[kLedgerBreakdown] += cut;
@@ -146,14 +212,12 @@ inline void AddStepEnergy(AnalysisContext& ctx) {
     if (discharge > 0.0) {
         const double r = ctx.primary.switch1Resistance, i = ctx.engine.primaryCurrent;
         c.partEnergy[kLedgerSwitches] += discharge + 0.5 * h * parts[kLedgerSwitches];
+        measure -= 0.5 * h * parts[kLedgerSwitches];
         c.partPower[kLedgerSwitches] = r != NOT_SET && std::isfinite(r * i * i) ? r * i * i : 0.0;
     }
-}
-// J backward Euler took from the primary's ring and the leakage in the step just taken, as the
-// ring watch measures it (AnalRingStep.h): energy no part takes, which the line pays for.
-inline void BookSteppingEnergy(AnalysisContext& ctx, double joules) {
-    MagneticLossStore::HeldCheck& c = ctx.engine.loss.check;
-    if (c.taken == 3 && joules > 0.0 && std::isfinite(joules)) c.partEnergy[kLedgerStepping] += joules;
+    // A turn-on's cut drops the windings' energy as the breakdown's, as a turn-off's does.
+    const double stepping = StoreStepping(ctx, h, cut != 0.0 || onCut != 0.0, discharge > 0.0) + measure;
+    if (std::isfinite(stepping)) c.partEnergy[kLedgerStepping] += stepping;
 }
 inline void MarkCoreLossCheck(AnalysisContext& ctx) {
     if (g_stepEnergyFault) g_stepEnergyFault(ctx, false);

@@ -45,7 +45,7 @@ constexpr int32_t kSwitchOn = 2;
 
 }  // namespace
 
-void RingStepWatch::Start(const AnalysisContext& ctx, double windowStart, double bookFrom) {
+void RingStepWatch::Start(const AnalysisContext& ctx, double windowStart) {
     *this = RingStepWatch{};
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     resonant_ = IsResonantReset(pi.topology);
@@ -58,20 +58,14 @@ void RingStepWatch::Start(const AnalysisContext& ctx, double windowStart, double
     for (int32_t j = 0; j < outputs_; ++j)
         for (int32_t k = 0; k < outputs_; ++k)
             leakage_[j][k] = (j == k ? t.ls[j] : t.mss[j][k]) - (t.lp > 0.0 ? t.mps[j] * t.mps[k] / t.lp : 0.0);
-    // A passive clamp's winding rings with its capacitor too and hands the load over through the
-    // leakage alike: its damping is booked in the energy ledger (passive_clamp at its own clock
-    // 1.1 % of its line, 0.6 % with steps four times shorter, its ledger closing within 0.06 %
-    // with it at both), not said: the remedy the warning names is the ring's.
-    const bool passive = IsPassiveClamp(pi.topology) && pi.clampCapacitorOn;
     reports_ = resonant_ || (IsActiveClamp(pi.topology) && pi.hasClampCapacitor);
-    on_ = (reports_ || passive) && lm_ > 0.0 && c_ > 0.0 && std::isfinite(lm_) && std::isfinite(c_);
+    on_ = reports_ && lm_ > 0.0 && c_ > 0.0 && std::isfinite(lm_) && std::isfinite(c_);
     from_ = windowStart;
-    watchFrom_ = std::fmin(windowStart, bookFrom);
 }
 
-bool RingStepWatch::Inside(const AnalysisContext& ctx) const { return ctx.stepState.time >= watchFrom_; }
+bool RingStepWatch::Inside(const AnalysisContext& ctx) const { return ctx.stepState.time >= from_; }
 
-double RingStepWatch::Take(const AnalysisContext& ctx) {
+void RingStepWatch::Take(const AnalysisContext& ctx) {
     const int32_t phases = ctx.pSettings->linePhaseCount >= 1 && ctx.pSettings->linePhaseCount <= kMaxLinePhases
                                ? ctx.pSettings->linePhaseCount
                                : 1;
@@ -80,11 +74,7 @@ double RingStepWatch::Take(const AnalysisContext& ctx) {
     const double h = ctx.stepState.inverseTimeStepTermA;
     const double i = ctx.primary.magnetizingCurrent, v = ctx.primary.capacitorVoltage;
     const double* is = ctx.engine.secondaryCurrent;
-    double step = 0.0;
-    if (primed_ && ctx.stepState.time - h >= watchFrom_ && !(ctx.stepState.time - h >= from_)) {
-        // Before the window: the step's damping for the ledger alone.
-        if (ctx.primary.switchState != kSwitchOn) step = OffStepDamping(ctx, h);
-    } else if (primed_ && ctx.stepState.time - h >= from_) {
+    if (primed_ && ctx.stepState.time - h >= from_) {
         span_ += h;
         // The line's power runs from one step's end to the next, as the run's figures read it.
         lineEnergy_ += 0.5 * (linePrevious_ + line) * h;
@@ -108,7 +98,6 @@ double RingStepWatch::Take(const AnalysisContext& ctx) {
             // The secondaries' currents move while it is off in the turn-off's hand-over alone.
             const double leaked = LeakageStepDamping(is);
             leakageDamped_ += leaked;
-            step = (std::isfinite(taken) ? taken : 0.0) + leaked;
         }
     }
     for (int32_t j = 0; j < outputs_; ++j) secondaryPrevious_[j] = is[j];
@@ -117,7 +106,6 @@ double RingStepWatch::Take(const AnalysisContext& ctx) {
     linePrevious_ = line;
     currentPrevious_ = i;
     voltagePrevious_ = v;
-    return step;
 }
 
 double RingStepWatch::LeakageStepDamping(const double* is) const {
@@ -127,12 +115,6 @@ double RingStepWatch::LeakageStepDamping(const double* is) const {
         for (int32_t k = 0; k < outputs_; ++k) leaked += leakage_[j][k] * dj * (is[k] - secondaryPrevious_[k]);
     }
     return std::isfinite(leaked) && leaked > 0.0 ? 0.5 * leaked : 0.0;
-}
-
-double RingStepWatch::OffStepDamping(const AnalysisContext& ctx, double) const {
-    const double di = ctx.primary.magnetizingCurrent - currentPrevious_, dv = ctx.primary.capacitorVoltage - voltagePrevious_;
-    const double taken = 0.5 * (lm_ * di * di + c_ * dv * dv);
-    return (std::isfinite(taken) ? taken : 0.0) + LeakageStepDamping(ctx.engine.secondaryCurrent);
 }
 
 double RingStepWatch::Damping() const { return span_ > 0.0 ? (damped_ + leakageDamped_) / span_ : 0.0; }

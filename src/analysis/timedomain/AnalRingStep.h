@@ -40,11 +40,11 @@ class AnalysisContext;
 
 class RingStepWatch {
 public:
-    // Watches from windowStart (s) on; nothing where the primary has no such ring. From bookFrom
-    // on (where that is earlier) it gives each step's damping to the energy ledger too.
-    void Start(const AnalysisContext& ctx, double windowStart, double bookFrom = 1e300);
-    // J the step just taken damped (the ring's and the leakage's), 0 before bookFrom.
-    double Observe(const AnalysisContext& ctx) { return on_ && Inside(ctx) ? Take(ctx) : 0.0; }
+    // Watches from windowStart (s) on; nothing where the primary has no such ring.
+    void Start(const AnalysisContext& ctx, double windowStart);
+    void Observe(const AnalysisContext& ctx) {
+        if (on_ && Inside(ctx)) Take(ctx);
+    }
     // The damping the stepping puts on the ring and the leakage, and the line's power, over the
     // window (W).
     double Damping() const;
@@ -72,17 +72,14 @@ private:
     double LeastRingCapacitance() const;
     double MostRingCapacitance() const;
     bool Inside(const AnalysisContext& ctx) const;
-    double Take(const AnalysisContext& ctx);
-    // J backward Euler takes from the ring (Lm·di²/2 + C·dv²/2) and from the leakage
-    // (dis'·(Lss - mps·mps'/Lp)·dis/2) in a step with the switch off; the leakage's alone.
-    double OffStepDamping(const AnalysisContext& ctx, double h) const;
+    void Take(const AnalysisContext& ctx);
+    // J backward Euler takes from the leakage (dis'·(Lss - mps·mps'/Lp)·dis/2) in a step.
     double LeakageStepDamping(const double* is) const;
 
     bool on_ = false;
     bool resonant_ = false;  // the reset capacitor's ring, else the clamp's
-    bool reports_ = false;   // the run says where its damping passes the share (not a passive clamp's)
+    bool reports_ = false;   // the run says where its damping passes the share
     double from_ = 0.0;
-    double watchFrom_ = 0.0;  // s: the earlier of the window's start and the ledger's
     double lm_ = 0.0, c_ = 0.0;
     int32_t outputs_ = 0;
     double leakage_[kMaxOutputs][kMaxOutputs] = {};  // Lss - mps·mps'/Lp (H)

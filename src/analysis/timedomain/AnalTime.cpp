@@ -342,7 +342,7 @@ int32_t RunTimeDomainAnalysis() {
     repeat->Start(ctx);
     const RepeatWatch watch(ctx, repeat.get());
     RingStepWatch ring;
-    ring.Start(ctx, kRingWindow * set.endTime, ctx.engine.loss.check.marks[2]);
+    ring.Start(ctx, kRingWindow * set.endTime);
     SenseResetWatch senseReset;
     senseReset.Start(ctx, kRingWindow * set.endTime);
     ResetBreakdownWatch resetBreakdown;
@@ -369,7 +369,7 @@ int32_t RunTimeDomainAnalysis() {
         if (!DetermineTimeStepAfterStep()) return StepFailed(ctx, 5115, 52211);
         MarkCoreLossCheck(ctx);
         if (leftPoint) tenths.Observe(ctx);
-        BookSteppingEnergy(ctx, ring.Observe(ctx));
+        ring.Observe(ctx);
         senseReset.Observe(ctx);
         resetBreakdown.Observe(ctx);
         if (g_stepObserver) g_stepObserver(ctx);

@@ -68,9 +68,9 @@ double CommonPeriod(double line) {
     }
 }
 
-// From 100 kHz the line's period is a few dozen steps, and the ledger says the steps' loss in
-// its filter (0.87-2.2 % of the line; a sixteenth of the step moves the efficiency 2 %): true,
-// and not a box.
+// From 100 kHz the line's period is a few dozen steps, whose own loss in its filter (0.87-2.2 % of
+// the line; a sixteenth of the step moves the efficiency 2 %) the ledger books; a note of an
+// unbooked loss would be no box either.
 long Boxes(const std::vector<std::string>& messages) {
     return std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return !IsUnbookedLossNote(m); });
 }

@@ -148,8 +148,9 @@ void ExpectTakenOrRefused(const GridCell& c) {
             }
             // Past its sources' change a steady state runs elsewhere; what the cell judges ends there.
             if (kind == 1 && c.change > 0.0 && IsHeldPastChangeNote(m)) continue;
-            // A resistance taking nearly all the line leaves the steps' own share of it unbooked
-            // (resonant_reset's transformer at 2689 W: 0.56 % of 3189 W): said, and true.
+            // A resistance taking nearly all the line leaves some of it unbooked (resonant_reset's
+            // transformer at 2689 W: 0.59-0.66 % of 3189 W, some 64 W through the on-time while the
+            // resistance carries 195 A, at any step's length): said, and true.
             if (IsUnbookedLossNote(m)) continue;
             const bool known = std::any_of(base.messages.begin(), base.messages.end(),
                                            [&](const std::string& b) { return Key(b) == Key(m); }) ||

@@ -221,8 +221,9 @@ TEST_P(EnergyLedgerEveryRun, ClosesWithoutACoreLoss) {
             EXPECT_EQ(l.core, 0.0);
             EXPECT_LE(l.Gap(), kEnergyLedgerShare * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W";
-            // With every part's loss booked it closes both ways.
-            EXPECT_LE(std::fabs(l.Residual()), kEnergyLedgerShare * l.Scale())
+            // With every part's loss and every store's own step loss booked it closes both ways,
+            // to a thousandth of what the window moves (most to some 1e-5).
+            EXPECT_LE(std::fabs(l.Residual()), 1e-3 * l.Scale())
                 << "line " << l.line << " W, outputs " << l.outputs << " W, stored " << l.stored << " W, parts"
                 << PartsOf(l);
         }
@@ -492,25 +493,56 @@ TEST(EnergyLedgerFault, AResetWindingsLossBesideItsCoreLossIsWarned) {
     }
 }
 
-// The active clamp at an eighth of its own clock (as slow-clock/active-clamp-div8): the ring
-// watch reads the stepping's damping of the clamp's ring short there (0.58-0.67 % of the line
-// lost that no part books, at 400 periods), and the run warns with it beside the slow clock's
-// own warning.
-TEST(EnergyLedgerFault, ASlowClocksUnbookedSteppingIsWarned) {
-    for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
-        SCOPED_TRACE(kind);
-        std::string problem;
-        auto doc = OpenEditedDesign(
-            "active_clamp", kind, [](CPwrQuorraDoc& d) { d.GetRequirements()->m_dSwitchingFrequency /= 8.0; }, &problem);
-        ASSERT_TRUE(doc) << problem;
-        const HeadlessRun run = RunDesignHeadless(*doc, 400, nullptr, nullptr);
-        ASSERT_EQ(run.ran, 1) << run.problem;
-        const EnergyLedger l = LastRunEnergyLedger();
-        ASSERT_TRUE(l.measured);
-        EXPECT_TRUE(l.Loses()) << "residual " << l.Residual() << " W of " << l.line << " W, parts" << PartsOf(l);
-        EXPECT_TRUE(SaysLost(run));
-        EXPECT_FALSE(SaysGap(run));
-    }
+// The steps' own loss, booked store by store: far from a design's own clock backward Euler takes
+// several per cent of the line that no part takes (an active clamp's or a resonant reset's ring
+// stepped over at an eighth of its clock, an AC line of 200 kHz stepped a few dozen times a
+// period, a bridge switched at 610 Hz), and the ledger books it, so the run closes to a
+// thousandth of its line and says no unbooked loss. The ring watch read the clamp's 1.1 % short
+// there, and the clamp switch's own loss (its channel and body diode, some 0.1 ohm) was left
+// unbooked; the 200 kHz line left 2.2 %, the 610 Hz bridge 3.1 %.
+struct SteppingCell {
+    const char* name;
+    const char* design;
+    double clock;  // the switching frequency's divisor (0: the design's)
+    double line;   // Hz, the AC line's frequency (0: the design's)
+    double hz;     // Hz, the switching frequency (0: from the divisor)
+    bool steady;   // a steady state runs too
+    double least;  // the least share of the line the steps take there
+};
+
+TEST(EnergyLedgerStepping, TheStepsOwnLossFarFromADesignsClockIsBooked) {
+    const SteppingCell cells[] = {
+        {"active clamp at an eighth", "active_clamp", 8.0, 0.0, 0.0, true, 0.01},
+        {"active clamp at a twelfth", "active_clamp", 12.0, 0.0, 0.0, true, 0.01},
+        {"resonant reset at a sixth", "resonant_reset", 6.0, 0.0, 0.0, true, 0.01},
+        {"passive clamp at its own", "passive_clamp", 0.0, 0.0, 0.0, true, 0.01},
+        {"AC bridge on a 200 kHz line", "ac_bridge", 0.0, 200e3, 0.0, true, 0.01},
+        {"AC bridge switched at 610 Hz", "ac_bridge", 0.0, 0.0, 610.0, false, 0.002},
+    };
+    for (const SteppingCell& c : cells)
+        for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
+            if (kind == CAnalysisConfig::KIND_STEADY_STATE && !c.steady) continue;
+            SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind));
+            std::string problem;
+            auto doc = OpenEditedDesign(
+                c.design, kind,
+                [&c](CPwrQuorraDoc& d) {
+                    double& hz = d.GetRequirements()->m_dSwitchingFrequency;
+                    if (c.clock > 0.0) hz /= c.clock;
+                    if (c.hz > 0.0) hz = c.hz;
+                    if (c.line > 0.0) d.GetLineFilter()->GetLineVoltage().m_dACFrequency = c.line;
+                },
+                &problem);
+            ASSERT_TRUE(doc) << problem;
+            const HeadlessRun run = RunDesignHeadless(*doc, c.hz > 0.0 ? 100 : 400, nullptr, nullptr);
+            ASSERT_EQ(run.ran, 1) << run.problem;
+            const EnergyLedger l = LastRunEnergyLedger();
+            ASSERT_TRUE(l.measured);
+            EXPECT_GT(l.parts[kLedgerStepping], c.least * l.line) << PartsOf(l);
+            EXPECT_LE(std::fabs(l.Residual()), 1e-3 * l.line) << "line " << l.line << " W, parts" << PartsOf(l);
+            EXPECT_FALSE(SaysLost(run)) << LostMessage(run);
+            EXPECT_FALSE(SaysGap(run));
+        }
 }
 
 // A sweep of each frequency kind keeps the ledger over its whole length: at one frequency it
