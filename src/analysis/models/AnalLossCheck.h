@@ -97,7 +97,7 @@ enum LedgerPart {
     kLedgerCapacitors,          // the output capacitors' ESRs
     kLedgerLineSide,            // the line's and its filter's resistances, the line rectifier, the bulk's ESRs
     kLedgerClamp,               // the clamp's resistor
-    kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
+    kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns; the reset rectifier's in the on-time
                                 // (J at the step it happens; the core's share is the core's)
     kLedgerStepping,            // backward Euler's own damping where the ring watch measures it
 };
