@@ -671,6 +671,14 @@ TEST(ResetWindingCircuit, ResetRectifierBreakdownInTheOnTimeIsTheCircuits) {
         ASSERT_TRUE(engine.ledger.measured);
         EXPECT_LT(std::fabs(engine.ledger.Residual()), 0.005 * engine.ledger.line);
         for (const std::string& m : engine.boxes) EXPECT_FALSE(ParseResetBreakdownNote(m, nullptr)) << m;
+        // The turn-on settles on the steady state's figures.
+        doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_TURN_ON);
+        doc.CheckAllSections();
+        CRunFigures fig(0.0);
+        const HeadlessRun on = RunDesignHeadless(doc, 1000, &fig, nullptr);
+        ASSERT_EQ(on.ran, 1) << on.problem;
+        EXPECT_NEAR(fig.InputPower(), engine.linePower, 0.005 * engine.linePower);
+        EXPECT_NEAR(fig.OutputPower(), engine.outputPower, 0.005 * engine.outputPower);
     }
 }
 
