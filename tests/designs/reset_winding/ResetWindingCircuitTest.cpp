@@ -649,8 +649,10 @@ TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit)
 // above 96 V (some 24.5 W, where the circuit takes 162 W at 85 V) and said so. From 75 to 95 V the line
 // power is within 0.7 % of the circuit's (the breakdown 4-222 W of a 29-300 W line). Below that the
 // run reads low, -1.2 % at 70 V and -2.6 % at 60 V: the breakdown still carries its current at
-// the turn-off, where the circuit's reset winding stays at the breakdown's clamp until its current
-// comes back through zero, and the run's turn-off ring holds it at the reset's (AnalMPri.h).
+// the turn-off, and the circuit's rectifier stays in its breakdown into the off-time (at 60 V
+// 20.4 W of its 326.5 W, the output's forward rectifier's breakdown in the ring 34.4 W), where the
+// run's turn-off ring takes the reset winding to the reset's clamp at once (the ring's rectifier
+// breakdown 40.9 W, the reset's none).
 TEST(ResetWindingCircuit, ResetRectifierBreakdownInTheOnTimeIsTheCircuits) {
     for (const double rating : {75.0, 85.0, 94.0}) {
         SCOPED_TRACE(rating);
