@@ -49,7 +49,7 @@ DeviceNow SwitchedRectifier(const AnalysisContext& ctx, int32_t k) {
 // The reset winding's rectifier while the switch is on, seen from its breakdown (AnalMPri.h):
 // open below its rating, conducting its breakdown's current, cathode to anode, beyond it;
 // nothing without a rating.
-DeviceNow ResetBreakdownDevice(const AnalysisContext& ctx) {
+[[gnu::always_inline]] inline DeviceNow ResetBreakdownDevice(const AnalysisContext& ctx) {
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     const PrimaryStateRec& p = ctx.primary;
     const double rating = pi.resetRectifierBreakdownVoltage;
