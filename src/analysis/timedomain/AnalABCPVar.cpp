@@ -306,7 +306,7 @@ double CutWindingsEnergy(const TransformerParams& t, const CutWindings& w, doubl
                                     double* secondary, bool* ended = nullptr, double* swung = nullptr,
                                     CutEnergy* energy = nullptr) {
     const TransformerParams& t = ctx.engine.xfmr;
-    const ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
+    ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
     const double before = energy ? CutWindingsEnergy(t, w, opening, *centre, secondary) : 0.0;
     constexpr int32_t kMost = kMaxOutputs + 1;
     bool kept[kMaxOutputs];
@@ -493,6 +493,20 @@ double CutWindingsEnergy(const TransformerParams& t, const CutWindings& w, doubl
                 change[0] += HandOverChange(linkage / w.lc, w.lc, -more);
             }
         }
+        // Raised past its choke's current, a freewheel diode would carry the rest backwards: it
+        // blocks at the edge, and the winding, in series with the choke, is held by it. (A reset
+        // winding carrying its rectifier's breakdown current into the turn-off hands the
+        // secondary more than it carried: the freewheel rectifier of reset_winding at 15 MHz,
+        // turned on and off at the edge, ended 119 steps 21.7 V past its knee.)
+        bool raised = false;
+        for (int32_t r = 1; r < size; ++r) {
+            const int32_t j = index[r];
+            const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+            if (paths.conducting[j] == 1 && rs.diodeConducting && !rs.switchPathBOn &&
+                change[r] * paths.forward[j] > std::fmax(ctx.engine.output[j].freewheelCurrent, 0.0))
+                kept[j] = false, paths.conducting[j] = 0, raised = true;
+        }
+        if (raised) continue;
         *centre += change[0];
         for (int32_t r = 1; r < size; ++r) secondary[index[r]] += change[r];
         // (An open secondary keeps its open resistance's trickle.)

@@ -353,6 +353,11 @@ const KneeCell kKneeCells[] = {
     // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
     {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
     {"reset_winding", "loss:xfmr", 2.286, 1, 300},
+    // (At 15 MHz behind the fast stage's bulk, ringing to 71 V, its 100 V reset rectifier breaks
+    // down in the on-times and carries that current into each turn-off, whose cut handed the
+    // output's winding more than its choke carried: the freewheel rectifier, turned on and off at
+    // the edge, ended 119 steps 21.7 V past its knee. The reset rectifier's box is the circuit's.)
+    {"reset_winding", "delay", 0.5e-9, 0, 300, "primary reset rectifier"},
     {"line_dropout", "nominal", 0.0, 0, 2},
     {"ac_doubler", "frequency", 1e3, 0, 0.1},
     // (Its core walks only a millisecond into the turn-on, and every box is the walking
