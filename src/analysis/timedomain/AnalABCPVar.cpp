@@ -660,12 +660,13 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         const bool goesOn = carried && st.resetBreakdownOn;
         st.resetCutAtTurnOn =
             pri.switchState == 2 && !carried && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
-        if (goesOn) {
-        } else if (Cuts(pri.resetWindingCurrent) && pri.switchState == 0)
-            HandResetEndToPrimary(r, t, pri.resetWindingCurrent, &st.primaryCurrentPrev);
-        else if (Cuts(pri.resetWindingCurrent))
-            CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
-                         &st.primaryCurrentPrev, st.secondaryCurrentPrev);
+        if (!goesOn && Cuts(pri.resetWindingCurrent)) {
+            if (pri.switchState == 0)
+                HandResetEndToPrimary(r, t, pri.resetWindingCurrent, &st.primaryCurrentPrev);
+            else
+                CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent,
+                             &st.primaryCurrentPrev, st.secondaryCurrentPrev);
+        }
         st.resetCurrentPrev = goesOn ? pri.resetWindingCurrent : 0.0;
         CalcTransformerCoeffs(t, s, st.primaryCurrentPrev, st.secondaryCurrentPrev, &st);
         st.loopA = -(st.bulk.z + SwitchResistance(ctx) + st.senseResistor.z);
