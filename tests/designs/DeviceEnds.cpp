@@ -28,6 +28,7 @@ std::string DeviceName(const DeviceEnd& d) {
     case DeviceKind::kSenseRectifier: return "primary sense rectifier";
     case DeviceKind::kClampRectifier: return "clamp rectifier";
     case DeviceKind::kResetRectifier: return "reset rectifier";
+    case DeviceKind::kResetBreakdown: return "reset rectifier breakdown";
     case DeviceKind::kPrimaryRectifier: return "primary rectifier " + n;
     case DeviceKind::kLineDiode: return "line diode " + n;
     case DeviceKind::kSwitchBodyDiode: return "switch 1 body diode";
@@ -81,9 +82,19 @@ void ForEachDeviceEnd(const AnalysisContext& c, const std::function<void(const D
     if (pi.resetDiodeOn && !pi.resetWindingOn && IsPassiveClamp(pi.topology))
         put(DeviceKind::kClampRectifier, 0, p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent,
             pi.sectionQuantityParamH, pi.runCheckParamA);
-    if (pi.resetWindingOn && pi.resetDiodeOn)
-        put(DeviceKind::kResetRectifier, 0, p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent,
-            pi.sectionQuantityParamJ, pi.runCheckParamC);
+    if (pi.resetWindingOn && pi.resetDiodeOn) {
+        // While the switch is on, its breakdown (AnalMPri.h) is judged as a device of its own: the
+        // reverse voltage against the rating as its knee, the current cathode to anode forward.
+        const double rating = pi.resetRectifierBreakdownVoltage;
+        const bool rated = Known(rating) && rating > 0.0;
+        const bool on = p.switchState == 2;
+        const double i = p.resetRectifierAnodeToCathodeCurrent;
+        put(DeviceKind::kResetRectifier, 0, p.senseAmpVoltage, i, pi.sectionQuantityParamJ, pi.runCheckParamC,
+            !(on && rated && Known(i) && i < 0.0));
+        if (rated)
+            put(DeviceKind::kResetBreakdown, 0, Known(p.senseAmpVoltage) ? -p.senseAmpVoltage : p.senseAmpVoltage,
+                Known(i) ? -i : i, rating, 0.0, on);
+    }
     if (pi.secondSwitchOn && pi.diode1On) {
         put(DeviceKind::kPrimaryRectifier, 1, p.diode1Voltage, p.diode1Current, pi.sectionQuantityParamI, pi.runCheckParamB);
         put(DeviceKind::kPrimaryRectifier, 2, p.diode2Voltage, p.diode2Current, pi.sectionQuantityParamI, pi.runCheckParamB);

@@ -24,6 +24,7 @@ enum class DeviceKind : int32_t {
     kSenseRectifier,       // the primary's current sense rectifier
     kClampRectifier,       // the passive clamp's rectifier
     kResetRectifier,       // the reset winding's rectifier
+    kResetBreakdown,       // its breakdown while the switch is on: reverse voltage and current
     kPrimaryRectifier,     // the two-switch forward's rectifiers 1 and 2
     kLineDiode,            // the line rectifier's diodes 1-8
     kSwitchBodyDiode,      // switch 1's body diode, its channel off

@@ -380,6 +380,12 @@ struct EngineStore {
     // (AnalDABC.cpp): a step that ends one past its knee or carrying current backwards is taken
     // again with it in its other state, as for every device; no rule of their own.
     int32_t switchedRectifiersOn = 0;
+    // The reset winding's rectifier in its breakdown while the switch is on (AnalMPri.h): put by
+    // the device rule like the two-switch stage's rectifiers, off at every switch edge. Carried:
+    // the step before stepped it, so the winding's current is the breakdown's, not a reset's.
+    // (Halves of a word: the store the step copies keeps its size.)
+    int16_t resetBreakdownOn = 0;
+    int16_t resetBreakdownCarried = 0;
     int32_t resetRingBegun = 0;  // the resonant reset's ring has begun since the switch turned off
     double currentLimitFiltered = 0.0;  // current-limit feedback after its RC filter (V)
     // Last: the step reads little of it while no part has losses.

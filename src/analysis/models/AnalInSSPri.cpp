@@ -169,6 +169,8 @@ void InitSteadyStatePrimary(double duty) {
     p.resetRectifiersOn = 0;
     p.resetRectifiersOffRequest = 0;
     ctx.engine.switchedRectifiersOn = 0;
+    ctx.engine.resetBreakdownOn = 0;
+    ctx.engine.resetBreakdownCarried = 0;
     p.reflectedSecondaryCurrent = 0.0;
     p.currentSenseOutput = 0.0;
 }

@@ -190,6 +190,8 @@ int32_t TurnOnInitialValues() {
     st.stepRampPeak = 0.0;
     st.resetPathOnRequest = 0;
     st.switchedRectifiersOn = 0;
+    st.resetBreakdownOn = 0;
+    st.resetBreakdownCarried = 0;
     st.resetRingBegun = 0;
     st.currentLimitFiltered = 0.0;
     st.primaryCurrentSlope = 0.0;

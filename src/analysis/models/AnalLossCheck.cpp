@@ -242,14 +242,16 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     w[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
                              sensed);
     w[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
-                                      vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent) +
                                       vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
-    w[kLedgerWindingStores] = ri2(t.rp, p.primaryWindingCurrent);
-    w[kLedgerWindingStores] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
+    // The reset rectifier's breakdown beside the conducting switch (AnalMPri.h) is a breakdown's.
+    w[p.switchState == 2 ? kLedgerBreakdown : kLedgerPrimaryRectifiers] +=
+        vi(p.senseAmpVoltage, p.resetRectifierAnodeToCathodeCurrent);
+    w[kLedgerWindings] = ri2(t.rp, p.primaryWindingCurrent);
+    w[kLedgerWindings] += ri2(ctx.engine.reset.rr, p.resetWindingCurrent);
     if (pi && pi->clampResistorOn) w[kLedgerClamp] = ri2(pi->clampResistance, p.clampResistorCurrent);
     for (int32_t j = 0; j < ctx.pSettings->outputCount && j < kMaxOutputs; ++j) {
         const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
-        w[kLedgerWindingStores] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
+        w[kLedgerWindings] += ri2(t.rs[j], ctx.engine.secondaryCurrent[j]);
         w[kLedgerOutputRectifiers] += vi(rs.rectifier1AnodeToCathodeVoltage, rs.rectifier1AnodeToCathodeCurrent) +
                                           vi(rs.rectifierVoltage, rs.diodeCurrent);
         const OutputChokeStateRec& ch = ctx.outputChoke[j];

@@ -98,8 +98,9 @@ enum LedgerPart {
     kLedgerLineSide,            // the line's and its filter's resistances, the line rectifier, the bulk's ESRs
     kLedgerClamp,               // the clamp's resistor
     kLedgerBreakdown,           // what a turn-off's cut takes from the windings, its breakdowns
-                                // (J at the step it happens; the core's share is the core's), and
-                                // what a turn-on's cut of a reset current drops
+                                // (J at the step it happens; the core's share is the core's), what
+                                // a turn-on's cut of a reset current drops, and the reset
+                                // rectifier's breakdown in the on-time
     kLedgerStepping,            // the stores' own stepping (LedgerStore)
 };
 static_assert(kLedgerStepping + 1 == kLedgerPartKinds, "the ledger's kinds of part");

@@ -153,6 +153,33 @@
 // Lp·g; the secondaries see the reset's polarity and stay off. Dropped there, the secondary
 // took the core's current back with both its rectifiers on.
 //
+// The reset rectifier's breakdown. While the switch is on the rectifier blocks Vbulk + Vr
+// (Vr ≈ Vbulk·Nr/Np); where that reaches its breakdown voltage Vbr (a bulk ringing up behind
+// the line filter) it clamps the reset winding at Vr = Vbr - Vbulk below what the primary
+// drives, and the two windings conduct together: the leakage between them carries a current
+// from the bulk through the primary and back through the reset winding and the breakdown
+// (Ir < 0, cathode to anode), which takes Vbr·|Ir| from the bulk's ring. With Ir the reset
+// winding's current in its rectifier's forward sense and the bulk giving Idraw = Ip - Ir:
+//     reset winding  Vr = Rr·Ir + Lr·s·(Ir - Irprev) + Mpr·s·(Ip - Ipprev) + Σ d[j]·(Is[j] - Isprev[j])
+//     its loop       Vr = Vbr - Vbulk = Vbr - ebulk + zbulk·(Ip - Ir)          (d[j] = Mrs[j]·s)
+//     =>  Ir = (q·Ip - Σ d[j]·Is[j] + er)/zrr,   zrr = Rr + Lr·s + zbulk,   q = zbulk - Mpr·s,
+//         er = Vbr - ebulk + Lr·s·Irprev + Mpr·s·Ipprev + Σ d[j]·Isprev[j].
+// The primary's loop is the switch's, Vw = A·Ip + B + zbulk·Ir (the bulk's drop carries the
+// reset's share), and its winding gains Mpr·s·(Ir - Irprev); taking zbulk·Ir to the winding's
+// side, Vw - zbulk·Ir = zpp·Ip + Σ c[k]·Is[k] + ep - Mpr·s·Irprev - q·Ir, the loop keeps its
+// form and the reset winding's row folds into the terms of AnalMXfmr.h:
+//     zpp' = zpp - q²/zrr,   c'[k] = c[k] + q·d[k]/zrr,   ep' = ep - Mpr·s·Irprev - q·er/zrr,
+//     m'[j] = m[j] + d[j]·q/zrr,   zs'[j][k] = zs[j][k] - d[j]·d[k]/zrr,
+//     es'[j] = es[j] + d[j]·(er/zrr - Irprev)
+// (symmetric as before: c' = m'). Ir follows from the solved Ip and Is. With a core-loss
+// conductance g across the primary the centre's shunt sees Vw - zbulk·Ir, off by g·zbulk·Ir
+// (zbulk the bulk's ESR and h/C: milliohms). The breakdown is a device of the one device rule
+// (AnalDevices.h, the reset path while the switch is on): open below Vbr, conducting its
+// current beyond; a step that ends it past Vbr is taken again with it conducting, one that
+// carries its current through zero again with it open, the winding then cut by the linkages as
+// any opening winding. Every switch edge opens it (at the turn-off the cut keeps the linkages
+// of the current it carried).
+//
 // The switch's turn-off. Keeping every conducting winding's linkage while the primary's current
 // I stops leaves over the energy of the primary's leakage to them,
 //     E = ½·L'·I²,   L' = Lp - m'·C⁻¹·m   (C, m the kept windings' inductances and mutuals),

@@ -312,7 +312,7 @@ double CutWindingsEnergy(const TransformerParams& t, const CutWindings& w, doubl
                                     double* secondary, bool* ended = nullptr, double* swung = nullptr,
                                     CutEnergy* energy = nullptr) {
     const TransformerParams& t = ctx.engine.xfmr;
-    const ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
+    ForwardPaths paths = ForwardPathsAtTheEdge(ctx);
     const double before = energy ? CutWindingsEnergy(t, w, opening, *centre, secondary) : 0.0;
     constexpr int32_t kMost = kMaxOutputs + 1;
     bool kept[kMaxOutputs];
@@ -499,6 +499,20 @@ double CutWindingsEnergy(const TransformerParams& t, const CutWindings& w, doubl
                 change[0] += HandOverChange(linkage / w.lc, w.lc, -more);
             }
         }
+        // Raised past its choke's current, a freewheel diode would carry the rest backwards: it
+        // blocks at the edge, and the winding, in series with the choke, is held by it. (A reset
+        // winding carrying its rectifier's breakdown current into the turn-off hands the
+        // secondary more than it carried: the freewheel rectifier of reset_winding at 15 MHz,
+        // turned on and off at the edge, ended 119 steps 21.7 V past its knee.)
+        bool raised = false;
+        for (int32_t r = 1; r < size; ++r) {
+            const int32_t j = index[r];
+            const SecondaryRectifierStateRec& rs = ctx.secondaryRectifier[j];
+            if (paths.conducting[j] == 1 && rs.diodeConducting && !rs.switchPathBOn &&
+                change[r] * paths.forward[j] > std::fmax(ctx.engine.output[j].freewheelCurrent, 0.0))
+                kept[j] = false, paths.conducting[j] = 0, raised = true;
+        }
+        if (raised) continue;
         *centre += change[0];
         for (int32_t r = 1; r < size; ++r) secondary[index[r]] += change[r];
         // (An open secondary keeps its open resistance's trickle.)
@@ -601,6 +615,43 @@ void TurnOnHandOver(AnalysisContext& ctx, double reset, double dropped) {
     st.turnOnCutTime = std::isfinite(tau) ? tau : 0.0;
 }
 
+// The reset winding held by its rectifier's breakdown beside the conducting primary
+// (AnalMPri.h, "The reset rectifier's breakdown"): ir = (q·Ip - Σ d[j]·Is[j] + er)/zrr.
+struct ResetClampRow {
+    double q, er, zrr, d[kMaxOutputs];
+};
+ResetClampRow ResetClampRowOf(const AnalysisContext& ctx, double s) {
+    const EngineStore& st = ctx.engine;
+    const ResetWindingParams& r = st.reset;
+    ResetClampRow w;
+    w.q = st.bulk.z - r.mpr * s;
+    w.zrr = r.rr + r.lr * s + st.bulk.z;
+    w.er = ctx.pPrimaryInput->resetRectifierBreakdownVoltage - st.bulk.e + r.lr * s * st.resetCurrentPrev +
+           r.mpr * s * st.primaryCurrentPrev;
+    for (int32_t j = 0; j < std::min(ctx.pSettings->outputCount, kMaxOutputs); ++j) {
+        w.d[j] = r.mrs[j] * s;
+        w.er += w.d[j] * st.secondaryCurrentPrev[j];
+    }
+    return w;
+}
+
+// The reset winding's equation eliminated from the step's winding terms (the primary's loop,
+// vw = A·Ip + B, then holds with the bulk's share of the reset's current in the winding's).
+void ClampResetWindingAtBreakdown(const AnalysisContext& ctx, EngineStore* st) {
+    const int32_t n = std::min(ctx.pSettings->outputCount, kMaxOutputs);
+    const double s = ctx.stepState.inverseTimeStep;
+    const ResetClampRow w = ResetClampRowOf(ctx, s);
+    const double k = 1.0 / w.zrr;
+    st->zpp -= w.q * w.q * k;
+    st->ep -= st->reset.mpr * s * st->resetCurrentPrev + w.q * w.er * k;
+    for (int32_t j = 0; j < n; ++j) {
+        st->c[j] += w.q * w.d[j] * k;
+        st->m[j] += w.d[j] * w.q * k;
+        st->es[j] += w.d[j] * (w.er * k - st->resetCurrentPrev);
+        for (int32_t i = 0; i < n; ++i) st->zs[j][i] -= w.d[j] * w.d[i] * k;
+    }
+}
+
 }  // namespace
 
 int32_t BuildPriResetWindingSenseResCoeffs() {
@@ -658,22 +709,33 @@ int32_t BuildPriResetWindingSenseResCoeffs() {
         st.loopA = -(st.bulk.z + pi.runCheckParamC);
         st.loopB = -(st.bulk.e + pi.sectionQuantityParamJ);
     } else {
-        // The primary carries it; the reset winding is open.
+        // The primary carries it; the reset winding is open, or in its rectifier's breakdown.
         st.primaryCurrentPrev = pri.primaryWindingCurrent;
-        st.resetCutAtTurnOn = pri.switchState == 2 && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
-        if (Cuts(pri.resetWindingCurrent) && pri.switchState == 0) {
-            HandResetEndToPrimary(r, t, pri.resetWindingCurrent, &st.primaryCurrentPrev);
-        } else if (Cuts(pri.resetWindingCurrent)) {
-            const CutWindings w{n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr};
-            const double reset = pri.resetWindingCurrent;
-            const double before = CutWindingsEnergy(t, w, reset, st.primaryCurrentPrev, st.secondaryCurrentPrev);
-            CutAtTheEdge(ctx, w, reset, &st.primaryCurrentPrev, st.secondaryCurrentPrev);
-            TurnOnHandOver(ctx, reset, before - CutWindingsEnergy(t, w, 0.0, st.primaryCurrentPrev, st.secondaryCurrentPrev));
+        // A breakdown current the step before left goes on where the breakdown does: the
+        // winding's current, not a cut. (Where it ends, its winding opens by the linkages.)
+        const bool carried = pri.switchState == 2 && st.resetBreakdownCarried;
+        const bool goesOn = carried && st.resetBreakdownOn;
+        st.resetCutAtTurnOn =
+            pri.switchState == 2 && !carried && Cuts(pri.resetWindingCurrent) ? pri.resetWindingCurrent : 0.0;
+        if (!goesOn && Cuts(pri.resetWindingCurrent)) {
+            if (pri.switchState == 0) {
+                HandResetEndToPrimary(r, t, pri.resetWindingCurrent, &st.primaryCurrentPrev);
+            } else {
+                const CutWindings w{n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr};
+                const double reset = pri.resetWindingCurrent;
+                const double before = CutWindingsEnergy(t, w, reset, st.primaryCurrentPrev, st.secondaryCurrentPrev);
+                CutAtTheEdge(ctx, w, reset, &st.primaryCurrentPrev, st.secondaryCurrentPrev);
+                // A turn-on's hand-over; a breakdown's end is not one.
+                if (!carried)
+                    TurnOnHandOver(ctx, reset,
+                                   before - CutWindingsEnergy(t, w, 0.0, st.primaryCurrentPrev, st.secondaryCurrentPrev));
+            }
         }
-        st.resetCurrentPrev = 0.0;
+        st.resetCurrentPrev = goesOn ? pri.resetWindingCurrent : 0.0;
         CalcTransformerCoeffs(t, s, st.primaryCurrentPrev, st.secondaryCurrentPrev, &st);
         st.loopA = -(st.bulk.z + SwitchResistance(ctx) + st.senseResistor.z);
         st.loopB = st.bulk.e - st.senseResistor.e;
+        if (pri.switchState == 2 && st.resetBreakdownOn) ClampResetWindingAtBreakdown(ctx, &st);
     }
     if (!std::isfinite(st.loopA) || !std::isfinite(st.loopB) || !std::isfinite(st.ep)) return 0;
     BuildPrimaryCentre(n, &st);
@@ -704,6 +766,8 @@ void ForwardCurrentsAfterResetCut(const AnalysisContext& ctx, double* forward) {
     } else {
         // (At the reset's end every secondary keeps its current.)
         if (!Cuts(pri.resetWindingCurrent) || pri.switchState == 0) return;
+        // (A breakdown that goes on cuts nothing.)
+        if (st.resetBreakdownCarried && st.resetBreakdownOn) return;
         CutAtTheEdge(ctx, {n, t.lp, t.mps, r.mpr, r.mrs, BulkEsl(ctx), r.lr}, pri.resetWindingCurrent, &centre, secondary);
     }
     // At the turn-off what the ESL's swing takes in that step is not left for the winding's
@@ -724,15 +788,24 @@ int32_t UpdatePriResetWindingSenseResQuantities() {
     const int32_t state = pri.switchState;
     // The loop carries the centre's terminal current, the winding equations its own.
     const double centre = st.primaryCurrent;
-    const double ir = state == 1 ? centre : 0.0;
     const double ip = state == 1 ? 0.0 : centre;
     const double centreWinding = st.loss.centreWindingCurrent;
-    const double irw = state == 1 ? centreWinding : 0.0;
     const double ipw = state == 1 ? 0.0 : centreWinding;
+    // In its rectifier's breakdown the reset winding carries the clamp's current beside the primary.
+    const bool breakdown = state == 2 && st.resetBreakdownOn;
+    double irw = state == 1 ? centreWinding : 0.0;
+    if (breakdown) {
+        const ResetClampRow w = ResetClampRowOf(ctx, s);
+        irw = w.q * ipw + w.er;
+        for (int32_t j = 0; j < std::min(n, kMaxOutputs); ++j) irw -= w.d[j] * st.secondaryCurrent[j];
+        irw /= w.zrr;
+    }
+    st.resetBreakdownCarried = breakdown ? 1 : 0;
+    const double ir = state == 1 ? centre : irw;
     st.loss.centreWindingCurrent = ipw;
     const double ipPrev = st.primaryCurrentPrev;
     const double irPrev = st.resetCurrentPrev;
-    st.bulkDraw = state == 1 ? -ir : ip;
+    st.bulkDraw = state == 1 ? -ir : ip - ir;
     const double vbulk = st.bulk.e - st.bulk.z * st.bulkDraw;
 
     // Each winding's voltage from its own equation.
@@ -752,7 +825,9 @@ int32_t UpdatePriResetWindingSenseResQuantities() {
     // The reset rectifier's own voltage (not the clamp rectifier's): it returns the winding's
     // negative end to the bulk, so it conducts at vr = -(Vbulk + Vf) and blocks the bulk
     // plus the winding's voltage while the switch is on.
-    pri.senseAmpVoltage = state == 1 ? pi.sectionQuantityParamJ + pi.runCheckParamC * ir : -(vbulk + vr);
+    pri.senseAmpVoltage = state == 1 ? pi.sectionQuantityParamJ + pi.runCheckParamC * ir
+                          : breakdown  ? -pi.resetRectifierBreakdownVoltage
+                                       : -(vbulk + vr);
     // The step that cut its current at a turn-on stands for the hand-over, through which the
     // circuit's rectifier conducts beside the switch until the switch path takes the current: it
     // ends that step at its knee at most. The step's own winding voltage carries the path's

@@ -589,6 +589,11 @@ void PutDevice(AnalysisContext& ctx, int32_t id, bool on) {
         rectifiers = on ? rectifiers | bit : rectifiers & ~bit;
         return;
     }
+    if (id == kDeviceResetPath && p.switchState == 2 && IsResetWinding(topology)) {
+        // Its breakdown beside the conducting switch: the switch state stays.
+        ctx.engine.resetBreakdownOn = on ? 1 : 0;
+        return;
+    }
     if (id >= kDeviceLine) {
         PutLineDiodes(ctx, 1u << (id - kDeviceLine), on);
         return;

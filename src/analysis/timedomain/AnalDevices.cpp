@@ -46,6 +46,18 @@ DeviceNow SwitchedRectifier(const AnalysisContext& ctx, int32_t k) {
     return Device(false, k ? p.diode2Voltage : p.diode1Voltage, ctx.pPrimaryInput->sectionQuantityParamI, 0.0);
 }
 
+// The reset winding's rectifier while the switch is on, seen from its breakdown (AnalMPri.h):
+// open below its rating, conducting its breakdown's current, cathode to anode, beyond it;
+// nothing without a rating.
+[[gnu::always_inline]] inline DeviceNow ResetBreakdownDevice(const AnalysisContext& ctx) {
+    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
+    const PrimaryStateRec& p = ctx.primary;
+    const double rating = pi.resetRectifierBreakdownVoltage;
+    if (!pi.resetDiodeOn || !pi.resetWindingOn || rating == NOT_SET || !(rating > 0.0)) return {};
+    if (ctx.engine.resetBreakdownOn) return Device(true, 0.0, 0.0, -p.resetRectifierAnodeToCathodeCurrent);
+    return Device(false, -p.senseAmpVoltage, rating, 0.0);
+}
+
 // The reset path while the transformer rests, where its diodes block (switch state 0), while
 // it carries the reset, and the two-switch stage's diodes while the switches are on.
 DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
@@ -59,6 +71,7 @@ DeviceNow ResetPathDevice(const AnalysisContext& ctx) {
         return {};
     }
     if (p.switchState == 2) {
+        if (IsResetWinding(topology)) return ResetBreakdownDevice(ctx);
         // Each rectifier has its own switch beside it and conducts alone: here rectifier 1.
         if (!IsTwoSwitch(topology)) return {};
         return SwitchedRectifier(ctx, 0);
@@ -108,6 +121,12 @@ DeviceNow DeviceAt(const AnalysisContext& ctx, int32_t id);
     // The reset path, read at every step's end of every stage that has one, directly.
     // The two-switch stage's rectifiers beside its switches: directly too (read at every step
     // with the switches on).
+    if (id == kDeviceResetPath && ctx.primary.switchState == 2 && IsResetWinding(ctx.pPrimaryInput->topology)) {
+        const DeviceNow d = ResetBreakdownDevice(ctx);
+        *on = d.conducting;
+        *x = d.conducting ? d.current : d.knee - d.voltage;
+        return d.used;
+    }
     if (id == kDeviceSwitchedRectifier2 || (id == kDeviceResetPath && ctx.primary.switchState == 2)) {
         const PrimaryStateRec& p = ctx.primary;
         if (p.switchState != 2 || !IsTwoSwitch(ctx.pPrimaryInput->topology)) return false;

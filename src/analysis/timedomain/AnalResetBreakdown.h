@@ -1,18 +1,17 @@
-// Whether the on-time drives a reset winding's rectifier past its breakdown voltage. The run
-// holds the rectifier open at any reverse voltage; the drawn circuit's would break down there,
-// clamp the reset winding at its breakdown less the bulk and pass a current through the winding
-// into the bulk beside the primary's, which the run does not step. (The three-output preset's
-// turn-on: the bulk ringing behind the line filter puts up to 121.8 V on its 100 V rectifier for
-// 0.48 ms of 1.5 ms, from 0.65 ms.) The watch keeps how long and how far, so that the run says its
-// figures there are not the circuit's, beside the stress box that names the first step alone.
-//   (The step that cuts the reset's current at a turn-on, which the stress check leaves out for
-// the L·dI/h its windings carry, ends the rectifier forward, at its knee at most: nothing here.)
+// Whether the on-time leaves a reset winding's rectifier open past its breakdown voltage. The
+// run steps that breakdown (AnalMPri.h: the reset winding clamped beside the primary, a device of
+// the one device rule), so a step ends at most the rule's slack past it; one that ends further
+// out held the rectifier open where the circuit's breaks down, and the run says so, with how long
+// and how far, beside the stress box that names the first step alone. (The preset's turn-on,
+// its bulk ringing behind the line filter to twice 61 V on its 100 V rectifier, steps it and
+// says nothing.)
 //   Nothing allocates; a step costs a comparison.
 #pragma once
 
 #include <cstdint>
 
 #include "analysis/context/AnalContext.h"
+#include "analysis/timedomain/AnalDevices.h"
 
 class ResetBreakdownWatch {
 public:
@@ -20,7 +19,9 @@ public:
     void Start(const AnalysisContext& ctx);
     void Observe(const AnalysisContext& ctx) {
         // (A NOT_SET voltage reads past any rating here: Take tells it apart.)
-        if (on_ && ctx.primary.switchState == 2 && -ctx.primary.senseAmpVoltage >= rating_) Take(ctx);
+        if (on_ && ctx.primary.switchState == 2 && !ctx.engine.resetBreakdownOn &&
+            -ctx.primary.senseAmpVoltage > rating_ + kKneeSlack)
+            Take(ctx);
     }
     double HeldTime() const { return held_; }      // s past its breakdown with the switch on
     double FirstTime() const { return first_; }    // run time of the first such step's end (s); < 0: none

@@ -225,12 +225,14 @@ int32_t DeterminePrimarySwitchState() {
         pri.resetRectifierOffRequest = 0;
         pri.switch1DiodeConducting = 0;  // the channel takes the body diode's current
         ctx->engine.switchedRectifiersOn = 0;
+        ctx->engine.resetBreakdownOn = 0;
         pri.switchState = 2;
     } else if (pri.switch1OffRequest) {
         pri.switch1OffRequest = 0;
         if (pri.switchState == 2) {
             pri.switch1Conducting = 0;
             ctx->engine.switchedRectifiersOn = 0;
+            ctx->engine.resetBreakdownOn = 0;
             if (const double takes = ResetDiodesTakeAtTurnOff(*ctx); std::isfinite(takes))
                 pri.transformerPrimaryCurrent = takes;
             TurnOnResetPath(pri, ctx->pPrimaryInput->topology);

@@ -123,7 +123,8 @@ TEST(BreakdownDesign, ReportsExactlyThePartsRatedBelowTheirStress) {
 // The single-switch schemes' own reset rectifiers against their own ratings: during the
 // on-time the clamp rectifier blocks the bulk plus the clamp voltage and the reset rectifier
 // the bulk plus the reset winding's (its turns are the primary's), both near 96 V; rated at
-// 60 V each is reported once, under its own name.
+// 60 V each is reported once, under its own name (the reset rectifier at its breakdown, which
+// the run steps).
 TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
     struct Row {
         const char* name;
@@ -149,29 +150,17 @@ TEST(BreakdownDesign, ResetAndClampRectifiersAreComparedWithTheirOwnRatings) {
         std::erase_if(run.messages, IsTurnOffRingNote);
         const std::string sw = res::FindString(51039);
         std::erase_if(run.messages, [&](const std::string& m) { return m.rfind(sw, 0) == 0; });
-        // The run holds the reset rectifier open past its rating through every on-time from the
-        // first and says so beside the box: from the box's step, up to the bulk plus the reset
-        // winding's 48 V, for the on-times' quarter of the run from there on at most.
-        ResetBreakdownNote note;
-        const bool noted = std::erase_if(run.messages, [&](const std::string& m) {
-                               return ParseResetBreakdownNote(m, &note);
-                           }) == 1;
-        EXPECT_EQ(noted, row.message == 51037);
+        // The run steps the reset rectifier's breakdown (AnalMPri.h) and so does not say that it
+        // held it open past its rating.
+        EXPECT_FALSE(std::erase_if(run.messages, [&](const std::string& m) {
+                         return ParseResetBreakdownNote(m, nullptr);
+                     }));
         ASSERT_EQ(run.messages.size(), 1u);
         const Reported r = Parse(run.messages[0]);
         EXPECT_EQ(r.part, res::FindString(row.message));
         EXPECT_LE(r.volts, -60.0);
         EXPECT_GT(r.volts, -100.0);
         EXPECT_EQ(r.rating, 60.0);
-        if (!noted) continue;
-        EXPECT_NE(note.part.find("Reset Diode"), std::string::npos) << note.part;
-        EXPECT_EQ(note.rating, 60.0);
-        EXPECT_GE(note.most, -r.volts);
-        EXPECT_LT(note.most, 2.0 * 48.0 + 1.0);
-        EXPECT_NEAR(note.fromMs * 1e-3, r.time, 0.005 * r.time);
-        const double runMs = kCycles * 1e-2;  // 100 kHz
-        EXPECT_GT(note.heldMs, 0.9 * 0.25 * (runMs - note.fromMs));
-        EXPECT_LE(note.heldMs, 0.25 * (runMs - note.fromMs) + 0.01);
     }
 }
 

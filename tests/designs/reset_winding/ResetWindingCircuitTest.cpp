@@ -24,6 +24,7 @@
 #include "circuit/Doc.h"
 #include "designs/AnalHeadless.h"
 #include "designs/Designs.h"
+#include "designs/EdgeScan.h"
 #include "resources/StringTable.h"
 #include "support/NodalOracle.h"
 
@@ -129,6 +130,9 @@ struct CircuitPower {
     double drainPeak = 0.0;  // V
     double secondaryBreakdown = 0.0;  // W: taken by the forward and freewheel rectifiers' breakdowns
     double switchBreakdown = 0.0;     // W: taken by the switch's breakdown
+    double resetBreakdown = 0.0;      // W: taken by the reset rectifier's breakdown
+    double given = 0.0;      // W: what the line gives
+    double bulkEnd = 0.0;    // V: the bulk capacitor at the end
     double output = 0.0;     // W: the loads'
     double resetEnd = -1.0;  // s after the last turn-off where its reset rectifier last stopped; -1: none
     double given = 0.0;      // W: what the line gives alone
@@ -209,7 +213,8 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
 
     CircuitPower result;
     const double tMeasure = (periods - measured) * x.period, tEnd = periods * x.period;
-    double t = 0.0, h = kMinStep, gained = 0.0, given = 0.0, damped = 0.0, broken = 0.0, switchBroken = 0.0;
+    double t = 0.0, h = kMinStep, gained = 0.0, given = 0.0, damped = 0.0, broken = 0.0, switchBroken = 0.0,
+           resetBroken = 0.0;
     bool measuring = false;
     std::vector<double> v(nodes, 0.0), vc(caps.size());
     std::vector<int> b(count), states(d.size());
@@ -304,6 +309,7 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
                 for (size_t k = 2; k < d.size(); ++k)
                     if (d[k].state == BREAKDOWN) broken += d[k].v * d[k].i * step;
                 if (d[0].state == BREAKDOWN) switchBroken += d[0].v * d[0].i * step;
+                if (d[1].state == BREAKDOWN) resetBroken += d[1].v * d[1].i * step;
                 result.drainPeak = std::max(result.drainPeak, v[DRAIN]);
                 for (int j = 0; j < n; ++j) result.output += std::pow(v[node(j, OUT)], 2) / x.out[j].rload * step;
             }
@@ -323,6 +329,9 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
     result.numerical = damped / span;
     result.secondaryBreakdown = broken / span;
     result.switchBreakdown = switchBroken / span;
+    result.resetBreakdown = resetBroken / span;
+    result.given = given / span;
+    result.bulkEnd = caps[0].v;
     result.output /= span;
     return result;
 }
@@ -690,6 +699,126 @@ TEST(ResetWindingCircuit, ACoreLossTakesWhatItsResistanceTakesInTheDrawnCircuit)
         ASSERT_TRUE(engine.ledger.measured);
         EXPECT_LT(std::fabs(engine.ledger.Residual()), 0.005 * engine.ledger.line);
         for (const std::string& m : engine.boxes) EXPECT_EQ(m.find(lost), std::string::npos) << m;
+    }
+}
+
+// A reset rectifier rated below what the on-time puts on it (the bulk plus the reset winding's
+// 48 V: 96 V) breaks down in every on-time: the reset winding is clamped at its rating less the
+// bulk, and the leakage between it and the primary carries a current from the bulk through the
+// primary and back through the breakdown, which takes its rating times that current. The run
+// steps that state (AnalMPri.h); held open instead, it gave the line power of a rectifier rated
+// above 96 V (some 24.5 W, where the circuit takes 162 W at 85 V) and said so. From 75 to 95 V the line
+// power is within 0.7 % of the circuit's (the breakdown 4-222 W of a 29-300 W line). Below that the
+// run reads low, -1.2 % at 70 V and -2.6 % at 60 V: the breakdown still carries its current at
+// the turn-off, and the circuit's rectifier stays in its breakdown into the off-time (at 60 V
+// 20.4 W of its 326.5 W, the output's forward rectifier's breakdown in the ring 34.4 W), where the
+// run's turn-off ring takes the reset winding to the reset's clamp at once (the ring's rectifier
+// breakdown 40.9 W, the reset's none).
+TEST(ResetWindingCircuit, ResetRectifierBreakdownInTheOnTimeIsTheCircuits) {
+    for (const double rating : {75.0, 85.0, 94.0}) {
+        SCOPED_TRACE(rating);
+        CPwrQuorraDoc doc;
+        doc.OnNewDocument();
+        BuildResetWinding(doc);
+        doc.GetPrimarySection()->GetResetDiode().m_dBreakdownVoltage = rating;
+        doc.CheckAllSections();
+        const EngineRun engine = RunEngine(doc);
+        ASSERT_EQ(engine.circuit.bvReset, rating);
+        const CircuitPower circuit = StepDrawnCircuit(engine.circuit, engine.start, 12, 10);
+        EXPECT_LT(circuit.numerical, 0.002 * circuit.line);
+        ASSERT_GT(circuit.resetBreakdown, 0.0);
+        EXPECT_NEAR(engine.linePower, circuit.line, 0.01 * circuit.line)
+            << "breakdown " << circuit.resetBreakdown << " W";
+        EXPECT_NEAR(engine.outputPower, circuit.output, 0.01 * circuit.output);
+        // The breakdown's watts are booked, and the run's energy closes.
+        ASSERT_TRUE(engine.ledger.measured);
+        EXPECT_LT(std::fabs(engine.ledger.Residual()), 0.005 * engine.ledger.line);
+        for (const std::string& m : engine.boxes) EXPECT_FALSE(ParseResetBreakdownNote(m, nullptr)) << m;
+        // The turn-on settles on the steady state's figures.
+        doc.GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_TURN_ON);
+        doc.CheckAllSections();
+        CRunFigures fig(0.0);
+        const HeadlessRun on = RunDesignHeadless(doc, 1000, &fig, nullptr);
+        ASSERT_EQ(on.ran, 1) << on.problem;
+        EXPECT_NEAR(fig.InputPower(), engine.linePower, 0.005 * engine.linePower);
+        EXPECT_NEAR(fig.OutputPower(), engine.outputPower, 0.005 * engine.outputPower);
+    }
+}
+
+// The three-output preset's turn-on: its bulk rings up behind the line filter's 100 uH to about
+// 61 V, and through the 1:1 reset winding its 100 V reset rectifier would see 121.8 V in the
+// on-times from 0.65 ms for 0.48 ms; it breaks down there, and the leakage between the primary and
+// the reset winding carries a current from the bulk through the primary and back through the
+// breakdown, which drains the bulk's ring. Each period of that window, from the run's own state
+// at its turn-on and at its duty, against the drawn circuit: the line's power and the bulk at the
+// period's end within 1 %, the breakdown's watts within 10 %. (Held open, the run's bulk rang on
+// to 61 V.)
+TEST(ResetWindingCircuit, ThreeOutputPresetsResetBreakdownInItsTurnOnIsTheCircuits) {
+    std::string problem;
+    const std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(
+        std::string(PQ_SOURCE_DIR) + "/tests/fixtures/designs/reset_winding_three_outputs_preset.SEF", &problem);
+    ASSERT_TRUE(doc) << problem;
+    doc->GetAnalysisConfig()->SetAnalysisKind(CAnalysisConfig::KIND_TURN_ON);
+    doc->CheckAllSections();
+    struct Period {
+        double time = 0.0, onTime = 0.0;
+        StartPoint start;
+        DrawnCircuit circuit;
+        double line = 0.0;       // J the line gave
+        double breakdown = 0.0;  // J the reset rectifier's breakdown took
+    };
+    std::vector<Period> periods;
+    DrawnCircuit circuit{};
+    Period next{};
+    bool first = true;
+    int32_t state = 0;
+    double lineBefore = 0.0, breakdownBefore = 0.0;
+    const HeadlessRun run = RunDesignHeadless(*doc, 150.0, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+        if (first) first = false, circuit = FromRecords(ctx);
+        const double time = ctx.stepState.time, h = ctx.stepState.inverseTimeStepTermA;
+        const double line = circuit.vin * ctx.lineStep.sol.phaseCurrent[0];
+        const PrimaryStateRec& p = ctx.primary;
+        const double breakdown = p.switchState == 2 && p.resetRectifierAnodeToCathodeCurrent < 0.0
+                                     ? p.senseAmpVoltage * p.resetRectifierAnodeToCathodeCurrent
+                                     : 0.0;
+        if (!periods.empty()) {
+            periods.back().line += 0.5 * (line + lineBefore) * h;
+            periods.back().breakdown += 0.5 * (breakdown + breakdownBefore) * h;
+        }
+        lineBefore = line, breakdownBefore = breakdown;
+        const int32_t was = state;
+        state = p.switchState;
+        if (state == 1) {
+            if (was == 2 && !periods.empty()) periods.back().onTime = time - periods.back().time;
+            HeldWindingResistances(ctx, &circuit);
+            next = {time, 0.0, StartAt(ctx), circuit};
+        } else if (was == 1 && state == 2) {
+            periods.push_back(next);
+        }
+    });
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    ASSERT_GT(periods.size(), size_t(100));
+    // The periods whose on-time breaks the reset rectifier down (the last one may be cut short).
+    std::vector<size_t> broken;
+    for (size_t k = 0; k + 1 < periods.size(); ++k)
+        if (periods[k].breakdown > 0.0) broken.push_back(k);
+    ASSERT_GT(broken.size(), size_t(20));
+    EXPECT_NEAR(periods[broken.front()].time, 0.65e-3, 0.02e-3);
+    const double period = circuit.period;
+    for (size_t pick = 0; pick < 6; ++pick) {
+        const Period& at = periods[broken[pick * (broken.size() - 1) / 5]];
+        SCOPED_TRACE(at.time);
+        DrawnCircuit drawn = at.circuit;
+        drawn.duty = at.onTime / period;
+        const CircuitPower one = StepDrawnCircuit(drawn, at.start, 1, 1);
+        const Period& after = periods[&at - periods.data() + 1];
+        // (The line's inductor carries well over 100 A into the ringing bulk: its power turns
+        // negative at the window's end.)
+        EXPECT_NEAR(at.line / period, one.given, 0.01 * std::fabs(one.given));
+        EXPECT_NEAR(after.start.bulk, one.bulkEnd, 0.01 * one.bulkEnd) << "from " << at.start.bulk << " V";
+        EXPECT_GT(one.resetBreakdown, 0.0);
+        // (At the window's ends the breakdown takes a few tens of milliwatts.)
+        EXPECT_NEAR(at.breakdown / period, one.resetBreakdown, 0.1 * one.resetBreakdown + 0.1);
     }
 }
 

@@ -353,6 +353,11 @@ const KneeCell kKneeCells[] = {
     // (Its reset diodes carry some milliamperes for a fraction of a nanosecond at each turn-off.)
     {"current_limit", "loss:xfmr", 0.8451, 0, 1100, nullptr, 1e-3},
     {"reset_winding", "loss:xfmr", 2.286, 1, 300},
+    // (At 15 MHz behind the fast stage's bulk, ringing to 71 V, its 100 V reset rectifier breaks
+    // down in the on-times and carries that current into each turn-off, whose cut handed the
+    // output's winding more than its choke carried: the freewheel rectifier, turned on and off at
+    // the edge, ended 119 steps 21.7 V past its knee. The reset rectifier's box is the circuit's.)
+    {"reset_winding", "delay", 0.5e-9, 0, 300, "primary reset rectifier"},
     {"line_dropout", "nominal", 0.0, 0, 2},
     {"ac_doubler", "frequency", 1e3, 0, 0.1},
     // (Its core walks only a millisecond into the turn-on, and every box is the walking
@@ -501,7 +506,9 @@ TEST_P(DeviceKnees, NoStepEndsWithADevicePastItsKneeOrCarryingBackwards) {
 // from outside (DeviceEnds.h): the outside measure read the reset rectifier some 12 kV forward
 // through each turn-on's first step, the walking core's reset current cut at the edge and taken
 // from zero by the current-sense transformer's 200 nH leakage in one 1 ns step; the circuit's
-// rectifier conducts through that hand-over, and ends it at its knee.
+// rectifier conducts through that hand-over, and ends it at its knee. Its breakdown in the
+// on-time, where the bulk's ring behind the line filter puts twice 61 V on its 100 V, is a device
+// of the rule too (held open, it read up to 121.8 V); judged from outside as a device of its own.
 TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
     for (const int32_t kind : {CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE}) {
         SCOPED_TRACE(kind);
@@ -556,16 +563,9 @@ TEST(DeviceKneesPreset, ThreeOutputResetWindingKeepsEveryDeviceInItsRegion) {
             std::sscanf(m.c_str() + cut, " %lf \t Volt %lf \t Break Down Volt %lf", &v, &rating, &boxTime);
         }
         EXPECT_EQ(resetBoxes, kind == CAnalysisConfig::KIND_TURN_ON ? 1 : 0);
-        // The run holds that rectifier open past its breakdown, where the circuit's would break
-        // down, and says how long and how far (the box names the first step alone): 0.48 ms of
-        // the 1.5 ms, from the box's step, up to 121.8 V. The steady state's bulk stays below.
-        EXPECT_EQ(notes, resetBoxes);
-        if (notes != 1) continue;
-        EXPECT_NE(note.part.find("Reset Diode"), std::string::npos) << note.part;
-        EXPECT_EQ(note.rating, 100.0);
-        EXPECT_NEAR(note.most, 121.8, 1.5);
-        EXPECT_NEAR(note.heldMs, 0.48, 0.03);
-        EXPECT_NEAR(note.fromMs * 1e-3, boxTime, 0.005 * boxTime);
+        // The run steps that rectifier's breakdown (0.48 ms of the 1.5 ms, where the circuit's
+        // would reach 121.8 V), so it is held open past it nowhere and the run does not say so.
+        EXPECT_EQ(notes, 0);
     }
 }
 

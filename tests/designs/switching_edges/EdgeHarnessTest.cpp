@@ -91,7 +91,8 @@ TEST(EdgeHarness, ASteadyStatesWindowEndsWhereItsTablesFirstChangeASource) {
 // the line's own inductance (reset_winding and first_config: 48 V through 1 uH and 0.1 ohm,
 // 71.3 V, a series LC's step response). The circuit's bounds left that inductance out (the bulk
 // bound 49.6 V), so the reset rectifier's 142 V, twice the bulk on a reset winding of the
-// primary's turns, stood past them as if a step had made it.
+// primary's turns, stood past them as if a step had made it. (That rectifier's breakdown is now
+// stepped: its box names its 100 V rating.)
 TEST(EdgeHarness, AFastStagesBulkRingsBehindTheLineWithinTheCircuitsBounds) {
     struct Case {
         const char* design;
@@ -131,9 +132,11 @@ TEST(EdgeHarness, AFastStagesBulkRingsBehindTheLineWithinTheCircuitsBounds) {
         });
         ASSERT_EQ(at != f.breakdowns.end(), c.box);
         if (!c.box) continue;
-        // The reset winding (the primary's turns) stands the bulk on top of the bulk.
-        EXPECT_GT(std::fabs(at->voltage), at->rating);
-        EXPECT_NEAR(std::fabs(at->voltage), 2.0 * f.bulkPeak, 0.015 * 2.0 * f.bulkPeak);
+        // The reset winding (the primary's turns) would stand the bulk on top of the bulk; the
+        // rectifier breaks down at its rating first, and the run steps that breakdown.
+        EXPECT_GT(2.0 * f.bulkPeak, at->rating);
+        EXPECT_GE(std::fabs(at->voltage), at->rating);
+        EXPECT_NEAR(std::fabs(at->voltage), at->rating, 0.1);
         EXPECT_LE(std::fabs(at->voltage), CircuitBound(f, at->box));
         EXPECT_NEAR(CircuitBound(f, at->box), 2.0 * f.bulkBound, 1e-9 * f.bulkBound);
     }
