@@ -49,10 +49,13 @@ int32_t g_frequencyWarned = 0;
 // An on-time longer than the one before by more than this share of the period is a rising
 // duty (a soft start, a loop catching up), not the steady duty a walk is judged at.
 constexpr double kCoreWalkDutyRise = 2e-4;
-// A growth smaller than the one before by more than this share is a walk that a falling duty
-// is ending (the reset catching up after a start-up's overshoot); a walk that lasts grows by
-// nearly the same each cycle (its losses take well under 1 % a cycle).
+// A growth smaller than the one before by more than this share, after a shorter on-time, is a
+// walk that a falling duty is ending (the reset catching up after a start-up's overshoot). At a
+// steady duty a walk's growth fades only by its losses, and it still walks.
 constexpr double kCoreWalkGrowthFade = 0.02;
+// An on-time shorter than the one before by more than this share of the period is a duty that
+// fell; less is the stepping's rounding of the turn-off (a few 1e-9 of the period).
+constexpr double kCoreWalkDutyFall = 1e-6;
 CoreWalkWatch g_coreWalk;
 // Set when the first step had no measured period to judge: the run decides at its end, on
 // the drive's rising edges in its last tenth (the start-up's periods left out).
@@ -176,7 +179,10 @@ namespace {
         // leaves grows without the core walking for good: a walk is judged at a steady duty.
         const bool dutyRising = w.onTime - w.previousOnTime > kCoreWalkDutyRise * period;
         const double growth = im - w.lastOnCurrent;
-        const bool fading = growth < (1.0 - kCoreWalkGrowthFade) * w.lastGrowth;
+        // The reset winding's cut at each turn-on takes a walk's growth down by several per cent a
+        // period at a steady duty (the three-output preset's from its steady state's 15 A).
+        const bool dutyFell = w.previousOnTime - w.onTime > kCoreWalkDutyFall * period;
+        const bool fading = growth < (1.0 - kCoreWalkGrowthFade) * w.lastGrowth && dutyFell;
         const bool grew = w.lastState == 1 && fixedReset && std::isfinite(im) && im > 0.0 &&
                           growth > kCoreWalkGrowth * im && !dutyRising && !fading;
         w.growing = grew ? w.growing + 1 : 0;

@@ -29,8 +29,10 @@ void CheckBreakdownVoltages(int32_t firstStep);
 // the core's current, with more of it each time, on three turn-ons in a row (a growth of at
 // least 1 % each) in a scheme that resets at a fixed voltage (two switch, reset winding), each
 // of those turn-ons after an on-time no longer than the one before it (a rising duty leaves
-// the reset less time each cycle and so more current, without a walk that lasts) and with a
-// growth not 2 % below the one before (a falling duty ending a start-up's overshoot).
+// the reset less time each cycle and so more current, without a walk that lasts) and, after a
+// shorter on-time, with a growth not 2 % below the one before (a falling duty ending a
+// start-up's overshoot; at a steady duty a growth fading by the walk's losses still walks).
+// The same rule in every run kind: a steady state's walk from its start is said as a turn-on's.
 void CheckCoreWalk(int32_t firstStep);
 // That watch's state, one per run it judges.
 struct CoreWalkWatch {

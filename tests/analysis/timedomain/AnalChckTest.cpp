@@ -546,7 +546,11 @@ TEST_F(StepChecks, CoreWalkIsSaidOnlyForAWalkThatLasts) {
         {"steady duty past the reset limit", steady(8, 6.0), ramp(8, 0.0, 0.45), true},
         {"steady duty with its losses", steady(8, 6.0), fading(8, 0.45, 0.007), true},
         {"rising duty (soft start)", ramp(8, 4.0, 0.02), squares(8, 0.01), false},
+        // A walk slowed by its losses a few per cent a period, its on-times a few 1e-9 of the
+        // period apart (the stepping's rounding of the turn-off).
+        {"steady duty with a lossy walk", ramp(8, 6.0, -3e-8), fading(8, 1.2, 0.04), true},
         {"falling duty ending an overshoot", ramp(8, 5.5, -0.02), fading(8, 0.2, 0.05), false},
+        {"slowly falling duty ending an overshoot", ramp(8, 5.5, -1e-4), fading(8, 0.2, 0.05), false},
         {"reset keeps up", steady(8, 4.0), steady(8, 0.0), false},
     };
     for (const WalkCase& c : cases) {

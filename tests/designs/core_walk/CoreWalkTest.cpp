@@ -157,4 +157,32 @@ INSTANTIATE_TEST_SUITE_P(HystereticCaps, CoreWalkHeldOn, ::testing::Values(HeldO
                              return std::string(info.param.storedBeforeBias ? "stored_before_its_bias" : "as_designed");
                          });
 
+// The three-output reset-winding preset holds its duty at 0.9 against a reset of half a period:
+// its core walks from rest in a turn-on, and from the steady state's start (15 A at its first
+// turn-on, 50-70 A by the run's end), in either case with more of the core's current left at
+// every turn-on. The walk's own losses (the reset winding's current cut at each turn-on, the
+// turn-off ring's breakdown) slow it by a few per cent a period, which is no falling duty: both
+// kinds say the walk, once.
+class CoreWalkPreset : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(CoreWalkPreset, BothKindsSayTheCoreWalks) {
+    std::string problem;
+    const std::unique_ptr<CPwrQuorraDoc> doc = OpenDesignHeadless(
+        std::string(PQ_SOURCE_DIR) + "/tests/fixtures/designs/reset_winding_three_outputs_preset.SEF", &problem);
+    ASSERT_TRUE(doc) << problem;
+    doc->GetAnalysisConfig()->SetAnalysisKind(GetParam());
+    doc->CheckAllSections();
+    const HeadlessRun run = RunDesignHeadless(*doc, 150, nullptr, nullptr);
+    ASSERT_EQ(run.ran, 1) << run.problem;
+    std::string all;
+    for (const std::string& m : run.messages) all += m + "\n";
+    EXPECT_EQ(std::count(run.messages.begin(), run.messages.end(), std::string(res::FindString(58700))), 1) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(ResetWindingPreset, CoreWalkPreset,
+                         ::testing::Values(CAnalysisConfig::KIND_TURN_ON, CAnalysisConfig::KIND_STEADY_STATE),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param == CAnalysisConfig::KIND_TURN_ON ? "turn_on" : "steady_state");
+                         });
+
 }  // namespace
