@@ -135,7 +135,6 @@ struct CircuitPower {
     double bulkEnd = 0.0;    // V: the bulk capacitor at the end
     double output = 0.0;     // W: the loads'
     double resetEnd = -1.0;  // s after the last turn-off where its reset rectifier last stopped; -1: none
-    double given = 0.0;      // W: what the line gives alone
 };
 
 // Steps `periods` periods at a fixed duty and books the last `measured` of them.
@@ -330,7 +329,6 @@ CircuitPower StepDrawnCircuit(const DrawnCircuit& x, const StartPoint& start, in
     result.secondaryBreakdown = broken / span;
     result.switchBreakdown = switchBroken / span;
     result.resetBreakdown = resetBroken / span;
-    result.given = given / span;
     result.bulkEnd = caps[0].v;
     result.output /= span;
     return result;
