@@ -136,10 +136,13 @@ int32_t BuildPriResonantResetSenseResCoeffs() {
     const PrimaryStateRec& pri = ctx.primary;
     const PrimaryInputRec& pi = *ctx.pPrimaryInput;
     // The capacitor's current returns through the sense resistor too: it carries the whole
-    // primary current, not the switch's alone.
+    // primary current, not the switch's alone, and the core-loss resistance's beside the
+    // winding's (started from the winding's, its inductance saw that current made anew at every
+    // step: 64 W through the on-time at 2689 W of core loss, booked by no part).
+    const double start = Known(pri.transformerPrimaryCurrent) ? pri.transformerPrimaryCurrent : pri.primaryWindingCurrent;
     if (!pi.currentSenseTransformerOn)
-        CalcInductorBranchCoeffs(pi.senseResistorInductance, pi.senseResistance, ctx.stepState.inverseTimeStep,
-                                 pri.primaryWindingCurrent, &st.senseResistor);
+        CalcInductorBranchCoeffs(pi.senseResistorInductance, pi.senseResistance, ctx.stepState.inverseTimeStep, start,
+                                 &st.senseResistor);
     CalcCapacitorBranchCoeffs(ResetCapacitor(ctx), ctx.stepState.inverseTimeStep, pri.capacitorVoltage,
                               pri.resetCapacitorCurrent, &st.clampCapacitor);
     st.drainSource = ParallelBranches(st.clampCapacitor, SwitchElement(ctx));
