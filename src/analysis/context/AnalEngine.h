@@ -122,9 +122,9 @@ constexpr int32_t kLedgerPartKinds = 11;
 // The stores whose stepping the ledger books (AnalLossCheck.h, LedgerStore): the power
 // transformer's windings (the primary, the secondaries, the reset winding), the clamp's
 // capacitor, the bulk's two, each output's choke, capacitor and six of its filter's, each line
-// phase's six.
+// phase's six, the resonant reset's sense resistor's inductance.
 constexpr int32_t kLedgerWindingStores = 2 + kMaxOutputs;
-constexpr int32_t kLedgerStores = kLedgerWindingStores + 1 + 4 + 8 * kMaxOutputs + 6 * kMaxLinePhases;
+constexpr int32_t kLedgerStores = kLedgerWindingStores + 1 + 4 + 8 * kMaxOutputs + 6 * kMaxLinePhases + 1;
 
 // The magnetic parts' losses (AnalMLoss.h): each winding's slot, the time the integrals ran
 // and where the last period ended.

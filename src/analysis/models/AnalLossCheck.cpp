@@ -179,6 +179,8 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
         if (pi.topology == 5) e += half(pi.clampCapacitance, ctx.primary.capacitorVoltage);
         else if (pi.topology >= 6 && pi.topology <= 9) e += half(pi.clampCapacitance, ctx.primary.clampCapacitorVoltage);
     }
+    const double esl = SenseEslCurrent(ctx);
+    if (esl != NOT_SET) e += half(pi.senseResistorInductance, esl);
     // A walking core's current handed back through the bulk as its walk turns: 209.7 A in
     // hysteretic_caps' 0.2 mH at a window's start, 4.4 J, of which the line took 3.8 J back.
     e += MagnetisingEnergy(ctx);
@@ -202,6 +204,12 @@ double LedgerStoredEnergy(const AnalysisContext& ctx) {
         }
     }
     return e;
+}
+
+double SenseEslCurrent(const AnalysisContext& ctx) {
+    const PrimaryInputRec* pi = ctx.pPrimaryInput;
+    if (!pi || pi->topology != 5 || pi->currentSenseTransformerOn) return NOT_SET;
+    return Known(ctx.engine.primaryCurrent) ? ctx.engine.primaryCurrent : NOT_SET;
 }
 
 double MagnetisingEnergy(const AnalysisContext& ctx) {
@@ -237,9 +245,14 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     // of active_clamp's, 1 % of the line at an eighth of its clock).
     if (pi && IsActiveClamp(pi->topology)) w[kLedgerSwitches] += vi(p.clampSwitchAux4, p.clampSwitchCurrent);
     // The sense path carries the switch's current, the resonant reset's capacitor's beside it;
-    // a sense transformer's primary takes what its burden, rectifier and windings do.
+    // a sense transformer's primary takes what its burden, rectifier and windings do. The
+    // resonant reset's resistor takes R·i², its inductance is a store: the recorded voltage is
+    // the control's signal, whose edge-shaped inductance share read -0.57 W there.
     const double sensed = pi && pi->topology == 5 ? ctx.engine.primaryCurrent : p.switch1Current;
-    w[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
+    if (SenseEslCurrent(ctx) != NOT_SET)
+        w[kLedgerSense] = ri2(pi->senseResistance, sensed);
+    else
+        w[kLedgerSense] = vi(pi && pi->currentSenseTransformerOn ? p.senseXfmrVoltage : p.currentSenseResistorVoltage,
                              sensed);
     w[kLedgerPrimaryRectifiers] = vi(p.diode1Voltage, p.diode1Current) + vi(p.diode2Voltage, p.diode2Current) +
                                       vi(p.resetDiodeVoltage, p.clampRectifierAnodeToCathodeCurrent);
@@ -428,6 +441,7 @@ void StoreValues(const AnalysisContext& ctx, double* value) {
     WindingCurrents(ctx, windings);
     for (int32_t k = 0; k < kLedgerWindingStores; ++k) value[kStoreWindings + k] = w(windings[k]);
     value[kStoreClamp] = w(ClampStoreVoltage(ctx));
+    value[kStoreSenseEsl] = w(SenseEslCurrent(ctx));
     value[kStoreBulk] = w(ctx.inputCapacitor.capacitorVoltage1);
     value[kStoreBulk + 1] = w(ctx.inputCapacitor.upperBulkCapacitorCurrent);
     value[kStoreBulk + 2] = w(ctx.inputCapacitor.capacitorVoltage2);
@@ -513,6 +527,8 @@ double StoreStepping(AnalysisContext& ctx, double h, bool cut, bool discharge) {
     const double cc = ClampStoreCapacitance(pi);
     if (discharge) value[kStoreClamp] = ClampStoreVoltage(ctx);
     else if (cc > 0.0) s += BackwardEulerStore(cc, ClampStoreVoltage(ctx), value[kStoreClamp]);
+    const double esl = SenseEslCurrent(ctx);
+    if (esl != NOT_SET) s += BackwardEulerStore(pi.senseResistorInductance, esl, value[kStoreSenseEsl]);
     const int32_t n = std::clamp(ctx.pSettings->outputCount, 0, kMaxOutputs);
     if (const LineSourceInputRec* li = ctx.pLineSourceInput) {
         // The bulk, trapezoidal: h·v·i less its energy's gain as its own step has it,

@@ -169,7 +169,13 @@ enum LedgerStore {
 };
 enum LedgerLineStore { kLineStoreLine, kLineStoreFirst, kLineStoreSecond, kLineStoreDamping, kLineStoreFilter,
                        kLineStoreFilter2, kLineStores };
-static_assert(kStoreLine + kLineStores * kMaxLinePhases == kLedgerStores, "the ledger's stores");
+// The resonant reset's sense resistor's inductance (SenseEslCurrent).
+constexpr int32_t kStoreSenseEsl = kStoreLine + kLineStores * kMaxLinePhases;
+static_assert(kStoreSenseEsl + 1 == kLedgerStores, "the ledger's stores");
+// The current through the resonant reset's sense resistor's inductance, a store of the loop at
+// every state (its whole primary current); NOT_SET where the sense path holds none the ledger
+// keeps (a sense transformer, another stage).
+double SenseEslCurrent(const AnalysisContext& ctx);
 // The stores' values at the last window's start, where their stepping is booked from.
 void OpenStoreStepping(AnalysisContext& ctx);
 // J the stores' own step losses at their end values in the step of h just taken (e above,

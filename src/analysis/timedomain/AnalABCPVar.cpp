@@ -138,7 +138,7 @@ int32_t BuildPriResonantResetSenseResCoeffs() {
     // The capacitor's current returns through the sense resistor too: it carries the whole
     // primary current, not the switch's alone, and the core-loss resistance's beside the
     // winding's (started from the winding's, its inductance saw that current made anew at every
-    // step: 64 W through the on-time at 2689 W of core loss, booked by no part).
+    // step: at 2689 W of core loss, 195 A beside 67 A, 0.6 % of the line that no part took).
     const double start = Known(pri.transformerPrimaryCurrent) ? pri.transformerPrimaryCurrent : pri.primaryWindingCurrent;
     if (!pi.currentSenseTransformerOn)
         CalcInductorBranchCoeffs(pi.senseResistorInductance, pi.senseResistance, ctx.stepState.inverseTimeStep, start,

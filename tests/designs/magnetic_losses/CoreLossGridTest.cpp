@@ -148,10 +148,6 @@ void ExpectTakenOrRefused(const GridCell& c) {
             }
             // Past its sources' change a steady state runs elsewhere; what the cell judges ends there.
             if (kind == 1 && c.change > 0.0 && IsHeldPastChangeNote(m)) continue;
-            // A resistance taking nearly all the line leaves some of it unbooked (resonant_reset's
-            // transformer at 2689 W: 0.59-0.66 % of 3189 W, some 64 W through the on-time while the
-            // resistance carries 195 A, at any step's length): said, and true.
-            if (IsUnbookedLossNote(m)) continue;
             const bool known = std::any_of(base.messages.begin(), base.messages.end(),
                                            [&](const std::string& b) { return Key(b) == Key(m); }) ||
                                (c.circuitBox != 0 && Key(m) == Key(res::FindString(c.circuitBox)));
@@ -184,6 +180,8 @@ TEST_P(CoreLossGrid, IsTakenOrRefused) { ExpectTakenOrRefused(GetParam().cell); 
 // hysteretic_caps' choke at 6 W walked its core and took 5.7 % less in the steady state: its
 // resistance steps the capacitor sense across the comparator's window at each edge, and it is
 // refused by the choke's name.
+// resonant_reset's transformer at 2689 W left 0.6 % of its line unbooked, and said so, while its
+// sense resistor's ESL stepped from the winding's current, not the terminals' it carries.
 // Under the sanitizers every third cell (test_support::SanitizedShare).
 INSTANTIATE_TEST_SUITE_P(
     SearchedLoss, CoreLossGrid,

@@ -411,6 +411,63 @@ TEST(EnergyLedgerParts, AKnownLossyPartVariedLeavesTheResidual) {
     }
 }
 
+// The resonant reset's sense resistor carries its whole primary current, the core-loss
+// resistance's with it: booked at R·i² of the step's current, never below none, with its ESL a
+// store. Booked as the control's signal times the current, its edge-shaped ESL share read
+// -0.57 W at 2689 W on the transformer, a resistor taking power out. The residual stays within
+// a thousandth of the line, whatever the ESL.
+TEST(EnergyLedgerParts, TheResonantResetsSenseResistorTakesRTimesItsCurrentSquared) {
+    struct Case {
+        int32_t kind;
+        double ohms;     // 0: the design's
+        double henries;  // its ESL, < 0: the design's
+    };
+    const Case cases[] = {{CAnalysisConfig::KIND_TURN_ON, 0.0, -1.0},
+                          {CAnalysisConfig::KIND_STEADY_STATE, 0.0, -1.0},
+                          {CAnalysisConfig::KIND_STEADY_STATE, 1e-4, 1e-9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.ohms) + " ohm, " +
+                     std::to_string(c.henries) + " H");
+        std::string problem;
+        double ohms = 0.0;
+        auto doc = OpenEditedDesign(
+            "resonant_reset", c.kind,
+            [&](CPwrQuorraDoc& d) {
+                d.GetPrimarySection()->GetPowerTransformer().m_dCorePowerLoss = 2689.0;
+                CResistor& r = d.GetPrimarySection()->GetSenseResistor();
+                if (c.ohms > 0.0) r.m_dResistance = c.ohms;
+                if (c.henries >= 0.0) r.m_dEsl = c.henries;
+                ohms = r.m_dResistance;
+            },
+            &problem);
+        ASSERT_TRUE(doc) << problem;
+        // Each step's end: its time, length and the terminal current the resistor carried.
+        std::vector<double> time, length, current;
+        const HeadlessRun run = RunDesignHeadless(*doc, 300, nullptr, nullptr, [&](const AnalysisContext& ctx) {
+            time.push_back(ctx.stepState.time);
+            length.push_back(ctx.stepState.inverseTimeStepTermA);
+            current.push_back(ctx.primary.transformerPrimaryCurrent);
+        });
+        ASSERT_EQ(run.ran, 1) << run.problem;
+        const EnergyLedger l = LastRunEnergyLedger();
+        ASSERT_TRUE(l.measured);
+        ASSERT_GT(time.size(), 2u);
+        // R·i² over the ledger's window, the mean of each step's ends.
+        const double from = time.back() - l.span * (1.0 + 1e-9);
+        double energy = 0.0, span = 0.0;
+        for (size_t k = 1; k < time.size(); ++k) {
+            if (time[k] <= from) continue;
+            energy += 0.5 * ohms * (current[k] * current[k] + current[k - 1] * current[k - 1]) * length[k];
+            span += length[k];
+        }
+        ASSERT_GT(span, 0.0);
+        EXPECT_GT(l.parts[kLedgerSense], 0.0) << PartsOf(l);
+        EXPECT_NEAR(l.parts[kLedgerSense], energy / span, 0.01 * energy / span) << PartsOf(l);
+        EXPECT_LE(std::fabs(l.Residual()), 1e-3 * l.line) << "line " << l.line << " W, parts" << PartsOf(l);
+        EXPECT_FALSE(SaysLost(run)) << LostMessage(run);
+    }
+}
+
 // The ledger is one-sided: energy made is seen where it exceeds what the parts lose (first_config
 // loses 1.7 W of the 24.6 W its line gives). A phantom 60 mA into its 48 V bulk makes some 2.9 W:
 // the run says the gap (59131, no core loss held), below what the fault made, and fails. A fault
