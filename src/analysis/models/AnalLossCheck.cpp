@@ -247,7 +247,8 @@ void StepPartPowers(const AnalysisContext& ctx, double* watts) {
     // The sense path carries the switch's current, the resonant reset's capacitor's beside it;
     // a sense transformer's primary takes what its burden, rectifier and windings do. The
     // resonant reset's resistor takes R·i², its inductance is a store: the recorded voltage is
-    // the control's signal, whose edge-shaped inductance share read -0.57 W there.
+    // the control's signal, whose edge-shaped inductance share read 0.67 W for the resistor's
+    // 0.017 W there at 2689 W of core loss, 8.5 W with 1 nH, and below none in a longer run.
     const double sensed = pi && pi->topology == 5 ? ctx.engine.primaryCurrent : p.switch1Current;
     if (SenseEslCurrent(ctx) != NOT_SET)
         w[kLedgerSense] = ri2(pi->senseResistance, sensed);

@@ -414,7 +414,8 @@ TEST(EnergyLedgerParts, AKnownLossyPartVariedLeavesTheResidual) {
 // The resonant reset's sense resistor carries its whole primary current, the core-loss
 // resistance's with it: booked at R·i² of the step's current, never below none, with its ESL a
 // store. Booked as the control's signal times the current, its edge-shaped ESL share read
-// -0.57 W at 2689 W on the transformer, a resistor taking power out. The residual stays within
+// 0.67 W for 0.017 W at 2689 W on the transformer, 8.5 W with 1 nH and 0.1 mohm (the residual
+// -6 W), and below none in a longer run: a resistor taking power out. The residual stays within
 // a thousandth of the line, whatever the ESL.
 TEST(EnergyLedgerParts, TheResonantResetsSenseResistorTakesRTimesItsCurrentSquared) {
     struct Case {
