@@ -139,7 +139,10 @@ int32_t BuildPriResonantResetSenseResCoeffs() {
     // primary current, not the switch's alone, and the core-loss resistance's beside the
     // winding's (started from the winding's, its inductance saw that current made anew at every
     // step: at 2689 W of core loss, 195 A beside 67 A, 0.6 % of the line that no part took).
-    const double start = Known(pri.transformerPrimaryCurrent) ? pri.transformerPrimaryCurrent : pri.primaryWindingCurrent;
+    // Without that resistance the two are one; the winding's is the one every state sets.
+    const double start = st.loss.centreConductance > 0.0 && Known(pri.transformerPrimaryCurrent)
+                             ? pri.transformerPrimaryCurrent
+                             : pri.primaryWindingCurrent;
     if (!pi.currentSenseTransformerOn)
         CalcInductorBranchCoeffs(pi.senseResistorInductance, pi.senseResistance, ctx.stepState.inverseTimeStep, start,
                                  &st.senseResistor);
