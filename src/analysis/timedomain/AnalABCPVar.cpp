@@ -12,6 +12,7 @@
 #include "analysis/models/AnalMSat.h"
 #include "analysis/models/AnalMWind.h"
 #include "analysis/models/AnalMXfmr.h"
+#include "analysis/timedomain/AnalABCP.h"
 #include "analysis/timedomain/AnalEdge.h"
 #include "analysis/timedomain/AnalStepRules.h"
 #include "analysis/context/AnalTableIndex.h"
@@ -575,19 +576,15 @@ void HandResetEndToPrimary(const ResetWindingParams& r, const TransformerParams&
 }
 
 // The switch path's resistance while the switch is on: the primary winding, the switch and the
-// sense resistor, or a sense transformer's windings and burden referred to its primary.
+// sense resistor, or the sense transformer's windings, burden and series resistance referred to
+// its primary, as the step had them.
 double SwitchPathResistance(const AnalysisContext& ctx) {
-    const PrimaryInputRec& pi = *ctx.pPrimaryInput;
-    const EngineStore& st = ctx.engine;
-    double r = Given(st.xfmr.rp) + Given(SwitchResistance(ctx));
-    if (!pi.currentSenseTransformerOn) return r + Given(pi.senseResistance);
-    const double ratio = pi.senseXfmrSecondaryTurnsCount / pi.senseXfmrPrimaryTurnsCount;
-    double primary = Given(pi.senseXfmrWindingResistance), secondary = Given(pi.senseXfmrSecondaryResistance);
-    if (st.loss.active) {
-        primary = Given(st.loss.primarySense[kLossPrimarySenseWinding].w.windingResistance);
-        secondary = Given(st.loss.primarySense[kLossPrimarySenseSecondary].w.windingResistance);
-    }
-    return r + primary + (ratio > 0.0 && std::isfinite(ratio) ? (secondary + Given(pi.senseResistance)) / (ratio * ratio) : 0.0);
+    const double r = Given(ctx.engine.xfmr.rp) + Given(SwitchResistance(ctx));
+    if (!ctx.pPrimaryInput->currentSenseTransformerOn) return r + Given(ctx.pPrimaryInput->senseResistance);
+    const SenseTransformer ct = SteppedSenseTransformer(ctx);
+    const double referred =
+        (Given(ct.senseResistance) + Given(ct.secondaryResistance) + Given(ct.rectifierResistance)) * ct.ratio * ct.ratio;
+    return r + Given(ct.primaryResistance) + (std::isfinite(referred) ? referred : 0.0);
 }
 
 // A turn-on that finds the reset winding still carrying the core's current Ir (a core that does
